@@ -1,0 +1,33 @@
+#include "core/MyObject.h"
+
+#include <exception>
+
+void TMyObject::Lock() {
+    inUse_ = true;
+    ++lockCount_;
+}
+
+bool TMyObject::Unlock() {
+    --lockCount_;
+    if (lockCount_ == 0) inUse_ = false;
+    const bool released = releaseRequested_;
+    if (released && lockCount_ <= 0) delete this;
+    return released;
+}
+
+void TMyObject::Release() {
+    releaseRequested_ = true;
+    if (!inUse_) delete this;
+}
+
+std::string CurrentExceptionMessage() {
+    const std::exception_ptr current = std::current_exception();
+    if (!current) return {};
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}

@@ -1,0 +1,24 @@
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+using platform::Cp1252ToUtf8;
+using platform::Utf8ToCp1252;
+
+TEST(Cp1252, EveryByteSurvivesARoundTrip) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}
+
+TEST(Cp1252, ConvertsTheHighRangeToItsCharacters) {
+    EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");  // euro sign
+    EXPECT_EQ(Cp1252ToUtf8("\xE9"), "\xC3\xA9");      // e acute
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x84\xA2"), "\x99");  // trade mark
+}
+
+TEST(Cp1252, UnmappableAndMalformedBecomeQuestionMarks) {
+    EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");     // a CJK character
+    EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");           // truncated sequence
+    EXPECT_EQ(Utf8ToCp1252("\xFF" "b"), "?b");
+}
