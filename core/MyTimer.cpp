@@ -1,0 +1,264 @@
+#include "core/MyTimer.h"
+
+#include "core/MyError.h"
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+platform::Clock* gClock = nullptr;  // none: the system clock
+bool gTickThread = true;
+TMaintimer* gMainTimer = nullptr;  // never freed by the program, like the loop it ticks on
+
+platform::Clock& timerClock() { return gClock ? *gClock : platform::SystemClock(); }
+
+timespec toTimespec(std::int64_t ns) {
+    return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
+std::int64_t monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+// ---- global clock ----
+
+std::int64_t TimerFrequency() { return timerClock().Frequency(); }
+
+std::int64_t GetMilliseconds() {
+    platform::Clock& clock = timerClock();
+    return platform::CounterToMilliseconds(clock.Counter(), clock.Frequency());
+}
+
+TMaintimer& MainTimer() {
+    if (!gMainTimer) gMainTimer = new TMaintimer(timerClock(), gTickThread);
+    return *gMainTimer;
+}
+
+TMaintimer* MainTimerIfAny() { return gMainTimer; }
+
+void ResetMainTimer(TimerSetup setup) {
+    if (gMainTimer && gMainTimer->Ticking()) throw std::logic_error("main timer reset inside a tick");
+    delete gMainTimer;
+    gMainTimer = nullptr;
+    gClock = setup.clock;
+    gTickThread = setup.tickThread;
+}
+
+// ---- TMyTimer ----
+
+TMyTimer::TMyTimer() { (void)MainTimer(); }
+
+TMyTimer::~TMyTimer() {
+    if (TMaintimer* main = MainTimerIfAny()) main->Remove(this);
+}
+
+void TMyTimer::SetInterval(std::int64_t milliseconds) {
+    const std::int64_t ticks = platform::MillisecondsToTicks(milliseconds, TimerFrequency());
+    // A negative interval would make the catch-up loop run for ever; it means "off" like 0.
+    interval_ = ticks > 0 ? ticks : 0;
+    if (interval_ == 0) SetEnabled(false);
+}
+
+std::int64_t TMyTimer::GetInterval() const {
+    return platform::RoundHalfEven(static_cast<double>(interval_) * 1000.0 / static_cast<double>(TimerFrequency()));
+}
+
+void TMyTimer::SetEnabled(bool value) {
+    if (value == enabled_) return;
+    if (value && interval_ != 0) {
+        enabled_ = true;
+        lastFire_ = MainTimer().Clock().Counter();
+        startTime_ = lastFire_;
+        if (firstDelay_ > 0) firstFire_ = startTime_ + platform::MillisecondsToTicks(firstDelay_, TimerFrequency());
+        MainTimer().Add(this);
+        return;
+    }
+    if (TMaintimer* main = MainTimerIfAny()) main->Remove(this);
+    startTime_ = 0;
+    firstDelay_ = 0;
+    firstFire_ = 0;
+    enabled_ = false;
+}
+
+template <class Call>
+bool TMyTimer::CallHandler(std::uintptr_t code, Call&& call) {
+    CallGuard guard(*this);
+    try {
+        call();
+    } catch (...) {
+        ErrorLines.push_back("Ontimer event: " + std::to_string(code));
+        ErrorLines.push_back("Timer interval: " + std::to_string(GetInterval()));
+        TMaintimer* main = MainTimerIfAny();
+        if (main && main->OnError) main->OnError(this, std::current_exception());
+    }
+    return guard.unlock();
+}
+
+void TMyTimer::Tick(std::int64_t now) {
+    if (firstFire_ > 0) {
+        if (firstFire_ >= now) return;
+        lastFire_ = firstFire_;  // the schedule starts where the delay ran out
+        firstFire_ = 0;
+    }
+    if (interval_ <= 0) return;
+    if (OnTimerCount) {
+        const std::int64_t elapsed = (now - lastFire_) / interval_;
+        if (elapsed <= 0) return;
+        const std::int32_t count =
+            static_cast<std::int32_t>(std::min<std::int64_t>(elapsed, std::numeric_limits<std::int32_t>::max()));
+        const std::int64_t before = lastFire_;
+        const TTimerCountEvent handler = OnTimerCount;
+        if (CallHandler(handler.CodeAddress(), [&] { handler(this, count); })) return;
+        // A handler that restarted its timer keeps the new schedule.
+        if (lastFire_ == before) lastFire_ += count * interval_;
+        return;
+    }
+    if (!OnTimer) return;
+    while (enabled_ && lastFire_ + interval_ < now) {
+        const std::int64_t before = lastFire_;
+        const TTimerNotifyEvent handler = OnTimer;
+        if (CallHandler(handler.CodeAddress(), [&] { handler(this); })) return;
+        if (lastFire_ != before || !enabled_) return;
+        lastFire_ += interval_;
+    }
+}
+
+// ---- TMaintimer ----
+
+TMaintimer::TMaintimer(platform::Clock& clock, bool tickThread) : clock_(clock) {
+    // The loop is made here, on the main thread, so that it belongs to the main thread.
+    if (tickThread) thread_ = std::make_unique<TTimerThread>(*this, platform::MainLoop());
+}
+
+TMaintimer::~TMaintimer() { thread_.reset(); }
+
+void TMaintimer::RemoveAt(std::size_t index) {
+    timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (static_cast<std::ptrdiff_t>(index) <= running_) --running_;
+}
+
+void TMaintimer::Add(TMyTimer* timer) {
+    const auto it = std::find(timers_.begin(), timers_.end(), timer);
+    if (it != timers_.end()) RemoveAt(static_cast<std::size_t>(it - timers_.begin()));
+    timers_.push_back(timer);
+    if (thread_) thread_->Resume();
+}
+
+void TMaintimer::Remove(TMyTimer* timer) {
+    const auto it = std::find(timers_.begin(), timers_.end(), timer);
+    if (it == timers_.end()) return;
+    RemoveAt(static_cast<std::size_t>(it - timers_.begin()));
+    if (timers_.empty() && thread_) thread_->Suspend();
+}
+
+// Ticks never nest: a tick that arrives while one runs (a handler waiting in a nested loop)
+// is merged into the running one. Whether a modal wait may tick the other timers is decided
+// here alone.
+bool TMaintimer::MayStartTick() const { return !ticking_; }
+
+void TMaintimer::Tick() {
+    if (!MayStartTick()) return;
+    if (skipFirstTick_) {
+        skipFirstTick_ = false;
+        return;
+    }
+    ticking_ = true;
+    running_ = 0;
+    const std::int64_t now = clock_.Counter();
+    while (running_ >= 0 && static_cast<std::size_t>(running_) < timers_.size()) {
+        TMyTimer* timer = timers_[static_cast<std::size_t>(running_)];
+        {
+            CallGuard guard(*timer);
+            try {
+                timer->Tick(now);
+            } catch (...) {
+                // Only OnError itself can get here; the tick goes on all the same.
+                platform::ReportCallbackError("timer error handler", std::current_exception());
+            }
+            (void)guard.unlock();
+        }
+        // Past the timer whose turn it was: a timer that left the list during its turn
+        // (disabled or released) has already moved the index back onto its follower.
+        ++running_;
+    }
+    running_ = -1;
+    ticking_ = false;
+}
+
+// ---- TTimerThread ----
+
+TTimerThread::TTimerThread(TMaintimer& owner, platform::EventLoop& loop)
+    : owner_(&owner), loop_(loop), worker_([this](std::stop_token stop) { Execute(stop); }) {}
+
+TTimerThread::~TTimerThread() {
+    owner_ = nullptr;
+    worker_.request_stop();  // also frees a hand-over still waiting for the main thread
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void TTimerThread::Suspend() {
+    std::lock_guard lock(mutex_);
+    suspended_ = true;
+}
+
+void TTimerThread::Resume() {
+    {
+        std::lock_guard lock(mutex_);
+        suspended_ = false;
+    }
+    wake_.notify_all();
+}
+
+bool TTimerThread::Suspended() const {
+    std::lock_guard lock(mutex_);
+    return suspended_;
+}
+
+bool TTimerThread::Parked() const {
+    std::lock_guard lock(mutex_);
+    return parked_;
+}
+
+void TTimerThread::SyncTick() {
+    if (owner_) platform::RunGuarded("timer tick", [this] { owner_->Tick(); });
+}
+
+void TTimerThread::Execute(std::stop_token stop) {
+    const std::int64_t period = kPeriod.count();
+    std::int64_t next = monotonicNs();
+    const platform::EventLoop::Task tick = [this] { SyncTick(); };
+    while (!stop.stop_requested()) {
+        {
+            std::unique_lock lock(mutex_);
+            if (suspended_) {
+                parked_ = true;
+                wake_.wait(lock, stop, [this] { return !suspended_; });
+                parked_ = false;
+                if (stop.stop_requested()) break;
+                next = monotonicNs();
+            }
+        }
+        // Periods missed while the main thread was busy merge into the one tick below.
+        next += period;
+        const std::int64_t now = monotonicNs();
+        if (next <= now) next = now + period;
+        const timespec until = toTimespec(next);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        if (stop.stop_requested()) break;
+        if (Suspended()) continue;
+        (void)loop_.InvokeAndWait(tick, stop);
+    }
+}

@@ -1,0 +1,208 @@
+#pragma once
+#include "core/MyObject.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace platform {
+class Clock;
+class EventLoop;
+}  // namespace platform
+
+class TMyTimer;
+class TMaintimer;
+
+// A handler slot of a timer. Besides the call it keeps a code address that identifies the
+// handler (the function itself, or the code that calls a lambda), which error reports name.
+template <class... Args>
+class TTimerEvent {
+public:
+    TTimerEvent() = default;
+    TTimerEvent(std::nullptr_t) {}
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, TTimerEvent> && std::is_invocable_v<std::decay_t<F>&, Args...>)
+    TTimerEvent(F&& f) {
+        using Fn = std::decay_t<F>;
+        if constexpr (std::is_pointer_v<Fn> && std::is_function_v<std::remove_pointer_t<Fn>>) {
+            if constexpr (std::is_pointer_v<std::remove_reference_t<F>>) {
+                if (!f) return;
+            }
+            code_ = reinterpret_cast<std::uintptr_t>(static_cast<Fn>(f));
+        } else {
+            code_ = reinterpret_cast<std::uintptr_t>(&Invoke<Fn>);
+        }
+        call_ = std::make_shared<const std::function<void(Args...)>>(
+            [fn = Fn(std::forward<F>(f))](Args... args) mutable { Invoke<Fn>(fn, args...); });
+    }
+
+    explicit operator bool() const { return call_ != nullptr; }
+    // The handler may replace this slot while it runs; the running call stays alive.
+    void operator()(Args... args) const {
+        const auto keep = call_;
+        (*keep)(args...);
+    }
+    std::uintptr_t CodeAddress() const { return code_; }
+
+private:
+    template <class Fn>
+    static void Invoke(Fn& fn, Args... args) {
+        fn(args...);
+    }
+    std::shared_ptr<const std::function<void(Args...)>> call_;
+    std::uintptr_t code_ = 0;
+};
+
+using TTimerNotifyEvent = TTimerEvent<TMyTimer*>;
+using TTimerCountEvent = TTimerEvent<TMyTimer*, std::int32_t>;
+
+// A timer on the main thread. Create with new, set the interval and a handler, then enable;
+// free with FreeObject (a timer freed inside its own handler goes once the handler returns).
+// The schedule is kept in counter ticks of the timer clock (TimerFrequency per second).
+class TMyTimer : public TMyObject {
+public:
+    TMyTimer();  // makes the global main timer when there is none yet
+
+    // Called once per elapsed interval; a timer that fell behind is called for every
+    // interval missed, in one tick.
+    TTimerNotifyEvent OnTimer;
+    // Called once per tick with the number of whole intervals elapsed; when set, OnTimer is
+    // not used.
+    TTimerCountEvent OnTimerCount;
+
+    bool GetEnabled() const { return enabled_; }
+    // Enabling an enabled timer keeps its schedule; enabling with interval 0 leaves it off.
+    void SetEnabled(bool value);
+    // Milliseconds; 0 (or anything under one counter tick) disables the timer. A running
+    // timer keeps counting from its last call.
+    void SetInterval(std::int64_t milliseconds);
+    std::int64_t GetInterval() const;  // milliseconds, rounded
+    // One-shot delay before the schedule starts, used at the next enabling.
+    void SetFirstDelay(std::int32_t milliseconds) { firstDelay_ = milliseconds; }
+    std::int32_t GetFirstDelay() const { return firstDelay_; }
+
+    // The schedule in counter ticks, for tests and diagnostics.
+    std::int64_t IntervalTicks() const { return interval_; }
+    std::int64_t FirstFire() const { return firstFire_; }
+    std::int64_t LastFire() const { return lastFire_; }
+    std::int64_t StartTime() const { return startTime_; }
+
+protected:
+    ~TMyTimer() override;
+
+private:
+    friend class TMaintimer;
+    void Tick(std::int64_t now);
+    // Calls one handler locked and under the error capture; true when a release was asked.
+    template <class Call>
+    bool CallHandler(std::uintptr_t code, Call&& call);
+
+    bool enabled_ = false;
+    std::int32_t firstDelay_ = 0;
+    std::int64_t interval_ = 0;
+    std::int64_t firstFire_ = 0;
+    std::int64_t lastFire_ = 0;
+    std::int64_t startTime_ = 0;
+};
+
+// The worker that turns a periodic 3 ms wake-up into ticks on the main loop. Each tick is
+// handed over synchronously (the worker waits until the main thread has run it), so while
+// the main thread is busy further periods merge into one pending tick. Starts suspended.
+class TTimerThread {
+public:
+    static constexpr std::chrono::nanoseconds kPeriod = std::chrono::milliseconds(3);
+
+    TTimerThread(TMaintimer& owner, platform::EventLoop& loop);
+    // Clears the owner, stops the worker and waits for it. Not from inside a tick.
+    ~TTimerThread();
+    TTimerThread(const TTimerThread&) = delete;
+    TTimerThread& operator=(const TTimerThread&) = delete;
+
+    void Suspend();
+    void Resume();
+    bool Suspended() const;  // as last requested
+    bool Parked() const;     // the worker is actually waiting to be resumed
+
+private:
+    void Execute(std::stop_token stop);
+    void SyncTick();  // on the main thread
+
+    TMaintimer* owner_;  // touched on the main thread only
+    platform::EventLoop& loop_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any wake_;
+    bool suspended_ = true;
+    bool parked_ = false;
+    std::jthread worker_;
+};
+
+// Runs every enabled timer at each tick. One global instance, made at first use.
+class TMaintimer {
+public:
+    // With tickThread false nothing ticks by itself: the owner calls Tick.
+    TMaintimer(platform::Clock& clock, bool tickThread);
+    ~TMaintimer();
+    TMaintimer(const TMaintimer&) = delete;
+    TMaintimer& operator=(const TMaintimer&) = delete;
+
+    // Reports a handler's failure; called inside the catch block, so the exception is also
+    // the one being handled.
+    std::function<void(TMyTimer* sender, const std::exception_ptr& error)> OnError;
+
+    void Add(TMyTimer* timer);
+    void Remove(TMyTimer* timer);
+
+    // One tick: runs each enabled timer against one reading of the clock. The first tick
+    // after construction does nothing. A tick asked for while one runs returns at once.
+    void Tick();
+
+    std::size_t Count() const { return timers_.size(); }
+    TMyTimer* Item(std::size_t index) const { return timers_.at(index); }
+    bool Ticking() const { return ticking_; }
+    platform::Clock& Clock() const { return clock_; }
+    TTimerThread* Thread() const { return thread_.get(); }  // none when ticked by hand
+
+private:
+    bool MayStartTick() const;
+    void RemoveAt(std::size_t index);
+
+    platform::Clock& clock_;
+    std::vector<TMyTimer*> timers_;
+    std::ptrdiff_t running_ = -1;  // -1 outside a tick
+    bool skipFirstTick_ = true;
+    bool ticking_ = false;
+    std::unique_ptr<TTimerThread> thread_;
+};
+
+// The global main timer, made at first use (by the first TMyTimer, or by whoever sets its
+// OnError first). Lives until the process ends.
+TMaintimer& MainTimer();
+// The global main timer, or none when it was not made yet.
+TMaintimer* MainTimerIfAny();
+
+// Counter ticks per second of the timer clock.
+std::int64_t TimerFrequency();
+// The timer clock in milliseconds, rounded.
+std::int64_t GetMilliseconds();
+
+// Test seam: frees the global main timer and sets how the next one is made. Free every timer
+// first. With a clock given (say a platform::VirtualClock that the test advances), that clock
+// stands behind TimerFrequency, GetMilliseconds and every schedule; with tickThread false no
+// worker ticks, and the test calls MainTimer().Tick() itself after moving the clock (the first
+// call after a reset only uses up the skipped first tick). ResetMainTimer() restores the
+// system clock and the real 3 ms worker. Not from inside a tick.
+struct TimerSetup {
+    platform::Clock* clock = nullptr;  // none: the system's monotonic clock
+    bool tickThread = true;
+};
+void ResetMainTimer(TimerSetup setup = {});
