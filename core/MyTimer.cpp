@@ -100,7 +100,10 @@ bool TMyTimer::CallHandler(std::uintptr_t code, Call&& call) {
         ErrorLines.push_back("Ontimer event: " + std::to_string(code));
         ErrorLines.push_back("Timer interval: " + std::to_string(GetInterval()));
         TMaintimer* main = MainTimerIfAny();
-        if (main && main->OnError) main->OnError(this, std::current_exception());
+        if (main && main->OnError)
+            main->OnError(this, std::current_exception());
+        else  // nobody has taken the reports yet: not dropped unseen
+            platform::ReportCallbackError("timer handler", std::current_exception());
     }
     return guard.unlock();
 }

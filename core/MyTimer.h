@@ -156,7 +156,8 @@ public:
     TMaintimer& operator=(const TMaintimer&) = delete;
 
     // Reports a handler's failure; called inside the catch block, so the exception is also
-    // the one being handled.
+    // the one being handled. While it is not set, failures go to the platform's callback
+    // error hook.
     std::function<void(TMyTimer* sender, const std::exception_ptr& error)> OnError;
 
     void Add(TMyTimer* timer);

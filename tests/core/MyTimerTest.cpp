@@ -338,6 +338,19 @@ TEST_F(MyTimerTest, FailingHandlerIsReportedAndTheTickGoesOn) {
     EXPECT_EQ(reported.size(), 2u);
 }
 
+TEST_F(MyTimerTest, FailingHandlerWithNoErrorHandlerGoesToTheCallbackHook) {
+    std::vector<std::string> hook;
+    platform::SetCallbackErrorHook([&](const std::string& where, const std::string& m) { hook.push_back(where + ": " + m); });
+    TMyTimer* bad = make(100);
+    bad->OnTimer = [](TMyTimer*) { throw std::runtime_error("nobody listens"); };
+    bad->SetEnabled(true);
+    advanceMs(101);
+    tick();
+    platform::SetCallbackErrorHook({});
+    EXPECT_EQ(hook, std::vector<std::string>{"timer handler: nobody listens"});
+    EXPECT_EQ(ErrorLines.size(), 2u);
+}
+
 TEST_F(MyTimerTest, FailingErrorHandlerIsReportedAndTheTickGoesOn) {
     std::vector<std::string> hook;
     platform::SetCallbackErrorHook([&](const std::string& where, const std::string& m) { hook.push_back(where + ": " + m); });
