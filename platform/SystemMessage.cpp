@@ -1,5 +1,6 @@
 #include "platform/SystemMessage.h"
 
+#include "platform/GtkSetup.h"
 #include "platform/Text.h"
 
 #include <gtk/gtk.h>
@@ -17,12 +18,9 @@ std::function<void()> gBeforeExit;
 bool gFatalThrows = false;
 
 bool displayAvailable() {
-    static const bool available = [] {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) return false;
-        return gtk_init_check(nullptr, nullptr) == TRUE;
-    }();
-    return available;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return false;
+    return InitGtk();
 }
 
 }  // namespace
