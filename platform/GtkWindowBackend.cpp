@@ -23,8 +23,6 @@ namespace {
 
 class GtkWindowSystem;
 
-GdkRectangle toGdk(const Rect& r) { return GdkRectangle{r.x, r.y, r.w, r.h}; }
-
 cairo_region_t* regionOf(std::span<const Rect> parts) {
     cairo_region_t* region = cairo_region_create();
     for (const Rect& r : parts) {

@@ -178,7 +178,8 @@ public:
     virtual Point pointerPosition() const = 0;
     virtual void setPointerPosition(Point screen) = 0;
 
-    // Empty when the clipboard holds no text.
+    // Empty when the clipboard holds no text. Another program owning the clipboard is
+    // asked for it, and other events are served while it answers.
     virtual std::string clipboardText() = 0;
     virtual void setClipboardText(const std::string& cp1252) = 0;
 };

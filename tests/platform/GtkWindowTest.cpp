@@ -1,0 +1,132 @@
+#include "platform/GtkWindowBackend.h"
+
+#include "platform/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::PixelImage;
+using platform::Rect;
+
+namespace {
+
+constexpr auto kTimeout = std::chrono::seconds(30);
+
+template <class Pred>
+bool pumpUntil(Pred done) {
+    platform::EventLoop& loop = platform::MainLoop();
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!loop.PumpOnce(false)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Presents its buffer for whatever the window asks to have repainted.
+struct BufferOwner : platform::WindowEvents {
+    BufferOwner(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h) {}
+    void paint(const Rect& area) override {
+        ++paints;
+        window->present(pixels, width, area);
+    }
+    int width, height;
+    std::vector<std::uint32_t> pixels;
+    platform::Window* window = nullptr;
+    int paints = 0;
+};
+
+// A pattern in which every pixel of the window differs, so a shifted copy cannot pass.
+std::uint32_t patternAt(int x, int y, std::uint32_t salt) {
+    return (0xFFu << 24) | ((static_cast<std::uint32_t>(x) * 3 + salt) & 0xFF) << 16 |
+           ((static_cast<std::uint32_t>(y) * 5) & 0xFF) << 8 | ((0x40 + salt) & 0xFF);
+}
+
+// The first pixel where the screen disagrees, or "" when it shows what it should.
+std::string firstMismatch(const PixelImage& screen, const PixelImage& desktop, const BufferOwner& owner,
+                          const Rect& hole) {
+    for (int y = 0; y < owner.height; ++y)
+        for (int x = 0; x < owner.width; ++x) {
+            const bool inHole = hole.contains({x, y});
+            const std::uint32_t want =
+                inHole ? desktop.at(x, y) : owner.pixels[static_cast<std::size_t>(y) * owner.width + x] & 0xFFFFFF;
+            if (screen.at(x, y) != want) {
+                std::ostringstream out;
+                out << std::hex << "at " << std::dec << x << "," << y << (inHole ? " (hole)" : "") << std::hex
+                    << ": screen 0x" << screen.at(x, y) << ", want 0x" << want;
+                return out.str();
+            }
+        }
+    return "";
+}
+
+}  // namespace
+
+TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
+    std::unique_ptr<platform::WindowSystem> system;
+    try {
+        system = platform::makeGtkWindowSystem();
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << e.what();
+    }
+    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
+
+    const Rect bounds{40, 30, 64, 48};
+    const Rect hole{16, 12, 20, 16};
+    BufferOwner owner(bounds.w, bounds.h);
+    for (int y = 0; y < bounds.h; ++y)
+        for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 0);
+    const PixelImage desktop = platform::CaptureScreen(bounds);
+
+    auto window = system->createWindow(owner);
+    owner.window = window.get();
+    window->setBounds(bounds);
+    // The window minus the hole, as four bands around it.
+    const Rect parts[] = {
+        {0, 0, bounds.w, hole.y},
+        {0, hole.y, hole.x, hole.h},
+        {hole.x + hole.w, hole.y, bounds.w - hole.x - hole.w, hole.h},
+        {0, hole.y + hole.h, bounds.w, bounds.h - hole.y - hole.h},
+    };
+    window->setShape(parts);
+    window->setVisible(true);
+
+    std::string mismatch = "nothing drawn";
+    const bool shown = pumpUntil([&] {
+        if (owner.paints == 0) return false;
+        mismatch = firstMismatch(platform::CaptureScreen(bounds), desktop, owner, hole);
+        return mismatch.empty();
+    });
+    ASSERT_TRUE(shown) << mismatch;
+    EXPECT_EQ(owner.paints, 1) << "a new window is painted once, whole";
+
+    // update() puts a repaint on the screen before it returns, without the loop.
+    for (int y = 0; y < bounds.h; ++y)
+        for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 77);
+    window->invalidate(Rect{0, 0, bounds.w, bounds.h});
+    window->update();
+    EXPECT_EQ(owner.paints, 2);
+    EXPECT_EQ(firstMismatch(platform::CaptureScreen(bounds), desktop, owner, hole), "");
+}
+
+TEST(GtkWindowSystem, ClipboardKeepsEveryByteOfItsText) {
+    std::unique_ptr<platform::WindowSystem> system;
+    try {
+        system = platform::makeGtkWindowSystem();
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << e.what();
+    }
+    // GTK's own text reading turns CR LF into LF; the five bytes the code page leaves
+    // unassigned travel as C1 controls, which some conversions drop.
+    const std::string bytes = "line\r\nnext\t\x81\x8D\x8F\x90\x9D \x80\xE9\xFF";
+    system->setClipboardText(bytes);
+    EXPECT_EQ(system->clipboardText(), bytes);
+}
