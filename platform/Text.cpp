@@ -72,4 +72,31 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
+char LowerCp1252(char c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
+    // S, OE and Z with caron pair with their small forms 16 bytes on; Y with diaeresis
+    // lies at 0x9F while its small form is 0xFF.
+    if (b == 0x8A || b == 0x8C || b == 0x8E) return static_cast<char>(b + 16);
+    if (b == 0x9F) return static_cast<char>(0xFF);
+    if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 32);
+    return c;
+}
+
+std::string LowerCp1252(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = LowerCp1252(c);
+    return out;
+}
+
+int CompareTextCp1252(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<std::uint8_t>(LowerCp1252(a[i]));
+        const auto y = static_cast<std::uint8_t>(LowerCp1252(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 }  // namespace platform
