@@ -2,6 +2,7 @@
 
 #include "core/MyMem.h"
 #include "core/MyStrings.h"
+#include "core/MyTimer.h"
 #include "core/MyZip.h"
 #include "platform/FileLookup.h"
 #include "platform/Text.h"
@@ -100,7 +101,7 @@ TMypack::TMypack(std::string prefix, const std::string& fileName, const TMypacks
     Read(fileName);
 }
 
-TMypack::~TMypack() = default;
+TMypack::~TMypack() { DropSaveTimer(); }
 
 std::string TMypack::PackList() const { return registry_ ? registry_->GetPackList() : Mypacks().GetPackList(); }
 
@@ -407,7 +408,19 @@ void TMypack::AddFile(const std::string& name, const TMymem& data, std::int32_t 
     MarkSavePending();
 }
 
-void TMypack::MarkSavePending() { savePending_ = true; }
+void TMypack::MarkSavePending() {
+    if (saveTimer_) return;  // not restarted: the save comes 100 ms after the first addition
+    saveTimer_ = new TMyTimer();
+    saveTimer_->SetInterval(100);
+    saveTimer_->OnTimer = [this](TMyTimer*) { SaveTimer(); };
+    saveTimer_->SetEnabled(true);
+}
+
+void TMypack::DropSaveTimer() {
+    // Released from inside its own handler, the timer goes once the handler has returned.
+    FreeObject(saveTimer_);
+    saveTimer_ = nullptr;
+}
 
 void TMypack::Save() {
     // Entries go out in data-area order; only the bytes that entries use are written, so
@@ -479,7 +492,7 @@ void TMypack::Save() {
         e.sequence = rank++;
     }
     nextSequence_ = rank;
-    savePending_ = false;
+    DropSaveTimer();
 }
 
 void TMypack::SaveTimer() { Save(); }

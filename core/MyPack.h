@@ -8,6 +8,7 @@
 #include <vector>
 
 class TMymem;
+class TMyTimer;
 class TMypacks;
 
 // A pack file that is cut short or does not hold together, found while opening it. The
@@ -35,7 +36,8 @@ public:
     // be saved; a short or inconsistent file raises PackError. Error texts list the packs of
     // registry (the global one when none is given).
     TMypack(std::string prefix, const std::string& fileName, const TMypacks* registry = nullptr);
-    // A save still pending is dropped; TMypacks::Close and the exit flush save first.
+    // A save still pending is dropped (its timer released); TMypacks::Close and the exit
+    // flush save first.
     ~TMypack();
     TMypack(const TMypack&) = delete;
     TMypack& operator=(const TMypack&) = delete;
@@ -65,16 +67,18 @@ public:
     // index does nothing, a damaged entry leaves the memory partly filled.
     void Load2(std::int32_t index, void* memory);
 
-    // Adds the bytes of data (0 .. size) as an entry, a graphic one when width >= 1, and
-    // saves the pack shortly after. An entry of that name is replaced. Names must be 1 to
+    // Adds the bytes of data (0 .. size) as an entry, a graphic one when width >= 1. The
+    // first addition since the last save starts a 100 ms timer that saves the pack, so a
+    // burst of additions is written once. An entry of that name is replaced. Names must be 1 to
     // 255 bytes without a folder part; width and height must fit in 16 bits.
     void AddFile(const std::string& name, const TMymem& data, std::int32_t width, std::int32_t height);
     // Rewrites the pack file through a temporary file; the in-memory pack then equals what
-    // the file reads back as.
+    // the file reads back as, and no save is pending any more.
     void Save();
-    // The save timer's handler: saves, and forgets the pending save when that worked.
+    // The save timer's handler. A failed save raises into the timer's error capture and
+    // keeps the timer, so it is tried again every 100 ms.
     void SaveTimer();
-    bool SavePending() const { return savePending_; }
+    bool SavePending() const { return saveTimer_ != nullptr; }
 
     const std::string& GetPrefix() const { return prefix_; }
     const std::string& GetFolder() const { return folder_; }
@@ -103,6 +107,7 @@ private:
     std::string PackList() const;
     [[noreturn]] void Broken(const std::string& fileName, const std::string& what) const;
     void MarkSavePending();
+    void DropSaveTimer();
 
     std::vector<Entry> entries_;
     std::unique_ptr<TMymem> data_;
@@ -112,7 +117,7 @@ private:
     std::string prefix_;
     const TMypacks* registry_;
     std::uint64_t nextSequence_ = 0;
-    bool savePending_ = false;
+    TMyTimer* saveTimer_ = nullptr;
 };
 
 // The registry of open packs. Entries are looked up across the packs in the order they were

@@ -3,7 +3,10 @@
 #include "core/MyMem.h"
 #include "core/MyStrings.h"
 #include "core/MyZip.h"
+#include "core/MyError.h"
+#include "platform/EventLoop.h"
 #include "tests/support/PackBuilder.h"
+#include "tests/support/VirtualTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using test::Bytes;
@@ -57,7 +61,7 @@ Bytes directoryOf(const Bytes& file) {
     return dir;
 }
 
-class PackFiles : public testing::Test {
+class PackFiles : public testing::Test, protected test::VirtualTimers {
 protected:
     std::string write(std::string_view name, const PackBuilder& b) {
         const std::string path = dir / name;
@@ -482,7 +486,7 @@ TEST_F(PackFiles, EveryProperPrefixOfAPackIsRefused) {
     EXPECT_EQ(whole.GetCount(), 3);
 }
 
-TEST(PackFixtures, KeptBrokenPacksAreRefused) {
+TEST_F(PackFiles, KeptBrokenPacksAreRefused) {
     const std::string folder = std::string(TAV_SOURCE_DIR) + "/tests/data/MyPack/";
     std::size_t seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -643,4 +647,66 @@ TEST_F(Registry, PendingSavesAreWrittenByTheFlush) {
     EXPECT_TRUE(std::filesystem::exists(dir / "a.pac"));
     EXPECT_FALSE(std::filesystem::exists(dir / "b.pac"));  // nothing to write
     EXPECT_FALSE(a.SavePending());
+}
+
+// ---- the delayed save ----
+
+namespace {
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+}  // namespace
+
+TEST_F(PackFiles, AdditionsAreSavedOnce100MillisecondsAfterTheFirst) {
+    const std::string path = dir / "later.pac";
+    TMypack pack("", path);
+    pack.AddFile("a.txt", *memOf(ToBytes("a")), 0, 0);
+    Advance(60);
+    pack.AddFile("b.txt", *memOf(ToBytes("b")), 0, 0);  // does not restart the delay
+    pack.AddFile("c.txt", *memOf(ToBytes("c")), 0, 0);
+    Advance(40);
+    EXPECT_FALSE(std::filesystem::exists(path));  // 100 ms have not passed strictly
+    Advance(1);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(pack.SavePending());
+    EXPECT_EQ(TMypack("", path).GetCount(), 3);
+
+    const ino_t written = inodeOf(path);
+    Advance(500);
+    EXPECT_EQ(inodeOf(path), written);  // nothing new, nothing written
+    pack.AddFile("d.txt", *memOf(ToBytes("d")), 0, 0);
+    Advance(101);
+    EXPECT_NE(inodeOf(path), written);
+    EXPECT_EQ(TMypack("", path).GetCount(), 4);
+}
+
+TEST_F(PackFiles, FailedTimedSaveIsReportedAndTriedAgain) {
+    std::vector<std::string> reported;
+    platform::SetCallbackErrorHook([&](const std::string&, const std::string& message) { reported.push_back(message); });
+    const std::string folder = dir / "later";
+    TMypack pack("", folder + "/x.pac");
+    pack.AddFile("a.txt", *memOf(ToBytes("a")), 0, 0);
+    Advance(101);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("Failed to save packfile " + folder + "/x.pac"), std::string::npos);
+    EXPECT_TRUE(pack.SavePending());
+
+    dir.Folder("later");
+    Advance(101);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_FALSE(pack.SavePending());
+    EXPECT_EQ(TMypack("", folder + "/x.pac").GetCount(), 1);
+    platform::SetCallbackErrorHook(nullptr);
+    ErrorLines.clear();
+}
+
+TEST_F(PackFiles, FreeingAPackDropsItsPendingSave) {
+    const std::string path = dir / "dropped.pac";
+    {
+        TMypack pack("", path);
+        pack.AddFile("a.txt", *memOf(ToBytes("a")), 0, 0);
+    }
+    Advance(200);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }

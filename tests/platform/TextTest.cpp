@@ -22,3 +22,14 @@ TEST(Cp1252, UnmappableAndMalformedBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");           // truncated sequence
     EXPECT_EQ(Utf8ToCp1252("\xFF" "b"), "?b");
 }
+
+TEST(Cp1252, CaseFoldingCoversTheAccentedLettersOfTheCodePage) {
+    using platform::CompareTextCp1252;
+    using platform::LowerCp1252;
+    EXPECT_EQ(LowerCp1252("ABC\xC0\xDE\x8A\x8C\x8E\x9F"), "abc\xE0\xFE\x9A\x9C\x9E\xFF");
+    EXPECT_EQ(LowerCp1252("\xD7\xDF[@"), "\xD7\xDF[@");  // multiplication sign, sharp s, punctuation
+    EXPECT_EQ(CompareTextCp1252("Button.R32", "button.r32"), 0);
+    EXPECT_LT(CompareTextCp1252("a_b", "aab"), 0);  // "_" sorts before the letters
+    EXPECT_LT(CompareTextCp1252("ab", "ABC"), 0);
+    EXPECT_GT(CompareTextCp1252("\xC9", "z"), 0);
+}
