@@ -8,3 +8,10 @@ class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
+
+// A file could not be opened, read or written; code is the system's error number.
+class EInOutError : public Exception {
+public:
+    EInOutError(const std::string& message, int code) : Exception(message), code(code) {}
+    int code;
+};
