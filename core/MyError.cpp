@@ -288,7 +288,8 @@ struct CrashRecordSetup {
     bool factsComplete = true;
     long utcOffset = 0;      // seconds east of UTC when installed
 };
-CrashRecordSetup* gCrashSetup = nullptr;  // replaced, never freed while a handler may read it
+// Set before any crash can come; a later installation frees the earlier setup.
+CrashRecordSetup* gCrashSetup = nullptr;
 
 void writeCrashRecord(const platform::CrashFacts& crash) {
     const CrashRecordSetup* setup = gCrashSetup;

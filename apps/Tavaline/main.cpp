@@ -1,11 +1,24 @@
 // The game-hall client. For now it brings up the core services and ends cleanly.
+#include "core/MyError.h"
 #include "core/MyMem.h"
+#include "core/MyStrings.h"
 
 #include <cstdio>
 
+namespace {
+// The version every error record carries.
+constexpr const char* kClientVersion = "Tavaline7.07.01";
+}  // namespace
+
 int main() {
+    // First of all: every later throw is recorded, and a crash leaves a record behind.
+    InitExceptionCapture();
+    InstallCrashRecord(ExeFolder() + "Errorlog.txt", kClientVersion);
+
     TMymem probe;
     probe.WriteString("Tavaline");
     std::printf("Tavaline: core services initialised (%d bytes)\n", probe.GetSize());
+
+    DoneExceptionCapture();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <cctype>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
