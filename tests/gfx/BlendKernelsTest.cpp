@@ -1,0 +1,163 @@
+#include "gfx/kernels/BlendKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Case {
+    int w, h, pad;
+};
+constexpr Case kCases[] = {{1, 1, 0}, {3, 1, 0}, {7, 2, 1}, {8, 1, 0}, {9, 3, 2}, {17, 9, 3}, {64, 2, 0}, {33, 5, 7}};
+
+// A w x h image inside rows of w + pad pixels; the padding must survive every kernel.
+struct Image {
+    int w, h, stride;
+    std::vector<std::uint32_t> px;
+    PixelRows rows() { return {px.data(), stride}; }
+    ConstPixelRows crows() const { return {px.data(), stride}; }
+};
+
+Image randomImage(std::mt19937& rng, const Case& c) {
+    Image img{c.w, c.h, c.w + c.pad, std::vector<std::uint32_t>(std::size_t(c.w + c.pad) * c.h)};
+    for (auto& p : img.px) {
+        // A third of the pixels 0, so every kernel meets transparent sources and
+        // destinations side by side with ordinary ones.
+        p = rng() % 3 == 0 ? 0u : static_cast<std::uint32_t>(rng());
+    }
+    return img;
+}
+
+std::vector<std::uint8_t> randomLevels(std::mt19937& rng, const Case& c, int stride) {
+    std::vector<std::uint8_t> m(std::size_t(stride) * c.h);
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        // Every level, both extremes, and now and then a corrupt value above 32.
+        m[i] = i % 41 == 40 ? static_cast<std::uint8_t>(200 + rng() % 56) : static_cast<std::uint8_t>(rng() % 33);
+    }
+    return m;
+}
+
+void expectSamePixels(const Image& expected, const Image& actual) {
+    ASSERT_EQ(expected.px.size(), actual.px.size());
+    for (int y = 0; y < expected.h; ++y)
+        for (int x = 0; x < expected.stride; ++x) {
+            const auto i = std::size_t(y) * expected.stride + x;
+            if (expected.px[i] != actual.px[i]) {
+                ADD_FAILURE() << "first difference at x=" << x << " y=" << y << (x >= expected.w ? " (padding)" : "")
+                              << ": expected " << std::hex << expected.px[i] << ", got " << actual.px[i];
+                return;
+            }
+        }
+}
+
+bool haveAvx2() { return __builtin_cpu_supports("avx2"); }
+
+// Runs one kernel of both sets on copies of the same start and compares them.
+template <class Run>
+void compareSets(Run run) {
+    if (!haveAvx2()) GTEST_SKIP() << "CPU lacks AVX2";
+    const KernelSet scalar = scalarKernels();
+    const KernelSet simd = avx2Kernels();
+    std::mt19937 rng(20240601);
+    for (const Case c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " pad " << c.pad);
+        const Image src = randomImage(rng, c);
+        const auto levels = randomLevels(rng, c, c.w + c.pad);
+        Image expected = randomImage(rng, c);
+        Image actual = expected;
+        run(scalar, expected, src, levels);
+        run(simd, actual, src, levels);
+        expectSamePixels(expected, actual);
+    }
+}
+
+LevelRows levelRows(const std::vector<std::uint8_t>& m, int stride) { return {m.data(), stride}; }
+
+}  // namespace
+
+TEST(BlendKernels, KeyedKernelsOfBothSetsAgree) {
+    compareSets([](const KernelSet& k, Image& d, const Image& s, const auto&) { k.keyed(d.rows(), s.crows(), d.w, d.h); });
+    compareSets([](const KernelSet& k, Image& d, const Image& s, const auto&) {
+        k.keyedOntoOpaque(d.rows(), s.crows(), d.w, d.h);
+    });
+    compareSets([](const KernelSet& k, Image& d, const Image& s, const auto&) {
+        k.keyedBack(d.rows(), s.crows(), d.w, d.h, 0x12345678u);
+    });
+    compareSets([](const KernelSet& k, Image& d, const Image& s, const auto&) {
+        k.keyedBackOntoOpaque(d.rows(), s.crows(), d.w, d.h, 0x00FF00FFu);
+    });
+    compareSets([](const KernelSet& k, Image& d, const Image& s, const auto&) { k.copy(d.rows(), s.crows(), d.w, d.h); });
+}
+
+TEST(BlendKernels, ConstantBlendOfBothSetsAgreesAtEveryLevel) {
+    for (int level = -1; level <= 33; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        compareSets([level](const KernelSet& k, Image& d, const Image& s, const auto&) {
+            k.blend(d.rows(), s.crows(), d.w, d.h, level);
+        });
+        compareSets([level](const KernelSet& k, Image& d, const Image& s, const auto&) {
+            k.blendOntoOpaque(d.rows(), s.crows(), d.w, d.h, level);
+        });
+    }
+}
+
+TEST(BlendKernels, MaskBlendOfBothSetsAgrees) {
+    compareSets([](const KernelSet& k, Image& d, const Image& s, const std::vector<std::uint8_t>& m) {
+        k.maskBlend(d.rows(), s.crows(), levelRows(m, s.stride), d.w, d.h);
+    });
+    compareSets([](const KernelSet& k, Image& d, const Image& s, const std::vector<std::uint8_t>& m) {
+        k.maskBlendOntoOpaque(d.rows(), s.crows(), levelRows(m, s.stride), d.w, d.h);
+    });
+}
+
+TEST(BlendKernels, BottomUpRowsAgree) {
+    // Negative strides, as a bottom-up back buffer has them.
+    compareSets([](const KernelSet& k, Image& d, const Image& s, const std::vector<std::uint8_t>& m) {
+        const std::ptrdiff_t last = std::ptrdiff_t(d.h - 1) * d.stride;
+        k.maskBlend({d.px.data() + last, -d.stride}, {s.px.data() + last, -s.stride},
+                    {m.data() + last, -s.stride}, d.w, d.h);
+    });
+}
+
+TEST(BlendKernels, BlendArithmeticTruncatesEachTermOnItsOwn) {
+    struct Row {
+        std::uint32_t s, d;
+        int level;
+        std::uint32_t expected;
+    };
+    const Row rows[] = {
+        {0xFF'FF'FF'FFu, 0x00'00'00'00u, 16, 0x7F'7F'7F'7Fu},  // over a transparent destination
+        {0x80'80'80'80u, 0x40'40'40'40u, 8, 0x50'50'50'50u},  // (8*128>>5) + (24*64>>5) = 32 + 48
+        {0x01'01'01'01u, 0x01'01'01'01u, 16, 0u},            // 0 + 0: the two halves truncate separately
+        {0xFF'00'FF'00u, 0x00'FF'00'FFu, 32, 0xFF'00'FF'00u},  // level 32 writes the source
+        {0x12'34'56'78u, 0x9A'BC'DE'F0u, 0, 0x9A'BC'DE'F0u},  // level 0 keeps the destination
+        {0xFF'FF'FF'FFu, 0xFF'FF'FF'FFu, 1, 0xFE'FE'FE'FEu},  // 7 + 247: never above 255
+        {0x00'00'00'00u, 0x11'22'33'44u, 32, 0x11'22'33'44u},  // source 0 is never drawn
+    };
+    for (const KernelSet& k : {scalarKernels(), selectKernels(true)}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << k.name << " s=" << std::hex << r.s << " d=" << r.d << " level "
+                                            << std::dec << r.level);
+            std::uint32_t d = r.d;
+            k.blend({&d, 1}, {&r.s, 1}, 1, 1, r.level);
+            EXPECT_EQ(r.expected, d) << std::hex;
+            std::uint32_t o = r.d;
+            k.blendOntoOpaque({&o, 1}, {&r.s, 1}, 1, 1, r.level);
+            // Onto opaque leaves a transparent destination alone.
+            EXPECT_EQ(r.d == 0 ? 0u : r.expected, o) << std::hex;
+        }
+    }
+}
+
+TEST(BlendKernels, TablesHoldTheBlendAndFadeArithmetic) {
+    EXPECT_EQ(0, BlendTableValue(0, 255));
+    EXPECT_EQ(255, BlendTableValue(32, 255));
+    EXPECT_EQ(127, BlendTableValue(16, 255));
+    EXPECT_EQ(7, BlendTableValue(1, 255));
+    EXPECT_EQ(8, MaskLevelValue(16, 16));  // a plane value 16 at fade level 16 blends at 8
+    EXPECT_EQ(32, MaskLevelValue(32, 32));
+    EXPECT_EQ(0, MaskLevelValue(1, 31));
+}
