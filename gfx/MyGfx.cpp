@@ -1,10 +1,10 @@
 #include "gfx/MyGfx.h"
 
 #include "core/Exception.h"
+#include "core/MyTimer.h"
 #include "platform/SystemMessage.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <limits>
@@ -18,13 +18,11 @@ TFonts* Fonts = nullptr;
 
 namespace {
 
-constexpr std::int32_t kPurgeSeconds = 20000;
+constexpr std::int64_t kPurgeIntervalMs = 20000;
+constexpr std::int64_t kIdleSecondsBeforePurge = 20000;
 constexpr std::int64_t kFontHeaderBytes = 226;  // reserved word, space advance, 223 advances
 
-std::int64_t nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+std::int64_t nowMs() { return GetMilliseconds(); }
 
 std::string lowerCase(std::string s) {
     for (char& c : s)
@@ -689,9 +687,14 @@ void ShrinkPixels(const std::uint8_t* source, std::uint8_t* dest, std::int32_t s
 
 // ---- TGreatBitmap -------------------------------------------------------------------
 
-TGreatBitmap::TGreatBitmap() : kernels_(selectKernels(true)) {}
+TGreatBitmap::TGreatBitmap() : kernels_(selectKernels(true)) {
+    purgeTimer_ = new TMyTimer();
+    purgeTimer_->SetInterval(kPurgeIntervalMs);
+    purgeTimer_->OnTimer = [this](TMyTimer*) { PurgeUnused(); };
+    purgeTimer_->SetEnabled(true);
+}
 
-TGreatBitmap::~TGreatBitmap() = default;
+TGreatBitmap::~TGreatBitmap() { FreeObject(purgeTimer_); }
 
 TGreatBitmap& EnsureGreatBitmap() {
     if (!GreatBitmap) GreatBitmap = new TGreatBitmap();
@@ -757,7 +760,7 @@ void TGreatBitmap::PurgeUnusedAt(std::int64_t now) {
         if (idle < 0) continue;
         // The idle span counts within one day: whole days are dropped.
         const std::int64_t seconds = (idle / 1000) % 86400;
-        if (seconds >= kPurgeSeconds) UnloadBitmapPixels(b);
+        if (seconds >= kIdleSecondsBeforePurge) UnloadBitmapPixels(b);
     }
 }
 

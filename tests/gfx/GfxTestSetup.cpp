@@ -1,0 +1,36 @@
+#include "tests/gfx/GfxTestSetup.h"
+
+#include "core/MyTimer.h"
+#include "platform/SystemMessage.h"
+
+#include <gtest/gtest.h>
+
+namespace test {
+namespace {
+std::vector<std::string> gMessages;
+
+class GfxEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        // Before the first bitmap makes the registry and its purge timer.
+        ResetMainTimer({&GfxClock(), false});
+        platform::SetFatalExitThrows(true);
+        platform::SetSystemMessageSink(
+            [](const std::string& caption, const std::string& text) { gMessages.push_back(caption + ": " + text); });
+    }
+};
+
+[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new GfxEnvironment);
+}  // namespace
+
+platform::VirtualClock& GfxClock() {
+    static platform::VirtualClock clock;
+    return clock;
+}
+
+std::vector<std::string> TakeGfxMessages() {
+    std::vector<std::string> out;
+    out.swap(gMessages);
+    return out;
+}
+}  // namespace test
