@@ -180,7 +180,9 @@ std::string FolderOf(const std::string& programPath) {
     return slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
 }
 
-UpdateOutcome ApplyUpdatePacks(const UpdaterSetup& setup) {
+UpdateOutcome ApplyUpdatePacks(const UpdaterSetup& given) {
+    UpdaterSetup setup = given;
+    if (!setup.installFolder.empty() && setup.installFolder.back() != '/') setup.installFolder += '/';
     UpdateOutcome outcome;
     std::set<std::string> undeletable;  // applied but still there: the next search must pass over them
     for (;;) {
