@@ -1,7 +1,9 @@
 #include "updater/InstallFolder.h"
 
 #include "core/MyMem.h"
+#include "platform/FileLookup.h"
 #include "platform/InstallLayout.h"
+#include "platform/Text.h"
 #include "updater/UpdatePack.h"
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,16 +22,6 @@ namespace {
 constexpr std::size_t kMaxName = 255;
 constexpr const char* kTempPattern = ".tavupd-XXXXXX";
 constexpr const char* kBackupSuffix = ".old";
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Windows ignored case for the letters A to Z; other bytes of a name must be equal.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
 
 std::string errnoText() { return std::strerror(errno); }
 
@@ -83,21 +74,6 @@ InstallFolder::InstallFolder(const std::string& folder, FileSteps steps) : root_
     if (!steps_.unlink) steps_.unlink = SystemFileSteps().unlink;
 }
 
-const std::vector<std::string>& InstallFolder::listing(const std::string& dir) {
-    auto it = listings_.find(dir);
-    if (it != listings_.end()) return it->second;
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());  // among names equal but for case, the same one every run
-    return listings_.emplace(dir, std::move(names)).first->second;
-}
-
 std::string InstallFolder::Resolve(const std::string& packPath) { return resolve(packPath, true); }
 
 std::string InstallFolder::Find(const std::string& relativePath) {
@@ -122,7 +98,7 @@ std::string InstallFolder::resolve(const std::string& packPath, bool plan) {
     for (std::size_t i = 0; i <= packPath.size(); ++i) {
         if (i == packPath.size() || packPath[i] == '\\' || packPath[i] == '/') {
             if (part == "..") refuse("a \"..\" component");
-            if (part.size() > kMaxName) refuse("a name longer than " + std::to_string(kMaxName) + " bytes");
+            if (platform::Cp1252ToUtf8(part).size() > kMaxName) refuse("a name longer than " + std::to_string(kMaxName) + " bytes");
             if (!part.empty() && part != ".") parts.push_back(part);
             part.clear();
         } else {
@@ -135,49 +111,41 @@ std::string InstallFolder::resolve(const std::string& packPath, bool plan) {
     bool onDisk = true;  // whether current exists; below a new folder everything is new
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
-        const std::string& want = parts[i];
-        std::string name;
-        bool existing = false;
+        const std::string& want = parts[i];  // Windows-1252, as the pack has it
         if (onDisk) {
-            struct stat st {};
-            if (::lstat((current + "/" + want).c_str(), &st) == 0) {
-                name = want;
-                existing = true;
-            } else {
-                for (const std::string& n : listing(current))
-                    if (sameName(n, want)) {
-                        name = n;
-                        existing = true;
-                        break;
-                    }
+            const std::string here = current + "/";
+            std::string folder = platform::FindFolderIgnoringCase(here, want);
+            if (!folder.empty()) folder.pop_back();
+            const std::string file = platform::FindFileIgnoringCase(here, want);
+            const std::string& found = last ? (file.empty() ? folder : file) : (folder.empty() ? file : folder);
+            if (!found.empty()) {
+                const std::string real = realPath(found);
+                if (real.empty()) refuse(found + " cannot be resolved (" + errnoText() + ")");
+                if (real != realRoot_ && real.compare(0, realRoot_.size() + 1, realRoot_ + "/") != 0)
+                    refuse(found + " lies outside the install folder");
+                if (!last && found == file) refuse(found + " is not a folder");
+                if (last && found == folder) refuse(found + " is a folder");
+                current = found;
+                continue;
             }
-        }
-        if (existing) {
-            const std::string full = current + "/" + name;
-            const std::string real = realPath(full);
-            if (real.empty()) refuse(full + " cannot be resolved (" + errnoText() + ")");
-            if (real != realRoot_ && real.compare(0, realRoot_.size() + 1, realRoot_ + "/") != 0)
-                refuse(full + " lies outside the install folder");
+            // Neither a file nor a folder, but there: a dangling link, a device, a pipe.
             struct stat st {};
-            if (::stat(real.c_str(), &st) != 0) refuse(full + " cannot be read (" + errnoText() + ")");
-            if (!last && !S_ISDIR(st.st_mode)) refuse(full + " is not a folder");
-            if (last && S_ISDIR(st.st_mode)) refuse(full + " is a folder");
-            if (last && !S_ISREG(st.st_mode)) refuse(full + " is not a regular file");
-            current = full;
-            continue;
+            if (::lstat((here + platform::Cp1252ToUtf8(want)).c_str(), &st) == 0)
+                refuse(here + platform::Cp1252ToUtf8(want) + " is not a regular file or folder");
         }
         onDisk = false;
         auto& planned = planned_[current];
-        const auto hit = std::find_if(planned.begin(), planned.end(),
-                                      [&](const Planned& p) { return sameName(p.name, want); });
+        const std::string key = platform::LowerCp1252(want);
+        const auto hit = std::find_if(planned.begin(), planned.end(), [&](const Planned& p) { return p.key == key; });
         if (hit != planned.end()) {
             if (!last && !hit->folder) refuse(current + "/" + hit->name + " is not a folder");
             if (last && hit->folder) refuse(current + "/" + hit->name + " is a folder");
             current += "/" + hit->name;
             continue;
         }
-        if (plan) planned.push_back({want, !last});
-        current += "/" + want;
+        const std::string name = platform::Cp1252ToUtf8(want);  // the file system holds UTF-8
+        if (plan) planned.push_back({key, name, !last});
+        current += "/" + name;
     }
     return current;
 }
@@ -210,8 +178,8 @@ void InstallFolder::Stage(const std::string& target, std::span<const std::uint8_
 }
 
 bool InstallFolder::isProgram(const std::string& target) const {
-    return sameName(target, root_ + "/" + platform::kClientProgramPath) ||
-           sameName(target, root_ + "/" + platform::kUpdaterProgramName);
+    return platform::CompareTextCp1252(target, root_ + "/" + platform::kClientProgramPath) == 0 ||
+           platform::CompareTextCp1252(target, root_ + "/" + platform::kUpdaterProgramName) == 0;
 }
 
 bool InstallFolder::Commit(std::string& reason) {

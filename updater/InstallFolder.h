@@ -26,11 +26,11 @@ public:
     // folder: the install folder, with or without a trailing "/".
     InstallFolder(const std::string& folder, FileSteps steps);
 
-    // The file a pack path names: "\" and "/" separate folders; each name matches an existing
-    // file or folder case-insensitively (an exact match first), else a name staged earlier,
-    // else it is new. Throws PackError for an empty, absolute or drive path, a ".." or
-    // over-long name, a name that resolves (through a link) outside the folder, a folder where
-    // a file is named, or a file where a folder is needed.
+    // The file a pack path names: "\" and "/" separate folders; each name (Windows-1252, held
+    // as UTF-8 on disk) matches an existing file or folder ignoring case (an exact match
+    // first), else a name staged earlier, else it is new. Throws PackError for an empty,
+    // absolute or drive path, a ".." or over-long name, a name that resolves (through a link)
+    // outside the folder, a folder where a file is named, or a file where a folder is needed.
     [[nodiscard]] std::string Resolve(const std::string& packPath);
     // The existing file a relative path names, matched the same way, or the plain joined path
     // when it is not there. Plans nothing.
@@ -52,17 +52,16 @@ public:
 
 private:
     struct Planned {
-        std::string name;
+        std::string key;   // the Windows-1252 name in lower case
+        std::string name;  // as it will be on disk
         bool folder;
     };
     std::string resolve(const std::string& packPath, bool plan);
-    const std::vector<std::string>& listing(const std::string& dir);
     bool isProgram(const std::string& target) const;
 
     std::string root_;      // as given, without a trailing "/"
     std::string realRoot_;  // with links resolved, for the confinement check
     FileSteps steps_;
-    std::map<std::string, std::vector<std::string>> listings_;
     std::map<std::string, std::vector<Planned>> planned_;  // names a commit will create, by folder
     std::map<std::string, std::vector<std::uint8_t>> staged_;
     std::vector<std::string> order_;

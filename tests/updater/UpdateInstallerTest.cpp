@@ -320,6 +320,20 @@ TEST_F(UpdateInstaller, NamesMatchExistingFilesIgnoringCase) {
     EXPECT_EQ(readFile(hall + "Tavaline/Pics/New.bmp"), "second");
 }
 
+TEST_F(UpdateInstaller, PackNamesAreWindows1252AndNamesOnDiskUtf8) {
+    writeFile(hall + "\xc3\x84rger.txt", "old");  // "Ärger.txt" in UTF-8
+    putPack("u.upz", PackBuilder()
+                         .whole("\xe4RGER.TXT", "new")        // "äRGER.TXT" in Windows-1252
+                         .whole("Gr\xfcn\x80.dat", "fresh")   // "Grün€.dat"
+                         .file());
+    const UpdateOutcome out = runUpdater();
+
+    EXPECT_EQ(out.exitCode, 0) << out.failure;
+    EXPECT_EQ(readFile(hall + "\xc3\x84rger.txt"), "new");
+    EXPECT_EQ(readFile(hall + "Gr\xc3\xbcn\xe2\x82\xac.dat"), "fresh");
+    EXPECT_EQ(snapshot(hall).size(), 2u);
+}
+
 TEST_F(UpdateInstaller, OnlyRegularFilesEndingInUpzArePacks) {
     putPack("mixed.UpZ", PackBuilder().whole("from-pack.dat", "1").file());
     ASSERT_EQ(::mkdir((hall + "folder.upz").c_str(), 0755), 0);
