@@ -1,6 +1,8 @@
 #include "platform/GtkWindowBackend.h"
 
+#include "platform/DisplayModeX11.h"
 #include "platform/EventLoop.h"
+#include "platform/GtkHosting.h"
 #include "platform/GtkSetup.h"
 #include "platform/KeyTranslation.h"
 #include "platform/LifeGuard.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -22,6 +25,7 @@ namespace platform {
 namespace {
 
 class GtkWindowSystem;
+class GtkChildView;
 
 cairo_region_t* regionOf(std::span<const Rect> parts) {
     cairo_region_t* region = cairo_region_create();
@@ -34,9 +38,11 @@ cairo_region_t* regionOf(std::span<const Rect> parts) {
 }
 
 // A GTK window: a borderless toplevel whose only child is an overlay. The overlay's main
-// child is a fixed container where native child views will sit; in front of it lies the
-// drawing area that shows the presented pixels. The drawing area has a native window of its
-// own, so its shape can have holes through which those views show.
+// child is a layout where the native child views sit; in front of it lies the drawing area
+// that shows the presented pixels. The drawing area has a native window of its own, so its
+// shape can have holes through which those views show. A layout rather than a fixed
+// container, because a fixed container asks for room for all its children and a view
+// reaching past the window's edge would then grow the window.
 class GtkTopWindow final : public Window {
 public:
     GtkTopWindow(GtkWindowSystem& system, WindowEvents& sink);
@@ -60,6 +66,17 @@ public:
     void invalidate(const Rect& area) override;
     void update() override;
     void present(std::span<const std::uint32_t> pixels, int stride, const Rect& area) override;
+    std::unique_ptr<ChildView> createChildView(ChildLayer layer) override;
+
+    // The child views, bottom first. Each view is one windowed widget in the layout.
+    GtkWidget* layout() const { return layout_; }
+    GtkWindowSystem& system() const { return system_; }
+    void addView(GtkChildView* view);
+    void removeView(GtkChildView* view);
+    void viewToBack(GtkChildView* view);
+    // A view moved, showed or hid: the shapes follow.
+    void viewsChanged() { applyShapes(); }
+    void restackViews();
 
     // Signal handlers, entered through the trampolines below.
     gboolean draw(cairo_t* cr);
@@ -86,7 +103,7 @@ private:
     WindowEvents& sink_;
     GtkWidget* window_ = nullptr;
     GtkWidget* overlay_ = nullptr;
-    GtkWidget* fixed_ = nullptr;
+    GtkWidget* layout_ = nullptr;
     GtkWidget* area_ = nullptr;
     GtkIMContext* im_ = nullptr;
     cairo_surface_t* front_ = nullptr;  // what the window shows: the presented pixels
@@ -103,7 +120,40 @@ private:
 
     cairo_t* drawing_ = nullptr;  // set while GTK draws the area
     Rect drawClip_;
+    std::vector<GtkChildView*> views_;
     LifeGuard life_;
+};
+
+// A child view: an event box with a window of its own in the layout of its window, holding
+// the hosted widget. The box's own window is what makes the views stack in our order,
+// whatever the hosted widget is.
+class GtkChildView final : public ChildView {
+public:
+    GtkChildView(GtkTopWindow& parent, GtkWidget* hosted, ChildLayer layer);
+    ~GtkChildView() override;
+
+    void setBounds(const Rect& bounds) override;
+    Rect bounds() const override { return bounds_; }
+    void setVisible(bool on) override;
+    bool visible() const override { return visible_; }
+    ChildLayer layer() const override { return layer_; }
+    void sendToBack() override;
+    void setParent(Window& window) override;
+    Window* parent() const override { return parent_; }
+
+    GtkWidget* box() const { return box_; }
+    // The window goes first: the view stays, hidden and parentless.
+    void orphan();
+    void realized();
+
+private:
+    void place();
+
+    GtkTopWindow* parent_;
+    GtkWidget* box_;
+    ChildLayer layer_;
+    Rect bounds_;
+    bool visible_ = false;
 };
 
 class GtkWindowSystem final : public WindowSystem {
@@ -126,6 +176,8 @@ public:
     Rect workArea() const override { return primary().workArea; }
     std::vector<Monitor> monitors() const override;
     int colourDepth() const override;
+    bool setDisplayMode(const DisplayMode& mode) override;
+    void restoreDisplayMode() override { screenModes_.restore(); }
     Point pointerPosition() const override;
     void setPointerPosition(Point screen) override;
     std::string clipboardText() override;
@@ -180,6 +232,7 @@ private:
     bool appActive_ = false;
     guint checkSource_ = 0;
     std::vector<GtkTopWindow*> windows_;
+    x11::ScreenModes screenModes_;  // gives the desktop its mode back when the system goes
 };
 
 // ---- trampolines: no exception leaves them into GTK ----
@@ -196,6 +249,10 @@ void onAreaRealize(GtkWidget*, gpointer self) {
 
 void onWindowRealize(GtkWidget*, gpointer self) {
     RunGuarded("window realize", [&] { static_cast<GtkTopWindow*>(self)->windowRealized(); });
+}
+
+void onViewRealize(GtkWidget*, gpointer self) {
+    RunGuarded("child view realize", [&] { static_cast<GtkChildView*>(self)->realized(); });
 }
 
 gboolean onButton(GtkWidget*, GdkEventButton* event, gpointer self) {
@@ -261,9 +318,9 @@ GtkTopWindow::GtkTopWindow(GtkWindowSystem& system, WindowEvents& sink) : system
     gtk_window_set_default_size(GTK_WINDOW(window_), 1, 1);
 
     overlay_ = gtk_overlay_new();
-    fixed_ = gtk_fixed_new();
+    layout_ = gtk_layout_new(nullptr, nullptr);
     area_ = gtk_drawing_area_new();
-    gtk_container_add(GTK_CONTAINER(overlay_), fixed_);
+    gtk_container_add(GTK_CONTAINER(overlay_), layout_);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), area_);
     gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay_), area_, TRUE);
     gtk_widget_set_halign(area_, GTK_ALIGN_FILL);
@@ -273,7 +330,7 @@ GtkTopWindow::GtkTopWindow(GtkWindowSystem& system, WindowEvents& sink) : system
                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
     gtk_widget_add_events(window_, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK |
                                        GDK_STRUCTURE_MASK);
-    gtk_widget_show(fixed_);
+    gtk_widget_show(layout_);
     gtk_widget_show(area_);
     gtk_widget_show(overlay_);
 
@@ -303,6 +360,7 @@ GtkTopWindow::GtkTopWindow(GtkWindowSystem& system, WindowEvents& sink) : system
 }
 
 GtkTopWindow::~GtkTopWindow() {
+    for (GtkChildView* v : std::vector<GtkChildView*>(views_)) v->orphan();
     system_.removeWindow(this);
     g_signal_handlers_disconnect_by_data(im_, this);
     gtk_im_context_set_client_window(im_, nullptr);
@@ -412,25 +470,77 @@ void GtkTopWindow::applyShapes() {
     GdkWindow* area = gtk_widget_get_window(area_);
     if (!top || !area) return;  // applied when realized
 
-    cairo_region_t* content = shape_ ? regionOf(*shape_) : nullptr;
+    std::vector<Rect> shown, over;
+    for (const GtkChildView* v : views_) {
+        if (!v->visible() || v->bounds().empty()) continue;
+        shown.push_back(v->bounds());
+        if (v->layer() == ChildLayer::OverContent) over.push_back(v->bounds());
+    }
+    cairo_region_t* content = nullptr;
+    if (shape_ || !over.empty()) {
+        if (shape_) {
+            content = regionOf(*shape_);
+        } else {
+            const cairo_rectangle_int_t all{0, 0, size().w, size().h};
+            content = cairo_region_create_rectangle(&all);
+        }
+        cairo_region_t* cut = regionOf(over);
+        cairo_region_subtract(content, cut);
+        cairo_region_destroy(cut);
+    }
     gdk_window_shape_combine_region(area, content, 0, 0);
     gdk_window_input_shape_combine_region(area, content, 0, 0);
 
     // The toplevel shows only the outline, and of that only where the content or a native
     // child view lies: a hole with nothing behind it shows the desktop.
     cairo_region_t* whole = nullptr;
-    if (outline_ || shape_) {
-        if (outline_) {
-            whole = regionOf(*outline_);
-            if (content) cairo_region_intersect(whole, content);
+    if (content) {
+        whole = cairo_region_copy(content);
+        cairo_region_t* views = regionOf(shown);
+        cairo_region_union(whole, views);
+        cairo_region_destroy(views);
+    }
+    if (outline_) {
+        cairo_region_t* outline = regionOf(*outline_);
+        if (whole) {
+            cairo_region_intersect(whole, outline);
+            cairo_region_destroy(outline);
         } else {
-            whole = cairo_region_copy(content);
+            whole = outline;
         }
     }
     gdk_window_shape_combine_region(top, whole, 0, 0);
     gdk_window_input_shape_combine_region(top, whole, 0, 0);
     if (whole) cairo_region_destroy(whole);
     if (content) cairo_region_destroy(content);
+}
+
+std::unique_ptr<ChildView> GtkTopWindow::createChildView(ChildLayer layer) {
+    return std::make_unique<GtkChildView>(*this, nullptr, layer);
+}
+
+void GtkTopWindow::addView(GtkChildView* view) {
+    views_.push_back(view);
+    gtk_layout_put(GTK_LAYOUT(layout_), view->box(), view->bounds().x, view->bounds().y);
+    restackViews();
+}
+
+void GtkTopWindow::removeView(GtkChildView* view) {
+    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+    gtk_container_remove(GTK_CONTAINER(layout_), view->box());
+    applyShapes();
+}
+
+void GtkTopWindow::viewToBack(GtkChildView* view) {
+    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+    views_.insert(views_.begin(), view);
+    restackViews();
+}
+
+void GtkTopWindow::restackViews() {
+    // Raising each in turn, bottom first, leaves them stacked in our order.
+    for (GtkChildView* v : views_)
+        if (GdkWindow* w = gtk_widget_get_window(v->box()); w && gtk_widget_get_realized(v->box())) gdk_window_raise(w);
 }
 
 void GtkTopWindow::invalidate(const Rect& area) {
@@ -674,6 +784,83 @@ void GtkTopWindow::configured(GdkEventConfigure* event) {
 
 void GtkTopWindow::closeAsked() { sink_.closeRequested(); }
 
+// ---- child views ----
+
+GtkChildView::GtkChildView(GtkTopWindow& parent, GtkWidget* hosted, ChildLayer layer)
+    : parent_(&parent), layer_(layer) {
+    box_ = gtk_event_box_new();
+    g_object_ref_sink(box_);
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(box_), TRUE);
+    gtk_widget_set_size_request(box_, 1, 1);
+    g_signal_connect_after(box_, "realize", G_CALLBACK(onViewRealize), this);
+    if (hosted) {
+        gtk_container_add(GTK_CONTAINER(box_), hosted);
+        gtk_widget_show(hosted);
+    }
+    parent.addView(this);
+}
+
+GtkChildView::~GtkChildView() {
+    if (parent_) parent_->removeView(this);
+    g_signal_handlers_disconnect_by_data(box_, this);
+    gtk_widget_destroy(box_);
+    g_object_unref(box_);
+}
+
+void GtkChildView::orphan() {
+    if (!parent_) return;
+    GtkTopWindow* old = parent_;
+    visible_ = false;
+    gtk_widget_hide(box_);
+    old->removeView(this);
+    parent_ = nullptr;
+}
+
+void GtkChildView::realized() {
+    if (parent_) parent_->restackViews();
+}
+
+void GtkChildView::place() {
+    if (!parent_) return;
+    gtk_layout_move(GTK_LAYOUT(parent_->layout()), box_, bounds_.x, bounds_.y);
+    gtk_widget_set_size_request(box_, std::max(1, bounds_.w), std::max(1, bounds_.h));
+}
+
+void GtkChildView::setBounds(const Rect& bounds) {
+    const Rect next{bounds.x, bounds.y, std::max(0, bounds.w), std::max(0, bounds.h)};
+    if (!parent_ || next == bounds_) return;
+    bounds_ = next;
+    place();
+    // An empty view shows nothing, but GTK has no widget of size 0.
+    if (visible_) gtk_widget_set_visible(box_, !bounds_.empty());
+    parent_->viewsChanged();
+}
+
+void GtkChildView::setVisible(bool on) {
+    if (!parent_ || on == visible_) return;
+    visible_ = on;
+    gtk_widget_set_visible(box_, on && !bounds_.empty());
+    parent_->viewsChanged();
+}
+
+void GtkChildView::sendToBack() {
+    if (parent_) parent_->viewToBack(this);
+}
+
+void GtkChildView::setParent(Window& window) {
+    auto* next = dynamic_cast<GtkTopWindow*>(&window);
+    if (!next) throw std::invalid_argument("not a window of the GTK window system in set child view parent");
+    if (!parent_ || next == parent_) return;
+    if (&next->system() != &parent_->system())
+        throw std::invalid_argument("a window of another window system in set child view parent");
+    // The box survives the move on our reference.
+    parent_->removeView(this);
+    parent_ = next;
+    next->addView(this);
+    place();
+    next->viewsChanged();
+}
+
 // ---- desktop facts ----
 
 std::vector<Monitor> GtkWindowSystem::monitors() const {
@@ -700,6 +887,12 @@ int GtkWindowSystem::colourDepth() const {
     if (depth <= 8) return 8;
     if (depth <= 16) return 16;
     return 32;
+}
+
+bool GtkWindowSystem::setDisplayMode(const DisplayMode& mode) {
+    // X keeps the depth its screen was started with; only the size can change.
+    if (mode.bitsPerPixel != colourDepth()) return false;
+    return screenModes_.set(mode.width, mode.height);
 }
 
 Point GtkWindowSystem::pointerPosition() const {
@@ -753,6 +946,28 @@ std::unique_ptr<WindowSystem> makeGtkWindowSystem() {
                                  ") in start the window system");
     }
     return std::make_unique<GtkWindowSystem>();
+}
+
+std::unique_ptr<ChildView> HostGtkWidget(Window& window, GtkWidget* widget, ChildLayer layer) {
+    auto* w = dynamic_cast<GtkTopWindow*>(&window);
+    if (!w) throw std::invalid_argument("not a window of the GTK window system in host a widget");
+    return std::make_unique<GtkChildView>(*w, widget, layer);
+}
+
+namespace {
+gboolean drawSolid(GtkWidget* widget, cairo_t* cr, gpointer colour) {
+    const auto rgb = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(colour));
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    cairo_fill(cr);
+    return TRUE;
+}
+}  // namespace
+
+std::unique_ptr<ChildView> CreateSolidChildView(Window& window, ChildLayer layer, std::uint32_t rgb) {
+    GtkWidget* area = gtk_drawing_area_new();
+    g_signal_connect(area, "draw", G_CALLBACK(drawSolid), reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(rgb)));
+    return HostGtkWidget(window, area, layer);
 }
 
 PixelImage CaptureScreen(const Rect& area) {

@@ -65,7 +65,15 @@ int keyOfCharacter(char c, unsigned& keys) {
 
 HeadlessWindow::HeadlessWindow(HeadlessWindowSystem& system, WindowEvents& sink) : system_(system), sink_(sink) {}
 
-HeadlessWindow::~HeadlessWindow() { system_.forget(this); }
+HeadlessWindow::~HeadlessWindow() {
+    // Views that outlive their window are left hidden and parentless.
+    for (HeadlessChildView* v : views_) {
+        v->parent_ = nullptr;
+        v->visible_ = false;
+        system_.forgetView(v);
+    }
+    system_.forget(this);
+}
 
 void HeadlessWindow::resizeShown(Size size) {
     PixelImage next;
@@ -97,14 +105,14 @@ void HeadlessWindow::setVisible(bool on) {
         system_.toTop(this);  // mapping a window puts it on top
         return;
     }
-    if (system_.capture_ == this) system_.capture_ = nullptr;
+    if (system_.capture_.window == this) system_.capture_ = {};
     if (system_.active_ == this) system_.setActive(nullptr);
 }
 
 void HeadlessWindow::minimize() {
     if (minimized_) return;
     minimized_ = true;
-    if (system_.capture_ == this) system_.capture_ = nullptr;
+    if (system_.capture_.window == this) system_.capture_ = {};
     if (system_.active_ == this) system_.setActive(nullptr);
 }
 
@@ -144,12 +152,73 @@ void HeadlessWindow::present(std::span<const std::uint32_t> pixels, int stride, 
                     pixels.data() + static_cast<std::size_t>(y) * stride + r.x, static_cast<std::size_t>(r.w) * 4);
 }
 
-bool HeadlessWindow::showsAt(Point p) const {
-    if (!Rect{0, 0, bounds_.w, bounds_.h}.contains(p)) return false;
-    if (outline_ && !inAny(*outline_, p)) return false;
-    if (shape_ && !inAny(*shape_, p)) return false;
-    return true;
+std::unique_ptr<ChildView> HeadlessWindow::createChildView(ChildLayer layer) {
+    return std::make_unique<HeadlessChildView>(*this, layer);
 }
+
+bool HeadlessWindow::inOutline(Point p) const {
+    return Rect{0, 0, bounds_.w, bounds_.h}.contains(p) && (!outline_ || inAny(*outline_, p));
+}
+
+bool HeadlessWindow::contentAt(Point p) const {
+    if (!inOutline(p) || (shape_ && !inAny(*shape_, p))) return false;
+    return std::none_of(views_.begin(), views_.end(), [&](const HeadlessChildView* v) {
+        return v->visible_ && v->layer_ == ChildLayer::OverContent && v->bounds_.contains(p);
+    });
+}
+
+HeadlessChildView* HeadlessWindow::childViewAt(Point p) const {
+    if (!inOutline(p)) return nullptr;
+    for (auto it = views_.rbegin(); it != views_.rend(); ++it)
+        if ((*it)->visible_ && (*it)->bounds_.contains(p)) return *it;
+    return nullptr;
+}
+
+bool HeadlessWindow::showsAt(Point p) const { return contentAt(p) || childViewAt(p) != nullptr; }
+
+// ---- child view ----
+
+HeadlessChildView::HeadlessChildView(HeadlessWindow& parent, ChildLayer layer) : parent_(&parent), layer_(layer) {
+    parent.views_.push_back(this);
+}
+
+HeadlessChildView::~HeadlessChildView() {
+    if (!parent_) return;
+    auto& views = parent_->views_;
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    parent_->system_.forgetView(this);
+}
+
+void HeadlessChildView::setBounds(const Rect& bounds) {
+    if (parent_) bounds_ = Rect{bounds.x, bounds.y, std::max(0, bounds.w), std::max(0, bounds.h)};
+}
+
+void HeadlessChildView::setVisible(bool on) {
+    if (!parent_ || on == visible_) return;
+    visible_ = on;
+    if (!on) parent_->system_.forgetView(this);
+}
+
+void HeadlessChildView::sendToBack() {
+    if (!parent_) return;
+    auto& views = parent_->views_;
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    views.insert(views.begin(), this);
+}
+
+void HeadlessChildView::setParent(Window& window) {
+    HeadlessWindow& next = HeadlessWindowSystem::of(window);
+    if (!parent_ || &next == parent_) return;
+    if (&next.system_ != &parent_->system_)
+        throw std::invalid_argument("a window of another window system in set child view parent");
+    auto& views = parent_->views_;
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    parent_->system_.forgetView(this);
+    parent_ = &next;
+    next.views_.push_back(this);
+}
+
+Window* HeadlessChildView::parent() const { return parent_; }
 
 // ---- system ----
 
@@ -188,6 +257,35 @@ void HeadlessWindowSystem::setWorkArea(const Rect& area) {
     if (!monitors_.empty()) monitors_.front().workArea = area;
 }
 
+bool HeadlessWindowSystem::setDisplayMode(const DisplayMode& mode) {
+    modeRequests_.push_back(mode);
+    if (std::find(acceptedModes_.begin(), acceptedModes_.end(), mode) == acceptedModes_.end()) return false;
+    if (!changedMode_) {
+        savedMonitors_ = monitors_;
+        savedColourDepth_ = colourDepth_;
+    }
+    // The work area keeps the margins (task bars) it had on the desktop's own screen.
+    Monitor old = savedMonitors_.empty() ? Monitor{} : savedMonitors_.front();
+    for (const Monitor& m : savedMonitors_)
+        if (m.primary) old = m;
+    const int left = old.workArea.x - old.bounds.x, top = old.workArea.y - old.bounds.y;
+    const int right = (old.bounds.x + old.bounds.w) - (old.workArea.x + old.workArea.w);
+    const int bottom = (old.bounds.y + old.bounds.h) - (old.workArea.y + old.workArea.h);
+    const Rect bounds{0, 0, mode.width, mode.height};
+    const Rect work{left, top, std::max(0, mode.width - left - right), std::max(0, mode.height - top - bottom)};
+    monitors_ = {Monitor{bounds, work, true}};
+    colourDepth_ = mode.bitsPerPixel;
+    changedMode_ = mode;
+    return true;
+}
+
+void HeadlessWindowSystem::restoreDisplayMode() {
+    if (!changedMode_) return;
+    monitors_ = savedMonitors_;
+    colourDepth_ = savedColourDepth_;
+    changedMode_.reset();
+}
+
 void HeadlessWindowSystem::setMonitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
 
 HeadlessWindow& HeadlessWindowSystem::of(Window& w) {
@@ -204,7 +302,7 @@ bool HeadlessWindowSystem::isLive(const HeadlessWindow* w) const {
 
 void HeadlessWindowSystem::forget(HeadlessWindow* w) {
     stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
-    if (capture_ == w) capture_ = nullptr;
+    if (capture_.window == w) capture_ = {};
     if (active_ == w) {
         // The window is going: it hears nothing more, the application loses the focus.
         active_ = nullptr;
@@ -242,19 +340,30 @@ void HeadlessWindowSystem::setActive(HeadlessWindow* w) {
     w->sink_.activated();
 }
 
-HeadlessWindow* HeadlessWindowSystem::windowAt(Point screen) const {
-    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
-        const HeadlessWindow* w = *it;
-        if (!w->visible_ || w->minimized_) continue;
-        if (w->showsAt(Point{screen.x - w->bounds_.x, screen.y - w->bounds_.y})) return *it;
-    }
-    return nullptr;
+void HeadlessWindowSystem::forgetView(HeadlessChildView* v) {
+    // The window keeps the press; the view that got it hears no more.
+    if (capture_.view == v) capture_.view = nullptr, capture_.window = nullptr;
 }
 
-HeadlessWindow* HeadlessWindowSystem::mouseTarget() const { return heldButtons_ ? capture_ : windowAt(pointer_); }
+HeadlessWindowSystem::MouseTarget HeadlessWindowSystem::hit(Point screen) const {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        HeadlessWindow* w = *it;
+        if (!w->visible_ || w->minimized_) continue;
+        const Point local{screen.x - w->bounds_.x, screen.y - w->bounds_.y};
+        if (w->contentAt(local)) return {w, nullptr};
+        if (HeadlessChildView* v = w->childViewAt(local)) return {w, v};
+    }
+    return {};
+}
 
-void HeadlessWindowSystem::sendMouse(HeadlessWindow* target, MouseKind kind, MouseButton button, unsigned keys,
-                                     int delta) {
+HeadlessWindow* HeadlessWindowSystem::windowAt(Point screen) const { return hit(screen).window; }
+
+HeadlessWindowSystem::MouseTarget HeadlessWindowSystem::mouseTarget() const {
+    return heldButtons_ ? capture_ : hit(pointer_);
+}
+
+void HeadlessWindowSystem::sendMouse(MouseTarget to, MouseKind kind, MouseButton button, unsigned keys, int delta) {
+    HeadlessWindow* target = to.window;
     if (!target) return;
     MouseEvent e;
     e.kind = kind;
@@ -264,6 +373,10 @@ void HeadlessWindowSystem::sendMouse(HeadlessWindow* target, MouseKind kind, Mou
     e.wheelSteps = delta / 120;
     e.screen = pointer_;
     e.window = Point{pointer_.x - target->bounds_.x, pointer_.y - target->bounds_.y};
+    if (to.view) {
+        to.view->mouseEvents_.push_back(e);
+        return;
+    }
     target->sink_.mouse(e);
 }
 
@@ -276,9 +389,9 @@ void HeadlessWindowSystem::pressButton(MouseButton button, unsigned keys) {
     const unsigned bit = buttonBit(button);
     if (heldButtons_ & bit) return;
     if (!heldButtons_) {
-        capture_ = windowAt(pointer_);
-        if (capture_ && active_ != capture_) {
-            HeadlessWindow* target = capture_;
+        capture_ = hit(pointer_);
+        if (capture_.window && active_ != capture_.window) {
+            HeadlessWindow* target = capture_.window;
             target->activate();
             if (!isLive(target)) return;  // an activation handler closed it
         }
@@ -291,8 +404,8 @@ void HeadlessWindowSystem::releaseButton(MouseButton button, unsigned keys) {
     const unsigned bit = buttonBit(button);
     if (!(heldButtons_ & bit)) return;
     heldButtons_ &= ~bit;
-    HeadlessWindow* target = capture_;
-    if (!heldButtons_) capture_ = nullptr;
+    const MouseTarget target = capture_;
+    if (!heldButtons_) capture_ = {};
     sendMouse(target, MouseKind::Up, button, keys, 0);
 }
 

@@ -14,6 +14,37 @@
 namespace platform {
 
 class HeadlessWindowSystem;
+class HeadlessWindow;
+
+// A child view held in memory: where it is, whether it shows, and the mouse events that
+// reached it.
+class HeadlessChildView final : public ChildView {
+public:
+    HeadlessChildView(HeadlessWindow& parent, ChildLayer layer);
+    ~HeadlessChildView() override;
+
+    void setBounds(const Rect& bounds) override;
+    Rect bounds() const override { return bounds_; }
+    void setVisible(bool on) override;
+    bool visible() const override { return visible_; }
+    ChildLayer layer() const override { return layer_; }
+    void sendToBack() override;
+    void setParent(Window& window) override;
+    Window* parent() const override;
+
+    // In the coordinates of the window the view was in when each came.
+    const std::vector<MouseEvent>& mouseEvents() const { return mouseEvents_; }
+
+private:
+    friend class HeadlessWindow;
+    friend class HeadlessWindowSystem;
+
+    HeadlessWindow* parent_;
+    ChildLayer layer_;
+    Rect bounds_;
+    bool visible_ = false;
+    std::vector<MouseEvent> mouseEvents_;
+};
 
 class HeadlessWindow final : public Window {
 public:
@@ -38,6 +69,7 @@ public:
     void invalidate(const Rect& area) override;
     void update() override;
     void present(std::span<const std::uint32_t> pixels, int stride, const Rect& area) override;
+    std::unique_ptr<ChildView> createChildView(ChildLayer layer) override;
 
     const std::string& title() const { return title_; }
     const std::optional<std::vector<Rect>>& outline() const { return outline_; }
@@ -49,8 +81,16 @@ public:
     // The bounding box of what waits for a paint event; empty when nothing does. A new
     // window, and what a window gains by growing, wait for one.
     Rect invalidArea() const { return invalid_; }
-    // Whether p (window coordinates) lies in the window, its outline and its shape.
+    // Whether the window shows at p (window coordinates): inside its bounds and outline,
+    // with its content or a child view there.
     bool showsAt(Point p) const;
+    // Whether the presented content shows at p: inside bounds, outline and shape, and not
+    // under a shown view that lies over the content.
+    bool contentAt(Point p) const;
+    // The topmost shown child view at p inside the outline, or none.
+    HeadlessChildView* childViewAt(Point p) const;
+    // The window's child views, bottom first.
+    const std::vector<HeadlessChildView*>& childViews() const { return views_; }
     // Runs the paint event for the invalid area when the window is on the screen; tells
     // whether it did.
     bool paintPending();
@@ -58,7 +98,9 @@ public:
 
 private:
     friend class HeadlessWindowSystem;
+    friend class HeadlessChildView;
     void resizeShown(Size size);
+    bool inOutline(Point p) const;
 
     HeadlessWindowSystem& system_;
     WindowEvents& sink_;
@@ -72,6 +114,7 @@ private:
     Rect lastPresented_;
     int presentCount_ = 0;
     Rect invalid_;
+    std::vector<HeadlessChildView*> views_;
 };
 
 class HeadlessWindowSystem final : public WindowSystem {
@@ -88,6 +131,10 @@ public:
     Rect workArea() const override;
     std::vector<Monitor> monitors() const override { return monitors_; }
     int colourDepth() const override { return colourDepth_; }
+    // Accepts exactly the modes of setAcceptedModes; the screen then becomes one primary
+    // monitor of the mode's size, its work area keeping the old one's margins.
+    bool setDisplayMode(const DisplayMode& mode) override;
+    void restoreDisplayMode() override;
     Point pointerPosition() const override { return pointer_; }
     // Only moves the pointer: no mouse event follows.
     void setPointerPosition(Point screen) override { pointer_ = screen; }
@@ -100,6 +147,13 @@ public:
     void setWorkArea(const Rect& area);
     void setMonitors(std::vector<Monitor> monitors);
     void setColourDepth(int bitsPerPixel) { colourDepth_ = bitsPerPixel; }
+    // The modes the display can be switched to; none at first.
+    void setAcceptedModes(std::vector<DisplayMode> modes) { acceptedModes_ = std::move(modes); }
+    // Every mode asked for, accepted or not, in order.
+    const std::vector<DisplayMode>& modeRequests() const { return modeRequests_; }
+    // The mode in force since the last accepted change, or none while the desktop's own
+    // mode holds.
+    const std::optional<DisplayMode>& changedMode() const { return changedMode_; }
 
     // The live windows, bottom of the stack first.
     const std::vector<HeadlessWindow*>& windows() const { return stack_; }
@@ -142,11 +196,18 @@ public:
 
 private:
     friend class HeadlessWindow;
+    friend class HeadlessChildView;
+    struct MouseTarget {
+        HeadlessWindow* window = nullptr;
+        HeadlessChildView* view = nullptr;  // set when the event goes to a child view
+    };
     void forget(HeadlessWindow* w);
+    void forgetView(HeadlessChildView* v);
+    MouseTarget hit(Point screen) const;
     void toTop(HeadlessWindow* w);
     void setActive(HeadlessWindow* w);
-    void sendMouse(HeadlessWindow* target, MouseKind kind, MouseButton button, unsigned keys, int delta);
-    HeadlessWindow* mouseTarget() const;
+    void sendMouse(MouseTarget target, MouseKind kind, MouseButton button, unsigned keys, int delta);
+    MouseTarget mouseTarget() const;
     unsigned shiftState(unsigned keys) const { return heldKeys_ | keys | heldButtons_; }
     bool isLive(const HeadlessWindow* w) const;
 
@@ -160,9 +221,15 @@ private:
     HeadlessWindow* active_ = nullptr;
     // While a button is held, the window that got the press (none when the press fell
     // outside every window: then no window sees the mouse until all buttons are up).
-    HeadlessWindow* capture_ = nullptr;
+    MouseTarget capture_;
     unsigned heldButtons_ = 0;
     unsigned heldKeys_ = 0;
+    std::vector<DisplayMode> acceptedModes_;
+    std::vector<DisplayMode> modeRequests_;
+    std::optional<DisplayMode> changedMode_;
+    // The desktop as it was before the first accepted change.
+    std::vector<Monitor> savedMonitors_;
+    int savedColourDepth_ = 0;
 };
 
 }  // namespace platform

@@ -109,6 +109,40 @@ protected:
     ~ApplicationEvents() = default;
 };
 
+class Window;
+
+// Where a native child view (a web view, a GL view) lies against the window's presented
+// content. Either way it shows only inside the window's outline.
+enum class ChildLayer {
+    // Behind the content: it shows through the holes of the window's shape (setShape),
+    // and content drawn over a hole covers it again.
+    BehindContent,
+    // Over the content: the window keeps its content out of the view's rectangle while the
+    // view shows, whatever the shape says.
+    OverContent,
+};
+
+// A native view inside a window, at a rectangle in the window's coordinates. It takes the
+// mouse where it shows. New views are hidden, at (0, 0) with size 0, on top of the other
+// views of their window. A view may outlive its window: it is then hidden, has no parent,
+// and every call but parent() does nothing.
+class ChildView {
+public:
+    virtual ~ChildView() = default;
+
+    virtual void setBounds(const Rect& bounds) = 0;
+    virtual Rect bounds() const = 0;
+    virtual void setVisible(bool on) = 0;
+    virtual bool visible() const = 0;
+    virtual ChildLayer layer() const = 0;
+    // Below every other view of its window.
+    virtual void sendToBack() = 0;
+    // Moves the view into another window of the same system, on top of that window's
+    // views, keeping its bounds (now in the new window's coordinates) and visibility.
+    virtual void setParent(Window& window) = 0;
+    virtual Window* parent() const = 0;
+};
+
 class Window {
 public:
     virtual ~Window() = default;
@@ -148,6 +182,15 @@ public:
     // window. stride is in pixels; the buffer holds pixels.size() / stride rows. Parts of
     // area outside the buffer or the window are left out.
     virtual void present(std::span<const std::uint32_t> pixels, int stride, const Rect& area) = 0;
+
+    // A plain native view in this window; what it shows is up to whoever draws into it.
+    [[nodiscard]] virtual std::unique_ptr<ChildView> createChildView(ChildLayer layer) = 0;
+};
+
+struct DisplayMode {
+    int width = 0, height = 0;
+    int bitsPerPixel = 0;
+    friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
 };
 
 struct Monitor {
@@ -174,6 +217,13 @@ public:
     virtual std::vector<Monitor> monitors() const = 0;
     // Bits per pixel of the screen.
     virtual int colourDepth() const = 0;
+
+    // Switches the screen to the mode for as long as the program runs (the desktop gets its
+    // own mode back when the window system goes). False, with nothing changed, when the
+    // system refuses the mode.
+    [[nodiscard]] virtual bool setDisplayMode(const DisplayMode& mode) = 0;
+    // The desktop's own mode again; nothing when no mode was set.
+    virtual void restoreDisplayMode() = 0;
 
     virtual Point pointerPosition() const = 0;
     virtual void setPointerPosition(Point screen) = 0;

@@ -130,3 +130,81 @@ TEST(GtkWindowSystem, ClipboardKeepsEveryByteOfItsText) {
     system->setClipboardText(bytes);
     EXPECT_EQ(system->clipboardText(), bytes);
 }
+
+TEST(GtkWindow, ChildViewsShowThroughAHoleAndOverTheContent) {
+    std::unique_ptr<platform::WindowSystem> system;
+    try {
+        system = platform::makeGtkWindowSystem();
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << e.what();
+    }
+    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
+
+    const Rect bounds{160, 40, 80, 60};
+    const Rect hole{10, 10, 20, 15};
+    const Rect overRect{50, 30, 20, 20};
+    constexpr std::uint32_t kBehind = 0xD02010, kOver = 0x10C030;
+    BufferOwner owner(bounds.w, bounds.h);
+    for (int y = 0; y < bounds.h; ++y)
+        for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 5);
+    const PixelImage desktop = platform::CaptureScreen(bounds);
+
+    auto window = system->createWindow(owner);
+    owner.window = window.get();
+    window->setBounds(bounds);
+    const Rect parts[] = {
+        {0, 0, bounds.w, hole.y},
+        {0, hole.y, hole.x, hole.h},
+        {hole.x + hole.w, hole.y, bounds.w - hole.x - hole.w, hole.h},
+        {0, hole.y + hole.h, bounds.w, bounds.h - hole.y - hole.h},
+    };
+    window->setShape(parts);
+    auto behind = platform::CreateSolidChildView(*window, platform::ChildLayer::BehindContent, kBehind);
+    auto over = platform::CreateSolidChildView(*window, platform::ChildLayer::OverContent, kOver);
+    // The view behind is larger than its hole: the content around the hole covers it.
+    behind->setBounds({hole.x - 4, hole.y - 4, hole.w + 8, hole.h + 8});
+    over->setBounds(overRect);
+    behind->setVisible(true);
+    over->setVisible(true);
+    window->setVisible(true);
+
+    auto expected = [&](int x, int y, bool behindShown) -> std::uint32_t {
+        if (overRect.contains({x, y})) return kOver;
+        if (hole.contains({x, y})) return behindShown ? kBehind : desktop.at(x, y);
+        return owner.pixels[static_cast<std::size_t>(y) * owner.width + x] & 0xFFFFFF;
+    };
+    auto mismatch = [&](bool behindShown) -> std::string {
+        const PixelImage screen = platform::CaptureScreen(bounds);
+        for (int y = 0; y < bounds.h; ++y)
+            for (int x = 0; x < bounds.w; ++x)
+                if (screen.at(x, y) != expected(x, y, behindShown)) {
+                    std::ostringstream out;
+                    out << "at " << x << "," << y << std::hex << ": screen 0x" << screen.at(x, y) << ", want 0x"
+                        << expected(x, y, behindShown);
+                    return out.str();
+                }
+        return "";
+    };
+    std::string last = "nothing drawn";
+    ASSERT_TRUE(pumpUntil([&] { return owner.paints > 0 && (last = mismatch(true)).empty(); })) << last;
+
+    // Without its view the hole shows the desktop again.
+    behind->setVisible(false);
+    ASSERT_TRUE(pumpUntil([&] { return (last = mismatch(false)).empty(); })) << last;
+}
+
+TEST(GtkWindowSystem, DisplayModesTheServerLacksAreRefused) {
+    std::unique_ptr<platform::WindowSystem> system;
+    try {
+        system = platform::makeGtkWindowSystem();
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << e.what();
+    }
+    const platform::Size before = system->screenSize();
+    const int depth = system->colourDepth();
+    EXPECT_FALSE(system->setDisplayMode({before.w, before.h, depth == 16 ? 32 : 16})) << "X cannot change the depth";
+    EXPECT_FALSE(system->setDisplayMode({7, 5, depth})) << "no output has a mode of 7x5";
+    EXPECT_EQ(system->screenSize(), before);
+    system->restoreDisplayMode();  // nothing was changed: nothing to give back
+    EXPECT_EQ(system->screenSize(), before);
+}

@@ -359,3 +359,96 @@ TEST_F(Desk, DesktopFactsClipboardAndPointerAreSettable) {
     EXPECT_EQ(system.pointerPosition(), (Point{40, 50}));
     EXPECT_EQ(take(), Log{}) << "setting the pointer sends no mouse event";
 }
+
+TEST_F(Desk, ChildViewsShowThroughHolesOrOverTheContentAndTakeTheMouseThere) {
+    auto w = open(a, {100, 100, 100, 80});
+    HeadlessWindow& hw = HeadlessWindowSystem::of(*w);
+    auto behind = w->createChildView(platform::ChildLayer::BehindContent);
+    auto over = w->createChildView(platform::ChildLayer::OverContent);
+    EXPECT_FALSE(behind->visible());
+    EXPECT_EQ(behind->parent(), w.get());
+    behind->setBounds({10, 10, 30, 20});
+    over->setBounds({60, 10, 30, 20});
+    behind->setVisible(true);
+    over->setVisible(true);
+    take();
+
+    // Without a hole the content covers the view behind it; the view over the content
+    // shows whatever the shape says.
+    system.moveMouse({115, 115});
+    system.moveMouse({165, 115});
+    EXPECT_EQ(take(), (Log{"A move 15,15 shift 0"}));
+    EXPECT_EQ(static_cast<platform::HeadlessChildView&>(*over).mouseEvents().size(), 1u);
+    EXPECT_FALSE(hw.contentAt({65, 15}));
+
+    // The window minus the behind view's rectangle: the view gets the mouse in the hole.
+    const Rect parts[] = {{0, 0, 100, 10}, {0, 10, 10, 20}, {40, 10, 60, 20}, {0, 30, 100, 50}};
+    w->setShape(parts);
+    system.mouseDown(*w, {15, 15});
+    system.moveMouse({150, 150});  // the press keeps the mouse with the view
+    system.mouseUp(*w, {50, 50});
+    const auto& got = static_cast<platform::HeadlessChildView&>(*behind).mouseEvents();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].kind, platform::MouseKind::Down);
+    EXPECT_EQ(got[0].window, (Point{15, 15}));
+    EXPECT_EQ(got[1].window, (Point{50, 50}));
+    EXPECT_TRUE(w->active()) << "a press in a view activates its window";
+    EXPECT_EQ(take(), (Log{"app activated", "A activated"}));
+
+    // A hidden view leaves a hole that shows the desktop.
+    behind->setVisible(false);
+    EXPECT_FALSE(hw.showsAt({15, 15}));
+    EXPECT_EQ(system.windowAt({115, 115}), nullptr);
+}
+
+TEST_F(Desk, ChildViewsStackMoveBetweenWindowsAndOutliveTheirWindow) {
+    auto wa = open(a, {0, 0, 100, 100});
+    auto wb = open(b, {200, 0, 100, 100});
+    HeadlessWindow& ha = HeadlessWindowSystem::of(*wa);
+    auto first = wa->createChildView(platform::ChildLayer::OverContent);
+    auto second = wa->createChildView(platform::ChildLayer::OverContent);
+    for (auto* v : {first.get(), second.get()}) {
+        v->setBounds({0, 0, 50, 50});
+        v->setVisible(true);
+    }
+    EXPECT_EQ(ha.childViewAt({5, 5}), second.get()) << "the newer view lies on top";
+    second->sendToBack();
+    EXPECT_EQ(ha.childViewAt({5, 5}), first.get());
+
+    first->setParent(*wb);
+    EXPECT_EQ(first->parent(), wb.get());
+    EXPECT_EQ(first->bounds(), (Rect{0, 0, 50, 50}));
+    EXPECT_TRUE(first->visible());
+    EXPECT_EQ(ha.childViewAt({5, 5}), second.get());
+    EXPECT_EQ(HeadlessWindowSystem::of(*wb).childViewAt({5, 5}), first.get());
+
+    wb.reset();
+    EXPECT_EQ(first->parent(), nullptr);
+    EXPECT_FALSE(first->visible());
+    first->setVisible(true);  // harmless on an orphan
+    first->setBounds({1, 2, 3, 4});
+    EXPECT_FALSE(first->visible());
+    first.reset();
+}
+
+TEST_F(Desk, DisplayModesAreAcceptedFromTheListAndRestored) {
+    system.setWorkArea({0, 0, 1024, 728});
+    EXPECT_FALSE(system.setDisplayMode({800, 600, 32})) << "no mode is accepted at first";
+    system.setAcceptedModes({{800, 600, 32}, {1024, 768, 16}});
+    EXPECT_FALSE(system.setDisplayMode({800, 600, 16}));
+    EXPECT_TRUE(system.setDisplayMode({800, 600, 32}));
+    EXPECT_EQ(system.screenSize(), (platform::Size{800, 600}));
+    EXPECT_EQ(system.workArea(), (Rect{0, 0, 800, 560})) << "the task bar keeps its height";
+    EXPECT_TRUE(system.setDisplayMode({1024, 768, 16}));
+    EXPECT_EQ(system.colourDepth(), 16);
+    EXPECT_EQ(system.modeRequests().size(), 4u);
+    ASSERT_TRUE(system.changedMode().has_value());
+
+    system.restoreDisplayMode();  // back to the desktop's own mode, not the one before
+    EXPECT_EQ(system.screenSize(), (platform::Size{1024, 768}));
+    EXPECT_EQ(system.workArea(), (Rect{0, 0, 1024, 728}));
+    EXPECT_EQ(system.colourDepth(), 32);
+    EXPECT_FALSE(system.changedMode().has_value());
+    system.restoreDisplayMode();
+    EXPECT_EQ(system.screenSize(), (platform::Size{1024, 768}));
+}
