@@ -1,6 +1,8 @@
 #include "lobby/MessageFields.h"
 
 #include "lobby/LobbyMessages.h"
+#include "platform/FileLookup.h"
+#include "platform/Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -73,20 +75,6 @@ void appendBytes(const std::string& path, std::string_view bytes) {
     ::close(fd);
 }
 
-bool isPlainFileName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    return true;
-}
-
 bool exists(const std::string& path) {
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0;
@@ -144,16 +132,11 @@ std::int32_t TimeZoneBias() { return TimeZoneBias(std::time(nullptr)); }
 std::string LogFolder() { return ExeFolder() + std::string(kLogFolderName); }
 
 std::string LogFilePath(std::string_view fileName) {
-    if (!isPlainFileName(fileName)) return {};
-    const std::string folder = LogFolder();
-    std::string path = folder + "/" + std::string(fileName);
-    if (exists(path)) return path;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (sameNameIgnoringCase(name, fileName)) return folder + "/" + name;
-    }
-    return path;
+    // A zero byte would cut the name short at the system call.
+    if (!platform::IsBareFileName(fileName) || fileName.find('\0') != std::string_view::npos) return {};
+    const std::string folder = LogFolder() + "/";
+    std::string found = platform::FindFileIgnoringCase(folder, fileName);
+    return found.empty() ? folder + platform::Cp1252ToUtf8(fileName) : found;
 }
 
 void WriteLog(std::string_view fileName, std::string_view text, std::int64_t maxSize) {

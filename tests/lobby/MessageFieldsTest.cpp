@@ -182,6 +182,9 @@ TEST_F(LogWriter, AnExistingLogIsFoundWhateverItsLetterCase) {
     WriteLog("Messages.txt", "hello", 0);
     EXPECT_FALSE(fs::exists(logsDir() + "/Messages.txt"));
     ASSERT_EQ(logLines("messages.TXT").size(), 1u);
+    // A player's name in the code page becomes a UTF-8 file name on disk.
+    WriteLog("Zarvo_J\xF6rg.txt", "hej", 0);
+    EXPECT_EQ(logLines("Zarvo_J\xC3\xB6rg.txt").size(), 1u);
 }
 
 TEST_F(LogWriter, ALogThatCannotBeWrittenLosesTheLineAndNothingElse) {
