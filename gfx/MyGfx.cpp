@@ -1,6 +1,7 @@
 #include "gfx/MyGfx.h"
 
 #include "core/Exception.h"
+#include "core/MyPack.h"
 #include "core/MyTimer.h"
 #include "platform/SystemMessage.h"
 
@@ -83,9 +84,39 @@ std::string findPlainFile(const std::string& name) {
     return path;
 }
 
-[[noreturn]] void fileNotFound(const std::string& name) { platform::FatalExit("error", "File not found " + name); }
+// Where a named picture or font lives: a pack entry (the packs come first) or a plain
+// file; neither when both indexes are unset.
+struct EntrySource {
+    std::int32_t packIndex = -1;
+    std::string path;
+    bool found() const { return packIndex >= 0 || !path.empty(); }
+};
+EntrySource locate(const std::string& name) {
+    const std::int32_t index = Mypacks().IndexOf(name);
+    if (index >= 0) return {index, {}};
+    return {-1, findPlainFile(name)};
+}
 
-std::uint16_t word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+// The body of the entry (what follows the width and height words) into scratch, and
+// the width and height: from the pack, or from the file's first two words.
+std::span<const std::uint8_t> readBody(const EntrySource& at, TMymem& scratch, std::int32_t& width,
+                                       std::int32_t& height) {
+    scratch.Clear();
+    scratch.SetPosition(0);
+    if (at.packIndex >= 0) {
+        width = Mypacks().Getgfxwidth(at.packIndex);
+        height = Mypacks().Getgfxheight(at.packIndex);
+        Mypacks().Load(at.packIndex, scratch);
+        return scratch.Bytes();
+    }
+    if (!scratch.LoadFromFile(at.path)) scratch.Clear();
+    const auto bytes = scratch.Bytes();
+    width = bytes.size() >= 4 ? bytes[0] | bytes[1] << 8 : 0;
+    height = bytes.size() >= 4 ? bytes[2] | bytes[3] << 8 : 0;
+    return bytes.size() >= 4 ? bytes.subspan(4) : std::span<const std::uint8_t>{};
+}
+
+[[noreturn]] void fileNotFound(const std::string& name) { platform::FatalExit("error", "File not found " + name); }
 
 // Copies an optional alpha plane: bytes that the entry lacks stay 0 and values above 32
 // count as 32, so a short or corrupt plane never reaches the blend tables.
@@ -298,22 +329,27 @@ void TMybitmap::SetBackColor(TColor colour) {
 void TMybitmap::OpenNamed(const std::string& name) {
     GreatBitmap->Register(lowerCase(name), this);
     name_ = withExtension(name, ".r32");
+    const EntrySource at = locate(name_);
+    if (!at.found()) fileNotFound(name_);
+    std::int32_t w = 0, h = 0;
     std::int64_t entrySize = 0;
-    // Picture entries of the packs come with the pack layer; a plain file stands in.
-    const std::string path = findPlainFile(name_);
-    if (path.empty()) fileNotFound(name_);
-    TMymem& scratch = GreatBitmap->Scratch();
-    scratch.Clear();
-    scratch.SetPosition(0);
-    if (!scratch.LoadFromFile(path)) scratch.Clear();
-    const std::int32_t size = scratch.GetSize();
-    const std::int32_t w = size >= 4 ? word(scratch.GetMemory()) : 0;
-    const std::int32_t h = size >= 4 ? word(scratch.GetMemory() + 2) : 0;
-    scratch.Clear();
-    if (w == 0 || h == 0)
-        throw Exception("Error in gfx file: " + name_ + " - Width: " + std::to_string(w) +
-                        ",Height: " + std::to_string(h));
-    entrySize = size;
+    if (at.packIndex >= 0) {
+        w = Mypacks().Getgfxwidth(at.packIndex);
+        h = Mypacks().Getgfxheight(at.packIndex);
+        if (w == 0 || h == 0)
+            throw Exception("Error in packs index: " + std::to_string(at.packIndex) + " (" + name_ +
+                            ") - Width: " + std::to_string(w) + ",Height: " + std::to_string(h));
+        // The body length: a pack entry of four pixels or fewer is so read without its plane.
+        entrySize = Mypacks().Getsize(at.packIndex);
+    } else {
+        TMymem& scratch = GreatBitmap->Scratch();
+        (void)readBody(at, scratch, w, h);
+        entrySize = scratch.GetSize();
+        scratch.Clear();
+        if (w == 0 || h == 0)
+            throw Exception("Error in gfx file: " + name_ + " - Width: " + std::to_string(w) +
+                            ",Height: " + std::to_string(h));
+    }
     width_ = w;
     height_ = h;
     if (std::int64_t(w) * h * 4 + 4 < entrySize) {
@@ -326,21 +362,20 @@ void TMybitmap::OpenNamed(const std::string& name) {
 void TMybitmap::EnsureLoaded() {
     lastUse_ = nowMs();
     if (pixels_ || name_.empty()) return;
-    const std::string path = findPlainFile(name_);
-    if (path.empty()) fileNotFound(name_);
+    const EntrySource at = locate(name_);
+    if (!at.found()) fileNotFound(name_);
     TMymem& scratch = GreatBitmap->Scratch();
-    scratch.Clear();
-    scratch.SetPosition(0);
-    if (!scratch.LoadFromFile(path)) scratch.Clear();
-    const auto bytes = scratch.Bytes();
-    const std::span<const std::uint8_t> body = bytes.size() >= 4 ? bytes.subspan(4) : std::span<const std::uint8_t>{};
+    struct Emptied {
+        TMymem& m;
+        ~Emptied() { m.Clear(); }
+    } emptied{scratch};
+    std::int32_t w = 0, h = 0;
+    const std::span<const std::uint8_t> body = readBody(at, scratch, w, h);
     const std::int64_t pixelBytes = std::int64_t(width_) * height_ * 4;
-    if (static_cast<std::int64_t>(body.size()) < pixelBytes) {
-        scratch.Clear();
+    if (static_cast<std::int64_t>(body.size()) < pixelBytes)
         throw Exception("Picture entry " + name_ + " holds " + std::to_string(body.size()) + " bytes, " +
                         std::to_string(width_) + "x" + std::to_string(height_) + " pixels need " +
                         std::to_string(pixelBytes));
-    }
     auto pixels = std::make_unique<TMymem>();
     pixels->SetExactSize(true);
     pixels->SetSize(static_cast<std::int32_t>(pixelBytes));
@@ -350,7 +385,6 @@ void TMybitmap::EnsureLoaded() {
         copyPlane(mask_->PlaneData(), std::int64_t(width_) * height_, body.subspan(static_cast<std::size_t>(pixelBytes)));
     }
     pixels_ = std::move(pixels);
-    scratch.Clear();
 }
 
 void TMybitmap::CheckRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const {
@@ -764,6 +798,33 @@ void TGreatBitmap::PurgeUnusedAt(std::int64_t now) {
     }
 }
 
+std::int32_t TGreatBitmap::PackGfxWidth(std::int32_t index) { return Mypacks().Getgfxwidth(index); }
+std::int32_t TGreatBitmap::PackGfxHeight(std::int32_t index) { return Mypacks().Getgfxheight(index); }
+
+std::string TGreatBitmap::PackEntryBaseName(std::int32_t index) {
+    const std::string name = Mypacks().GetFilename(index);
+    return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+}
+
+std::uint32_t TGreatBitmap::PackGfxPixel(std::int32_t index, std::int32_t x, std::int32_t y) {
+    const std::int32_t w = Mypacks().Getgfxwidth(index), h = Mypacks().Getgfxheight(index);
+    if (x < 0 || y < 0 || x >= w || y >= h)
+        throw Exception("PackGfxPixel: (" + std::to_string(x) + "," + std::to_string(y) + ") outside " +
+                        Mypacks().GetFilename(index) + " (" + std::to_string(w) + "x" + std::to_string(h) + ")");
+    scratch_.Clear();
+    scratch_.SetPosition(0);
+    Mypacks().Load(index, scratch_);
+    const std::int64_t at = (std::int64_t(y) * w + x) * 4;
+    if (at + 3 > scratch_.GetSize()) {
+        scratch_.Clear();
+        throw Exception("Picture entry " + Mypacks().GetFilename(index) + " is shorter than its pixels");
+    }
+    const std::uint8_t* p = scratch_.GetMemory() + at;
+    const std::uint32_t v = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+    scratch_.Clear();
+    return v;
+}
+
 // ---- Fonts --------------------------------------------------------------------------
 
 TMyfont::~TMyfont() = default;
@@ -881,29 +942,34 @@ void TFonts::Add(std::unique_ptr<TMyfont> font) {
 TMyfont* TFonts::Load(const std::string& name, bool mustExist) {
     EnsureGreatBitmap();
     const std::string fileName = withExtension(name, ".f32");
-    TMymem& scratch = GreatBitmap->Scratch();
-    const std::string path = findPlainFile(fileName);
-    if (path.empty()) {
+    const EntrySource at = locate(fileName);
+    if (!at.found()) {
         if (mustExist) fileNotFound(fileName);
         return nullptr;
     }
-    scratch.Clear();
-    scratch.SetPosition(0);
-    if (!scratch.LoadFromFile(path)) scratch.Clear();
-    const auto bytes = scratch.Bytes();
-    const std::int32_t w = bytes.size() >= 4 ? word(bytes.data()) : 0;
-    const std::int32_t h = bytes.size() >= 4 ? word(bytes.data() + 2) : 0;
-    std::unique_ptr<TMyfont> font;
-    try {
-        font = TMyfont::FromEntry(name, w, h, bytes.size() >= 4 ? bytes.subspan(4) : std::span<const std::uint8_t>{});
-    } catch (...) {
-        scratch.Clear();
-        throw;
-    }
-    scratch.Clear();
+    TMymem& scratch = GreatBitmap->Scratch();
+    struct Emptied {
+        TMymem& m;
+        ~Emptied() { m.Clear(); }
+    } emptied{scratch};
+    std::int32_t w = 0, h = 0;
+    const std::span<const std::uint8_t> body = readBody(at, scratch, w, h);
+    std::unique_ptr<TMyfont> font = TMyfont::FromEntry(name, w, h, body);
     TMyfont* f = font.get();
     Add(std::move(font));
     return f;
+}
+
+bool GfxExists(const std::string& name) { return Mypacks().Exists(name + ".r32") || Mypacks().Exists(name + ".f32"); }
+
+void SaveBitmapToPack(TMybitmap& bitmap, TMypack& pack, const std::string& name) {
+    bitmap.EnsureLoaded();
+    TMymem body;
+    const std::int64_t pixelBytes = std::int64_t(bitmap.Width()) * bitmap.Height() * 4;
+    body.WriteBuffer(bitmap.Pixels(), static_cast<std::int32_t>(pixelBytes));
+    if (bitmap.Mask() && bitmap.Mask()->Plane().GetSize() > 0)
+        body.WriteBuffer(bitmap.Mask()->PlaneData(), bitmap.Mask()->Plane().GetSize());
+    pack.AddFile(name + ".r32", body, bitmap.Width(), bitmap.Height());
 }
 
 // ---- TRegion ------------------------------------------------------------------------
