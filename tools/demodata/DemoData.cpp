@@ -1,0 +1,100 @@
+// demodata OUTDIR: builds the demo data pack OUTDIR/data.pac from the sources in data/,
+// bitmap fonts rendered from the DejaVu faces and pictures drawn here. The same sources
+// always give the same pack, byte for byte.
+#include "core/MyMem.h"
+#include "core/MyPack.h"
+#include "platform/Text.h"
+#include "tools/demodata/DemoPictures.h"
+#include "tools/demodata/FontRasterizer.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFaces = TAV_FONT_DIR;
+const std::string kSources = TAV_DATA_SOURCE_DIR;
+
+std::vector<FontSpec> fontSpecs() {
+    // The symbol font: what the characters 33, 34, ... show, in order.
+    const std::vector<char32_t> symbols{
+        U'π', U'☺', U'☹', U'☻', U'♥', U'♦', U'♣', U'♠', U'★', U'☆', U'☀', U'☁', U'☂', U'☃', U'☕', U'♪',
+        U'♫', U'✓', U'✗', U'✉', U'✈', U'☎', U'⚀', U'⚁', U'⚂', U'⚃', U'⚄', U'⚅', U'←', U'→', U'↑', U'↓',
+        U'∞', U'€', U'♔', U'♕', U'♖', U'♗', U'♘', U'♙', U'☼', U'☽', U'♀', U'♂', U'⌚', U'✂', U'✎', U'✿'};
+    return {
+        {"font1", kFaces + "/DejaVuSans.ttf", 12, 0x00FFFFFF, false, {}},
+        {"font2", kFaces + "/DejaVuSans-Bold.ttf", 12, 0x00FFFFFF, false, {}},
+        {"font3", kFaces + "/DejaVuSans.ttf", 11, 0x00202020, false, {}},
+        {"font4", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00F0C850, false, {}},
+        {"font5", kFaces + "/DejaVuSans.ttf", 14, 0x00E0E0E0, true, {}},
+        {"font99", kFaces + "/DejaVuSans.ttf", 16, 0x00FFD700, true, symbols},
+    };
+}
+
+// Ini sources are written as UTF-8 with any line ends; the program reads Windows-1252
+// text whose lines end in CR LF.
+std::string iniText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = platform::Utf8ToCp1252(ss.str());
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') continue;
+        if (text[i] == '\n') {
+            out += "\r\n";
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+void add(TMypack& pack, const std::string& name, const std::vector<std::uint8_t>& body, int w, int h) {
+    TMymem mem;
+    mem.WriteBuffer(body.data(), static_cast<std::int32_t>(body.size()));
+    pack.AddFile(name, mem, w, h);
+    std::printf("  %-16s %8zu bytes%s\n", name.c_str(), body.size(),
+                w ? (" " + std::to_string(w) + "x" + std::to_string(h)).c_str() : "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: demodata OUTDIR\n");
+        return 2;
+    }
+    try {
+        const fs::path outDir = fs::absolute(argv[1]);
+        fs::create_directories(outDir);
+        const fs::path packFile = outDir / "data.pac";
+        // Built from nothing each time, so the result depends on the sources only.
+        fs::remove(packFile);
+        TMypack pack("", packFile.string());
+        std::printf("demodata: %s\n", packFile.c_str());
+        for (const char* ini : {"settings.ini", "text-en.ini"}) {
+            const std::string text = iniText(fs::path(kSources) / ini);
+            add(pack, ini, std::vector<std::uint8_t>(text.begin(), text.end()), 0, 0);
+        }
+        for (const FontSpec& spec : fontSpecs()) {
+            const RenderedFont font = RenderFont(spec);
+            add(pack, spec.entryName + ".f32", font.Body(), font.width, font.height);
+        }
+        for (const DemoPicture& picture : DrawDemoPictures())
+            add(pack, picture.entryName, picture.Body(), picture.width, picture.height);
+        pack.Save();
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "demodata: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,71 @@
+#include "tools/demodata/DemoPictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::uint32_t rgb(int r, int g, int b) {
+    const auto c = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
+    const std::uint32_t p = c(r) << 16 | c(g) << 8 | c(b);
+    return p ? p : 0x00010101;  // black would be transparent
+}
+
+// A framed panel with rounded corners: the pop-up banners and web windows cut their
+// frames from its four corner blocks. Corners outside the rounding stay transparent; a
+// masked frame fades its outer ring through the plane.
+DemoPicture framedPanel(const std::string& name, int w, int h, int radius, std::uint32_t border,
+                        std::uint32_t fillTop, std::uint32_t fillBottom, bool masked) {
+    DemoPicture p{name, w, h, std::vector<std::uint32_t>(std::size_t(w) * h, 0), {}};
+    if (masked) p.plane.assign(p.pixels.size(), 0);
+    const auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    for (int y = 0; y < h; ++y) {
+        const int t = h > 1 ? y * 256 / (h - 1) : 0;
+        const auto mix = [&](int shift) { return (channel(fillTop, shift) * (256 - t) + channel(fillBottom, shift) * t) / 256; };
+        const std::uint32_t fill = rgb(mix(16), mix(8), mix(0));
+        for (int x = 0; x < w; ++x) {
+            // Distance outside the rounded rectangle's inner corner circle, in pixels.
+            const int cx = std::clamp(x, radius, w - 1 - radius), cy = std::clamp(y, radius, h - 1 - radius);
+            const double d = std::hypot(double(x - cx), double(y - cy));
+            if (d > radius + 0.5) continue;
+            const bool edge = d > radius - 2.5 || x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+            const std::size_t at = std::size_t(y) * w + x;
+            p.pixels[at] = edge ? border : fill;
+            if (masked) p.plane[at] = static_cast<std::uint8_t>(d > radius - 0.5 ? 16 : 32);
+        }
+    }
+    return p;
+}
+
+// The splash picture: a diagonal gradient with a band of lighter stripes.
+DemoPicture splash() {
+    const int w = 400, h = 240;
+    DemoPicture p{"splash.r32", w, h, std::vector<std::uint32_t>(std::size_t(w) * h), {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int t = (x + 2 * y) * 255 / (w + 2 * h);
+            const bool stripe = y > 150 && y < 170 && ((x / 8) % 2 == 0);
+            p.pixels[std::size_t(y) * w + x] =
+                stripe ? rgb(230, 200, 90) : rgb(20 + t / 4, 40 + t / 3, 90 + t / 2);
+        }
+    return p;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DemoPicture::Body() const {
+    std::vector<std::uint8_t> out;
+    out.reserve(pixels.size() * 4 + plane.size());
+    for (const std::uint32_t v : pixels)
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    out.insert(out.end(), plane.begin(), plane.end());
+    return out;
+}
+
+std::vector<DemoPicture> DrawDemoPictures() {
+    return {
+        framedPanel("stdwindow.r32", 64, 64, 10, rgb(200, 170, 80), rgb(40, 60, 110), rgb(20, 30, 60), true),
+        framedPanel("webwindow.r32", 64, 64, 6, rgb(150, 160, 180), rgb(70, 80, 100), rgb(40, 45, 60), false),
+        splash(),
+    };
+}
