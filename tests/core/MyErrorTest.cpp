@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "platform/StackCapture.h"
+#include "tests/support/TestPaths.h"
 #include "platform/SystemInfo.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,7 @@ std::string readFile(const std::string& path) {
 
 std::string scratchFile(const std::string& name) {
     // Named by the test, not the process: a death test's child runs the test again.
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string path = testing::TempDir() + "MyErrorTest-" + test->name() + "-" + name;
+    const std::string path = test::ScratchPath("MyErrorTest") + "-" + name;
     std::remove(path.c_str());
     return path;
 }

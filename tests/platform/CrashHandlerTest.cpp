@@ -1,6 +1,7 @@
 #include "platform/CrashHandler.h"
 
 #include "platform/StackCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -19,10 +20,9 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Named by the test, not the process: a death test's child runs the test again.
+// Named by the test and the run: a death test's child runs the test again and must find the same file.
 std::string scratchFile(const std::string& name) {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string path = testing::TempDir() + "CrashHandlerTest-" + test->name() + "-" + name;
+    const std::string path = test::ScratchPath("CrashHandlerTest") + "-" + name;
     std::remove(path.c_str());
     return path;
 }

@@ -1,4 +1,5 @@
 #include "platform/SystemInfo.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,7 @@ private:
 class SystemInfoFiles : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(testing::TempDir()) / ("SystemInfoTest-" + std::string(testing::UnitTest::GetInstance()
-                                                                                  ->current_test_info()
-                                                                                  ->name()));
+        root_ = fs::path(test::ScratchPath("SystemInfoTest"));
         fs::remove_all(root_);
         sources_.drmFolder = (root_ / "drm").string();
         sources_.pciNameFiles = {(root_ / "missing.ids").string(), (root_ / "pci.ids").string()};
