@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,5 +159,12 @@ TEST(LiveSystemInfo, ReportsTheXServersScreenAndKeyboard) {
     EXPECT_GT(screen.width, 0);
     EXPECT_GT(screen.height, 0);
     EXPECT_GE(screen.depth, 8);
-    EXPECT_FALSE(platform::LiveSystemInfo().keyboardLayout().name.empty());
+    // Other tests on the same server may be changing its keyboard map at this moment, when
+    // the group names read as none for a while; the name must come back within the time-out.
+    std::string name;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((name = platform::LiveSystemInfo().keyboardLayout().name).empty() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(name.empty());
 }
