@@ -2,6 +2,8 @@
 #include "core/MyError.h"
 #include "core/MyMem.h"
 #include "core/MyStrings.h"
+#include "core/SaveOnExit.h"
+#include "platform/SystemMessage.h"
 
 #include <cstdio>
 
@@ -14,11 +16,14 @@ int main() {
     // First of all: every later throw is recorded, and a crash leaves a record behind.
     InitExceptionCapture();
     InstallCrashRecord(ExeFolder() + "Errorlog.txt", kClientVersion);
+    // Every exit from here on writes back changed ini files and packs.
+    InstallSaveOnExit();
 
     TMymem probe;
     probe.WriteString("Tavaline");
     std::printf("Tavaline: core services initialised (%d bytes)\n", probe.GetSize());
 
+    platform::RunBeforeExit();
     DoneExceptionCapture();
     return 0;
 }

@@ -1,0 +1,109 @@
+#include "core/MyFile.h"
+
+#include "core/Exception.h"
+#include "core/MyIni.h"
+#include "core/MyStrings.h"
+#include "tests/support/PackBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+using test::Bytes;
+using test::ToBytes;
+
+namespace {
+
+// The install folder is the parent of the program's folder.
+class Receiver : public testing::Test {
+protected:
+    void SetUp() override { SetExeFolder(dir.Folder("Tavaline")); }
+    void TearDown() override { SetExeFolder(""); }
+    test::ScratchFolder dir;
+    TFile file;
+};
+
+}  // namespace
+
+TEST_F(Receiver, WritesTheFileOnceEveryByteArrived) {
+    EXPECT_EQ(FileRoot(), dir.Path());
+    file.Start("pack1.upz", 10);
+    EXPECT_EQ(file.AddData("0123"), 4);
+    EXPECT_FALSE(std::filesystem::exists(dir / "pack1.upz"));
+    EXPECT_EQ(file.AddData("456789"), 0);
+    EXPECT_FALSE(file.Busy());
+    EXPECT_EQ(test::ReadFile(dir / "pack1.upz"), ToBytes("0123456789"));
+}
+
+TEST_F(Receiver, FolderPartsOfTheNameAreDropped) {
+    for (const char* name : {"sub\\x.upz", "a/b/y.upz", "..\\..\\z.upz"}) {
+        SCOPED_TRACE(name);
+        file.Start(name, 1);
+        EXPECT_EQ(file.AddData("!"), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "x.upz"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "y.upz"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "z.upz"));
+}
+
+TEST_F(Receiver, NamesWithoutAFilePartAreRefused) {
+    for (const char* name : {"", ".", "..", "sub/..", "sub\\", "a/."}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(file.Start(name, 3), Exception);
+        EXPECT_FALSE(file.Busy());
+    }
+}
+
+TEST_F(Receiver, ProgramFileThatCannotBeDeletedIsWrittenAsExt) {
+    file.Start("Start.EXE", 2);  // no old file to delete
+    EXPECT_EQ(file.AddData("MZ"), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Start.ext"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Start.EXE"));
+
+    test::WriteFile(dir / "tool.exe", ToBytes("old"));
+    file.Start("tool.exe", 3);
+    EXPECT_EQ(file.AddData("new"), 0);
+    EXPECT_EQ(test::ReadFile(dir / "tool.exe"), ToBytes("new"));
+}
+
+TEST_F(Receiver, ReadOnlyOldFileIsReplaced) {
+    test::WriteFile(dir / "data.upz", ToBytes("old"));
+    ASSERT_EQ(::chmod((dir / "data.upz").c_str(), 0444), 0);
+    file.Start("data.upz", 4);
+    EXPECT_EQ(file.AddData("new!"), 0);
+    EXPECT_EQ(test::ReadFile(dir / "data.upz"), ToBytes("new!"));
+}
+
+TEST_F(Receiver, SizeZeroIsACompleteEmptyFile) {
+    file.Start("empty.upz", 0);
+    EXPECT_TRUE(file.Busy());
+    EXPECT_EQ(file.AddData(""), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "empty.upz"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "empty.upz"), 0u);
+}
+
+TEST_F(Receiver, PiecesBeyondTheAnnouncedSizeAreADataError) {
+    file.Start("over.upz", 5);
+    EXPECT_EQ(file.AddData("abc"), 3);
+    EXPECT_THROW(file.AddData("defg"), Exception);
+    EXPECT_FALSE(file.Busy());
+    EXPECT_FALSE(std::filesystem::exists(dir / "over.upz"));
+    EXPECT_THROW(file.AddData("x"), Exception);  // nothing begun any more
+}
+
+TEST_F(Receiver, BadSizesAndAFailedWriteAreErrors) {
+    EXPECT_THROW(file.Start("neg.upz", -1), Exception);
+    EXPECT_FALSE(file.Busy());
+
+    SetExeFolder(dir / "gone/Tavaline");  // an install folder that does not exist
+    file.Start("lost.upz", 2);
+    try {
+        (void)file.AddData("ab");
+        ADD_FAILURE() << "reported as written";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Failed to save file " + dir / "gone/lost.upz"), std::string::npos);
+    }
+    EXPECT_FALSE(file.Busy());
+}
