@@ -72,7 +72,7 @@ bool IsDottedAddress(const std::string& host) {
 // ---------------------------------------------------------------------------------------------
 
 TSocketHandler::TSocketHandler(platform::EventLoop& loop)
-    : system_(std::make_unique<platform::SocketSystem>(loop, *this)) {}
+    : system_(std::make_unique<platform::SocketSystem>(loop, static_cast<platform::SocketEventSink&>(*this))) {}
 
 TSocketHandler::~TSocketHandler() = default;
 
@@ -250,21 +250,21 @@ void TMyclientsocket::Close() {
     if (handle_ == 0) return;
     system().Close(handle_);
     handle_ = 0;
-    if (OnClose) OnClose(this);
+    if (const Event handler = OnClose) handler(this);  // a copy: the handler may replace the slot
 }
 
 void TMyclientsocket::DoClose() { Close(); }
 
 void TMyclientsocket::DoConnect() {
-    if (OnConnect) OnConnect(this);
+    if (const Event handler = OnConnect) handler(this);
 }
 
 void TMyclientsocket::DoRead() {
-    if (OnRead) OnRead(this);
+    if (const Event handler = OnRead) handler(this);
 }
 
 void TMyclientsocket::DoWrite() {
-    if (OnWrite) OnWrite(this);
+    if (const Event handler = OnWrite) handler(this);
 }
 
 void TMyclientsocket::DoAccept() {
@@ -273,5 +273,5 @@ void TMyclientsocket::DoAccept() {
 }
 
 void TMyclientsocket::DoError(const std::string& text) {
-    if (OnError) OnError(this, text);
+    if (const ErrorEvent handler = OnError) handler(this, text);
 }

@@ -1,0 +1,216 @@
+#pragma once
+#include "core/MyMem.h"
+#include "core/MyObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TMyTimer;
+class TMyclientsocket;
+
+// ---- Wire framing --------------------------------------------------------------------------
+
+// Messages longer than this travel as one compressed block.
+constexpr std::int32_t kLongestFramedMessage = 30000;
+// A compressed block that claims to expand beyond this is refused: a peer must not make us
+// allocate at will.
+constexpr std::int32_t kLargestBlockMessage = 16 * 1024 * 1024;
+// A session number or resume reply is a decimal number; this many bytes without the end
+// byte mean the stream is not what it claims to be.
+constexpr std::int32_t kLongestControlText = 32;
+
+enum class FrameStatus {
+    Frame,       // text holds the frame; the cursor is past it
+    Incomplete,  // more bytes are needed; the cursor has not moved
+    Skipped,     // an empty message; the cursor is past it and text is empty
+    Malformed,   // the stream cannot be cut; error names the fault, the cursor has not moved
+};
+
+// Cuts one frame at the buffer's cursor: a message (expanded when it came compressed), or
+// one of the connection's control texts ("{", "|", the byte 127, "}" or "~" with digits and
+// the byte 1).
+FrameStatus ReadFrame(TMymem& buffer, std::string& text, std::string& error);
+
+// Appends one message of len > 0 bytes at the buffer's cursor, framed: one header byte for
+// up to 128 bytes, two up to 30000, a compressed block beyond. The cursor ends behind it.
+void WriteFrame(TMymem& buffer, const void* data, std::int32_t len);
+
+// ---- The connection ------------------------------------------------------------------------
+
+// One framed TCP connection: batching, compressed blocks, the challenge handshake, byte
+// acknowledgements with resume after a drop, keep-alive, the server clock, orderly close and
+// optional scrambling. Create with new, free with FreeObject: every event is fired with the
+// client locked, so a handler may free it.
+//
+// The handshake constant and any scrambling keys come from the owner's settings; the
+// connection has no value of its own for them.
+class TClient : public TMyObject {
+public:
+    enum State : std::uint8_t {
+        Closed = 0,
+        Connecting = 1,
+        Handshake = 2,
+        Connected = 3,
+        Reconnecting = 4,
+        ResumeRequested = 5,
+    };
+
+    // Senders are the client socket in use at the time, not the connection.
+    using Event = std::function<void(TMyclientsocket* sender)>;
+    using MessageEvent = std::function<void(TMyclientsocket* sender, const std::string& message)>;
+    using ErrorEvent = std::function<void(TMyclientsocket* sender, const std::string& text)>;
+    using DataErrorEvent =
+        std::function<void(TMyclientsocket* sender, const std::string& errorText, const std::string& message)>;
+
+    MessageEvent OnMessage;
+    Event OnConnected;
+    Event OnDisconnected;
+    ErrorEvent OnError;
+    DataErrorEvent OnDataError;
+    Event OnReconnecting;
+
+    TClient();
+
+    // Opens the connection. Without noWait it pumps the main loop until the handshake has
+    // succeeded or failed, or the client was freed. With retry a failed attempt is followed
+    // by the next one, 5 seconds after the previous one began.
+    virtual void Open(bool noWait, bool retry);
+    // Orderly close by the owner.
+    void Close();
+
+    void SetHost(const std::string& host) { host_ = host; }
+    const std::string& GetHost() const { return host_; }
+    void SetPort(std::uint16_t port) { port_ = port; }
+    // Alternative ports: until one handshake has succeeded, each attempt takes the next one.
+    void SetPorts(const std::vector<std::uint16_t>& ports) { ports_ = ports; }
+    const std::vector<std::uint16_t>& GetPorts() const { return ports_; }
+    std::uint16_t GetPort() const { return port_; }
+
+    void SetVariant(std::uint8_t variant) { variant_ = variant; }
+    std::uint8_t GetVariant() const { return variant_; }
+    void SetAcknowledged(bool on) { acknowledged_ = on; }
+    bool GetAcknowledged() const { return acknowledged_; }
+    void SetHandshakeConstant(std::uint32_t value) { handshakeConstant_ = value; }
+    // Scrambling of both directions; the send key starts again from sendKey at each resume.
+    void SetScrambling(bool on, std::uint32_t sendKey, std::uint32_t receiveKey);
+    bool IsResumable() const { return acknowledged_ && sessionEstablished_; }
+
+    void SendText(const std::string& message);
+    void SendData(const void* data, std::int32_t len);
+    void Flush();
+    void FlushNow();
+    void SetSendDelay(std::int32_t milliseconds);
+    std::int32_t GetSendDelay() const;
+    std::int32_t UnreadBytes() const { return receive_.Remaining(); }
+    std::int32_t UnsentBytes() const { return send_.Remaining(); }
+
+    void SetTimeSync(bool on);
+    bool GetTimeSync() const { return timeSync_; }
+    void RequestTime();
+    // The server's clock in milliseconds.
+    std::int64_t ServerTime() const;
+    std::int64_t ServerOffset() const { return serverOffset_; }
+    std::int64_t LastSynchronisation() const { return lastSync_; }
+    std::int32_t ClockSamples() const { return sampleCount_; }
+
+    std::uint8_t GetState() const { return state_; }
+    bool SessionEstablished() const { return sessionEstablished_; }
+    bool ConnectedOnce() const { return connectedOnce_; }
+    std::int32_t ReconnectCount() const { return reconnectCount_; }
+    std::uint64_t SentTotal() const { return sentTotal_; }
+    std::uint64_t ReceivedTotal() const { return receivedTotal_; }
+    std::uint32_t ReceivedSinceAck() const { return receivedSinceAck_; }
+    std::uint32_t SessionNumber() const { return session_; }
+    std::uint32_t RoundTrip() const { return roundTrip_; }
+    TMyclientsocket* Socket() const { return socket_; }
+    // The send buffer, acknowledged bytes first, its cursor at the first unsent byte.
+    const TMymem& SendBuffer() const { return send_; }
+
+    // Timer handlers.
+    void KeepAlive();
+    void HandshakeTimeout();
+
+protected:
+    ~TClient() override;
+
+private:
+    // Every operation that can fire an event answers whether the client was released
+    // meanwhile; the caller must then return without touching it.
+    [[nodiscard]] bool Connect();
+    [[nodiscard]] bool Attempt();
+    void NewSocket();
+    [[nodiscard]] bool Reconnect(bool afterRefusedResume);
+    [[nodiscard]] bool HandleError(TMyclientsocket* sender, const std::string& text);
+    [[nodiscard]] bool CloseSocket();
+    [[nodiscard]] bool FailHandshake();
+    [[nodiscard]] bool ProcessInput();
+    [[nodiscard]] bool HandshakeReply();
+    [[nodiscard]] bool ResumeReply();
+    [[nodiscard]] bool StreamNotResumable();
+    [[nodiscard]] bool FramingError(const std::string& error, const std::string& frame);
+    [[nodiscard]] bool Deliver(const std::string& text);
+    void StartSession();
+    void CountReceived(std::int32_t bytes);
+    void Acknowledge();
+    void ClockSample(const std::string& digits);
+    void AppendControl(std::uint8_t byte);
+    std::int32_t SendRaw(void* data, std::int32_t len);
+
+    // Socket events.
+    void SocketRead();
+    void SocketWrite();
+    void SocketConnected();
+    void SocketClosed();
+    void SocketError(const std::string& text);
+
+    std::uint8_t variant_ = 0;
+    std::uint8_t state_ = Closed;
+    bool sessionEstablished_ = false;
+    bool retry_ = false;
+    bool noWait_ = false;
+    bool acknowledged_ = false;
+    bool processing_ = false;
+    std::int32_t reconnectCount_ = 0;
+    std::string host_;
+    std::uint16_t port_ = 0;
+    std::vector<std::uint16_t> ports_;
+    std::uint64_t sentTotal_ = 0;
+    std::uint64_t receivedTotal_ = 0;
+    std::uint32_t receivedSinceAck_ = 0;
+    std::int32_t sendDelay_ = 0;
+    bool scrambling_ = false;
+    std::uint32_t sendKey_ = 0;
+    std::uint32_t receiveKey_ = 0;
+    std::uint32_t initialKey_ = 0;
+    std::uint32_t handshakeConstant_ = 0;
+    std::int64_t serverOffset_ = 0;
+    bool offsetKnown_ = false;
+    bool timeSync_ = false;
+    std::int64_t lastSync_ = 0;  // main-timer milliseconds
+    std::uint32_t roundTrip_ = 0;
+    std::uint32_t keepAliveSent_ = 0;
+    TMyTimer* sendTimer_ = nullptr;
+    TMyTimer* keepAliveTimer_ = nullptr;
+    TMyTimer* handshakeTimer_ = nullptr;
+    TMyTimer* pauseTimer_ = nullptr;  // the wait between two connect attempts
+    std::int64_t lastAttempt_ = 0;
+    std::int64_t requestTime_ = 0;
+    std::int64_t samples_[5] = {};
+    std::int32_t sampleCount_ = 0;
+    TMymem send_;
+    TMymem receive_;
+    // Where the resume reply begins in the receive buffer while it has not come whole; -1
+    // before the first read after the resume request, -2 when that read began otherwise.
+    std::int32_t resumeAt_ = -1;
+    std::uint32_t session_ = 0;
+    TMyclientsocket* socket_ = nullptr;
+    bool connectedOnce_ = false;
+};
+
+// The lobby connection: a TClient without changes of its own.
+class Tnet : public TClient {
+protected:
+    ~Tnet() override = default;
+};
