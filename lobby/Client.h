@@ -159,11 +159,11 @@ private:
     std::int32_t SendRaw(void* data, std::int32_t len);
 
     // Socket events.
-    void SocketRead();
+    [[nodiscard]] bool SocketRead();
     void SocketWrite();
     void SocketConnected();
-    void SocketClosed();
-    void SocketError(const std::string& text);
+    [[nodiscard]] bool SocketClosed();
+    [[nodiscard]] bool SocketError(const std::string& text);
 
     std::uint8_t variant_ = 0;
     std::uint8_t state_ = Closed;

@@ -49,6 +49,7 @@ struct SocketSystem::Impl : std::enable_shared_from_this<Impl> {
     std::unordered_map<SocketId, Record> sockets;
     SocketId nextSocket = 1;
     std::unordered_map<LookupId, GCancellable*> lookups;
+    std::size_t queued = 0;
 
     Record* find(SocketId id) {
         auto it = sockets.find(id);
@@ -61,9 +62,12 @@ struct SocketSystem::Impl : std::enable_shared_from_this<Impl> {
         Record* r = find(id);
         if (!r || !(r->selected & event)) return;
         std::weak_ptr<Impl> weak = weak_from_this();
+        ++queued;
         loop.Post([weak, id, event, error] {
             const std::shared_ptr<Impl> self = weak.lock();
-            if (!self || !self->find(id)) return;
+            if (!self) return;
+            --self->queued;
+            if (!self->find(id)) return;
             self->sink.SocketEventArrived(id, event, error);
         });
     }
@@ -340,5 +344,7 @@ LookupId SocketSystem::StartLookup(const std::string& host) {
 }
 
 void SocketSystem::CancelLookup(LookupId id) { impl_->cancelLookup(id); }
+
+std::size_t SocketSystem::QueuedEvents() const { return impl_->queued; }
 
 }  // namespace platform

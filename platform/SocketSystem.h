@@ -81,6 +81,9 @@ public:
     // The local IPv4 address as dotted text; empty on failure.
     std::string LocalAddress(SocketId id) const;
 
+    // Events posted to the loop and not yet delivered or dropped.
+    std::size_t QueuedEvents() const;
+
     LookupId StartLookup(const std::string& host);
     // A cancelled lookup reports nothing.
     void CancelLookup(LookupId id);

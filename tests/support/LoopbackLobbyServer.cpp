@@ -1,0 +1,475 @@
+#include "tests/support/LoopbackLobbyServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace test {
+
+namespace {
+
+constexpr std::uint64_t kHandshakeBytes = 6;  // the client's greeting and answer
+
+std::uint32_t le32(const std::string& s, std::size_t at) {
+    auto b = [&](std::size_t i) { return std::uint32_t(static_cast<std::uint8_t>(s[at + i])); };
+    return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
+}
+
+std::string le32Bytes(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+}
+
+// The stream scrambling, written here on its own: byte i of a stream meets key byte i mod 4.
+std::uint32_t rotate(std::uint32_t key, std::uint64_t count) {
+    const unsigned shift = 8u * static_cast<unsigned>(count % 4);
+    return shift == 0 ? key : (key >> shift) | (key << (32 - shift));
+}
+
+void scramble(std::uint32_t& key, std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ (key >> (8 * (i % 4))));
+    key = rotate(key, bytes.size());
+}
+
+std::string frame(const std::string& m) {
+    const std::size_t n = m.size();
+    if (n <= 128) return std::string(1, static_cast<char>(n + 127)) + m;
+    if (n <= 30000) return std::string(1, static_cast<char>(n / 256 + 1)) + std::string(1, static_cast<char>(n % 256)) + m;
+    uLongf room = compressBound(n);
+    std::string packed(room, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &room, reinterpret_cast<const Bytef*>(m.data()), n, 6) != Z_OK)
+        throw std::runtime_error("test server cannot compress");
+    packed.resize(room);
+    return "y" + le32Bytes(static_cast<std::uint32_t>(room + 4)) + le32Bytes(static_cast<std::uint32_t>(n)) + packed;
+}
+
+template <class T>
+bool parseNumber(const std::string& s, T& value) {
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+void abortiveClose(int fd) {
+    linger l{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd);
+}
+
+}  // namespace
+
+LoopbackLobbyServer::LoopbackLobbyServer(const ConnectionSettings& settings, Options options)
+    : settings_(settings), options_(options) {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listenFd_, 8) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        throw std::runtime_error(std::string("test server cannot listen: ") + std::strerror(errno));
+    port_ = ntohs(a.sin_port);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    thread_ = std::thread([this] { Run(); });
+}
+
+LoopbackLobbyServer::~LoopbackLobbyServer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    Wake();
+    thread_.join();
+    if (connFd_ >= 0) ::close(connFd_);
+    ::close(listenFd_);
+    ::close(wakeFd_);
+}
+
+void LoopbackLobbyServer::Wake() {
+    const std::uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+void LoopbackLobbyServer::Send(const std::string& message) {
+    {
+        std::lock_guard lock(mutex_);
+        AppendStream(frame(message));
+    }
+    Wake();
+}
+
+void LoopbackLobbyServer::SendStream(const std::string& bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        AppendStream(bytes);
+    }
+    Wake();
+}
+
+void LoopbackLobbyServer::SetClockAnswers(std::vector<std::int64_t> answers) {
+    std::lock_guard lock(mutex_);
+    clockAnswers_.assign(answers.begin(), answers.end());
+}
+
+void LoopbackLobbyServer::SetRefuseResume(bool on) {
+    std::lock_guard lock(mutex_);
+    options_.refuseResume = on;
+}
+
+void LoopbackLobbyServer::DropAfterSent(std::uint64_t streamPosition, bool reset) {
+    {
+        std::lock_guard lock(mutex_);
+        dropAfterSent_ = streamPosition;
+        dropReset_ = reset;
+    }
+    Wake();
+}
+
+void LoopbackLobbyServer::DropAfterReceived(std::uint64_t clientStreamPosition, bool reset) {
+    {
+        std::lock_guard lock(mutex_);
+        dropAfterReceived_ = clientStreamPosition;
+        dropReset_ = reset;
+    }
+    Wake();
+}
+
+void LoopbackLobbyServer::Drop(bool reset) {
+    {
+        std::lock_guard lock(mutex_);
+        dropNow_ = true;
+        dropReset_ = reset;
+    }
+    Wake();
+}
+
+LoopbackLobbyServer::Snapshot LoopbackLobbyServer::Take() const {
+    std::lock_guard lock(mutex_);
+    Snapshot s = state_;
+    s.connected = connFd_ >= 0;
+    s.streamTotal = streamBase_ + stream_.size();
+    return s;
+}
+
+std::vector<std::string> LoopbackLobbyServer::Messages() const {
+    std::lock_guard lock(mutex_);
+    return state_.messages;
+}
+
+void LoopbackLobbyServer::Run() {
+    for (;;) {
+        pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {-1, 0, 0}};
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            if (connFd_ >= 0) fds[2] = {connFd_, static_cast<short>(POLLIN | (tx_.empty() ? 0 : POLLOUT)), 0};
+        }
+        if (::poll(fds, 3, -1) < 0 && errno != EINTR) return;
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t n;
+            (void)!::read(wakeFd_, &n, sizeof n);
+        }
+        if (fds[1].revents & POLLIN) Accept();
+        if (connFd_ >= 0 && fds[2].fd == connFd_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) ReadConnection();
+        Transmit();
+        CheckDrops();
+    }
+}
+
+void LoopbackLobbyServer::Accept() {
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connFd_ >= 0) CloseConnection(true);  // a client that comes again has given up the old one
+    connFd_ = fd;
+    phase_ = Phase::Greeting;
+    connRx_.clear();
+    tx_.clear();
+    receiveKey_ = settings_.clientSendKey;  // the client starts its key again on every connection
+    state_.connections.emplace_back();
+}
+
+void LoopbackLobbyServer::ReadConnection() {
+    char buffer[65536];
+    const ssize_t n = ::recv(connFd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) {
+        CloseConnection(false);
+        return;
+    }
+    std::string bytes(buffer, static_cast<std::size_t>(n));
+    state_.connections.back().received += bytes;
+    if (options_.scrambling) scramble(receiveKey_, bytes);
+    if (phase_ == Phase::Stream) {
+        TakeStreamBytes(bytes);
+    } else {
+        connRx_ += bytes;
+    }
+    Process();
+}
+
+void LoopbackLobbyServer::TakeStreamBytes(const std::string& bytes) {
+    streamRx_ += bytes;
+    state_.stream += bytes;
+    state_.clientStreamReceived += bytes.size();
+    if (!acknowledged_ || !options_.acknowledge) return;
+    sinceAck_ += bytes.size();
+    while (sinceAck_ > 1000) {
+        AppendStream(std::string(1, '\x7f'));
+        ++state_.acknowledgementsSent;
+        sinceAck_ -= 1000;
+    }
+}
+
+void LoopbackLobbyServer::WriteRaw(const std::string& bytes) {
+    std::string out = bytes;
+    if (options_.scrambling) scramble(sendKey_, out);
+    tx_ += out;
+}
+
+void LoopbackLobbyServer::AppendStream(const std::string& bytes) {
+    if (session_) {
+        stream_ += bytes;
+    } else {
+        queued_ += bytes;
+    }
+}
+
+void LoopbackLobbyServer::Process() {
+    while (connFd_ >= 0) {
+        if (phase_ == Phase::Greeting) {
+            if (connRx_.empty()) return;
+            const auto b = static_cast<std::uint8_t>(connRx_[0]);
+            connRx_.erase(0, 1);
+            if (b == 252 || b == 253) {
+                // A new session: whatever an earlier one left is gone.
+                greeting_ = b;
+                acknowledged_ = b == 252;
+                session_ = true;
+                stream_.clear();
+                if (options_.sendSessionNumber) stream_ = "~" + std::to_string(options_.sessionNumber) + "\x01";
+                stream_ += queued_;
+                queued_.clear();
+                streamBase_ = 0;
+                transmitted_ = 0;
+                streamRx_.clear();
+                sinceAck_ = 0;
+                replyBytes_ = 0;
+                state_.clientStreamReceived = 0;
+                sendKey_ = settings_.clientReceiveKey;
+                phase_ = Phase::Answer;
+                if (options_.answerGreeting) {
+                    challenge_ = nextChallenge_;
+                    nextChallenge_ = nextChallenge_ * 1103515245u + 12345u;
+                    WriteRaw(std::string(1, static_cast<char>(options_.challengeByte)) + le32Bytes(challenge_));
+                }
+            } else if (b == 249) {
+                phase_ = Phase::Resume;
+            } else {
+                ++state_.failedHandshakes;
+                CloseConnection(true);
+                return;
+            }
+        } else if (phase_ == Phase::Answer) {
+            if (connRx_.size() < 5) return;
+            const bool right = static_cast<std::uint8_t>(connRx_[0]) == greeting_ &&
+                               le32(connRx_, 1) == (challenge_ ^ settings_.handshakeConstant) && options_.answerGreeting &&
+                               options_.challengeByte == 253;
+            connRx_.erase(0, 5);
+            if (!right) {
+                ++state_.failedHandshakes;
+                session_ = false;
+                CloseConnection(true);
+                return;
+            }
+            ++state_.handshakes;
+            phase_ = Phase::Stream;
+            const std::string rest = std::move(connRx_);
+            connRx_.clear();
+            TakeStreamBytes(rest);
+        } else if (phase_ == Phase::Resume) {
+            const auto first = connRx_.find('\x01');
+            const auto second = first == std::string::npos ? first : connRx_.find('\x01', first + 1);
+            if (second == std::string::npos) {
+                if (connRx_.size() > 48) {
+                    state_.protocolError = "resume request without end";
+                    CloseConnection(true);
+                }
+                return;
+            }
+            Connection& c = state_.connections.back();
+            c.resume = true;
+            std::uint32_t session = 0;
+            std::uint64_t received = 0;
+            const bool numbers = parseNumber(connRx_.substr(0, first), session) &&
+                                 parseNumber(connRx_.substr(first + 1, second - first - 1), received);
+            c.resumeSession = session;
+            c.resumeReceived = received;
+            const std::string rest = connRx_.substr(second + 1);
+            connRx_.clear();
+            const std::uint32_t expected = options_.sendSessionNumber ? options_.sessionNumber : 0;
+            if (!numbers || options_.refuseResume || !session_ || !acknowledged_ || session != expected ||
+                received < streamBase_ || received > streamBase_ + stream_.size()) {
+                c.refused = true;
+                ++state_.refusedResumes;
+                CloseConnection(true);
+                return;
+            }
+            ++state_.resumes;
+            // The client has unscrambled the challenge, every earlier reply and what it
+            // received of the stream; its key stands where those left it.
+            sendKey_ = rotate(settings_.clientReceiveKey, 5 + replyBytes_ + received);
+            const std::uint64_t held = static_cast<std::uint64_t>(
+                static_cast<std::int64_t>(kHandshakeBytes + state_.clientStreamReceived) + options_.replyOffset);
+            c.replied = held;
+            const std::string reply = "}" + std::to_string(held) + "\x01";
+            replyBytes_ += reply.size();
+            WriteRaw(reply);
+            transmitted_ = received;
+            phase_ = Phase::Stream;
+            TakeStreamBytes(rest);
+        } else {
+            if (!ProcessStream()) return;
+        }
+    }
+}
+
+// Cuts the client's frames; false when it has to wait for more (or gave up the connection).
+bool LoopbackLobbyServer::ProcessStream() {
+    for (;;) {
+        if (streamRx_.empty() || connFd_ < 0) return false;
+        const auto b = static_cast<std::uint8_t>(streamRx_[0]);
+        std::string message;
+        std::size_t used;
+        if (b == '{') {
+            ++state_.keepAlives;
+            if (options_.answerKeepAlive) AppendStream("{");
+            streamRx_.erase(0, 1);
+            continue;
+        }
+        if (b == '|') {
+            state_.clientClosed = true;
+            streamRx_.erase(0, 1);
+            session_ = false;
+            CloseConnection(false);
+            return false;
+        }
+        if (b == 127) {
+            ++state_.acknowledgements;
+            if (streamBase_ + 1000 > transmitted_) {
+                state_.protocolError = "acknowledgement of bytes never sent";
+            } else {
+                stream_.erase(0, 1000);
+                streamBase_ += 1000;
+            }
+            streamRx_.erase(0, 1);
+            continue;
+        }
+        if (b >= 128) {
+            const std::size_t len = b - 127;
+            if (streamRx_.size() < 1 + len) return false;
+            message = streamRx_.substr(1, len);
+            used = 1 + len;
+        } else if (b == 'y') {
+            if (streamRx_.size() < 9) return false;
+            const std::uint32_t packed = le32(streamRx_, 1) - 4;
+            const std::uint32_t size = le32(streamRx_, 5);
+            if (streamRx_.size() < 9 + std::size_t(packed)) return false;
+            message.resize(size);
+            uLongf got = size;
+            if (uncompress(reinterpret_cast<Bytef*>(message.data()), &got,
+                           reinterpret_cast<const Bytef*>(streamRx_.data() + 9), packed) != Z_OK ||
+                got != size) {
+                state_.protocolError = "compressed block does not expand";
+                CloseConnection(true);
+                return false;
+            }
+            used = 9 + packed;
+        } else if (b == 0) {
+            state_.protocolError = "frame header 0";
+            CloseConnection(true);
+            return false;
+        } else {
+            if (streamRx_.size() < 2) return false;
+            const std::size_t len = (b - 1) * 256 + static_cast<std::uint8_t>(streamRx_[1]);
+            if (streamRx_.size() < 2 + len) return false;
+            message = streamRx_.substr(2, len);
+            used = 2 + len;
+        }
+        streamRx_.erase(0, used);
+        if (message.empty()) continue;
+        state_.messages.push_back(message);
+        if (message == "x" && options_.answerClock) {
+            if (!clockAnswers_.empty()) {
+                lastClockAnswer_ = clockAnswers_.front();
+                if (clockAnswers_.size() > 1) clockAnswers_.pop_front();
+            }
+            AppendStream(frame("x" + std::to_string(lastClockAnswer_)));
+        }
+    }
+}
+
+void LoopbackLobbyServer::Transmit() {
+    if (connFd_ < 0) return;
+    if (phase_ == Phase::Stream || (phase_ == Phase::Answer && options_.streamWithChallenge)) {
+        std::uint64_t limit = streamBase_ + stream_.size();
+        if (dropAfterSent_ && *dropAfterSent_ < limit) limit = std::max(*dropAfterSent_, transmitted_);
+        if (transmitted_ < limit) {
+            WriteRaw(stream_.substr(static_cast<std::size_t>(transmitted_ - streamBase_),
+                                    static_cast<std::size_t>(limit - transmitted_)));
+            transmitted_ = limit;
+        }
+    }
+    while (!tx_.empty()) {
+        const ssize_t n = ::send(connFd_, tx_.data(), tx_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EINTR) CloseConnection(false);
+            return;
+        }
+        state_.connections.back().sent += tx_.substr(0, static_cast<std::size_t>(n));
+        tx_.erase(0, static_cast<std::size_t>(n));
+    }
+}
+
+void LoopbackLobbyServer::CheckDrops() {
+    if (connFd_ < 0) return;
+    bool drop = dropNow_;
+    if (dropAfterSent_ && phase_ == Phase::Stream && transmitted_ >= *dropAfterSent_ && tx_.empty()) {
+        drop = true;
+        dropAfterSent_.reset();
+    }
+    if (dropAfterReceived_ && state_.clientStreamReceived >= *dropAfterReceived_) {
+        drop = true;
+        dropAfterReceived_.reset();
+    }
+    if (!drop) return;
+    dropNow_ = false;
+    CloseConnection(dropReset_);
+}
+
+void LoopbackLobbyServer::CloseConnection(bool reset) {
+    if (connFd_ < 0) return;
+    if (reset) {
+        abortiveClose(connFd_);
+    } else {
+        ::close(connFd_);
+    }
+    connFd_ = -1;
+    connRx_.clear();
+    tx_.clear();
+    phase_ = Phase::Greeting;
+}
+
+}  // namespace test
