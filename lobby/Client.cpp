@@ -209,6 +209,7 @@ void TClient::SetScrambling(bool on, std::uint32_t sendKey, std::uint32_t receiv
     sendKey_ = sendKey;
     initialKey_ = sendKey;
     receiveKey_ = receiveKey;
+    initialReceiveKey_ = receiveKey;
 }
 
 void TClient::Open(bool noWait, bool retry) {
@@ -253,6 +254,8 @@ bool TClient::Connect() {
     }
     return Attempt();
 }
+
+bool TClient::AttemptPending() const { return pauseTimer_ && pauseTimer_->GetEnabled(); }
 
 bool TClient::Attempt() {
     if (state_ != Connecting && state_ != Reconnecting) return false;
@@ -429,6 +432,9 @@ void TClient::SocketConnected() {
     receivedTotal_ = 0;
     receivedSinceAck_ = 0;
     session_ = 0;
+    // A fresh connection is a fresh stream for the server's keys as well.
+    sendKey_ = initialKey_;
+    receiveKey_ = initialReceiveKey_;
     std::uint8_t greeting = acknowledged_ ? kAcknowledgedGreeting : kGreeting;
     sentTotal_ += static_cast<std::uint64_t>(SendRaw(&greeting, 1));
     handshakeTimer_->SetEnabled(true);

@@ -93,7 +93,8 @@ public:
     void SetAcknowledged(bool on) { acknowledged_ = on; }
     bool GetAcknowledged() const { return acknowledged_; }
     void SetHandshakeConstant(std::uint32_t value) { handshakeConstant_ = value; }
-    // Scrambling of both directions; the send key starts again from sendKey at each resume.
+    // Scrambling of both directions. Both keys start again at each new session; the send
+    // key also at each resume request.
     void SetScrambling(bool on, std::uint32_t sendKey, std::uint32_t receiveKey);
     bool IsResumable() const { return acknowledged_ && sessionEstablished_; }
 
@@ -125,6 +126,8 @@ public:
     std::uint32_t SessionNumber() const { return session_; }
     std::uint32_t RoundTrip() const { return roundTrip_; }
     TMyclientsocket* Socket() const { return socket_; }
+    // A connect attempt waits for the spacing between attempts to run out.
+    bool AttemptPending() const;
     // The send buffer, acknowledged bytes first, its cursor at the first unsent byte.
     const TMymem& SendBuffer() const { return send_; }
 
@@ -184,6 +187,7 @@ private:
     std::uint32_t sendKey_ = 0;
     std::uint32_t receiveKey_ = 0;
     std::uint32_t initialKey_ = 0;
+    std::uint32_t initialReceiveKey_ = 0;
     std::uint32_t handshakeConstant_ = 0;
     std::int64_t serverOffset_ = 0;
     bool offsetKnown_ = false;

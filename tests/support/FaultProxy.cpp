@@ -9,7 +9,9 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
+#include <linux/sockios.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,7 +100,13 @@ std::size_t FaultProxy::NextPiece() {
     return 1 + random_() % std::max<std::size_t>(options_.largestPiece, 1);
 }
 
+bool FaultProxy::Delivered(int fd) {
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued == 0;
+}
+
 void FaultProxy::ResetBoth() {
+    resetDirection_ = -1;
     for (int& fd : fds_) {
         abortiveClose(fd);
         fd = -1;
@@ -115,6 +123,7 @@ void FaultProxy::Accept() {
         fd = -1;
     }
     for (Pipe& p : pipes_) p.pending.clear();
+    resetDirection_ = -1;
     const int server = connectTo(targetPort_);
     if (server < 0) {
         abortiveClose(client);
@@ -138,11 +147,12 @@ void FaultProxy::Run() {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             const auto now = std::chrono::steady_clock::now();
+            if (resetDirection_ >= 0) timeout = 1;
             for (int s = 0; s < 2; ++s) {
                 fds[2 + s].fd = fds_[s];
                 if (fds_[s] < 0) continue;
                 if (pipes_[1 - s].pending.size() < kLargestPending) fds[2 + s].events |= POLLIN;
-                if (pipes_[s].pending.empty()) continue;
+                if (pipes_[s].pending.empty() || resetDirection_ >= 0) continue;
                 if (pipes_[s].notBefore > now) {
                     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pipes_[s].notBefore - now);
                     const int ms = static_cast<int>(wait.count()) + 1;
@@ -180,11 +190,16 @@ void FaultProxy::Run() {
                     f = -1;
                 }
                 for (Pipe& p : pipes_) p.pending.clear();
+                resetDirection_ = -1;
                 break;
             }
         }
         // Writes: one piece per pipe per round, so the far side reads them apart.
         const auto now = std::chrono::steady_clock::now();
+        if (resetDirection_ >= 0) {
+            if (fds_[resetDirection_] < 0 || Delivered(fds_[resetDirection_]) || now > resetDeadline_) ResetBoth();
+            continue;
+        }
         for (int d = 0; d < 2; ++d) {
             Pipe& pipe = pipes_[d];
             if (fds_[d] < 0 || pipe.pending.empty() || pipe.notBefore > now) continue;
@@ -204,7 +219,8 @@ void FaultProxy::Run() {
             }
             if (!at.empty() && at.front() == passed_[d]) {
                 at.erase(at.begin());
-                ResetBoth();
+                resetDirection_ = d;
+                resetDeadline_ = now + std::chrono::seconds(2);
                 break;
             }
             if (options_.delayOneIn > 0 && random_() % static_cast<unsigned>(options_.delayOneIn) == 0)

@@ -49,6 +49,7 @@ private:
     void Run();
     void Accept();
     void ResetBoth();
+    static bool Delivered(int fd);
     std::size_t NextPiece();
 
     std::uint16_t targetPort_;
@@ -63,6 +64,10 @@ private:
     Pipe pipes_[2];
     std::uint64_t passed_[2] = {0, 0};
     std::vector<std::uint64_t> resets_[2];
+    // Set when a reset point was reached: the reset waits until the peer's kernel has every
+    // byte passed so far, or the position would not be where the peer's stream breaks.
+    int resetDirection_ = -1;
+    std::chrono::steady_clock::time_point resetDeadline_{};
     int connections_ = 0;
     int resetCount_ = 0;
     std::mt19937 random_;
