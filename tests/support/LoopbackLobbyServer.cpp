@@ -165,6 +165,11 @@ std::vector<std::string> LoopbackLobbyServer::Messages() const {
     return state_.messages;
 }
 
+std::size_t LoopbackLobbyServer::MessageCount() const {
+    std::lock_guard lock(mutex_);
+    return state_.messages.size();
+}
+
 void LoopbackLobbyServer::Run() {
     for (;;) {
         pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {-1, 0, 0}};

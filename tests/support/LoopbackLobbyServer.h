@@ -89,6 +89,7 @@ public:
 
     Snapshot Take() const;
     std::vector<std::string> Messages() const;
+    std::size_t MessageCount() const;
 
 private:
     enum class Phase { Greeting, Answer, Resume, Stream };
