@@ -455,9 +455,12 @@ bool TClient::SocketRead() {
     const std::int32_t before = receive_.GetSize();
     std::int32_t got = 0;
     if (available > 0) {
-        const std::int64_t room = 2 * (static_cast<std::int64_t>(before) + available);
-        receive_.Reserve(static_cast<std::int32_t>(std::min<std::int64_t>(room, std::numeric_limits<std::int32_t>::max())));
-        if (receive_.GetCapacity() - before < available) receive_.Reserve(before + available);
+        if (receive_.GetCapacity() - before < available) {
+            // Twice what is needed, so that a buffer that keeps growing is not moved at every read.
+            const std::int64_t room = 2 * (static_cast<std::int64_t>(before) + available);
+            receive_.Reserve(static_cast<std::int32_t>(std::min<std::int64_t>(room, std::numeric_limits<std::int32_t>::max())));
+            if (receive_.GetCapacity() - before < available) receive_.Reserve(before + available);
+        }
         got = socket_->Receive(receive_.GetMemory() + before, available);
         receive_.SetSize(before + got);
         if (scrambling_ && got > 0) {
@@ -610,7 +613,9 @@ bool TClient::ProcessInput() {
         const auto code = static_cast<std::uint8_t>(text[0]);
         if (text == "{") {
             roundTrip_ = static_cast<std::uint32_t>(GetMilliseconds()) - keepAliveSent_;
-            SendText("z" + std::to_string(roundTrip_));
+            std::string answer = "z";
+            answer += std::to_string(roundTrip_);
+            SendText(answer);
         } else if (acknowledged_ && text == "|") {
             acknowledged_ = false;
             processing_ = false;
