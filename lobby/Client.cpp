@@ -686,6 +686,9 @@ bool TClient::SocketClosed() {
         case Connected:
         case ResumeRequested: {
             const bool refusedResume = state_ == ResumeRequested;
+            // A reply cut off by the drop belongs to the failed attempt, not to the stream.
+            if (refusedResume && resumeAt_ >= 0) receive_.SetSize(resumeAt_);
+            resumeAt_ = -1;
             state_ = Closed;
             if (IsResumable()) return Reconnect(refusedResume);
             return fire(*this, [&] {

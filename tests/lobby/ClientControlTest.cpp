@@ -249,6 +249,22 @@ TEST_F(TClientControl, RefusedResumeWaitsFiveSecondsBeforeTheNextAttempt) {
     EXPECT_EQ(count("reconnecting"), 2);
 }
 
+TEST_F(TClientControl, ResumeReplyCutOffByADropIsForgottenBeforeTheNextAttempt) {
+    auto options = quiet();
+    options.cutNextResumeReply = true;
+    connect(options);
+    server->Send("Abefore");
+    ASSERT_TRUE(waitFor([&] { return messages.size() == 1; }));
+    server->Drop();
+    ASSERT_TRUE(waitFor([&] { return server->Take().connections.size() == 2 && client->AttemptPending(); }));
+    server->Send("Bafter");
+    advance(5001);
+    ASSERT_TRUE(waitFor([&] { return messages.size() == 2 && client->GetState() == TClient::Connected; }));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Abefore", "Bafter"}));
+    EXPECT_EQ(count("dataerror"), 0);
+    EXPECT_EQ(client->UnreadBytes(), 0);
+}
+
 TEST_F(TClientControl, ResumeReplyClaimingBytesNeverSentEndsTheSession) {
     auto options = quiet();
     options.replyOffset = 5000;

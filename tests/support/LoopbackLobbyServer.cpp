@@ -341,6 +341,15 @@ void LoopbackLobbyServer::Process() {
             c.replied = held;
             const std::string reply = "}" + std::to_string(held) + "\x01";
             replyBytes_ += reply.size();
+            if (options_.cutNextResumeReply) {
+                options_.cutNextResumeReply = false;
+                WriteRaw(reply.substr(0, 2));
+                (void)!::send(connFd_, tx_.data(), tx_.size(), MSG_NOSIGNAL);
+                c.sent += tx_;
+                tx_.clear();
+                CloseConnection(false);
+                return;
+            }
             WriteRaw(reply);
             transmitted_ = received;
             phase_ = Phase::Stream;

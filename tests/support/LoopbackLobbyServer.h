@@ -33,6 +33,8 @@ public:
         bool streamWithChallenge = false;
         // Added to what a resume reply says the server holds: a server that lies.
         std::int64_t replyOffset = 0;
+        // The next resume reply breaks off after two bytes and the connection closes.
+        bool cutNextResumeReply = false;
     };
 
     struct Connection {
