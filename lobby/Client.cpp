@@ -446,8 +446,12 @@ bool TClient::SocketRead() {
         // After an orderly close the server's last bytes are of no use, but they must be read
         // for its close to be reported and the socket to go.
         char scratch[4096];
-        while (socket_->Receive(scratch, sizeof scratch) > 0) {
-        }
+        std::int32_t left = socket_->AvailableBytes();
+        std::int32_t got;
+        do {
+            got = socket_->Receive(scratch, sizeof scratch);  // at least once: it asks for the next event
+            left -= got;
+        } while (got > 0 && left > 0);
         return false;
     }
     if (state_ != Handshake && state_ != Connected && state_ != ResumeRequested) return false;

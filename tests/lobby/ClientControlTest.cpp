@@ -122,6 +122,24 @@ TEST_F(TClientControl, HandshakeWithoutReplyGivesUpAfter30SecondsWithoutEvents) 
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(TClientControl, CloseDuringTheHandshakeCountsAsAFailedHandshake) {
+    auto options = quiet();
+    options.answerGreeting = false;
+    startServer(options);
+    makeClient(server->Port());
+    client->Open(true, true);
+    ASSERT_TRUE(waitFor([&] {
+        const auto s = server->Take();
+        return !s.connections.empty() && !s.connections[0].received.empty();
+    }));
+    server->Drop(false);
+    ASSERT_TRUE(waitFor([&] { return client->AttemptPending(); })) << "with retry the next attempt is due";
+    EXPECT_EQ(client->GetState(), TClient::Connecting);
+    advance(5001);
+    ASSERT_TRUE(waitFor([&] { return server->Take().connections.size() == 2; }));
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(TClientControl, PortsRotateUntilAHandshakeSucceedsThenStay) {
     startServer();
     const std::uint16_t first = closedPort();
