@@ -1,10 +1,11 @@
 // demodata OUTDIR: builds the demo data pack OUTDIR/data.pac from the sources in data/,
-// bitmap fonts rendered from the DejaVu faces and pictures drawn here. The same sources
-// always give the same pack, byte for byte.
+// bitmap fonts rendered from the DejaVu faces, and pictures and sounds made here. The
+// same sources always give the same pack, byte for byte.
 #include "core/MyMem.h"
 #include "core/MyPack.h"
 #include "platform/Text.h"
 #include "tools/demodata/DemoPictures.h"
+#include "tools/demodata/DemoSounds.h"
 #include "tools/demodata/FontRasterizer.h"
 
 #include <cstdio>
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         }
         for (const DemoPicture& picture : DrawDemoPictures())
             add(pack, picture.entryName, picture.Body(), picture.width, picture.height);
+        for (const DemoSound& sound : MakeDemoSounds()) add(pack, sound.entryName, sound.wave, 0, 0);
         pack.Save();
         return 0;
     } catch (const std::exception& e) {

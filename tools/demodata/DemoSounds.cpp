@@ -1,0 +1,71 @@
+#include "tools/demodata/DemoSounds.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int kRate = 22050;
+
+void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+void tag(std::vector<std::uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+
+std::vector<std::uint8_t> waveOf(const std::vector<std::int16_t>& samples) {
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::vector<std::uint8_t> b;
+    tag(b, "RIFF");
+    put32(b, 36 + dataBytes);
+    tag(b, "WAVE");
+    tag(b, "fmt ");
+    put32(b, 16);
+    put16(b, 1);  // PCM
+    put16(b, 1);  // mono
+    put32(b, kRate);
+    put32(b, kRate * 2);
+    put16(b, 2);
+    put16(b, 16);
+    tag(b, "data");
+    put32(b, dataBytes);
+    for (const std::int16_t s : samples) put16(b, static_cast<std::uint16_t>(s));
+    return b;
+}
+
+// A tone gliding from one frequency to another under an exponential decay, with a 2 ms
+// fade-in so it starts without a click of its own.
+std::vector<std::int16_t> tone(double ms, double fromHz, double toHz, double decayPerSecond, double level) {
+    const int n = static_cast<int>(kRate * ms / 1000);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(n));
+    double phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / kRate;
+        const double hz = fromHz + (toHz - fromHz) * i / n;
+        phase += 2 * std::numbers::pi * hz / kRate;
+        const double fadeIn = std::min(1.0, t / 0.002);
+        const double envelope = fadeIn * std::exp(-decayPerSecond * t);
+        out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::lround(32767 * level * envelope * std::sin(phase)));
+    }
+    return out;
+}
+
+std::vector<std::int16_t> joined(std::vector<std::int16_t> a, const std::vector<std::int16_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+std::vector<DemoSound> MakeDemoSounds() {
+    return {
+        {"Rollover.wav", waveOf(tone(30, 2400, 2600, 150, 0.25))},
+        {"Rolldown.wav", waveOf(tone(60, 900, 600, 70, 0.5))},
+        {"Switch.wav", waveOf(joined(tone(25, 1500, 1500, 120, 0.4), tone(35, 1000, 1000, 100, 0.4)))},
+        {"Glide.wav", waveOf(tone(160, 400, 1200, 18, 0.3))},
+    };
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A sound made by code for the demo data: a whole wave image, 16-bit mono PCM.
+struct DemoSound {
+    std::string entryName;  // "Rollover.wav"
+    std::vector<std::uint8_t> wave;
+};
+
+// The sounds the drawn controls play: hover, press, switch and the glide menu.
+std::vector<DemoSound> MakeDemoSounds();
