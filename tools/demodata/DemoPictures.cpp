@@ -51,6 +51,33 @@ DemoPicture splash() {
     return p;
 }
 
+// A check box: a framed square, ticked when checked, lighter under the pointer.
+DemoPicture checkBox(const std::string& name, bool checked, bool hover) {
+    const int n = 16;
+    DemoPicture p = framedPanel(name, n, n, 3, hover ? rgb(250, 220, 120) : rgb(200, 170, 80),
+                                hover ? rgb(70, 90, 140) : rgb(50, 70, 120), rgb(30, 40, 80), false);
+    if (checked)
+        for (int i = 0; i < 9; ++i) {
+            // A tick: a short stroke down to the right, then a long one up.
+            const int x = 3 + i, y = i < 3 ? 7 + i : 9 - (i - 3);
+            for (int t = 0; t < 2; ++t) p.pixels[std::size_t(y + t) * n + x] = rgb(240, 240, 240);
+        }
+    return p;
+}
+
+// The progress bar's full picture: a horizontal gradient from green to gold.
+DemoPicture progressBar() {
+    const int w = 200, h = 12;
+    DemoPicture p{"progress.r32", w, h, std::vector<std::uint32_t>(std::size_t(w) * h), {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int t = x * 255 / (w - 1);
+            const int shade = y == 0 || y == h - 1 ? 40 : 0;
+            p.pixels[std::size_t(y) * w + x] = rgb(60 + t * 3 / 4 - shade, 170 - shade, 60 - t / 5);
+        }
+    return p;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DemoPicture::Body() const {
@@ -67,5 +94,13 @@ std::vector<DemoPicture> DrawDemoPictures() {
         framedPanel("stdwindow.r32", 64, 64, 10, rgb(200, 170, 80), rgb(40, 60, 110), rgb(20, 30, 60), true),
         framedPanel("webwindow.r32", 64, 64, 6, rgb(150, 160, 180), rgb(70, 80, 100), rgb(40, 45, 60), false),
         splash(),
+        // The push button: "on" under the pointer and held down, "of" otherwise.
+        framedPanel("buttonon.r32", 96, 28, 8, rgb(250, 220, 120), rgb(90, 120, 190), rgb(50, 70, 130), false),
+        framedPanel("buttonof.r32", 96, 28, 8, rgb(200, 170, 80), rgb(60, 80, 140), rgb(30, 40, 90), false),
+        checkBox("chekofon.r32", false, true),
+        checkBox("chekofof.r32", false, false),
+        checkBox("chekonon.r32", true, true),
+        checkBox("chekonof.r32", true, false),
+        progressBar(),
     };
 }

@@ -1,0 +1,102 @@
+#include "tests/support/PackBuilder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t BigEndian(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+int Paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// The pixels of an 8-bit RGB PNG as 0xRRGGBB values, rows top first; empty when the
+// file is not one.
+struct Image {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+Image ReadRgbPng(const std::string& path) {
+    const test::Bytes file = test::ReadFile(path);
+    Image image;
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (file.size() < 8 || !std::equal(signature, signature + 8, file.begin())) return image;
+    test::Bytes idat;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::uint32_t length = BigEndian(&file[at]);
+        const std::string type(file.begin() + std::ptrdiff_t(at) + 4, file.begin() + std::ptrdiff_t(at) + 8);
+        if (at + 12 + length > file.size()) return {};
+        const std::uint8_t* data = &file[at + 8];
+        if (type == "IHDR") {
+            image.width = BigEndian(data);
+            image.height = BigEndian(data + 4);
+            if (data[8] != 8 || data[9] != 2 || data[12] != 0) return {};
+        } else if (type == "IDAT") {
+            idat.insert(idat.end(), data, data + length);
+        }
+        at += 12 + length;
+    }
+    const std::size_t stride = std::size_t(image.width) * 3;
+    std::vector<std::uint8_t> raw((stride + 1) * image.height);
+    uLongf size = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &size, idat.data(), static_cast<uLong>(idat.size())) != Z_OK || size != raw.size())
+        return {};
+    std::vector<std::uint8_t> previous(stride, 0), row(stride);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const std::uint8_t filter = raw[y * (stride + 1)];
+        const std::uint8_t* in = &raw[y * (stride + 1) + 1];
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int a = i >= 3 ? row[i - 3] : 0, b = previous[i], c = i >= 3 ? previous[i - 3] : 0;
+            const int predictor = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? Paeth(a, b, c) : 0;
+            row[i] = static_cast<std::uint8_t>(in[i] + predictor);
+        }
+        for (std::uint32_t x = 0; x < image.width; ++x)
+            image.pixels.push_back(std::uint32_t(row[x * 3]) << 16 | std::uint32_t(row[x * 3 + 1]) << 8 | row[x * 3 + 2]);
+        previous = row;
+    }
+    return image;
+}
+
+}  // namespace
+
+TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
+    test::ScratchFolder folder;
+    const std::string out = folder / "gallery";
+    const std::string command = std::string("'") + TAV_BINARY_DIR + "/bin/gallery' '" + out + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<std::string> expected{
+        "button_normal",   "button_hovered", "button_pressed",  "button_disabled",       "label_plain",
+        "label_centred",   "label_right",    "label_marquee",   "label_marquee_scrolled", "label_wrapped",
+        "progress",        "countdown",      "check_unchecked", "check_unchecked_hovered", "check_checked",
+        "check_checked_hovered", "stdwindow_frame"};
+    for (const std::string& name : expected) {
+        SCOPED_TRACE(name);
+        const fs::path file = fs::path(out) / (name + ".png");
+        ASSERT_TRUE(fs::exists(file));
+        const Image image = ReadRgbPng(file.string());
+        ASSERT_GT(image.width, 0u);
+        ASSERT_EQ(image.pixels.size(), std::size_t(image.width) * image.height);
+        // Something is drawn on the background: more than its one colour.
+        const std::set<std::uint32_t> colours(image.pixels.begin(), image.pixels.end());
+        EXPECT_GT(colours.size(), 1u);
+    }
+    // The states differ where they should.
+    EXPECT_NE(ReadRgbPng(out + "/button_normal.png").pixels, ReadRgbPng(out + "/button_hovered.png").pixels);
+    EXPECT_EQ(ReadRgbPng(out + "/button_normal.png").pixels, ReadRgbPng(out + "/button_disabled.png").pixels);
+    EXPECT_NE(ReadRgbPng(out + "/check_unchecked.png").pixels, ReadRgbPng(out + "/check_checked.png").pixels);
+    EXPECT_NE(ReadRgbPng(out + "/label_marquee.png").pixels, ReadRgbPng(out + "/label_marquee_scrolled.png").pixels);
+}

@@ -1,0 +1,244 @@
+// gallery OUTDIR [PACK]: draws each control of the client in its typical states from the
+// demo data pack (default: the one the build makes) and writes one PNG a picture into
+// OUTDIR, so the controls can be looked at without running the client.
+#include "core/MyIni.h"
+#include "core/MyMem.h"
+#include "core/MyPack.h"
+#include "core/MyTimer.h"
+#include "gfx/Components.h"
+#include "gfx/MyGfx.h"
+#include "platform/Clock.h"
+#include "platform/SystemMessage.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The background every control is drawn on: the dark blue of the lobby.
+constexpr TColor kBackground = 0x00503018;
+
+void WritePng(const fs::path& file, const TPBitmap& buffer) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        throw std::runtime_error("libpng failed on " + file.string());
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(buffer.Width()), static_cast<png_uint_32>(buffer.Height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(std::size_t(buffer.Width()) * 3);
+    for (std::int32_t y = 0; y < buffer.Height(); ++y) {
+        const std::uint32_t* pixels = buffer.ScanLine(y);
+        for (std::int32_t x = 0; x < buffer.Width(); ++x) {
+            // Pixels hold blue, green and red from the lowest byte up.
+            row[std::size_t(x) * 3 + 0] = static_cast<png_byte>(pixels[x] >> 16);
+            row[std::size_t(x) * 3 + 1] = static_cast<png_byte>(pixels[x] >> 8);
+            row[std::size_t(x) * 3 + 2] = static_cast<png_byte>(pixels[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + file.string());
+}
+
+// Draws the showing elements of a tree, each the way its painter will.
+void DrawTree(TMygfx* element, TPBitmap& buffer, const TRect& rect) {
+    if (!element->IsShowing()) return;
+    if (auto* label = dynamic_cast<TText*>(element)) label->DrawTo(buffer, rect);
+    if (auto* bar = dynamic_cast<TProgress*>(element)) bar->DrawTo(buffer, rect);
+    if (auto* images = dynamic_cast<TButtonImages*>(element)) images->DrawTo(buffer, rect);
+    for (TMygfx* child : element->Children()) DrawTree(child, buffer, rect);
+}
+
+std::unique_ptr<TInifile> IniFromPack(const std::string& name) {
+    const std::unique_ptr<TMymem> data = Mypacks().LoadToStream(name);
+    return TInifile::CreateFromStream({data->GetMemory(), static_cast<std::size_t>(data->GetSize())});
+}
+
+bool MouseAt(TMygfx* root, TMouseEventKind kind, TShiftState shift, std::int32_t x, std::int32_t y) {
+    bool handled = false;
+    TMygfx::DispatchMouse(root, shift, 0, x, y, handled, kind);
+    return handled;
+}
+
+class Gallery {
+public:
+    explicit Gallery(fs::path outDir) : outDir_(std::move(outDir)) {}
+
+    // One picture: Build makes the controls on a fresh root of that size and brings
+    // them into the state to show; the root and everything on it go afterwards.
+    void Shot(const std::string& name, std::int32_t width, std::int32_t height,
+              const std::function<void(TMygfx* root)>& build,
+              const std::function<void(TPBitmap& buffer)>& drawMore = {}) {
+        auto* root = new TMygfx;
+        root->SetSize(width, height);
+        root->Show();
+        try {
+            build(root);
+            TPBitmap buffer;
+            buffer.SetSize(width, height);
+            buffer.FillRect({0, 0, width, height}, kBackground);
+            DrawTree(root, buffer, {0, 0, width, height});
+            if (drawMore) drawMore(buffer);
+            WritePng(outDir_ / (name + ".png"), buffer);
+            std::printf("  %s.png\n", name.c_str());
+        } catch (...) {
+            FreeAll(root);
+            throw;
+        }
+        FreeAll(root);
+    }
+
+    // An object that is no element but owns some on the root; freed before the root.
+    void Keep(TMyObject* object) { kept_.push_back(object); }
+
+    // The controls' timers run on this clock, moved by hand.
+    void Advance(std::int64_t milliseconds) {
+        clock_.AdvanceMilliseconds(milliseconds);
+        MainTimer().Tick();
+    }
+    platform::VirtualClock& Clock() { return clock_; }
+
+private:
+    // Children are detached, not freed, by their parent; the controls free their own
+    // parts, so only what the gallery put on the root is freed here.
+    void FreeAll(TMygfx* root) {
+        for (TMyObject* object : kept_) FreeObject(object);
+        kept_.clear();
+        while (!root->Children().empty()) FreeObject(root->Children().back());
+        FreeObject(root);
+    }
+
+    fs::path outDir_;
+    std::vector<TMyObject*> kept_;
+    platform::VirtualClock clock_;
+};
+
+void DrawAll(Gallery& g) {
+    // Buttons: normal, hovered, pressed and disabled under the pointer.
+    struct ButtonState {
+        const char* name;
+        std::function<void(TRollover*)> bring;
+    };
+    const std::vector<ButtonState> buttons{
+        {"button_normal", [](TRollover*) {}},
+        {"button_hovered", [](TRollover* b) { MouseAt(b->Parent(), TMouseEventKind::Move, 0, b->Left() + 5, b->Top() + 5); }},
+        {"button_pressed",
+         [](TRollover* b) {
+             MouseAt(b->Parent(), TMouseEventKind::Move, 0, b->Left() + 5, b->Top() + 5);
+             MouseAt(b->Parent(), TMouseEventKind::Down, ssLeft, b->Left() + 5, b->Top() + 5);
+         }},
+        {"button_disabled",
+         [](TRollover* b) {
+             b->SetEnabled(false);
+             MouseAt(b->Parent(), TMouseEventKind::Move, 0, b->Left() + 5, b->Top() + 5);
+         }},
+    };
+    for (const ButtonState& state : buttons)
+        g.Shot(state.name, 136, 56, [&](TMygfx* root) {
+            auto* button = new TRollover(root, "Gallery", "Button", "Button", [](TMyObject*) {}, 0);
+            button->Show();
+            state.bring(button);
+        });
+
+    // Labels of each kind; the marquee caught half-way through its run.
+    g.Shot("label_plain", 200, 30, [](TMygfx* root) { TText::Create2(root, "Gallery", "Label"); });
+    g.Shot("label_centred", 200, 30, [](TMygfx* root) { TText::Create2(root, "Gallery", "Centred"); });
+    g.Shot("label_right", 200, 30, [](TMygfx* root) { TText::Create2(root, "Gallery", "Right"); });
+    g.Shot("label_marquee", 120, 30, [](TMygfx* root) { TText::Create2(root, "Gallery", "Marquee"); });
+    g.Shot("label_marquee_scrolled", 120, 30, [&](TMygfx* root) {
+        TText::Create2(root, "Gallery", "Marquee");
+        MouseAt(root, TMouseEventKind::Move, 0, 20, 15);
+        for (int i = 0; i < 40; ++i) g.Advance(16);
+    });
+    g.Shot("label_wrapped", 160, 80, [](TMygfx* root) { TText::Create2(root, "Gallery", "Wrapped"); });
+
+    // The progress bar at two thirds.
+    g.Shot("progress", 220, 32, [](TMygfx* root) {
+        auto* bar = new TProgress(root, 10, 10, "Progress", 0);
+        bar->Max = 3;
+        bar->Show();
+        bar->SetPosition(2);
+    });
+
+    // The countdown after 10 of 75 seconds: 1:05.
+    g.Shot("countdown", 80, 40, [&](TMygfx* root) {
+        auto* countdown = new TCountdown(root, "Gallery", "Countdown", {}, "");
+        g.Keep(countdown);
+        countdown->Start(75, 10);
+        g.Advance(10000);
+    });
+
+    // Check boxes in each state, with and without the pointer over them.
+    for (const auto& [name, state, hover] :
+         {std::tuple{"check_unchecked", 0, false}, std::tuple{"check_unchecked_hovered", 0, true},
+          std::tuple{"check_checked", 1, false}, std::tuple{"check_checked_hovered", 1, true}})
+        g.Shot(name, 180, 36, [&, state = state, hover = hover](TMygfx* root) {
+            auto* check = new TCheck(root, "Gallery", "Check", "", {});
+            check->Show();
+            check->SetState(state);
+            if (hover) MouseAt(root, TMouseEventKind::Move, 0, check->Left() + 4, check->Top() + 4);
+            else check->ShowNormal();
+        });
+
+    // The standard window frame of the pop-up banners, made from its picture's quarters.
+    g.Shot("stdwindow_frame", 140, 110, [](TMygfx*) {}, [](TPBitmap& buffer) {
+        BitmapRef frame = MakeStdwindowFrame(120, 90);
+        if (frame->Mask())
+            frame->AlphaRectToPBitmap(0, 0, frame->Width(), frame->Height(), buffer, 10, 10);
+        else
+            frame->KeyedRectToPBitmap(0, 0, frame->Width(), frame->Height(), buffer, 10, 10);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: gallery OUTDIR [PACK]\n");
+        return 2;
+    }
+    try {
+        const fs::path outDir = fs::absolute(argv[1]);
+        fs::create_directories(outDir);
+        const std::string pack = argc == 3 ? std::string(argv[2]) : std::string(TAV_DEMO_PACK);
+        platform::SetSystemMessageSink(
+            [](const std::string& caption, const std::string& text) { std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str()); });
+        Gallery gallery(outDir);
+        ResetMainTimer({&gallery.Clock(), false});
+        MainTimer().Tick();
+        Mypacks().Open(pack);
+        const std::unique_ptr<TInifile> layout = IniFromPack("settings.ini");
+        const std::unique_ptr<TInifile> language = IniFromPack("text-en.ini");
+        LayoutFile = layout.get();
+        LanguageFile = language.get();
+        // Pictures only: the hover and click sounds are not played.
+        SoundEnabled = false;
+        std::printf("gallery: %s\n", outDir.c_str());
+        DrawAll(gallery);
+        LayoutFile = nullptr;
+        LanguageFile = nullptr;
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gallery: %s\n", e.what());
+        return 1;
+    }
+}
