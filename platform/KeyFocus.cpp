@@ -131,6 +131,13 @@ bool FocusScope::keyDown(int virtualKey, unsigned shift) {
     return true;
 }
 
+bool FocusScope::keyUp(int virtualKey, unsigned shift) {
+    FocusControl* focused = focusedControl();
+    if (!focused) return false;
+    focused->keyUp(virtualKey, shift);
+    return true;
+}
+
 bool FocusScope::keyPress(char cp1252) {
     if (swallowTab_ && cp1252 == '\t') {
         swallowTab_ = false;

@@ -13,7 +13,7 @@
 //             gives the key to the focused control or, when no control wants it, uses Tab
 //             (and the arrows) to move the focus between controls; a key that no control
 //             took goes to the form's own handler.
-//   keyPress: FocusScope::keyPress the same way.
+//   keyUp, keyPress: FocusScope::keyUp and keyPress the same way.
 //   activated / deactivated: FocusScope::windowActivated / windowDeactivated; the active
 //             control holds the focus only while its window is active.
 // Main thread only.
@@ -50,6 +50,7 @@ public:
 
     // Called by the scope. The key may be changed; 0 means handled.
     virtual void keyDown(int& virtualKey, unsigned shift) { (void)virtualKey, (void)shift; }
+    virtual void keyUp(int& virtualKey, unsigned shift) { (void)virtualKey, (void)shift; }
     virtual void keyPress(char& cp1252) { (void)cp1252; }
     virtual void focusGained() {}
     // next is the control that takes the focus, or none when the window loses it or no
@@ -97,6 +98,7 @@ public:
     void windowActivated();
     void windowDeactivated();
     bool keyDown(int virtualKey, unsigned shift);
+    bool keyUp(int virtualKey, unsigned shift);
     bool keyPress(char cp1252);
 
     // The next control after from (none: from the start) that can take the focus, in tab

@@ -29,6 +29,7 @@ struct Probe : FocusControl {
         log.lines.push_back(name + " down " + std::to_string(key) + "/" + std::to_string(shift));
         if (onKeyDown) onKeyDown(key);
     }
+    void keyUp(int& key, unsigned) override { log.lines.push_back(name + " up " + std::to_string(key)); }
     void keyPress(char& c) override { log.lines.push_back(name + " press " + std::to_string(int(c))); }
     void focusGained() override { log.lines.push_back(name + " gained"); }
     void focusLost(FocusControl* next) override {
@@ -55,6 +56,7 @@ struct Host : platform::WindowEvents {
     void activated() override { scope.windowActivated(); }
     void deactivated() override { scope.windowDeactivated(); }
     void keyDown(int key, unsigned shift) override { scope.keyDown(key, shift); }
+    void keyUp(int key, unsigned shift) override { scope.keyUp(key, shift); }
     void keyPress(char c) override { scope.keyPress(c); }
     std::unique_ptr<platform::Window> window;
     FocusScope scope;
@@ -123,29 +125,30 @@ TEST(FocusScope, KeysGoToTheFocusedControlAndTabMovesThroughTheTabStops) {
     // No control is active yet: keys are the window's, Tab picks the first tab stop.
     EXPECT_FALSE(host.scope.keyDown('A', 0));
     system.pressKey(platform::vk::Tab, '\t');
-    EXPECT_EQ((std::vector<std::string>{"a gained"}), log.take());
+    EXPECT_EQ((std::vector<std::string>{"a gained", "a up 9"}), log.take());
 
     system.pressKey('A', 'a', platform::ShiftKey);
-    EXPECT_EQ((std::vector<std::string>{"a down 65/1", "a press 97"}), log.take());
+    EXPECT_EQ((std::vector<std::string>{"a down 65/1", "a press 97", "a up 65"}), log.take());
     // Tab skips the control that is no tab stop and the hidden one, and its tab character
-    // reaches nobody; Shift+Tab goes back, wrapping around.
+    // reaches nobody (its key up goes to the control focused now); Shift+Tab goes back,
+    // wrapping around.
     system.pressKey(platform::vk::Tab, '\t');
-    EXPECT_EQ((std::vector<std::string>{"a lost to c", "c gained"}), log.take());
+    EXPECT_EQ((std::vector<std::string>{"a lost to c", "c gained", "c up 9"}), log.take());
     system.pressKey(platform::vk::Tab, '\t');
-    EXPECT_EQ((std::vector<std::string>{"c lost to a", "a gained"}), log.take());
+    EXPECT_EQ((std::vector<std::string>{"c lost to a", "a gained", "a up 9"}), log.take());
     system.pressKey(platform::vk::Tab, '\t', platform::ShiftKey);
-    EXPECT_EQ((std::vector<std::string>{"a lost to c", "c gained"}), log.take());
+    EXPECT_EQ((std::vector<std::string>{"a lost to c", "c gained", "c up 9"}), log.take());
 
     // A control that wants Tab and the arrows gets them; one that does not, moves the focus.
     c.tab = true;
     system.pressKey(platform::vk::Tab, '\t');
-    EXPECT_EQ((std::vector<std::string>{"c down 9/0", "c press 9"}), log.take());
+    EXPECT_EQ((std::vector<std::string>{"c down 9/0", "c press 9", "c up 9"}), log.take());
     c.arrows = true;
     system.pressKey(platform::vk::Left);
-    EXPECT_EQ((std::vector<std::string>{"c down 37/0"}), log.take());
+    EXPECT_EQ((std::vector<std::string>{"c down 37/0", "c up 37"}), log.take());
     c.arrows = false;
     system.pressKey(platform::vk::Right);
-    EXPECT_EQ((std::vector<std::string>{"c lost to a", "a gained"}), log.take());
+    EXPECT_EQ((std::vector<std::string>{"c lost to a", "a gained", "a up 39"}), log.take());
 }
 
 TEST(FocusScope, HandlersMayDestroyTheControlOrTheScope) {
