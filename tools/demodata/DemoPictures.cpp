@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -78,6 +79,20 @@ DemoPicture progressBar() {
     return p;
 }
 
+// The edit's caret: a numbered sequence "cur1".."cur10" played at 100 ms a frame, a
+// bar 2 pixels wide as high as the 12-point fonts for half the second, nothing for the
+// other half.
+std::vector<DemoPicture> caretFrames() {
+    const int w = 2, h = 16;
+    std::vector<DemoPicture> frames;
+    for (int n = 1; n <= 10; ++n) {
+        const std::uint32_t pixel = n <= 5 ? rgb(240, 240, 240) : 0;
+        frames.push_back(
+            {"cur" + std::to_string(n) + ".r32", w, h, std::vector<std::uint32_t>(std::size_t(w) * h, pixel), {}});
+    }
+    return frames;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DemoPicture::Body() const {
@@ -90,7 +105,7 @@ std::vector<std::uint8_t> DemoPicture::Body() const {
 }
 
 std::vector<DemoPicture> DrawDemoPictures() {
-    return {
+    std::vector<DemoPicture> pictures{
         framedPanel("stdwindow.r32", 64, 64, 10, rgb(200, 170, 80), rgb(40, 60, 110), rgb(20, 30, 60), true),
         framedPanel("webwindow.r32", 64, 64, 6, rgb(150, 160, 180), rgb(70, 80, 100), rgb(40, 45, 60), false),
         splash(),
@@ -103,4 +118,6 @@ std::vector<DemoPicture> DrawDemoPictures() {
         checkBox("chekonof.r32", true, false),
         progressBar(),
     };
+    for (DemoPicture& frame : caretFrames()) pictures.push_back(std::move(frame));
+    return pictures;
 }
