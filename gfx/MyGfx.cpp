@@ -1,11 +1,16 @@
 #include "gfx/MyGfx.h"
 
 #include "core/Exception.h"
+#include "core/MyError.h"
 #include "core/MyPack.h"
+#include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "gfx/MyApplication.h"
 #include "platform/SystemMessage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <limits>
@@ -1270,4 +1275,1038 @@ void TMygfx::ClearOverlays() { overlays_.clear(); }
 
 void TMygfx::RenderPending() {
     if (painter_) painter_->RenderPending();
+}
+
+// ---- Scaled previews ------------------------------------------------------------------
+
+std::unique_ptr<TShrinkRect> TShrinkRect::Create(const TRect& sourceRect, const TRect& destRect, bool skipTransparent) {
+    auto r = std::make_unique<TShrinkRect>();
+    r->SourceRect = sourceRect;
+    r->DestRect = destRect;
+    r->SkipTransparent = skipTransparent;
+    // Integer division truncates towards zero, as the proportions are meant to.
+    if (r->DestRect.Right == 0 && r->SourceHeight() != 0)
+        r->DestRect.Right = static_cast<std::int32_t>(
+            r->DestRect.Left + std::int64_t(r->SourceWidth()) * r->DestHeight() / r->SourceHeight());
+    if (r->DestRect.Bottom == 0 && r->SourceWidth() != 0)
+        r->DestRect.Bottom = static_cast<std::int32_t>(
+            r->DestRect.Top + std::int64_t(r->SourceHeight()) * r->DestWidth() / r->SourceWidth());
+    return r;
+}
+
+namespace {
+// Shrinks a source area into the target image's bitmap and lets the target's window show
+// it. Both rectangles are kept inside their pictures, so a layout that names an area
+// beyond them cannot read or write past the pixels.
+void shrinkInto(const std::uint8_t* sourceOrigin, std::ptrdiff_t sourceStride, std::int32_t sourceWidth,
+                std::int32_t sourceHeight, TMyImage* target, const TShrinkRect& overlay) {
+    TMybitmap* dest = target ? target->Bitmap() : nullptr;
+    if (!dest || !sourceOrigin) return;
+    dest->EnsureLoaded();
+    const TRect src = IntersectRect(overlay.SourceRect, {0, 0, sourceWidth, sourceHeight});
+    const TRect dst = IntersectRect(overlay.DestRect, {0, 0, dest->Width(), dest->Height()});
+    if (src.IsEmpty() || dst.IsEmpty()) return;
+    ShrinkPixels(sourceOrigin + std::ptrdiff_t(src.Top) * sourceStride + std::ptrdiff_t(src.Left) * 4,
+                 reinterpret_cast<std::uint8_t*>(dest->Pixels() + std::ptrdiff_t(dst.Top) * dest->Width() + dst.Left),
+                 src.Width(), src.Height(), dst.Width(), dst.Height(), 4, sourceStride, std::ptrdiff_t(dest->Width()) * 4,
+                 overlay.SkipTransparent);
+    if (target->IsShowing() && target->Painter()) target->InvalidateLocal(dst);
+}
+}  // namespace
+
+// ---- TDrawArea ------------------------------------------------------------------------
+
+TDrawArea::TDrawArea(TForm& form, TPaint& painter) : form_(form), painter_(painter) {
+    form.OnPaint = [this](TForm*, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+        CallGuard guard(painter_);
+        painter_.AreaPaint(l, t, r, b);
+        if (OnAfterPaint) OnAfterPaint(this);
+    };
+    form.OnMouseDown = [this](TForm*, TMouseButton button, std::uint32_t shift, std::int32_t x, std::int32_t y,
+                              platform::Point screen) { painter_.AreaMouseDown(button, shift, x, y, screen); };
+    form.OnMouseUp = [this](TForm*, TMouseButton button, std::uint32_t shift, std::int32_t x, std::int32_t y,
+                            platform::Point) { painter_.AreaMouseUp(button, shift, x, y); };
+    form.OnMouseMove = [this](TForm*, std::uint32_t shift, std::int32_t x, std::int32_t y, platform::Point screen) {
+        painter_.AreaMouseMove(shift, x, y, screen);
+    };
+    form.OnMouseWheel = [this](TForm*, std::uint32_t shift, std::int32_t delta, platform::Point pos, bool& handled) {
+        painter_.FormMouseWheel(shift, delta, pos, handled);
+    };
+}
+
+TDrawArea::~TDrawArea() {
+    form_.OnPaint = nullptr;
+    form_.OnMouseDown = nullptr;
+    form_.OnMouseUp = nullptr;
+    form_.OnMouseMove = nullptr;
+    form_.OnMouseWheel = nullptr;
+}
+
+// ---- TPaint ---------------------------------------------------------------------------
+
+EPaintError::EPaintError(std::shared_ptr<const TMyError> record)
+    : Exception(record->Description), record_(std::move(record)) {}
+
+namespace {
+constexpr std::int64_t kRenderIntervalMs = 50;
+
+// A rounded rectangle as rows of boxes: a pixel belongs to it when its centre lies inside.
+std::vector<TForm::Box> roundRectBoxes(std::int32_t w, std::int32_t h, std::int32_t diameter) {
+    std::vector<TForm::Box> out;
+    if (w <= 0 || h <= 0) return out;
+    const double r = std::min({diameter / 2.0, w / 2.0, h / 2.0});
+    const std::int32_t band = r > 0 ? static_cast<std::int32_t>(std::ceil(r)) : 0;
+    auto inset = [r](std::int32_t y) {
+        const double dy = r - (y + 0.5);
+        if (dy <= 0) return 0;
+        return std::max(0, static_cast<std::int32_t>(std::ceil(r - std::sqrt(std::max(0.0, r * r - dy * dy)) - 0.5)));
+    };
+    auto addRow = [&](std::int32_t y, std::int32_t in) {
+        if (!out.empty() && out.back().Bottom == y && out.back().Left == in && out.back().Right == w - in) {
+            out.back().Bottom = y + 1;
+            return;
+        }
+        if (in * 2 < w) out.push_back({in, y, w - in, y + 1});
+    };
+    const std::int32_t top = std::min(band, h / 2);
+    for (std::int32_t y = 0; y < top; ++y) addRow(y, inset(y));
+    if (h - top > top) out.push_back({0, top, w, h - top});
+    for (std::int32_t y = std::max(h - top, top); y < h; ++y) addRow(y, inset(h - 1 - y));
+    return out;
+}
+}  // namespace
+
+TPaint::TPaint(TForm* form, const std::string& backgroundName) : form_(form), name_(backgroundName) {
+    EnsureGreatBitmap();
+    if (!backgroundName.empty()) background_ = TMybitmap::CreateNamed(backgroundName);
+    SetSelfPainter(this);
+    SetPainter(this);
+    if (form_) {
+        form_->AddFreeNotification(this, [this](TForm*) { FormGone(); });
+        drawArea_ = std::make_unique<TDrawArea>(*form_, *this);
+        drawArea_->OnAfterPaint = [this](TDrawArea*) { Present(); };
+        form_->SetCaption(form_->Owner().Title());
+        previousActivate_ = std::move(form_->OnActivate);
+        previousDeactivate_ = std::move(form_->OnDeactivate);
+        form_->OnActivate = [this](TForm* sender) { FormActivate(sender); };
+        form_->OnDeactivate = [this](TForm* sender) { FormDeactivate(sender); };
+        // The form has no frame to resize by and never erases, so it is fixed in size and
+        // opaque as it stands.
+        if (background_) form_->SetClientSize(background_->Width(), background_->Height());
+        SetSize(form_->ClientWidth(), form_->ClientHeight());
+        // Centred over the lobby's main form, or in the desktop's work area.
+        const std::int32_t w = form_->Width(), h = form_->Height();
+        std::int32_t left = 0, top = 0;
+        TForm* main = MyApplication ? MyApplication->MainForm : nullptr;
+        if (main && main != form_) {
+            left = main->Left() + (main->Width() - w) / 2;
+            top = main->Top() + (main->Height() - h) / 2;
+        } else {
+            const platform::Rect work = form_->Owner().Windows().workArea();
+            left = work.x + (work.w - w) / 2;
+            top = work.y + (work.h - h) / 2;
+        }
+        form_->SetBounds(left, top, w, h);
+    } else if (background_) {
+        SetSize(background_->Width(), background_->Height());
+    }
+    Show();
+    if (MyApplication) {
+        MyApplication->AddActivateHandler(this, [this](TApplication* sender) { AppActivated(sender); });
+        MyApplication->AddDeactivateHandler(this, [this](TApplication* sender) { AppDeactivated(sender); });
+    }
+    GreatBitmap->AddProgress(50);
+}
+
+TPaint::~TPaint() {
+    FreeObject(renderTimer_);
+    renderTimer_ = nullptr;
+    if (MyApplication) {
+        MyApplication->RemoveActivateHandler(this);
+        MyApplication->RemoveDeactivateHandler(this);
+    }
+    if (form_) {
+        form_->OnActivate = nullptr;
+        form_->OnDeactivate = nullptr;
+        form_->RemoveFreeNotification(this);
+        drawArea_.reset();
+        form_ = nullptr;
+    }
+    // Elements still attached are let go while the painter is whole: they tell it what
+    // they uncover, and it no longer has a window to tell.
+    while (!Children().empty()) Children().back()->SetParent(nullptr);
+    backBuffer_.reset();
+    background_.reset();
+}
+
+void TPaint::FormGone() {
+    drawArea_.reset();
+    previousActivate_ = nullptr;
+    previousDeactivate_ = nullptr;
+    form_ = nullptr;
+    dragX_ = dragY_ = -1;
+}
+
+void TPaint::EnsureBackBuffer() {
+    if (backBuffer_) {
+        // A painter without a background that was resized keeps what it drew.
+        if (background_ || (backBuffer_->Width() == Width() && backBuffer_->Height() == Height())) return;
+        auto next = std::make_unique<TPBitmap>();
+        next->SetSize(Width(), Height());
+        const std::int32_t w = std::min(Width(), backBuffer_->Width()), h = std::min(Height(), backBuffer_->Height());
+        for (std::int32_t y = 0; y < h; ++y)
+            std::memcpy(next->ScanLine(y), backBuffer_->ScanLine(y), std::size_t(std::max(w, 0)) * 4);
+        backBuffer_ = std::move(next);
+        return;
+    }
+    backBuffer_ = std::make_unique<TPBitmap>();
+    if (background_) {
+        backBuffer_->SetSize(background_->Width(), background_->Height());
+        background_->DrawToPBitmap(*backBuffer_, 0, 0);
+    } else {
+        backBuffer_->SetSize(Width(), Height());
+    }
+}
+
+TPBitmap* TPaint::BackBuffer() {
+    EnsureBackBuffer();
+    return backBuffer_.get();
+}
+
+void TPaint::InvalidateArea(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    if (!form_) return;
+    const TRect r{left, top, right, bottom};
+    if (r.IsEmpty()) return;
+    if (dirty_.IsEmpty())
+        dirty_ = r;
+    else
+        dirty_ = {std::min(dirty_.Left, r.Left), std::min(dirty_.Top, r.Top), std::max(dirty_.Right, r.Right),
+                  std::max(dirty_.Bottom, r.Bottom)};
+    form_->Invalidate(left, top, right, bottom);
+}
+
+void TPaint::StartRenderTimer() {
+    if (renderTimer_) return;
+    renderTimer_ = new TMyTimer();
+    renderTimer_->SetInterval(kRenderIntervalMs);
+    renderTimer_->OnTimer = [this](TMyTimer*) { RenderPending(); };
+    renderTimer_->SetEnabled(true);
+}
+
+void TPaint::RenderPending() {
+    if (dirty_.IsEmpty()) return;
+    CallGuard guard(*this);
+    PaintTree(dirty_);
+    dirty_ = {};
+}
+
+void TPaint::Update() {
+    if (form_) form_->Update();
+}
+
+void TPaint::AreaPaint(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    dirty_ = {left, top, right, bottom};
+    PaintTree(dirty_);
+}
+
+void TPaint::Present() {
+    try {
+        if (shapeChanged_ && form_) {
+            // Hosted windows cut holes; elements met after them fill them again.
+            TRegion region(TRect{0, 0, Width(), Height()});
+            bool holeCut = false;
+            CollectWindowRegion(holeCut, region);
+            if (holeCut) {
+                std::vector<TForm::Box> parts;
+                parts.reserve(region.Rects().size());
+                for (const TRect& r : region.Rects()) parts.push_back({r.Left, r.Top, r.Right, r.Bottom});
+                form_->SetContentShape(parts);
+            } else {
+                form_->ClearContentShape();
+            }
+            shapeChanged_ = false;
+        }
+        if (!dirty_.IsEmpty() && form_) {
+            EnsureBackBuffer();
+            form_->Present(backBuffer_->Storage(), static_cast<std::int32_t>(backBuffer_->Stride() / 4), dirty_.Left,
+                           dirty_.Top, dirty_.Right, dirty_.Bottom);
+        }
+    } catch (const std::exception& e) {
+        auto record = std::make_shared<TMyError>();
+        record->CaptureStack();
+        record->Description = e.what();
+        record->AddParameter("Painter.Name", name_);
+        record->AddParameter("Painter.Form.Width", std::to_string(form_ ? form_->ClientWidth() : 0));
+        record->AddParameter("Painter.Form.Height", std::to_string(form_ ? form_->ClientHeight() : 0));
+        throw EPaintError(std::move(record));
+    }
+    dirty_ = {};
+}
+
+void TPaint::SetRoundCorners(std::int32_t diameter) {
+    if (!form_) return;
+    roundCorners_ = roundRectBoxes(form_->Width(), form_->Height(), diameter);
+    form_->SetOutline(roundCorners_);
+}
+
+void TPaint::Paint(const TRect& rect) {
+    TMygfx::Paint(rect);
+    EnsureBackBuffer();
+    if (!background_) return;
+    const TRect r = IntersectRect(rect, {0, 0, background_->Width(), background_->Height()});
+    if (!r.IsEmpty()) background_->CopyRectToPBitmap(r.Left, r.Top, r.Right, r.Bottom, *backBuffer_, r.Left, r.Top);
+}
+
+void TPaint::DrawOverlay(TMyImage* target, TShrinkRect& overlay) {
+    EnsureBackBuffer();
+    shrinkInto(backBuffer_->ScanLine0(), backBuffer_->Stride(), backBuffer_->Width(), backBuffer_->Height(), target,
+               overlay);
+}
+
+void TPaint::MouseMove(TMygfx* sender, TMouseEventKind kind, TShiftState shift, std::int32_t wheelSteps,
+                       std::int32_t x, std::int32_t y, std::int32_t localX, std::int32_t localY, bool inside,
+                       bool& handled) {
+    if (!handled && OnMouseMove) OnMouseMove(sender, kind, shift, wheelSteps, x, y, localX, localY, inside, handled);
+}
+
+void TPaint::MouseDown(TMygfx* sender, TMouseEventKind kind, TShiftState shift, std::int32_t wheelSteps,
+                       std::int32_t x, std::int32_t y, std::int32_t localX, std::int32_t localY, bool inside,
+                       bool& handled) {
+    if (!handled && OnMouseDown) OnMouseDown(sender, kind, shift, wheelSteps, x, y, localX, localY, inside, handled);
+}
+
+void TPaint::MouseUp(TMygfx* sender, TMouseEventKind kind, TShiftState shift, std::int32_t wheelSteps, std::int32_t x,
+                     std::int32_t y, std::int32_t localX, std::int32_t localY, bool inside, bool& handled) {
+    if (!handled && OnMouseUp) OnMouseUp(sender, kind, shift, wheelSteps, x, y, localX, localY, inside, handled);
+}
+
+void TPaint::MouseWheel(TMygfx* sender, TMouseEventKind kind, TShiftState shift, std::int32_t wheelSteps,
+                        std::int32_t x, std::int32_t y, std::int32_t localX, std::int32_t localY, bool inside,
+                        bool& handled) {
+    if (!handled && OnMouseWheel) OnMouseWheel(sender, kind, shift, wheelSteps, x, y, localX, localY, inside, handled);
+}
+
+bool TPaint::Dispatch(TShiftState shift, std::int32_t wheelSteps, std::int32_t x, std::int32_t y, bool& handled,
+                      TMouseEventKind kind) {
+    // Any handler may close the window or free the painter; the painter stays whole until
+    // the dispatch is over and is then not looked at again.
+    Lock();
+    (void)DispatchMouse(this, shift, wheelSteps, x, y, handled, kind);
+    return !Unlock();
+}
+
+void TPaint::AreaMouseDown(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y,
+                           platform::Point screen) {
+    bool handled = false;
+    if (!Dispatch(shift, 0, x, y, handled, TMouseEventKind::Down)) return;
+    if (!handled && button == TMouseButton::mbLeft && dragX_ == -1 && form_ && 0 < x && x < form_->Width() && 0 < y &&
+        y < form_->Height() && form_->Visible()) {
+        dragX_ = x;
+        dragY_ = y;
+        dragScreen_ = screen;
+        dragFormLeft_ = form_->Left();
+        dragFormTop_ = form_->Top();
+    } else {
+        dragX_ = dragY_ = -1;
+    }
+}
+
+void TPaint::AreaMouseUp(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y) {
+    switch (button) {
+        case TMouseButton::mbLeft: shift |= ssLeft; break;
+        case TMouseButton::mbRight: shift |= ssRight; break;
+        case TMouseButton::mbMiddle: shift |= ssMiddle; break;
+    }
+    bool handled = false;
+    (void)Dispatch(shift, 0, x, y, handled, TMouseEventKind::Up);
+}
+
+void TPaint::AreaMouseMove(TShiftState shift, std::int32_t x, std::int32_t y, platform::Point screen) {
+    bool handled = false;
+    if (!Dispatch(shift, 0, x, y, handled, TMouseEventKind::Move)) return;
+    if (!(shift & ssLeft)) {
+        dragX_ = dragY_ = -1;
+        return;
+    }
+    if (handled || dragX_ == -1) return;
+    // A form that went from the screen (or away) under the drag ends it.
+    if (!form_ || !form_->Visible()) {
+        dragX_ = dragY_ = -1;
+        return;
+    }
+    form_->SetBounds(dragFormLeft_ + (screen.x - dragScreen_.x), dragFormTop_ + (screen.y - dragScreen_.y),
+                     form_->Width(), form_->Height());
+}
+
+void TPaint::FormMouseWheel(TShiftState shift, std::int32_t wheelDelta, platform::Point mousePos, bool& handled) {
+    handled = true;
+    if (!form_) return;
+    bool claimed = false;
+    (void)Dispatch(shift, wheelDelta / 120, mousePos.x - form_->Left(), mousePos.y - form_->Top(), claimed,
+                   TMouseEventKind::Wheel);
+}
+
+void TPaint::FormActivate(TForm* sender) {
+    if (previousActivate_) previousActivate_(sender);
+}
+
+void TPaint::FormDeactivate(TForm* sender) {
+    CallGuard guard(*this);
+    // Ends a drag and lets the elements see the mouse leave.
+    AreaMouseMove(0, -1, -1, {-1, -1});
+    if (ReleaseRequested()) return;
+    if (previousDeactivate_) previousDeactivate_(sender);
+}
+
+void TPaint::AppActivated(TApplication*) {
+    if (form_ && form_->Visible() && form_->OnActivate) form_->OnActivate(form_);
+}
+
+void TPaint::AppDeactivated(TApplication*) {
+    if (form_ && form_->Visible() && form_->OnDeactivate) form_->OnDeactivate(form_);
+}
+
+// ---- TMyAbstractImage -------------------------------------------------------------------
+
+void TMyAbstractImage::SetMasked(bool flag) {
+    TMybitmap* b = Bitmap();
+    Masked = flag && b && b->Mask();
+}
+
+void TMyAbstractImage::SetAlphaLevel(TAlphaLevel level) {
+    AlphaLevelField = level;
+    EnsureGreatBitmap().BuildBlendTable();
+}
+
+void TMyAbstractImage::Paint(const TRect& rect) {
+    TMygfx::Paint(rect);
+    TMybitmap* b = Bitmap();
+    if (!b || !Painter()) return;
+    TPBitmap* dest = Painter()->BackBuffer();
+    if (!dest) return;
+    // An element larger than its bitmap (a frame list whose later frames are smaller)
+    // draws the bitmap's part only.
+    const TRect src = IntersectRect({rect.Left - OriginX(), rect.Top - OriginY(), rect.Right - OriginX(),
+                                     rect.Bottom - OriginY()},
+                                    {0, 0, b->Width(), b->Height()});
+    if (src.IsEmpty()) return;
+    const std::int32_t x = src.Left + OriginX(), y = src.Top + OriginY();
+    if (Masked) {
+        b->EnsureLoaded();
+        if (b->Mask()) b->Mask()->SetLevel(AlphaLevelField);
+        b->AlphaRectToPBitmap(src.Left, src.Top, src.Right, src.Bottom, *dest, x, y);
+    } else if (AlphaLevelField != 0) {
+        b->BlendRectToPBitmap(src.Left, src.Top, src.Right, src.Bottom, *dest, x, y, AlphaLevelField);
+    } else if (Transparent) {
+        b->KeyedRectToPBitmap(src.Left, src.Top, src.Right, src.Bottom, *dest, x, y);
+    } else {
+        b->CopyRectToPBitmap(src.Left, src.Top, src.Right, src.Bottom, *dest, x, y);
+    }
+}
+
+void TMyAbstractImage::DrawRectTo(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t bottom, TMybitmap& dest,
+                                  std::int32_t x, std::int32_t y) {
+    TMybitmap* b = Bitmap();
+    if (!b) return;
+    const TRect src = IntersectRect({l, t, r, bottom}, {0, 0, b->Width(), b->Height()});
+    if (src.IsEmpty()) return;
+    x += src.Left - l;
+    y += src.Top - t;
+    if (Masked) {
+        b->EnsureLoaded();
+        if (b->Mask()) b->Mask()->SetLevel(AlphaLevelField);
+        b->AlphaRectTo(src.Left, src.Top, src.Right, src.Bottom, dest, x, y);
+    } else if (AlphaLevelField != 0) {
+        b->BlendRectTo(src.Left, src.Top, src.Right, src.Bottom, dest, x, y, AlphaLevelField);
+    } else if (Transparent) {
+        b->KeyedRectTo(src.Left, src.Top, src.Right, src.Bottom, dest, x, y);
+    } else {
+        b->CopyRectTo(src.Left, src.Top, src.Right, src.Bottom, dest, x, y);
+    }
+}
+
+void TMyAbstractImage::DrawOverlay(TMyImage* target, TShrinkRect& overlay) {
+    TMybitmap* b = Bitmap();
+    if (!b) return;
+    b->EnsureLoaded();
+    shrinkInto(reinterpret_cast<const std::uint8_t*>(b->Pixels()), std::ptrdiff_t(b->Width()) * 4, b->Width(),
+               b->Height(), target, overlay);
+}
+
+// ---- TMyImage ---------------------------------------------------------------------------
+
+TMyImage::TMyImage(TMygfx* parent, BitmapRef bitmap, const std::string& name) : name_(lowerCase(name)) {
+    HoldBitmap(std::move(bitmap));
+    if (parent) SetParent(parent);
+    if (TMybitmap* b = Bitmap()) {
+        Masked = b->Mask() != nullptr;
+        SetSize(b->Width(), b->Height());
+    }
+}
+
+BitmapRef TMyImage::NamedBitmap(const std::string& name) {
+    if (TMybitmap* b = EnsureGreatBitmap().FindNamed(lowerCase(name))) return BitmapRef::Share(b);
+    return TMybitmap::CreateNamed(name);
+}
+
+TMyImage* TMyImage::Create(TMygfx* parent, std::int32_t width, std::int32_t height) {
+    return new TMyImage(parent, TMybitmap::Create(width, height), {});
+}
+
+TMyImage* TMyImage::CreateNamed(TMygfx* parent, const std::string& name) {
+    auto* image = new TMyImage(parent, NamedBitmap(name), name);
+    GreatBitmap->AddProgress(1);
+    return image;
+}
+
+TMyImage* TMyImage::CreateForGame(TMygfx* parent, const std::string& name, std::int32_t gameId) {
+    return CreateNamed(parent, std::to_string(gameId) + "_" + name);
+}
+
+TMyImage* TMyImage::CreateCached(TMygfx* parent, const std::string& prefix, const std::string& name,
+                                 const TRenderHandler& handler, std::intptr_t argument) {
+    auto* image = new TMyImage(parent, BitmapRef{}, {});
+    try {
+        const std::string key = RenderCached(image, prefix, name, handler, argument);
+        TMybitmap* known = EnsureGreatBitmap().FindNamed(key);
+        image->HoldBitmap(known ? BitmapRef::Share(known) : TMybitmap::CreateNamed(key));
+        image->name_ = lowerCase(key);
+        image->Masked = image->Bitmap()->Mask() != nullptr;
+        image->SetSize(image->Bitmap()->Width(), image->Bitmap()->Height());
+        GreatBitmap->AddProgress(1);
+    } catch (...) {
+        image->Release();
+        throw;
+    }
+    return image;
+}
+
+TMyImage* TMyImage::CreateFromBitmap(TMygfx* parent, TMybitmap* bitmap, bool copy) {
+    BitmapRef shown;
+    if (bitmap && copy) {
+        shown = TMybitmap::CreateCopy(*bitmap);
+        shown->SetMask(nullptr);
+    } else {
+        shown = BitmapRef::Share(bitmap);
+    }
+    return new TMyImage(parent, std::move(shown), {});
+}
+
+void TMyImage::MakeUnique() {
+    if (TMybitmap* b = Bitmap()) HoldBitmap(TMybitmap::CreateCopy(*b));
+}
+
+void TMyImage::StretchDrawTo(const TRect& sourceRect, const TRect& destRect, TMybitmap& dest) {
+    if (TMybitmap* b = Bitmap()) b->StretchDrawTo(sourceRect, destRect, dest, Transparent);
+}
+
+void TMyImage::DrawTo(const TRect& rect, TMybitmap& dest) {
+    TMybitmap* b = Bitmap();
+    if (!b) return;
+    const TRect src = IntersectRect({rect.Left - OriginX(), rect.Top - OriginY(), rect.Right - OriginX(),
+                                     rect.Bottom - OriginY()},
+                                    {0, 0, b->Width(), b->Height()});
+    if (src.IsEmpty()) return;
+    const std::int32_t x = rect.Left + (src.Left - (rect.Left - OriginX()));
+    const std::int32_t y = rect.Top + (src.Top - (rect.Top - OriginY()));
+    if (Masked) {
+        b->EnsureLoaded();
+        if (b->Mask()) b->Mask()->SetLevel(AlphaLevelField);
+        b->AlphaRectOntoOpaque(src.Left, src.Top, src.Right, src.Bottom, dest, x, y);
+    } else if (AlphaLevelField != 0) {
+        b->BlendRectOntoOpaque(src.Left, src.Top, src.Right, src.Bottom, dest, x, y, AlphaLevelField);
+    } else if (Transparent) {
+        b->KeyedRectOntoOpaque(src.Left, src.Top, src.Right, src.Bottom, dest, x, y);
+    } else {
+        b->CopyRectTo(src.Left, src.Top, src.Right, src.Bottom, dest, x, y);
+    }
+}
+
+void TMyImage::MouseMove(TMygfx*, TMouseEventKind, TShiftState, std::int32_t, std::int32_t x, std::int32_t y,
+                         std::int32_t localX, std::int32_t localY, bool inside, bool& handled) {
+    if (!IsShowing() || handled) return;
+    if (inside) {
+        if (OnMouseMove) OnMouseMove(this, localX, localY, handled);
+    } else if (OnMouseMoveOutside) {
+        OnMouseMoveOutside(this, x, y, handled);
+    }
+}
+
+void TMyImage::MouseDown(TMygfx*, TMouseEventKind, TShiftState shift, std::int32_t, std::int32_t, std::int32_t,
+                         std::int32_t localX, std::int32_t localY, bool inside, bool& handled) {
+    if (!IsShowing() || !(shift & ssLeft)) return;
+    if (inside) {
+        if (OnClick && !handled) OnClick(this, localX, localY, handled);
+    } else if (OnClickOutside) {
+        OnClickOutside(this, localX, localY, handled);
+    }
+}
+
+// ---- The render cache ---------------------------------------------------------------------
+
+namespace {
+TMypack& renderCachePack(const std::string& prefix) {
+    const std::string file = AppFolder + "Data" + prefix + ".pac";
+    try {
+        return Mypacks().GetPack(file, prefix);
+    } catch (const PackError&) {
+        // The cache is the program's own and can be drawn again: one that does not read
+        // back (a foreign or damaged file) is started afresh rather than ending the program.
+        std::remove(file.c_str());
+        return Mypacks().GetPack(file, prefix);
+    }
+}
+}  // namespace
+
+std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::string& name,
+                         const TRenderHandler& handler, std::intptr_t argument) {
+    const std::string key = prefix + "_" + name;
+    TMypack& pack = renderCachePack(prefix);
+    if (Mypacks().IndexOf(key + ".r32") >= 0) return key;
+    // The handler draws at the layer's own depth, whatever the screen is at.
+    const int bits = PixelBits, bytes = PixelBytes;
+    PixelBits = 32;
+    PixelBytes = 4;
+    BitmapRef picture;
+    try {
+        if (handler) picture = handler(sender, argument);
+    } catch (...) {
+        PixelBits = bits;
+        PixelBytes = bytes;
+        throw;
+    }
+    PixelBits = bits;
+    PixelBytes = bytes;
+    if (picture) SaveBitmapToPack(*picture, pack, name);
+    return key;
+}
+
+// ---- TMybitmaplist ------------------------------------------------------------------------
+
+void ReleaseBitmapList(TMybitmaplist* list) {
+    if (list && --list->refCount_ <= 0) delete list;
+}
+
+TMybitmap* TMybitmaplist::Get(std::int32_t index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return frames_[static_cast<std::size_t>(index)].get();
+}
+
+void TMybitmaplist::Replace(std::int32_t index, BitmapRef bitmap) {
+    if (index < 0 || index >= Count()) return;
+    frames_[static_cast<std::size_t>(index)] = std::move(bitmap);
+}
+
+TMybitmap* TMybitmaplist::AddNamed(const std::string& name) {
+    TMybitmap* known = EnsureGreatBitmap().FindNamed(name);
+    frames_.push_back(known ? BitmapRef::Share(known) : TMybitmap::CreateNamed(name));
+    GreatBitmap->AddProgress(1);
+    return frames_.back().get();
+}
+
+TFrameRange TMybitmaplist::AddSequence(const std::string& base) {
+    TFrameRange range;
+    range.First = Count() + 1;
+    std::size_t digits = 0;
+    for (std::size_t d = 1; d <= 5 && !digits; ++d)
+        if (GfxExists(base + std::string(d - 1, '0') + "1")) digits = d;
+    if (digits) {
+        for (std::int32_t n = 1;; ++n) {
+            std::string number = std::to_string(n);
+            if (number.size() < digits) number.insert(0, digits - number.size(), '0');
+            const std::string picture = base + number;
+            if (!GfxExists(picture)) break;
+            frames_.push_back(TMybitmap::CreateNamed(picture));
+            ++range.Added;
+        }
+    }
+    range.Count = Count();
+    return range;
+}
+
+// ---- TMyimagelist -------------------------------------------------------------------------
+
+TMyimagelist::TMyimagelist(TMygfx* parent, std::int32_t left, std::int32_t top) : frames_(TMybitmaplist::Create()) {
+    SetPosition(left, top);
+    if (parent) SetParent(parent);
+}
+
+TMyimagelist::TMyimagelist(TMygfx* parent, std::int32_t left, std::int32_t top, TMyimagelist& source)
+    : frames_(source.frames_) {
+    frames_->AddRef();
+    Masked = source.Masked;
+    Transparent = source.Transparent;
+    if (Width() == 0 && frames_->Count() > 0) SetSize(frames_->Get(0)->Width(), frames_->Get(0)->Height());
+    SetPosition(left, top);
+    if (parent) SetParent(parent);
+}
+
+TMyimagelist::~TMyimagelist() {
+    FreeObject(timer_);
+    ReleaseBitmapList(frames_);
+}
+
+TMyimagelist* TMyimagelist::Create(TMygfx* parent, std::int32_t left, std::int32_t top) {
+    return new TMyimagelist(parent, left, top);
+}
+
+TMyimagelist* TMyimagelist::CreateShared(TMygfx* parent, std::int32_t left, std::int32_t top, TMyimagelist& source) {
+    return new TMyimagelist(parent, left, top, source);
+}
+
+void TMyimagelist::Added() {
+    if (Width() != 0 || frames_->Count() == 0) return;
+    TMybitmap* first = frames_->Get(0);
+    SetSize(first->Width(), first->Height());
+    Masked = first->Mask() != nullptr;
+}
+
+void TMyimagelist::AddFrame(TMybitmap* bitmap) {
+    frames_->Add(BitmapRef::Share(bitmap));
+    Added();
+}
+
+TMybitmap* TMyimagelist::AddFrameNamed(const std::string& name) {
+    TMybitmap* b = frames_->AddNamed(name);
+    Added();
+    return b;
+}
+
+TFrameRange TMyimagelist::AddSequence(const std::string& base) {
+    const TFrameRange range = frames_->AddSequence(base);
+    Added();
+    return range;
+}
+
+TMybitmap* TMyimagelist::AddCachedFrame(const std::string& prefix, const std::string& name,
+                                        const TRenderHandler& handler, std::intptr_t argument) {
+    return AddFrameNamed(RenderCached(this, prefix, name, handler, argument));
+}
+
+TMybitmap* TMyimagelist::AddBlankFrame() {
+    BitmapRef frame = TMybitmap::Create(Width(), Height());
+    if (Masked) frame->AddEmptyMask();
+    TMybitmap* b = frame.get();
+    frames_->Add(std::move(frame));
+    Added();
+    return b;
+}
+
+void TMyimagelist::ReplaceFrame(std::int32_t index, BitmapRef bitmap) {
+    frames_->Replace(index, std::move(bitmap));
+    if (index == currentFrame_ - 1 && IsShowing() && Painter()) InvalidateLocal(ClipRect());
+}
+
+void TMyimagelist::ShowFrame(std::int32_t n) {
+    if (n < 0 || n > FrameCount() || n == currentFrame_) return;
+    currentFrame_ = n;
+    if (IsShowing() && Painter()) InvalidateLocal(ClipRect());
+}
+
+void TMyimagelist::StartTimer() {
+    if (!timer_) {
+        timer_ = new TMyTimer();
+        timer_->OnTimerCount = [this](TMyTimer* sender, std::int32_t ticks) { AnimationTick(sender, ticks); };
+    }
+    timer_->SetInterval(FrameInterval);
+    timer_->SetEnabled(true);
+}
+
+void TMyimagelist::Animate(std::int32_t first, std::int32_t last, std::int32_t loops) {
+    const std::int32_t count = FrameCount();
+    if (count == 0) platform::FatalExit("error", "No frames!");
+    StopAnimation();
+    if (first == 0 || last == 0) {
+        first = 1;
+        last = count;
+    }
+    // Frames the list does not have are not played, and a range that runs backwards
+    // plays its first frame alone: the stepping below must always come round.
+    first = std::clamp(first, 1, count);
+    last = std::clamp(last, 1, count);
+    if (last < first) last = first;
+    first_ = first;
+    last_ = last;
+    loops_ = loops;
+    StartTimer();
+    ShowFrame(first_);
+}
+
+void TMyimagelist::FadeIn(std::int32_t frame) {
+    ShowFrame(frame);
+    StopAnimation();
+    first_ = frame;
+    last_ = -2;
+    loops_ = 1;
+    StartTimer();
+    SetAlphaLevel(1);
+    if (IsShowing() && Painter()) InvalidateLocal(ClipRect());
+}
+
+void TMyimagelist::StopAnimation() {
+    if (timer_) timer_->SetEnabled(false);
+}
+
+bool TMyimagelist::IsAnimating() const { return timer_ && timer_->GetEnabled(); }
+
+void TMyimagelist::EndAnimation() {
+    CallGuard guard(*this);
+    if (OnAnimationEnd) OnAnimationEnd(this);
+}
+
+void TMyimagelist::AnimationTick(TMyTimer*, std::int32_t ticks) {
+    if (last_ == -2) {
+        const std::int32_t level = AlphaLevelField + ticks;
+        if (level >= 32) {
+            --loops_;
+            timer_->SetEnabled(false);
+            SetAlphaLevel(0);
+            // The last step to full opacity is drawn too.
+            if (IsShowing() && Painter()) InvalidateLocal(ClipRect());
+            EndAnimation();
+            return;
+        }
+        SetAlphaLevel(level);
+        if (IsShowing() && Painter()) InvalidateLocal(ClipRect());
+        return;
+    }
+    const std::int32_t length = last_ - first_ + 1;
+    std::int64_t n = std::int64_t(currentFrame_) + ticks;
+    while (n > last_) {
+        if (loops_ == 0) {
+            // Endless: however long the stall, one step lands in the range.
+            n = first_ + (n - first_) % length;
+            break;
+        }
+        if (--loops_ == 0) {
+            timer_->SetEnabled(false);
+            ShowFrame(last_);
+            EndAnimation();
+            return;
+        }
+        n -= length;
+    }
+    ShowFrame(static_cast<std::int32_t>(n));
+}
+
+void TMyimagelist::FinishAnimation() {
+    if (!IsAnimating()) return;
+    timer_->SetEnabled(false);
+    if (last_ == -2) {
+        // A fade finished early ends fully opaque, as it would have.
+        SetAlphaLevel(0);
+        if (IsShowing() && Painter()) InvalidateLocal(ClipRect());
+    } else {
+        ShowFrame(last_);
+    }
+    EndAnimation();
+}
+
+bool TMyimagelist::IsTransparentAt(std::int32_t x, std::int32_t y) const {
+    TMybitmap* b = Bitmap();
+    return !b || b->IsTransparentAt(x, y);
+}
+
+bool TMyimagelist::InsideFrame(bool inside, std::int32_t localX, std::int32_t localY) const {
+    return inside && !(PixelHitTest && IsTransparentAt(localX, localY));
+}
+
+void TMyimagelist::MouseMove(TMygfx*, TMouseEventKind, TShiftState, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t localX, std::int32_t localY, bool inside, bool& handled) {
+    const bool in = InsideFrame(inside, localX, localY);
+    if (!IsShowing() || currentFrame_ == 0) return;
+    if (!handled && OnMouseEnter && in) {
+        if (entered_) {
+            handled = true;
+            return;
+        }
+        OnMouseEnter(this, localX, localY, handled);
+        if (handled) entered_ = true;
+    } else if (entered_) {
+        entered_ = false;
+        if (OnMouseLeave) OnMouseLeave(this);
+    }
+}
+
+void TMyimagelist::MouseDown(TMygfx*, TMouseEventKind, TShiftState shift, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t localX, std::int32_t localY, bool inside, bool& handled) {
+    const bool in = InsideFrame(inside, localX, localY);
+    if (OnClick && in && !handled && IsShowing() && currentFrame_ > 0 && (shift & ssLeft))
+        OnClick(this, localX, localY, handled);
+}
+
+// ---- TMygfxControl --------------------------------------------------------------------------
+
+TMygfxControl::TMygfxControl(TPaint* painter) {
+    SetPainter(painter);
+    if (painter && painter->Form()) window_ = painter->Form()->CreateChildView(platform::ChildLayer::OverContent);
+}
+
+TMygfxControl::~TMygfxControl() = default;
+
+void TMygfxControl::PlaceWindow() {
+    if (window_) window_->setBounds({OriginX(), OriginY(), Width(), Height()});
+}
+
+void TMygfxControl::ShowHook() {
+    TMygfx::ShowHook();
+    if (window_) window_->setVisible(true);
+}
+
+void TMygfxControl::HideHook() {
+    TMygfx::HideHook();
+    if (window_) window_->setVisible(false);
+}
+
+void TMygfxControl::SetPosition(std::int32_t left, std::int32_t top) {
+    TMygfx::SetPosition(left, top);
+    PlaceWindow();
+}
+
+void TMygfxControl::SetLeft(std::int32_t left) {
+    TMygfx::SetLeft(left);
+    PlaceWindow();
+}
+
+void TMygfxControl::SetTop(std::int32_t top) {
+    TMygfx::SetTop(top);
+    PlaceWindow();
+}
+
+void TMygfxControl::SetHeight(std::int32_t height) {
+    TMygfx::SetHeight(height);
+    PlaceWindow();
+}
+
+void TMygfxControl::SetWidth(std::int32_t width) {
+    TMygfx::SetWidth(width);
+    PlaceWindow();
+}
+
+void TMygfxControl::UpdateBounds() {
+    // Also when an ancestor moves: the view stays where the element is.
+    TMygfx::UpdateBounds();
+    PlaceWindow();
+}
+
+void TMygfxControl::AddOverlay(std::unique_ptr<TShrinkRect> overlay) {
+    TMyImage* target = OverlayTarget();
+    if (!target || !overlay) {
+        TMygfx::AddOverlay(std::move(overlay));
+        return;
+    }
+    const TRect dest = overlay->DestRect;
+    SetParent(target);
+    SetSize(dest.Width(), dest.Height());
+    SetPosition(dest.Left, dest.Top);
+    auto* painter = dynamic_cast<TPaint*>(target->Painter());
+    if (window_ && painter && painter->Form()) window_->setParent(painter->Form()->Window());
+    PlaceWindow();
+}
+
+// ---- TMygfxContainer ------------------------------------------------------------------------
+
+void TMygfxContainer::PlaceControl() {
+    if (control_) control_->setBounds({OriginX(), OriginY(), Width(), Height()});
+}
+
+void TMygfxContainer::SetControl(platform::ChildView* control) {
+    control_ = control;
+    if (!control_) return;
+    control_->sendToBack();
+    PlaceControl();
+    control_->setVisible(IsShowing());
+    ShapeChanged();
+}
+
+// The view sits at the element's absolute position, where its hole is cut, also when the
+// container lies inside another element.
+void TMygfxContainer::SetHeight(std::int32_t height) {
+    TMygfx::SetHeight(height);
+    PlaceControl();
+}
+
+void TMygfxContainer::SetWidth(std::int32_t width) {
+    TMygfx::SetWidth(width);
+    PlaceControl();
+}
+
+void TMygfxContainer::SetLeft(std::int32_t left) {
+    TMygfx::SetLeft(left);
+    PlaceControl();
+}
+
+void TMygfxContainer::SetTop(std::int32_t top) {
+    TMygfx::SetTop(top);
+    PlaceControl();
+}
+
+void TMygfxContainer::SetPosition(std::int32_t left, std::int32_t top) {
+    TMygfx::SetPosition(left, top);
+    PlaceControl();
+}
+
+void TMygfxContainer::UpdateBounds() {
+    TMygfx::UpdateBounds();
+    PlaceControl();
+}
+
+void TMygfxContainer::ShowHook() {
+    TMygfx::ShowHook();
+    if (control_) control_->setVisible(true);
+}
+
+void TMygfxContainer::HideHook() {
+    TMygfx::HideHook();
+    if (control_) control_->setVisible(false);
+}
+
+void TMygfxContainer::ShapeWindowRegion(bool& holeCut, TRegion& region) {
+    holeCut = true;
+    if (control_) {
+        const platform::Rect b = control_->bounds();
+        region.Subtract({b.x, b.y, b.x + b.w, b.y + b.h});
+    } else {
+        region.Subtract({OriginX(), OriginY(), OriginX() + Width(), OriginY() + Height()});
+    }
+}
+
+// ---- Display mode and start-up ----------------------------------------------------------------
+
+std::string AppFolder;
+
+bool ScreenTooSmall(std::int32_t width, std::int32_t height) {
+    if (!Application) return false;
+    const platform::Size screen = Application->Windows().screenSize();
+    return screen.w < width || screen.h < height;
+}
+
+bool SetDisplayMode(std::int32_t width, std::int32_t height) {
+    EnsureGreatBitmap();
+    if (!Application) return false;
+    for (const int bits : {15, 16, 24, 32})
+        if (Application->Windows().setDisplayMode({width, height, bits})) {
+            GreatBitmap->DetectPixelFormat();
+            return true;
+        }
+    return false;
+}
+
+void RestoreDisplayMode() {
+    if (Application) Application->Windows().restoreDisplayMode();
+}
+
+void InitGraphics(platform::WindowSystem& windows) {
+    if (Application) throw Exception("The graphics layer is started already in InitGraphics");
+    AppFolder = ExeFolder();
+    EnsureFonts();
+    Application = new TApplication(windows);
+    MyApplication = new TMyApplication(*Application);
+}
+
+void DoneGraphics() {
+    delete MyApplication;
+    MyApplication = nullptr;
+    delete Application;
+    Application = nullptr;
 }
