@@ -81,6 +81,7 @@ public:
     // Signal handlers, entered through the trampolines below.
     gboolean draw(cairo_t* cr);
     void areaRealized();
+    void makeAreaNative();
     void windowRealized();
     gboolean buttonEvent(GdkEventButton* event);
     gboolean motionEvent(GdkEventMotion* event);
@@ -488,6 +489,7 @@ void GtkTopWindow::applyShapes() {
         cairo_region_subtract(content, cut);
         cairo_region_destroy(cut);
     }
+    if (content) makeAreaNative();
     gdk_window_shape_combine_region(area, content, 0, 0);
     gdk_window_input_shape_combine_region(area, content, 0, 0);
 
@@ -633,10 +635,17 @@ gboolean GtkTopWindow::draw(cairo_t* cr) {
     return TRUE;
 }
 
-void GtkTopWindow::areaRealized() {
+void GtkTopWindow::areaRealized() { applyShapes(); }
+
+void GtkTopWindow::makeAreaNative() {
     GdkWindow* win = gtk_widget_get_window(area_);
+    if (!win || gdk_window_has_native(win)) return;
+    // Only a native window can have holes through which the child views show. A native
+    // drawing area without a shape shows nothing on some X servers, so it becomes native
+    // only once the content first needs a shape.
     gdk_window_ensure_native(win);
-    applyShapes();
+    for (GdkWindow* w = win; w && w != gtk_widget_get_window(window_); w = gdk_window_get_parent(w))
+        gdk_window_raise(w);
 }
 
 void GtkTopWindow::windowRealized() {

@@ -14,6 +14,12 @@ namespace platform {
 // A child view that paints itself in one colour (0x00RRGGBB). For the real-window tests.
 [[nodiscard]] std::unique_ptr<ChildView> CreateSolidChildView(Window& window, ChildLayer layer, std::uint32_t rgb);
 
+// The pointer as if the user moved it or pressed a button (1 left, 2 middle, 3 right), by
+// the X server's test extension, so the events take the real road through the server.
+// False where the server lacks the extension. For the real-window tests.
+bool InjectPointerMove(Point screen);
+bool InjectButton(int button, bool down);
+
 // What the screen shows in area (screen coordinates), fourth byte 0. For the real-window
 // tests; needs an open GTK window system.
 [[nodiscard]] PixelImage CaptureScreen(const Rect& area);

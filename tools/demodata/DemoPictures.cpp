@@ -79,6 +79,52 @@ DemoPicture progressBar() {
     return p;
 }
 
+// The painter demonstration window: a background of soft diagonal bands with a frame,
+// a ball with a smooth alpha edge, and four frames of a turning star.
+DemoPicture paintDemoBackground() {
+    const int w = 240, h = 160;
+    DemoPicture p{"paintdemo.r32", w, h, std::vector<std::uint32_t>(std::size_t(w) * h), {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool frame = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
+            const int band = ((x + y) / 12) % 2;
+            p.pixels[std::size_t(y) * w + x] =
+                frame ? rgb(200, 170, 80) : band ? rgb(36, 70, 52) : rgb(44, 84, 62);
+        }
+    return p;
+}
+
+DemoPicture ball() {
+    const int size = 32;
+    DemoPicture p{"ball.r32", size, size, std::vector<std::uint32_t>(std::size_t(size) * size, 0),
+                  std::vector<std::uint8_t>(std::size_t(size) * size, 0)};
+    const double c = (size - 1) / 2.0, r = size / 2.0 - 1;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            if (d > r + 0.5) continue;
+            const double light = std::clamp(1.0 - std::hypot(x - c + 5, y - c + 5) / (2 * r), 0.0, 1.0);
+            const std::size_t at = std::size_t(y) * size + x;
+            p.pixels[at] = rgb(120 + int(130 * light), 30 + int(60 * light), 30 + int(40 * light));
+            p.plane[at] = static_cast<std::uint8_t>(std::clamp((r + 0.5 - d) * 32, 0.0, 32.0));
+        }
+    return p;
+}
+
+DemoPicture starFrame(int n) {
+    const int size = 24;
+    DemoPicture p{"star" + std::to_string(n) + ".r32", size, size, std::vector<std::uint32_t>(std::size_t(size) * size, 0),
+                  {}};
+    const double c = (size - 1) / 2.0, turn = n * 3.14159265358979 / 10;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double a = std::atan2(y - c, x - c) - turn, d = std::hypot(x - c, y - c);
+            const double reach = 5 + 6 * std::pow(std::abs(std::cos(2.5 * a)), 3);
+            if (d <= reach) p.pixels[std::size_t(y) * size + x] = rgb(250, 210 - int(d * 4), 60);
+        }
+    return p;
+}
+
 // The edit's caret: a numbered sequence "cur1".."cur10" played at 100 ms a frame, a
 // bar 2 pixels wide as high as the 12-point fonts for half the second, nothing for the
 // other half.
@@ -117,6 +163,12 @@ std::vector<DemoPicture> DrawDemoPictures() {
         checkBox("chekonon.r32", true, true),
         checkBox("chekonof.r32", true, false),
         progressBar(),
+        paintDemoBackground(),
+        ball(),
+        starFrame(1),
+        starFrame(2),
+        starFrame(3),
+        starFrame(4),
     };
     for (DemoPicture& frame : caretFrames()) pictures.push_back(std::move(frame));
     return pictures;
