@@ -8,11 +8,13 @@
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "platform/Clock.h"
+#include "platform/HeadlessWindowBackend.h"
 #include "platform/SystemMessage.h"
 
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -209,6 +211,39 @@ void DrawAll(Gallery& g) {
     });
 }
 
+// The painter demonstration window, drawn by a real painter on a headless window: its
+// background, the masked ball and a star frame keyed over it, placed from [Paintdemo].
+void DrawPainterWindow(const fs::path& outDir) {
+    platform::HeadlessWindowSystem windows;
+    InitGraphics(windows);
+    auto* form = new TForm();
+    auto* painter = new TPaint(form, "paintdemo");
+    TMyImage* ball = TMyImage::CreateNamed(painter, "ball");
+    TMyimagelist* star = TMyimagelist::Create(painter, 0, 0);
+    star->AddSequence("star");
+    star->Transparent = true;
+    star->ShowFrame(3);
+    const auto place = [](TMygfx* e, const std::string& key) {
+        std::string value = LayoutFile ? LayoutFile->ReadString("Paintdemo", key, "") : "";
+        const std::size_t comma = value.find(',');
+        if (comma == std::string::npos) return;
+        e->SetPosition(std::atoi(value.substr(0, comma).c_str()), std::atoi(value.substr(comma + 1).c_str()));
+    };
+    place(ball, "Ball");
+    place(star, "Star");
+    ball->Show();
+    star->Show();
+    form->Show();
+    windows.paintAll();
+    WritePng(outDir / "painter_window.png", *painter->BackBufferIfMade());
+    std::printf("  painter_window.png\n");
+    star->Release();
+    ball->Release();
+    painter->Release();
+    form->Release();
+    DoneGraphics();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +269,7 @@ int main(int argc, char** argv) {
         SoundEnabled = false;
         std::printf("gallery: %s\n", outDir.c_str());
         DrawAll(gallery);
+        DrawPainterWindow(outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;
         return 0;
