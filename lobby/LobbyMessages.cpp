@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/MyStrings.h"
+#include "lobby/Client.h"
 #include "lobby/MessageFields.h"
 
 #include <array>
@@ -169,6 +170,11 @@ void LogLobbyMessage(std::string_view message) {
     const bool secret = code == Code::Done || code == Code::LogonError;
     WriteLog(kMessageLogName, secret ? message.substr(0, 1) : message, 0);
     AppendLine(LogFilePath(kMessageLogName), "  " + MessageCodeName(code));
+}
+
+void SendBuilt(TClient& net, const std::string& message, bool flushAtOnce) {
+    net.SendText(message);
+    if (flushAtOnce) net.FlushNow();
 }
 
 std::optional<std::int64_t> ParseDecimal(std::string_view text) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class TClient;
+
 // The catalogue of the lobby protocol: every message code with its name, and for each message
 // the client sends or receives a struct of its fields in wire order, built with Build and read
 // with Read. A lobby message is one code byte and its body; the body's fields are
@@ -136,6 +138,19 @@ M Read(std::string_view body) {
     M message{};
     ReadInto(body, message);
     return message;
+}
+
+// Queues a built message on the connection; the messages marked kFlushAtOnce leave at once.
+void SendBuilt(TClient& net, const std::string& message, bool flushAtOnce);
+template <class M>
+void Send(TClient& net, const M& message) {
+    constexpr bool kAtOnce = [] {
+        if constexpr (requires { M::kFlushAtOnce; })
+            return M::kFlushAtOnce;
+        else
+            return false;
+    }();
+    SendBuilt(net, Build(message), kAtOnce);
 }
 
 namespace detail {

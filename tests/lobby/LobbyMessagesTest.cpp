@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/MyStrings.h"
 #include "lobby/MessageFields.h"
+#include "tests/lobby/ClientFixture.h"
 #include "tests/lobby/LogFolderFixture.h"
 
 #include <gtest/gtest.h>
@@ -429,4 +430,19 @@ TEST_F(MessageLog, WritesEachMessageThenItsNameAndNeverASecretBody) {
     EXPECT_EQ(all.find("secret-key"), std::string::npos);
     EXPECT_EQ(all.find("password"), std::string::npos);
     EXPECT_EQ(all.find("anna"), std::string::npos);
+}
+
+using CatalogueSend = ClientFixture;
+
+TEST_F(CatalogueSend, OnlyTheMessagesThatMustLeaveAtOnceSkipTheSendDelay) {
+    connect();
+    client->SetSendDelay(100);  // the lobby's batching; the virtual clock never lets it run out
+    Send(*client, Out::SetUTC{.LocalBias = -60});
+    Send(*client, Out::Info{.Name = "anna"});
+    EXPECT_GT(client->UnsentBytes(), 0);
+    Send(*client, Out::Ping{});  // takes the batched ones along
+    EXPECT_EQ(client->UnsentBytes(), 0);
+    ASSERT_TRUE(waitFor([&] { return server->MessageCount() == 3; }));
+    EXPECT_EQ(server->Messages(), (std::vector<std::string>{Build(Out::SetUTC{.LocalBias = -60}),
+                                                             Build(Out::Info{.Name = "anna"}), Build(Out::Ping{})}));
 }
