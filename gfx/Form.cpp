@@ -82,7 +82,7 @@ TMouseButton buttonOf(platform::MouseButton b) {
 TForm::TForm() : TForm(globalApplication()) {}
 
 TForm::TForm(TApplication& application)
-    : application_(application), window_(application.Windows().createWindow(*this)) {
+    : application_(application), window_(application.Windows().createWindow(*this)), focus_(window_.get()) {
     application_.AddForm(this);
 }
 
@@ -207,29 +207,38 @@ void TForm::mouse(const platform::MouseEvent& e) {
 void TForm::keyDown(int virtualKey, unsigned shift) {
     CallGuard guard(*this);
     auto key = static_cast<std::uint16_t>(virtualKey);
-    if (OnKeyDown) OnKeyDown(this, key, shift);
+    if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
+    if (key == 0 || focus_.keyDown(key, shift)) return;
+    if (!KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
 }
 
 void TForm::keyUp(int virtualKey, unsigned shift) {
     CallGuard guard(*this);
     auto key = static_cast<std::uint16_t>(virtualKey);
-    if (OnKeyUp) OnKeyUp(this, key, shift);
+    if (KeyPreview && OnKeyUp) OnKeyUp(this, key, shift);
+    if (key == 0 || focus_.keyUp(key, shift)) return;
+    if (!KeyPreview && OnKeyUp) OnKeyUp(this, key, shift);
 }
 
 void TForm::keyPress(char cp1252) {
     CallGuard guard(*this);
     char key = cp1252;
-    if (OnKeyPress) OnKeyPress(this, key);
+    if (KeyPreview && OnKeyPress) OnKeyPress(this, key);
+    if (key == 0 || focus_.keyPress(key)) return;
+    if (!KeyPreview && OnKeyPress) OnKeyPress(this, key);
 }
 
 void TForm::activated() {
     CallGuard guard(*this);
     if (OnActivate) OnActivate(this);
+    // Then the active control gets its focus back, as the system gave it after activation.
+    focus_.windowActivated();
 }
 
 void TForm::deactivated() {
     CallGuard guard(*this);
     if (OnDeactivate) OnDeactivate(this);
+    focus_.windowDeactivated();
 }
 
 void TForm::closeRequested() { Close(); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/MyObject.h"
+#include "platform/KeyFocus.h"
 #include "platform/Window.h"
 
 #include <cstdint>
@@ -144,9 +145,12 @@ public:
     std::function<void(TForm* sender, std::uint16_t& key, std::uint32_t shift)> OnKeyDown;
     std::function<void(TForm* sender, std::uint16_t& key, std::uint32_t shift)> OnKeyUp;
     std::function<void(TForm* sender, char& key)> OnKeyPress;
-    // Every key reaches the form first in any case: a form holds no controls of its own
-    // that could take keys.
+    // Keys go to the focused control of the form (an edit) and reach these handlers only
+    // when no control takes them; with KeyPreview the handlers see every key first, and a
+    // key they set to 0 goes no further.
     bool KeyPreview = false;
+    // Which control of the form has the keyboard focus.
+    platform::FocusScope& Focus() { return focus_; }
 
     // The content: the window wants (Left, Top, Right, Bottom) repainted now (the handler
     // presents it before returning), and the mouse over it. X, Y are window coordinates,
@@ -185,6 +189,7 @@ private:
 
     TApplication& application_;
     std::unique_ptr<platform::Window> window_;
+    platform::FocusScope focus_;
     std::string caption_;
     std::vector<std::pair<const void*, std::function<void(TForm*)>>> freeNotifications_;
 };
