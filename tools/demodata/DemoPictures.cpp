@@ -4,9 +4,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
-
-std::uint32_t rgb(int r, int g, int b) {
+std::uint32_t DemoRgb(int r, int g, int b) {
     const auto c = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
     const std::uint32_t p = c(r) << 16 | c(g) << 8 | c(b);
     return p ? p : 0x00010101;  // black would be transparent
@@ -15,15 +13,15 @@ std::uint32_t rgb(int r, int g, int b) {
 // A framed panel with rounded corners: the pop-up banners and web windows cut their
 // frames from its four corner blocks. Corners outside the rounding stay transparent; a
 // masked frame fades its outer ring through the plane.
-DemoPicture framedPanel(const std::string& name, int w, int h, int radius, std::uint32_t border,
-                        std::uint32_t fillTop, std::uint32_t fillBottom, bool masked) {
+DemoPicture DemoFramedPanel(const std::string& name, int w, int h, int radius, std::uint32_t border,
+                            std::uint32_t fillTop, std::uint32_t fillBottom, bool masked) {
     DemoPicture p{name, w, h, std::vector<std::uint32_t>(std::size_t(w) * h, 0), {}};
     if (masked) p.plane.assign(p.pixels.size(), 0);
     const auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
     for (int y = 0; y < h; ++y) {
         const int t = h > 1 ? y * 256 / (h - 1) : 0;
         const auto mix = [&](int shift) { return (channel(fillTop, shift) * (256 - t) + channel(fillBottom, shift) * t) / 256; };
-        const std::uint32_t fill = rgb(mix(16), mix(8), mix(0));
+        const std::uint32_t fill = DemoRgb(mix(16), mix(8), mix(0));
         for (int x = 0; x < w; ++x) {
             // Distance outside the rounded rectangle's inner corner circle, in pixels.
             const int cx = std::clamp(x, radius, w - 1 - radius), cy = std::clamp(y, radius, h - 1 - radius);
@@ -36,6 +34,15 @@ DemoPicture framedPanel(const std::string& name, int w, int h, int radius, std::
         }
     }
     return p;
+}
+
+namespace {
+
+std::uint32_t rgb(int r, int g, int b) { return DemoRgb(r, g, b); }
+
+DemoPicture framedPanel(const std::string& name, int w, int h, int radius, std::uint32_t border,
+                        std::uint32_t fillTop, std::uint32_t fillBottom, bool masked) {
+    return DemoFramedPanel(name, w, h, radius, border, fillTop, fillBottom, masked);
 }
 
 // The splash picture: a diagonal gradient with a band of lighter stripes.
@@ -171,5 +178,12 @@ std::vector<DemoPicture> DrawDemoPictures() {
         starFrame(4),
     };
     for (DemoPicture& frame : caretFrames()) pictures.push_back(std::move(frame));
+    // Each group of controls draws its own pictures in a file of its own.
+    AddListPictures(pictures);
+    AddMessageBoxPictures(pictures);
+    AddTabPictures(pictures);
+    AddChatPictures(pictures);
+    AddGlidePictures(pictures);
+    AddSymbolPictures(pictures);
     return pictures;
 }

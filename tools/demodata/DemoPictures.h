@@ -14,3 +14,19 @@ struct DemoPicture {
 };
 
 std::vector<DemoPicture> DrawDemoPictures();
+
+// 0x00RRGGBB from channels clamped to 0..255; black comes out as 0x010101, because pixel
+// 0 is transparent.
+std::uint32_t DemoRgb(int r, int g, int b);
+// A framed panel with rounded corners and a vertical gradient; a masked one fades its
+// outer ring through the plane.
+DemoPicture DemoFramedPanel(const std::string& name, int w, int h, int radius, std::uint32_t border,
+                            std::uint32_t fillTop, std::uint32_t fillBottom, bool masked);
+
+// The pictures of one group of controls, appended to Pictures.
+void AddListPictures(std::vector<DemoPicture>& pictures);
+void AddMessageBoxPictures(std::vector<DemoPicture>& pictures);
+void AddTabPictures(std::vector<DemoPicture>& pictures);
+void AddChatPictures(std::vector<DemoPicture>& pictures);
+void AddGlidePictures(std::vector<DemoPicture>& pictures);
+void AddSymbolPictures(std::vector<DemoPicture>& pictures);

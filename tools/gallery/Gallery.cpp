@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "platform/SystemMessage.h"
+#include "tools/gallery/Gallery.h"
 
 #include <png.h>
 
@@ -24,12 +25,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
-
-namespace fs = std::filesystem;
-
-// The background every control is drawn on: the dark blue of the lobby.
-constexpr TColor kBackground = 0x00503018;
+namespace gallery {
 
 void WritePng(const fs::path& file, const TPBitmap& buffer) {
     std::FILE* out = std::fopen(file.c_str(), "wb");
@@ -81,135 +77,11 @@ bool MouseAt(TMygfx* root, TMouseEventKind kind, TShiftState shift, std::int32_t
     return handled;
 }
 
-class Gallery {
-public:
-    explicit Gallery(fs::path outDir) : outDir_(std::move(outDir)) {}
+}  // namespace gallery
 
-    // One picture: Build makes the controls on a fresh root of that size and brings
-    // them into the state to show; the root and everything on it go afterwards.
-    void Shot(const std::string& name, std::int32_t width, std::int32_t height,
-              const std::function<void(TMygfx* root)>& build,
-              const std::function<void(TPBitmap& buffer)>& drawMore = {}) {
-        auto* root = new TMygfx;
-        root->SetSize(width, height);
-        root->Show();
-        try {
-            build(root);
-            TPBitmap buffer;
-            buffer.SetSize(width, height);
-            buffer.FillRect({0, 0, width, height}, kBackground);
-            DrawTree(root, buffer, {0, 0, width, height});
-            if (drawMore) drawMore(buffer);
-            WritePng(outDir_ / (name + ".png"), buffer);
-            std::printf("  %s.png\n", name.c_str());
-        } catch (...) {
-            FreeAll(root);
-            throw;
-        }
-        FreeAll(root);
-    }
+using namespace gallery;
 
-    // An object that is no element but owns some on the root; freed before the root.
-    void Keep(TMyObject* object) { kept_.push_back(object); }
-
-    // The controls' timers run on this clock, moved by hand.
-    void Advance(std::int64_t milliseconds) {
-        clock_.AdvanceMilliseconds(milliseconds);
-        MainTimer().Tick();
-    }
-    platform::VirtualClock& Clock() { return clock_; }
-
-private:
-    // Children are detached, not freed, by their parent; the controls free their own
-    // parts, so only what the gallery put on the root is freed here.
-    void FreeAll(TMygfx* root) {
-        for (TMyObject* object : kept_) FreeObject(object);
-        kept_.clear();
-        while (!root->Children().empty()) FreeObject(root->Children().back());
-        FreeObject(root);
-    }
-
-    fs::path outDir_;
-    std::vector<TMyObject*> kept_;
-    platform::VirtualClock clock_;
-};
-
-void DrawAll(Gallery& g) {
-    // Buttons: normal, hovered, pressed and disabled under the pointer.
-    struct ButtonState {
-        const char* name;
-        std::function<void(TRollover*)> bring;
-    };
-    const std::vector<ButtonState> buttons{
-        {"button_normal", [](TRollover*) {}},
-        {"button_hovered", [](TRollover* b) { MouseAt(b->Parent(), TMouseEventKind::Move, 0, b->Left() + 5, b->Top() + 5); }},
-        {"button_pressed",
-         [](TRollover* b) {
-             MouseAt(b->Parent(), TMouseEventKind::Move, 0, b->Left() + 5, b->Top() + 5);
-             MouseAt(b->Parent(), TMouseEventKind::Down, ssLeft, b->Left() + 5, b->Top() + 5);
-         }},
-        {"button_disabled",
-         [](TRollover* b) {
-             b->SetEnabled(false);
-             MouseAt(b->Parent(), TMouseEventKind::Move, 0, b->Left() + 5, b->Top() + 5);
-         }},
-    };
-    for (const ButtonState& state : buttons)
-        g.Shot(state.name, 136, 56, [&](TMygfx* root) {
-            auto* button = new TRollover(root, "Gallery", "Button", "Button", [](TMyObject*) {}, 0);
-            button->Show();
-            state.bring(button);
-        });
-
-    // Labels of each kind; the marquee caught half-way through its run.
-    g.Shot("label_plain", 200, 30, [](TMygfx* root) { TText::Create2(root, "Gallery", "Label"); });
-    g.Shot("label_centred", 200, 30, [](TMygfx* root) { TText::Create2(root, "Gallery", "Centred"); });
-    g.Shot("label_right", 200, 30, [](TMygfx* root) { TText::Create2(root, "Gallery", "Right"); });
-    g.Shot("label_marquee", 120, 30, [](TMygfx* root) { TText::Create2(root, "Gallery", "Marquee"); });
-    g.Shot("label_marquee_scrolled", 120, 30, [&](TMygfx* root) {
-        TText::Create2(root, "Gallery", "Marquee");
-        MouseAt(root, TMouseEventKind::Move, 0, 20, 15);
-        for (int i = 0; i < 40; ++i) g.Advance(16);
-    });
-    g.Shot("label_wrapped", 160, 80, [](TMygfx* root) { TText::Create2(root, "Gallery", "Wrapped"); });
-
-    // The progress bar at two thirds.
-    g.Shot("progress", 220, 32, [](TMygfx* root) {
-        auto* bar = new TProgress(root, 10, 10, "Progress", 0);
-        bar->Max = 3;
-        bar->Show();
-        bar->SetPosition(2);
-    });
-
-    // The countdown after 10 of 75 seconds: 1:05.
-    g.Shot("countdown", 80, 40, [&](TMygfx* root) {
-        auto* countdown = new TCountdown(root, "Gallery", "Countdown", {}, "");
-        g.Keep(countdown);
-        countdown->Start(75, 10);
-        g.Advance(10000);
-    });
-
-    // Check boxes in each state, with and without the pointer over them.
-    for (const auto& [name, state, hover] :
-         {std::tuple{"check_unchecked", 0, false}, std::tuple{"check_unchecked_hovered", 0, true},
-          std::tuple{"check_checked", 1, false}, std::tuple{"check_checked_hovered", 1, true}})
-        g.Shot(name, 180, 36, [&, state = state, hover = hover](TMygfx* root) {
-            auto* check = new TCheck(root, "Gallery", "Check", "", {});
-            check->Show();
-            check->SetState(state);
-            if (hover) MouseAt(root, TMouseEventKind::Move, 0, check->Left() + 4, check->Top() + 4);
-            else check->ShowNormal();
-        });
-
-    // The standard window frame of the pop-up banners, made from its picture's quarters.
-    g.Shot("stdwindow_frame", 140, 110, [](TMygfx*) {}, [](TPBitmap& buffer) {
-        BitmapRef frame = MakeStdwindowFrame(120, 90);
-        if (frame->Mask())
-            frame->AlphaRectToPBitmap(0, 0, frame->Width(), frame->Height(), buffer, 10, 10);
-        else
-            frame->KeyedRectToPBitmap(0, 0, frame->Width(), frame->Height(), buffer, 10, 10);
-    });
-}
+namespace {
 
 // The painter demonstration window, drawn by a real painter on a headless window: its
 // background, the masked ball and a star frame keyed over it, placed from [Paintdemo].
@@ -268,7 +140,13 @@ int main(int argc, char** argv) {
         // Pictures only: the hover and click sounds are not played.
         SoundEnabled = false;
         std::printf("gallery: %s\n", outDir.c_str());
-        DrawAll(gallery);
+        ShotsControls(gallery);
+        ShotsList(gallery);
+        ShotsMessageBox(gallery);
+        ShotsTabs(gallery);
+        ShotsChat(gallery);
+        ShotsGlide(gallery);
+        ShotsSymbols(gallery);
         DrawPainterWindow(outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

@@ -1,0 +1,4 @@
+// The demo pictures of the symbol chooser.
+#include "tools/demodata/DemoPictures.h"
+
+void AddSymbolPictures(std::vector<DemoPicture>&) {}

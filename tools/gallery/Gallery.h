@@ -1,0 +1,102 @@
+#pragma once
+// The gallery's shared pieces: a shot is one PNG of controls in one state, drawn
+// headless from the demo data pack. Each group of controls has its own file of shots.
+#include "core/MyObject.h"
+#include "core/MyTimer.h"
+#include "gfx/MyGfx.h"
+#include "platform/Clock.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TInifile;
+
+namespace gallery {
+
+namespace fs = std::filesystem;
+
+// The background every control is drawn on: the dark blue of the lobby.
+constexpr TColor kBackground = 0x00503018;
+
+void WritePng(const fs::path& file, const TPBitmap& buffer);
+// Draws the showing elements of a tree, each the way its painter will.
+void DrawTree(TMygfx* element, TPBitmap& buffer, const TRect& rect);
+std::unique_ptr<TInifile> IniFromPack(const std::string& name);
+// Sends one mouse event to the tree under Root; whether an element handled it.
+bool MouseAt(TMygfx* root, TMouseEventKind kind, TShiftState shift, std::int32_t x, std::int32_t y);
+
+class Gallery {
+public:
+    explicit Gallery(fs::path outDir) : outDir_(std::move(outDir)) {}
+
+    // One picture: Build makes the controls on a fresh root of that size and brings
+    // them into the state to show; the root and everything on it go afterwards.
+    void Shot(const std::string& name, std::int32_t width, std::int32_t height,
+              const std::function<void(TMygfx* root)>& build,
+              const std::function<void(TPBitmap& buffer)>& drawMore = {}) {
+        auto* root = new TMygfx;
+        root->SetSize(width, height);
+        root->Show();
+        try {
+            build(root);
+            TPBitmap buffer;
+            buffer.SetSize(width, height);
+            buffer.FillRect({0, 0, width, height}, kBackground);
+            DrawTree(root, buffer, {0, 0, width, height});
+            if (drawMore) drawMore(buffer);
+            WritePng(outDir_ / (name + ".png"), buffer);
+            std::printf("  %s.png\n", name.c_str());
+        } catch (...) {
+            FreeAll(root);
+            throw;
+        }
+        FreeAll(root);
+    }
+
+    // An object that is no element but owns some on the root; freed before the root.
+    void Keep(TMyObject* object) { kept_.push_back(object); }
+
+    // The controls' timers run on this clock, moved by hand.
+    void Advance(std::int64_t milliseconds) {
+        clock_.AdvanceMilliseconds(milliseconds);
+        MainTimer().Tick();
+    }
+    platform::VirtualClock& Clock() { return clock_; }
+
+private:
+    // Children are detached, not freed, by their parent; the controls free their own
+    // parts, so only what the gallery put on the root is freed here.
+    void FreeAll(TMygfx* root) {
+        for (TMyObject* object : kept_) FreeObject(object);
+        kept_.clear();
+        while (!root->Children().empty()) FreeObject(root->Children().back());
+        FreeObject(root);
+    }
+
+    fs::path outDir_;
+    std::vector<TMyObject*> kept_;
+    platform::VirtualClock clock_;
+};
+
+// Shots of the labels, progress bar, countdown, buttons and check boxes.
+void ShotsControls(Gallery& g);
+// Shots of the multi-column list and scroll bar.
+void ShotsList(Gallery& g);
+// Shots of the message boxes.
+void ShotsMessageBox(Gallery& g);
+// Shots of the tab bar.
+void ShotsTabs(Gallery& g);
+// Shots of the chat view.
+void ShotsChat(Gallery& g);
+// Shots of the glide menu.
+void ShotsGlide(Gallery& g);
+// Shots of the symbol chooser.
+void ShotsSymbols(Gallery& g);
+
+}  // namespace gallery

@@ -1,0 +1,8 @@
+// Shots of the glide menu.
+#include "tools/gallery/Gallery.h"
+
+namespace gallery {
+
+void ShotsGlide(Gallery&) {}
+
+}  // namespace gallery
