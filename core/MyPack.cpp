@@ -601,46 +601,40 @@ void TMypacks::NotFound(const char* operation, std::int32_t index) const {
                     std::to_string(static_cast<std::int64_t>(index) - GetCount()) + ")" + GetPackList());
 }
 
+const TMypack& TMypacks::LocateOrFail(std::int32_t index, std::int32_t& local, const char* operation) const {
+    const TMypack* pack = Locate(index, local);
+    if (!pack) NotFound(operation, index);
+    return *pack;
+}
+
 std::int32_t TMypacks::Getsize(std::int32_t index) const {
     std::int32_t local = 0;
-    const TMypack* pack = Locate(index, local);
-    if (!pack) NotFound("Getsize", index);
-    return pack->Getsize(local);
+    return LocateOrFail(index, local, "Getsize").Getsize(local);
 }
 
 std::string TMypacks::GetFilename(std::int32_t index) const {
     std::int32_t local = 0;
-    const TMypack* pack = Locate(index, local);
-    if (!pack) NotFound("GetFilename", index);
-    return pack->GetFilename(local);
+    return LocateOrFail(index, local, "GetFilename").GetFilename(local);
 }
 
 bool TMypacks::GetIsGfx(std::int32_t index) const {
     std::int32_t local = 0;
-    const TMypack* pack = Locate(index, local);
-    if (!pack) NotFound("GetIsGfx", index);
-    return pack->GetIsGfx(local);
+    return LocateOrFail(index, local, "GetIsGfx").GetIsGfx(local);
 }
 
 std::int32_t TMypacks::Getgfxwidth(std::int32_t index) const {
     std::int32_t local = 0;
-    const TMypack* pack = Locate(index, local);
-    if (!pack) NotFound("Getgfxwidth", index);
-    return pack->Getgfxwidth(local);
+    return LocateOrFail(index, local, "Getgfxwidth").Getgfxwidth(local);
 }
 
 std::int32_t TMypacks::Getgfxheight(std::int32_t index) const {
     std::int32_t local = 0;
-    const TMypack* pack = Locate(index, local);
-    if (!pack) NotFound("Getgfxheight", index);
-    return pack->Getgfxheight(local);
+    return LocateOrFail(index, local, "Getgfxheight").Getgfxheight(local);
 }
 
 std::int32_t TMypacks::Getloadcount(std::int32_t index) const {
     std::int32_t local = 0;
-    const TMypack* pack = Locate(index, local);
-    if (!pack) NotFound("Getloadcount", index);
-    return pack->Getloadcount(local);
+    return LocateOrFail(index, local, "Getloadcount").Getloadcount(local);
 }
 
 void TMypacks::Load(std::int32_t index, TMymem& mem) {

@@ -179,6 +179,7 @@ private:
     // The pack holding a global index and the index inside it; none beyond all packs.
     TMypack* Locate(std::int32_t index, std::int32_t& local) const;
     [[noreturn]] void NotFound(const char* operation, std::int32_t index) const;
+    const TMypack& LocateOrFail(std::int32_t index, std::int32_t& local, const char* operation) const;
 
     std::vector<OpenPack> packs_;
 };

@@ -435,6 +435,15 @@ namespace {
 auto copyKernel() {
     return [](PixelRows d, ConstPixelRows s, const Clipped& c, const KernelSet& k) { k.copy(d, s, c.w, c.h); };
 }
+// Colour-keyed copy; a set back pixel also replaces the destination's transparent pixels.
+auto keyedKernel(std::uint32_t back) {
+    return [back](PixelRows d, ConstPixelRows s, const Clipped& c, const KernelSet& k) {
+        if (back)
+            k.keyedBack(d, s, c.w, c.h, back);
+        else
+            k.keyed(d, s, c.w, c.h);
+    };
+}
 }  // namespace
 
 void TMybitmap::CopyRectTo(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, TMybitmap& dest,
@@ -452,23 +461,11 @@ void TMybitmap::CopyRectToGraphic(std::int32_t l, std::int32_t t, std::int32_t r
 
 void TMybitmap::KeyedRectTo(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, TMybitmap& dest,
                             std::int32_t x, std::int32_t y) {
-    const std::uint32_t back = backPixel_;
-    Blit(l, t, r, b, dest, x, y, [back](PixelRows d, ConstPixelRows s, const Clipped& c, const KernelSet& k) {
-        if (back)
-            k.keyedBack(d, s, c.w, c.h, back);
-        else
-            k.keyed(d, s, c.w, c.h);
-    });
+    Blit(l, t, r, b, dest, x, y, keyedKernel(backPixel_));
 }
 void TMybitmap::KeyedRectToPBitmap(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, TPBitmap& dest,
                                    std::int32_t x, std::int32_t y) {
-    const std::uint32_t back = backPixel_;
-    Blit(l, t, r, b, dest, x, y, [back](PixelRows d, ConstPixelRows s, const Clipped& c, const KernelSet& k) {
-        if (back)
-            k.keyedBack(d, s, c.w, c.h, back);
-        else
-            k.keyed(d, s, c.w, c.h);
-    });
+    Blit(l, t, r, b, dest, x, y, keyedKernel(backPixel_));
 }
 void TMybitmap::KeyedRectOntoOpaque(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, TMybitmap& dest,
                                     std::int32_t x, std::int32_t y) {
