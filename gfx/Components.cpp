@@ -1357,6 +1357,171 @@ void TCheck::Click() { SetState(state_ + 1); }
 
 // ==== Chat view ======================================================================
 
+// ---- Chat lines ----------------------------------------------------------------------
+
+namespace ChatLine {
+
+namespace {
+
+constexpr char kLf = '\n';
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::int32_t ViewFontNumber(std::string_view fontName) {
+    if (fontName.size() <= 4) return 1;
+    const std::string_view digits = fontName.substr(4);
+    if (!allDigits(digits)) return 1;
+    return LayoutInt(digits, 1);
+}
+
+std::size_t TakeSpeakerPrefix(std::string& text) {
+    const std::size_t at = text.find(": ");
+    if (at == std::string::npos) return 0;
+    if (at == 0) {
+        text.erase(0, 2);
+        return 0;
+    }
+    const std::size_t length = at + 2;
+    if (length > MaxPrefix && std::string_view(text).substr(0, length).find("~>") == std::string_view::npos)
+        return 0;
+    return length;
+}
+
+TChatFonts::TChatFonts(TMyfont* viewFont)
+    : viewFont_(viewFont), viewNumber_(viewFont ? ViewFontNumber(viewFont->Name()) : 1) {}
+
+bool TChatFonts::Exists(std::int32_t n) {
+    // 255 is the switch back, so no line font can have that number.
+    if (n < 0 || n > 254) return false;
+    std::uint8_t& known = known_[static_cast<std::size_t>(n)];
+    if (known == 0) {
+        TMyfont* font = EnsureFonts().FindFont("font" + std::to_string(n));
+        fonts_[static_cast<std::size_t>(n)] = font;
+        known = font ? 2 : 1;
+    }
+    return known == 2;
+}
+
+std::int32_t TChatFonts::Resolve(std::int32_t n) { return Exists(n) ? n : viewNumber_; }
+
+TMyfont* TChatFonts::Font(std::uint8_t n) { return Exists(n) ? fonts_[n] : viewFont_; }
+
+std::int32_t TChatFonts::Width(const TChatChar& c) {
+    TMyfont* font = Font(c.Font);
+    return font ? font->TextWidth(std::string_view(&c.Ch, 1)) : 0;
+}
+
+std::vector<TChatChar> FontedChars(std::string_view text, std::uint8_t start, std::uint8_t fallback,
+                                   TChatFonts& fonts) {
+    std::vector<TChatChar> chars;
+    chars.reserve(text.size());
+    std::uint8_t font = start;
+    FontMarkup::Reader reader(text);
+    FontMarkup::Token token;
+    while (reader.Next(token)) {
+        switch (token.Kind) {
+        case FontMarkup::TokenKind::Char:
+            // Control bytes other than LF have no glyph and would measure otherwise than
+            // they draw; they are not shown at all.
+            if (token.Byte >= 32 || token.Byte == static_cast<std::uint8_t>(kLf))
+                chars.push_back({static_cast<char>(token.Byte), font});
+            break;
+        case FontMarkup::TokenKind::FontSwitch:
+            font = token.Byte != FontMarkup::DefaultFont && fonts.Exists(token.Byte) ? token.Byte : fallback;
+            break;
+        case FontMarkup::TokenKind::PixelSkip:
+        case FontMarkup::TokenKind::Other:
+            break;
+        }
+    }
+    return chars;
+}
+
+std::vector<TChatRow> WrapRows(const std::vector<TChatChar>& chars, std::size_t prefixChars, std::int32_t width,
+                               TChatFonts& fonts) {
+    std::vector<TChatRow> rows;
+    const std::size_t n = chars.size();
+    std::size_t pos = 0;
+    while (pos < n) {
+        const bool indented = prefixChars > 0 && !rows.empty();
+        std::int32_t w = indented ? Indent : 0;
+        std::size_t breakAt = 0;  // 0: no place to break found yet (a break never stands at the row's start)
+        std::size_t i = pos, end = n, next = n;
+        for (; i < n; ++i) {
+            const TChatChar& c = chars[i];
+            if (c.Ch == kLf) {
+                end = i;
+                next = i + 1;
+                break;
+            }
+            if (c.Ch == ' ' && i >= prefixChars && i > pos) breakAt = i;
+            const std::int32_t cw = fonts.Width(c);
+            if (i > pos && w + cw > width) {
+                if (breakAt > pos) {
+                    end = breakAt;
+                    next = breakAt + 1;
+                } else {
+                    end = i;
+                    next = i;
+                }
+                break;
+            }
+            w += cw;
+        }
+        rows.push_back({pos, end, indented});
+        pos = next;
+    }
+    return rows;
+}
+
+std::string RowCell(const std::vector<TChatChar>& chars, const TChatRow& row) {
+    std::string cell{FontMarkup::Escape, static_cast<char>(FontMarkup::RichCellCode)};
+    if (row.Indented) cell += FontMarkup::PixelSkip(Indent);
+    std::int32_t font = -1;
+    for (std::size_t i = row.From; i < row.To; ++i) {
+        if (chars[i].Font != font) {
+            font = chars[i].Font;
+            cell += FontMarkup::FontSwitch(chars[i].Font);
+        }
+        cell += chars[i].Ch;
+    }
+    return cell;
+}
+
+std::vector<std::string> LineRows(std::int32_t nameFont, std::int32_t textFont, std::string text,
+                                  std::int32_t viewWidth, TChatFonts& fonts) {
+    nameFont = fonts.Resolve(nameFont);
+    textFont = fonts.Resolve(textFont);
+    const std::size_t prefix = TakeSpeakerPrefix(text);
+    const std::string_view all(text);
+    const auto name = static_cast<std::uint8_t>(nameFont), body = static_cast<std::uint8_t>(textFont);
+    std::vector<TChatChar> chars = FontedChars(all.substr(0, prefix), name, body, fonts);
+    // Counted in characters, not bytes: markup in the name takes no room in a row.
+    const std::size_t prefixChars = prefix > 0 ? chars.size() : 0;
+    // Switches in the name end with it: the text starts in its own font.
+    const std::vector<TChatChar> rest = FontedChars(all.substr(prefix), body, body, fonts);
+    chars.insert(chars.end(), rest.begin(), rest.end());
+
+    std::vector<std::string> cells;
+    for (const TChatRow& row : WrapRows(chars, prefixChars, viewWidth - 4, fonts)) cells.push_back(RowCell(chars, row));
+    return cells;
+}
+
+std::string RawLine(std::int32_t nameFont, std::int32_t textFont, std::string_view text) {
+    std::string raw = std::to_string(nameFont);
+    raw += FontMarkup::Escape;
+    raw += std::to_string(textFont);
+    raw += FontMarkup::Escape;
+    raw += text;
+    return raw;
+}
+
+}  // namespace ChatLine
+
 
 // ==== Glide menu =====================================================================
 

@@ -680,6 +680,92 @@ private:
 
 // ==== Chat view ======================================================================
 
+// ---- Chat lines ----------------------------------------------------------------------
+
+// How one incoming chat line becomes the rows of a chat view: the speaker's name and the
+// text in their fonts, wrapped to the view's width. Lines come from other users, so the
+// markup in them is never trusted: switches to fonts that do not exist fall back to the
+// line's text font, and every other markup sequence and control byte (but LF) is
+// dropped, so a line can only ever make rows of its own.
+namespace ChatLine {
+
+// Rows a view keeps and raw lines a room keeps; the oldest goes first.
+inline constexpr std::int32_t MaxRows = 500;
+// Pixels the rows after the first of a spoken line are moved in by.
+inline constexpr std::int32_t Indent = 35;
+// A longer speaker prefix only counts for whispers ("~>" in it).
+inline constexpr std::size_t MaxPrefix = 30;
+
+// The font number of a view's font for lines: the decimal number after the first four
+// characters of its name ("font2" gives 2); 1 when there is none.
+std::int32_t ViewFontNumber(std::string_view fontName);
+
+// The length of the speaker prefix of Text (up to and including the first ": "), 0 when
+// it has none. A ": " at the very start is taken out of Text and there is no prefix.
+std::size_t TakeSpeakerPrefix(std::string& text);
+
+// A character of a line and the number of the font it is shown in.
+struct TChatChar {
+    char Ch = 0;
+    std::uint8_t Font = 0;
+    friend bool operator==(const TChatChar&, const TChatChar&) = default;
+};
+
+// The fonts a line is measured in, by number: "font" + n, or the view's font for
+// numbers no font has.
+class TChatFonts {
+public:
+    explicit TChatFonts(TMyfont* viewFont);
+    TMyfont* ViewFont() const { return viewFont_; }
+    std::int32_t ViewNumber() const { return viewNumber_; }
+    // N itself when "font" + N exists and N fits a switch (0..254), else the view's.
+    std::int32_t Resolve(std::int32_t n);
+    bool Exists(std::int32_t n);
+    TMyfont* Font(std::uint8_t n);
+    std::int32_t Width(const TChatChar& c);
+
+private:
+    TMyfont* viewFont_;
+    std::int32_t viewNumber_;
+    // 0 not looked up, 1 missing, 2 there.
+    std::array<std::uint8_t, 256> known_{};
+    std::array<TMyfont*, 256> fonts_{};
+};
+
+// The characters of marked-up text with their fonts: Start until the first switch; a
+// switch to 255 or to a font that does not exist means Fallback (the line's text font).
+std::vector<TChatChar> FontedChars(std::string_view text, std::uint8_t start, std::uint8_t fallback,
+                                   TChatFonts& fonts);
+
+// One row cut from a line: the characters From .. To - 1, indented or not.
+struct TChatRow {
+    std::size_t From = 0, To = 0;
+    bool Indented = false;
+    friend bool operator==(const TChatRow&, const TChatRow&) = default;
+};
+
+// Cuts the characters into rows at most Width pixels wide (an indented row counting its
+// indent). Blanks from PrefixChars on are the places to break at (the blank itself is
+// not shown); a row with none ends before the character that does not fit, and takes at
+// least one character. LF ends a row and is not shown. With a prefix (PrefixChars > 0)
+// the rows after the first are indented.
+std::vector<TChatRow> WrapRows(const std::vector<TChatChar>& chars, std::size_t prefixChars, std::int32_t width,
+                               TChatFonts& fonts);
+
+// The rich list cell of a row: byte 1, 255, the indent's pixel skip, then the characters
+// with a font switch before the first and wherever the font changes.
+std::string RowCell(const std::vector<TChatChar>& chars, const TChatRow& row);
+
+// A line as list cells for a view ViewWidth pixels wide: the speaker prefix in NameFont,
+// the rest in TextFont (each resolved first), wrapped to ViewWidth - 4.
+std::vector<std::string> LineRows(std::int32_t nameFont, std::int32_t textFont, std::string text,
+                                  std::int32_t viewWidth, TChatFonts& fonts);
+
+// The raw form a room keeps of a line: NameFont, byte 1, TextFont, byte 1, Text.
+std::string RawLine(std::int32_t nameFont, std::int32_t textFont, std::string_view text);
+
+}  // namespace ChatLine
+
 
 // ==== Glide menu =====================================================================
 
