@@ -713,26 +713,6 @@ BitmapRef NamedPicture(const std::string& name) {
     return TMybitmap::CreateNamed(name);
 }
 
-// Draws the part of Bitmap under Clip (painter coordinates) with the bitmap's top-left
-// corner at (OriginX, OriginY): through its plane when it has one, else blended at
-// Alpha, else colour-keyed when Keyed, else copied.
-void DrawBitmapPart(TMybitmap& bitmap, std::int32_t originX, std::int32_t originY, const TRect& clip,
-                    TPBitmap& dest, TAlphaLevel alpha, bool keyed) {
-    const TRect full{originX, originY, originX + bitmap.Width(), originY + bitmap.Height()};
-    const TRect r = IntersectRect(IntersectRect(clip, full), TRect{0, 0, dest.Width(), dest.Height()});
-    if (r.IsEmpty()) return;
-    bitmap.EnsureLoaded();
-    const std::int32_t l = r.Left - originX, t = r.Top - originY, rr = r.Right - originX, b = r.Bottom - originY;
-    if (bitmap.Mask())
-        bitmap.AlphaRectToPBitmap(l, t, rr, b, dest, r.Left, r.Top);
-    else if (alpha > 0 && alpha < 32)
-        bitmap.BlendRectToPBitmap(l, t, rr, b, dest, r.Left, r.Top, alpha);
-    else if (keyed)
-        bitmap.KeyedRectToPBitmap(l, t, rr, b, dest, r.Left, r.Top);
-    else
-        bitmap.CopyRectToPBitmap(l, t, rr, b, dest, r.Left, r.Top);
-}
-
 // One word cut from the front of a text to be wrapped.
 struct Word {
     std::string text;
@@ -885,13 +865,8 @@ void TText::Refresh() { SetText(text_); }
 
 void TText::Paint(const TRect& rect) {
     TMygfx::Paint(rect);
-    // The painter's back buffer is reached through DrawTo once the painter owns one.
-}
-
-void TText::DrawTo(TPBitmap& dest, const TRect& rect) {
-    if (!font_) return;
-    const TRect clip = IntersectRect(rect, AbsRect());
-    if (clip.IsEmpty()) return;
+    TPBitmap* dest = Painter() ? Painter()->BackBuffer() : nullptr;
+    if (!dest || !font_) return;
     std::vector<std::string> lines;
     if (multiLine_) {
         const std::vector<std::string> all = WrapLines();
@@ -906,7 +881,7 @@ void TText::DrawTo(TPBitmap& dest, const TRect& rect) {
         if (align_ == AlignRight) offset = Width() - textWidth_;
     }
     for (std::size_t i = 0; i < lines.size(); ++i)
-        font_->DrawTextToPBitmap(dest, clip, OriginX() + offset - marqueeOffset_,
+        font_->DrawTextToPBitmap(*dest, rect, OriginX() + offset - marqueeOffset_,
                                  OriginY() + textTop_ + static_cast<std::int32_t>(i) * lineHeight_, lines[i]);
 }
 
@@ -975,10 +950,12 @@ std::int32_t ProgressLength(std::int32_t size, std::int32_t value, std::int32_t 
 
 TProgress::TProgress(TMygfx* owner, std::int32_t left, std::int32_t top, const std::string& image,
                      std::int32_t direction)
-    : bitmap_(NamedPicture(image)), direction_(static_cast<std::uint8_t>(direction)) {
+    : direction_(static_cast<std::uint8_t>(direction)) {
+    HoldBitmap(NamedPicture(image));
+    SetMasked(true);
     SetParent(owner);
     TMygfx::SetPosition(left, top);
-    TMygfx::SetSize(bitmap_->Width(), bitmap_->Height());
+    TMygfx::SetSize(Bitmap()->Width(), Bitmap()->Height());
     SetClipRect({});
 }
 
@@ -998,14 +975,11 @@ void TProgress::SetPosition(std::int32_t value) {
         case GrowUp: SetClipRect({0, h - length, w, h}); break;
         default: SetClipRect({0, 0, length, h}); break;
     }
-    if (IsShowing() && Painter()) Painter()->RenderPending();
     shown_ = length;
-}
-
-void TProgress::Paint(const TRect& rect) { TMygfx::Paint(rect); }
-
-void TProgress::DrawTo(TPBitmap& dest, const TRect& rect) {
-    DrawBitmapPart(*bitmap_, OriginX(), OriginY(), IntersectRect(rect, AbsRect()), dest, 0, false);
+    // The new clip rectangle invalidated the bar; a painter without a window has
+    // nothing to update.
+    if (IsShowing())
+        if (auto* painter = dynamic_cast<TPaint*>(Painter())) painter->Update();
 }
 
 TCountdown::TCountdown(TMygfx* owner, const std::string& section, const std::string& key, TNotifyEvent onExpire,
@@ -1083,41 +1057,6 @@ void TCountdown::Tick(std::int32_t count) {
 
 // ==== Buttons and check boxes =========================================================
 
-TButtonImages::TButtonImages(TMygfx* owner) { SetParent(owner); }
-
-void TButtonImages::AddFrame(const std::string& name) {
-    frames_.push_back(NamedPicture(name));
-    if (frames_.size() == 1) SetSize(frames_[0]->Width(), frames_[0]->Height());
-}
-
-void TButtonImages::AddBlankFrame() { frames_.push_back(TMybitmap::Create(Width(), Height())); }
-
-void TButtonImages::ReplaceFrame(std::int32_t index, BitmapRef bitmap) {
-    frames_.at(std::size_t(index) - 1) = std::move(bitmap);
-    if (index == current_ && IsShowing()) Invalidate(AbsRect());
-}
-
-TMybitmap* TButtonImages::Frame(std::int32_t index) const {
-    if (index < 1 || std::size_t(index) > frames_.size()) return nullptr;
-    return frames_[std::size_t(index) - 1].get();
-}
-
-void TButtonImages::ShowFrame(std::int32_t index, TAlphaLevel alpha) {
-    if (index == current_ && alpha == alpha_) return;
-    current_ = index;
-    alpha_ = alpha;
-    if (IsShowing()) Invalidate(AbsRect());
-}
-
-void TButtonImages::SetAlphaLevel(TAlphaLevel alpha) { ShowFrame(current_, alpha); }
-
-void TButtonImages::Paint(const TRect& rect) { TMygfx::Paint(rect); }
-
-void TButtonImages::DrawTo(TPBitmap& dest, const TRect& rect) {
-    if (TMybitmap* frame = Frame(current_))
-        DrawBitmapPart(*frame, OriginX(), OriginY(), IntersectRect(rect, AbsRect()), dest, alpha_, Transparent);
-}
-
 TRollover::TRollover(TMygfx* owner, const std::string& section, const std::string& key, const std::string& image,
                      TNotifyEvent onClick, std::int32_t number) {
     std::string layoutKey = key;
@@ -1129,10 +1068,10 @@ TRollover::TRollover(TMygfx* owner, const std::string& section, const std::strin
     SetParent(owner);
     if (!picture.empty() && !GfxExists(picture + "on"))
         platform::FatalExit("error", "File not found " + picture + "on");
-    images_ = new TButtonImages(this);
+    images_ = TMyimagelist::Create(this, 0, 0);
     if (!picture.empty()) {
-        images_->AddFrame(picture + "on");
-        images_->AddFrame(picture + "of");
+        images_->AddFrameNamed(picture + "on");
+        images_->AddFrameNamed(picture + "of");
         SetSize(images_->Width(), images_->Height());
     }
     images_->Show();
@@ -1207,24 +1146,32 @@ void TRollover::SetDown(bool value) {
         ShowNormal();
 }
 
-void TRollover::ShowHover() { images_->ShowFrame(1, hoverAlpha_); }
-void TRollover::ShowNormal() { images_->ShowFrame(2, normalAlpha_); }
+void TRollover::ShowFrameAt(std::int32_t frame, TAlphaLevel alpha) {
+    if (images_->AlphaLevelField != alpha) {
+        images_->SetAlphaLevel(alpha);
+        if (images_->CurrentFrame() == frame && images_->IsShowing()) images_->Invalidate(images_->AbsRect());
+    }
+    images_->ShowFrame(frame);
+}
+
+void TRollover::ShowHover() { ShowFrameAt(1, hoverAlpha_); }
+void TRollover::ShowNormal() { ShowFrameAt(2, normalAlpha_); }
 
 void TRollover::SetHoverAlpha(TAlphaLevel level) {
     hoverAlpha_ = level;
-    if (images_->CurrentFrame() == 1) images_->SetAlphaLevel(level);
+    if (images_->CurrentFrame() == 1) ShowFrameAt(1, level);
 }
 
 void TRollover::SetNormalAlpha(TAlphaLevel level) {
     normalAlpha_ = level;
-    if (images_->CurrentFrame() == 2) images_->SetAlphaLevel(level);
+    if (images_->CurrentFrame() == 2) ShowFrameAt(2, level);
 }
 
 void TRollover::AdoptFrame(std::int32_t index, BitmapRef bitmap) {
     images_->SetSize(bitmap->Width(), bitmap->Height());
     if (caption_.empty() || !CaptionFont) SetSize(bitmap->Width(), bitmap->Height());
     while (images_->FrameCount() < 2) images_->AddBlankFrame();
-    images_->ReplaceFrame(index, std::move(bitmap));
+    images_->ReplaceFrame(index - 1, std::move(bitmap));
 }
 
 void TRollover::SetHoverBitmap(BitmapRef bitmap) { AdoptFrame(1, std::move(bitmap)); }
@@ -1306,10 +1253,10 @@ TCheck::TCheck(TMygfx* owner, const std::string& section, const std::string& key
         std::string prefix;
         NextCommaItem(prefixes, prefix);
         if (prefix.empty()) continue;
-        Images()->AddFrame(prefix + "on");
-        Images()->AddFrame(prefix + "of");
+        Images()->AddFrameNamed(prefix + "on");
+        Images()->AddFrameNamed(prefix + "of");
     }
-    const TMybitmap* first = Images()->Frame(1);
+    const TMybitmap* first = Images()->GetFrame(0);
     const std::int32_t frameWidth = first ? first->Width() : 0, frameHeight = first ? first->Height() : 0;
     if (width == 0) width = frameWidth;
     SetPosition(left, top);

@@ -403,9 +403,6 @@ public:
     void HideHook() override;
     void MouseMove(TMygfx* sender, TMouseEventKind kind, TShiftState shift, std::int32_t wheelSteps, std::int32_t x,
                    std::int32_t y, std::int32_t localX, std::int32_t localY, bool inside, bool& handled) override;
-    // Draws the lines that show into Dest, clipped to Rect (painter coordinates).
-    void DrawTo(TPBitmap& dest, const TRect& rect);
-
     const std::string& Text() const { return text_; }
     std::int32_t TextWidth() const { return textWidth_; }
     std::uint8_t Align() const { return align_; }
@@ -451,33 +448,28 @@ private:
 std::int32_t ProgressLength(std::int32_t size, std::int32_t value, std::int32_t max);
 
 // Reveals a picture in proportion to Position / Max: the splash screen's bar, meters.
-class TProgress : public TMygfx {
+// The part not yet reached lies outside the element's clip rectangle.
+class TProgress : public TMyAbstractImage {
 public:
     static constexpr std::uint8_t GrowRight = 0, GrowDown = 1, GrowLeft = 2, GrowUp = 3;
 
     // The named picture at (Left, Top), nothing of it revealed yet.
     TProgress(TMygfx* owner, std::int32_t left, std::int32_t top, const std::string& image, std::int32_t direction);
 
-    using TMygfx::SetPosition;
+    using TMyAbstractImage::SetPosition;
     // Reveals the part for Value; a showing bar is painted at once, so it moves during
     // long loads that keep the main loop busy.
     void SetPosition(std::int32_t value);
-
-    void Paint(const TRect& rect) override;
-    // Draws the revealed part into Dest, clipped to Rect (painter coordinates).
-    void DrawTo(TPBitmap& dest, const TRect& rect);
 
     std::int32_t Max = 1;
     std::int32_t Position() const { return position_; }
     std::int32_t Shown() const { return shown_; }
     std::uint8_t Direction() const { return direction_; }
-    TMybitmap* Bitmap() const { return bitmap_.get(); }
 
 protected:
     ~TProgress() override = default;
 
 private:
-    BitmapRef bitmap_;
     std::int32_t position_ = 0;
     std::int32_t shown_ = 0;
     std::uint8_t direction_ = GrowRight;
@@ -529,39 +521,6 @@ private:
 
 // ==== Buttons and check boxes =========================================================
 
-// The frames of a button, one shown at a time, drawn colour-keyed or blended: the
-// button's picture child at (0, 0). Frames are 1-based; 0 shows nothing.
-class TButtonImages : public TMygfx {
-public:
-    explicit TButtonImages(TMygfx* owner);
-
-    // The named picture (the registered one, or opened now) as the next frame.
-    void AddFrame(const std::string& name);
-    // A blank frame of the images' size.
-    void AddBlankFrame();
-    // Takes over the reference; Index 1-based and present.
-    void ReplaceFrame(std::int32_t index, BitmapRef bitmap);
-    std::int32_t FrameCount() const { return static_cast<std::int32_t>(frames_.size()); }
-    TMybitmap* Frame(std::int32_t index) const;
-    // Shows frame Index at blend level Alpha (0: no blending).
-    void ShowFrame(std::int32_t index, TAlphaLevel alpha = 0);
-    std::int32_t CurrentFrame() const { return current_; }
-    TAlphaLevel AlphaLevel() const { return alpha_; }
-    void SetAlphaLevel(TAlphaLevel alpha);
-    bool Transparent = false;
-
-    void Paint(const TRect& rect) override;
-    void DrawTo(TPBitmap& dest, const TRect& rect);
-
-protected:
-    ~TButtonImages() override = default;
-
-private:
-    std::vector<BitmapRef> frames_;
-    std::int32_t current_ = 0;
-    TAlphaLevel alpha_ = 0;
-};
-
 // The drawn push button: a normal and a hover picture ("on" and "of" after the picture
 // name), an optional caption under it, hover and press sounds.
 class TRollover : public TMygfx {
@@ -582,8 +541,8 @@ public:
     virtual void ShowHover();
     void SetHoverAlpha(TAlphaLevel level);
     void SetNormalAlpha(TAlphaLevel level);
-    TMybitmap* GetHoverBitmap() const { return images_->Frame(1); }
-    TMybitmap* GetNormalBitmap() const { return images_->Frame(2); }
+    TMybitmap* GetHoverBitmap() const { return images_->GetFrame(0); }
+    TMybitmap* GetNormalBitmap() const { return images_->GetFrame(1); }
     // The button takes over the reference and the bitmap's size.
     void SetHoverBitmap(BitmapRef bitmap);
     void SetNormalBitmap(BitmapRef bitmap);
@@ -606,7 +565,9 @@ public:
     TNotifyEvent OnClick;
     TMyfont* CaptionFont = nullptr;
 
-    TButtonImages* Images() const { return images_; }
+    // The frames: 1 the hover (and down) picture, 2 the normal one; a check box has one
+    // such pair a state.
+    TMyimagelist* Images() const { return images_; }
     bool Down() const { return down_; }
     const std::string& Caption() const { return caption_; }
     TText* CaptionText() const { return captionText_; }
@@ -623,8 +584,10 @@ protected:
 
 private:
     void AdoptFrame(std::int32_t index, BitmapRef bitmap);
+    // Frame at blend level Alpha; a new level on the frame shown is drawn at once.
+    void ShowFrameAt(std::int32_t frame, TAlphaLevel alpha);
 
-    TButtonImages* images_ = nullptr;
+    TMyimagelist* images_ = nullptr;
     bool down_ = false;
     std::string caption_;
     TText* captionText_ = nullptr;

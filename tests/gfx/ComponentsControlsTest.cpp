@@ -93,9 +93,10 @@ protected:
         LanguageFile = language_.get();
         LayoutFile = layout_.get();
         SetSoundOutput(&sound_);
-        root_ = new TMygfx;
-        root_->SetSize(400, 300);
-        root_->Show();
+        // A painter drawing nowhere: the controls paint into its back buffer.
+        painter_ = new TPaint(nullptr, "");
+        painter_->SetSize(400, 300);
+        root_ = painter_;
         font_ = EnsureFonts().GetFont("ctlfont");
         MainTimer().Tick();  // the main timer's very first tick only starts it
     }
@@ -111,6 +112,13 @@ protected:
         test::GfxClock().AdvanceMilliseconds(milliseconds);
         MainTimer().Tick();
     }
+    // The back buffer cleared to 0, then Rect painted as the painter would paint it.
+    TPBitmap& Painted(const TRect& rect) {
+        TPBitmap& buffer = *painter_->BackBuffer();
+        buffer.FillRect({0, 0, buffer.Width(), buffer.Height()}, 0);
+        painter_->PaintTree(rect);
+        return buffer;
+    }
     static bool Mouse(TMygfx* element, TMouseEventKind kind, TShiftState shift, std::int32_t x, std::int32_t y) {
         bool handled = false;
         TMygfx::DispatchMouse(element, shift, 0, x, y, handled, kind);
@@ -121,6 +129,7 @@ protected:
     std::unique_ptr<TInifile> language_;
     std::unique_ptr<TInifile> layout_;
     platform::SoundRecording sound_;
+    TPaint* painter_ = nullptr;
     TMygfx* root_ = nullptr;
     TMyfont* font_ = nullptr;
 };
@@ -176,12 +185,21 @@ TEST_F(Controls, ALabelWithoutRightFollowsItsTextUntilGivenAWidth) {
 }
 
 TEST_F(Controls, LabelFromTheLayoutIsShownWithItsLanguageText) {
+    // A registry of its own: whether the default font was loaded by an earlier test
+    // must not matter.
+    TFonts fonts;
+    TFonts* const shared = Fonts;
+    Fonts = &fonts;
+    struct Restore {
+        TFonts* shared;
+        ~Restore() { Fonts = shared; }
+    } restore{shared};
     Freed<TText> label{TText::Create2(root_, "Ctl", "Label")};
     EXPECT_EQ(label->Text(), "Hello world");
     EXPECT_EQ(label->Left(), 1);
     EXPECT_EQ(label->Top(), 2);
     EXPECT_EQ(label->Width(), 11);
-    EXPECT_EQ(label->Font(), font_);
+    EXPECT_EQ(label->Font()->Name(), "ctlfont");
     EXPECT_TRUE(label->IsShowing());
     // No entry: an empty label of no size at (10, 10) in the default font, which these
     // packs lack, so the program would end.
@@ -219,9 +237,7 @@ TEST_F(Controls, WordWrapKeepsWordsWithTheirSeparatorsAndBreaksAtCarriageReturns
 TEST_F(Controls, AnOverWideFirstWordIsDrawnOnTheFirstLine) {
     Freed<TText> label{new TText(root_, 0, 0, 5, kFontHeight, "Extraordinary", font_, TText::KindMultiLine)};
     label->Show();
-    TPBitmap buffer;
-    buffer.SetSize(20, 20);
-    label->DrawTo(buffer, {0, 0, 20, 20});
+    const TPBitmap& buffer = Painted({0, 0, 20, 20});
     int lit = 0;
     for (int x = 0; x < 20; ++x) lit += buffer.Pixel(x, 0) != 0;
     EXPECT_EQ(lit, 5);  // the label's whole width, nothing beyond it
@@ -232,9 +248,7 @@ TEST_F(Controls, AlignedTextIsPlacedInsideTheLabel) {
         SCOPED_TRACE(kind);
         Freed<TText> label{new TText(root_, 0, 0, 20, 0, "abcd", font_, kind)};
         label->Show();
-        TPBitmap buffer;
-        buffer.SetSize(20, kFontHeight);
-        label->DrawTo(buffer, {0, 0, 20, kFontHeight});
+        const TPBitmap& buffer = Painted({0, 0, 20, kFontHeight});
         int first = -1;
         for (int x = 0; x < 20 && first < 0; ++x)
             if (buffer.Pixel(x, 0) != 0) first = x;
@@ -324,9 +338,7 @@ TEST_F(Controls, ProgressShowsThirdsOfItsWidth) {
     for (const auto& [position, shown] : {std::pair{1, 33}, std::pair{2, 67}, std::pair{3, 100}, std::pair{0, 0}}) {
         bar->SetPosition(position);
         EXPECT_EQ(bar->Shown(), shown);
-        TPBitmap buffer;
-        buffer.SetSize(100, 8);
-        bar->DrawTo(buffer, {0, 0, 100, 8});
+        const TPBitmap& buffer = Painted({0, 0, 100, 8});
         int lit = 0;
         for (int x = 0; x < 100; ++x) lit += buffer.Pixel(x, 4) != 0;
         EXPECT_EQ(lit, shown);
@@ -427,7 +439,7 @@ TEST_F(Controls, ButtonShowsItsPicturesByState) {
     button->SetNormalAlpha(16);
     button->SetDown(false);
     EXPECT_EQ(button->Images()->CurrentFrame(), 2);
-    EXPECT_EQ(button->Images()->AlphaLevel(), 16);
+    EXPECT_EQ(button->Images()->AlphaLevelField, 16);
 }
 
 TEST_F(Controls, HoverAndPressPlayTheirSoundsAndClickFiresOnThePress) {

@@ -57,15 +57,6 @@ void WritePng(const fs::path& file, const TPBitmap& buffer) {
     if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + file.string());
 }
 
-// Draws the showing elements of a tree, each the way its painter will.
-void DrawTree(TMygfx* element, TPBitmap& buffer, const TRect& rect) {
-    if (!element->IsShowing()) return;
-    if (auto* label = dynamic_cast<TText*>(element)) label->DrawTo(buffer, rect);
-    if (auto* bar = dynamic_cast<TProgress*>(element)) bar->DrawTo(buffer, rect);
-    if (auto* images = dynamic_cast<TButtonImages*>(element)) images->DrawTo(buffer, rect);
-    for (TMygfx* child : element->Children()) DrawTree(child, buffer, rect);
-}
-
 std::unique_ptr<TInifile> IniFromPack(const std::string& name) {
     const std::unique_ptr<TMymem> data = Mypacks().LoadToStream(name);
     return TInifile::CreateFromStream({data->GetMemory(), static_cast<std::size_t>(data->GetSize())});
@@ -85,9 +76,7 @@ namespace {
 
 // The painter demonstration window, drawn by a real painter on a headless window: its
 // background, the masked ball and a star frame keyed over it, placed from [Paintdemo].
-void DrawPainterWindow(const fs::path& outDir) {
-    platform::HeadlessWindowSystem windows;
-    InitGraphics(windows);
+void DrawPainterWindow(platform::HeadlessWindowSystem& windows, const fs::path& outDir) {
     auto* form = new TForm();
     auto* painter = new TPaint(form, "paintdemo");
     TMyImage* ball = TMyImage::CreateNamed(painter, "ball");
@@ -113,7 +102,6 @@ void DrawPainterWindow(const fs::path& outDir) {
     ball->Release();
     painter->Release();
     form->Release();
-    DoneGraphics();
 }
 
 }  // namespace
@@ -132,6 +120,7 @@ int main(int argc, char** argv) {
         Gallery gallery(outDir);
         ResetMainTimer({&gallery.Clock(), false});
         MainTimer().Tick();
+        InitGraphics(gallery.Windows());
         Mypacks().Open(pack);
         const std::unique_ptr<TInifile> layout = IniFromPack("settings.ini");
         const std::unique_ptr<TInifile> language = IniFromPack("text-en.ini");
@@ -147,9 +136,10 @@ int main(int argc, char** argv) {
         ShotsChat(gallery);
         ShotsGlide(gallery);
         ShotsSymbols(gallery);
-        DrawPainterWindow(outDir);
+        DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;
+        DoneGraphics();
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gallery: %s\n", e.what());

@@ -3,8 +3,10 @@
 // headless from the demo data pack. Each group of controls has its own file of shots.
 #include "core/MyObject.h"
 #include "core/MyTimer.h"
+#include "gfx/Form.h"
 #include "gfx/MyGfx.h"
 #include "platform/Clock.h"
+#include "platform/HeadlessWindowBackend.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,8 +27,6 @@ namespace fs = std::filesystem;
 constexpr TColor kBackground = 0x00503018;
 
 void WritePng(const fs::path& file, const TPBitmap& buffer);
-// Draws the showing elements of a tree, each the way its painter will.
-void DrawTree(TMygfx* element, TPBitmap& buffer, const TRect& rect);
 std::unique_ptr<TInifile> IniFromPack(const std::string& name);
 // Sends one mouse event to the tree under Root; whether an element handled it.
 bool MouseAt(TMygfx* root, TMouseEventKind kind, TShiftState shift, std::int32_t x, std::int32_t y);
@@ -35,28 +35,37 @@ class Gallery {
 public:
     explicit Gallery(fs::path outDir) : outDir_(std::move(outDir)) {}
 
-    // One picture: Build makes the controls on a fresh root of that size and brings
-    // them into the state to show; the root and everything on it go afterwards.
+    // The windows the shots are painted on; the graphics layer is started on them.
+    platform::HeadlessWindowSystem& Windows() { return windows_; }
+
+    // One picture: Build makes the controls on the painter of a fresh, active headless
+    // form of that size and brings them into the state to show; the painter then paints
+    // the whole form over the background colour, as the client would, and DrawMore may
+    // draw over its back buffer. The form and everything on it go afterwards.
     void Shot(const std::string& name, std::int32_t width, std::int32_t height,
               const std::function<void(TMygfx* root)>& build,
               const std::function<void(TPBitmap& buffer)>& drawMore = {}) {
-        auto* root = new TMygfx;
-        root->SetSize(width, height);
-        root->Show();
+        auto* form = new TForm();
+        form->SetBounds(0, 0, width, height);
+        auto* painter = new TPaint(form, "");
         try {
-            build(root);
-            TPBitmap buffer;
-            buffer.SetSize(width, height);
+            form->Show();
+            windows_.activate(form->Window());
+            build(painter);
+            // A painter without a background keeps what lies under its elements, so the
+            // background goes in first and the whole form is painted over it.
+            TPBitmap& buffer = *painter->BackBuffer();
             buffer.FillRect({0, 0, width, height}, kBackground);
-            DrawTree(root, buffer, {0, 0, width, height});
+            painter->InvalidateArea(0, 0, width, height);
+            windows_.paintAll();
             if (drawMore) drawMore(buffer);
             WritePng(outDir_ / (name + ".png"), buffer);
             std::printf("  %s.png\n", name.c_str());
         } catch (...) {
-            FreeAll(root);
+            FreeAll(form, painter);
             throw;
         }
-        FreeAll(root);
+        FreeAll(form, painter);
     }
 
     // An object that is no element but owns some on the root; freed before the root.
@@ -71,15 +80,18 @@ public:
 
 private:
     // Children are detached, not freed, by their parent; the controls free their own
-    // parts, so only what the gallery put on the root is freed here.
-    void FreeAll(TMygfx* root) {
+    // parts, so only what the shot put on the painter is freed here, then the painter
+    // before its form.
+    void FreeAll(TForm* form, TPaint* painter) {
         for (TMyObject* object : kept_) FreeObject(object);
         kept_.clear();
-        while (!root->Children().empty()) FreeObject(root->Children().back());
-        FreeObject(root);
+        while (!painter->Children().empty()) FreeObject(painter->Children().back());
+        FreeObject(painter);
+        FreeObject(form);
     }
 
     fs::path outDir_;
+    platform::HeadlessWindowSystem windows_;
     std::vector<TMyObject*> kept_;
     platform::VirtualClock clock_;
 };
