@@ -82,7 +82,8 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "button_normal",   "button_hovered", "button_pressed",  "button_disabled",       "label_plain",
         "label_centred",   "label_right",    "label_marquee",   "label_marquee_scrolled", "label_wrapped",
         "progress",        "countdown",      "check_unchecked", "check_unchecked_hovered", "check_checked",
-        "check_checked_hovered", "stdwindow_frame",
+        "check_checked_hovered", "stdwindow_frame", "edit_focused",  "edit_selection",  "edit_password",
+        "edit_scrolled",
         "glide_open", "glide_opening"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
@@ -100,5 +101,6 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
     EXPECT_EQ(ReadRgbPng(out + "/button_normal.png").pixels, ReadRgbPng(out + "/button_disabled.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/check_unchecked.png").pixels, ReadRgbPng(out + "/check_checked.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/label_marquee.png").pixels, ReadRgbPng(out + "/label_marquee_scrolled.png").pixels);
+    EXPECT_NE(ReadRgbPng(out + "/edit_focused.png").pixels, ReadRgbPng(out + "/edit_selection.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/glide_open.png").pixels, ReadRgbPng(out + "/glide_opening.png").pixels);
 }

@@ -79,13 +79,14 @@ public:
     platform::VirtualClock& Clock() { return clock_; }
 
 private:
-    // Children are detached, not freed, by their parent; the controls free their own
-    // parts, so only what the shot put on the painter is freed here, then the painter
-    // before its form.
+    // Children are detached, not freed, by their parent, so the painter's children are
+    // freed here, then the painter before its form. The oldest goes first: a control
+    // that puts parts of its own beside itself (a caret, a scroll bar) made them after
+    // joining, and frees them itself.
     void FreeAll(TForm* form, TPaint* painter) {
         for (TMyObject* object : kept_) FreeObject(object);
         kept_.clear();
-        while (!painter->Children().empty()) FreeObject(painter->Children().back());
+        while (!painter->Children().empty()) FreeObject(painter->Children().front());
         FreeObject(painter);
         FreeObject(form);
     }

@@ -76,6 +76,34 @@ void ShotsControls(Gallery& g) {
             else check->ShowNormal();
         });
 
+    // The text edit: focused with its caret, with a selection, as a password edit, and a
+    // text longer than the edit scrolled so that the caret at its end shows.
+    struct EditState {
+        const char* name;
+        const char* text;
+        std::function<void(TMyedit*)> bring;
+    };
+    const std::vector<EditState> edits{
+        {"edit_focused", "Hello there", [](TMyedit*) {}},
+        {"edit_selection", "Hello there",
+         [](TMyedit* e) {
+             (void)e->MoveCaret(7, 0);
+             (void)e->MoveCaret(12, ssShift);
+         }},
+        {"edit_password", "secret", [](TMyedit* e) { e->PasswordChar = '*'; }},
+        {"edit_scrolled", "A text far longer than the edit, scrolled to the caret at its end",
+         [](TMyedit* e) { (void)e->ScrollToCaret(); }},
+    };
+    for (const EditState& state : edits)
+        g.Shot(state.name, 200, 32, [&](TMygfx* root) {
+            auto* edit = new TMyedit(root, "Gallery", "Edit", 0);
+            edit->Show();
+            edit->SetFocus();
+            edit->SetText(state.text);
+            state.bring(edit);
+            (void)edit->ScrollToCaret();
+        });
+
     // The standard window frame of the pop-up banners, made from its picture's quarters.
     g.Shot("stdwindow_frame", 140, 110, [](TMygfx*) {}, [](TPBitmap& buffer) {
         BitmapRef frame = MakeStdwindowFrame(120, 90);
