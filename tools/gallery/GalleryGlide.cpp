@@ -56,29 +56,12 @@ TGlide* OpenMenu(Gallery& g, TMygfx* root, int steps) {
     return menu;
 }
 
-// The frame is a picture element, drawn here under its items and title, which are
-// drawn again over it.
-void DrawMenu(TGlide* menu, TPBitmap& buffer) {
-    TMyImage* frame = menu->Frame();
-    if (!frame || !frame->IsShowing() || frame->AbsRect().IsEmpty()) return;
-    const TRect& shown = frame->AbsRect();
-    frame->Bitmap()->KeyedRectToPBitmap(shown.Left - frame->OriginX(), shown.Top - frame->OriginY(),
-                                        shown.Right - frame->OriginX(), shown.Bottom - frame->OriginY(), buffer,
-                                        shown.Left, shown.Top);
-    for (TMygfx* child : frame->Children()) DrawTree(child, buffer, shown);
-}
-
 }  // namespace
 
 void ShotsGlide(Gallery& g) {
     const CacheFolder cache;
-    TGlide* menu = nullptr;
-    g.Shot(
-        "glide_open", 400, 220, [&](TMygfx* root) { menu = OpenMenu(g, root, 24); },
-        [&](TPBitmap& buffer) { DrawMenu(menu, buffer); });
-    g.Shot(
-        "glide_opening", 400, 220, [&](TMygfx* root) { menu = OpenMenu(g, root, 12); },
-        [&](TPBitmap& buffer) { DrawMenu(menu, buffer); });
+    g.Shot("glide_open", 400, 220, [&](TMygfx* root) { OpenMenu(g, root, 24); });
+    g.Shot("glide_opening", 400, 220, [&](TMygfx* root) { OpenMenu(g, root, 12); });
 }
 
 }  // namespace gallery
