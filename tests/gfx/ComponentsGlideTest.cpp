@@ -291,11 +291,14 @@ TEST_F(Glide, AMenuCaughtMidwayShowsOnlyItsCentre) {
     Advance(10);  // three steps: 30 of 240 pixels
     ASSERT_EQ(menu->GrowWidth(), 30);
     EXPECT_EQ(ShownAt(200, 100), kFramePixel);  // between the two middle items
+    EXPECT_EQ(ShownAt(205, 100), kItemPixel);
+    EXPECT_EQ(ShownAt(195, 100), kItemPixel);
     EXPECT_EQ(ShownAt(186, 91), kFramePixel);
     EXPECT_EQ(ShownAt(184, 100), 0u);  // not grown there yet
     EXPECT_EQ(ShownAt(216, 100), 0u);
     while (menu->IsOpening()) Advance(10);
     EXPECT_EQ(ShownAt(81, 100), kFramePixel);
+    EXPECT_EQ(ShownAt(82, 100), kItemPixel);
     EXPECT_EQ(ShownAt(319, 109), kFramePixel);
     EXPECT_EQ(ShownAt(320, 100), 0u);
 }
