@@ -84,7 +84,8 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "progress",        "countdown",      "check_unchecked", "check_unchecked_hovered", "check_checked",
         "check_checked_hovered", "stdwindow_frame", "edit_focused",  "edit_selection",  "edit_password",
         "edit_scrolled",
-        "glide_open", "glide_opening"};
+        "glide_open", "glide_opening",
+        "tabs_bar", "tabs_bar_blink_dim", "tabs_bar_hovered"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");
@@ -103,4 +104,6 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
     EXPECT_NE(ReadRgbPng(out + "/label_marquee.png").pixels, ReadRgbPng(out + "/label_marquee_scrolled.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/edit_focused.png").pixels, ReadRgbPng(out + "/edit_selection.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/glide_open.png").pixels, ReadRgbPng(out + "/glide_opening.png").pixels);
+    EXPECT_NE(ReadRgbPng(out + "/tabs_bar.png").pixels, ReadRgbPng(out + "/tabs_bar_blink_dim.png").pixels);
+    EXPECT_NE(ReadRgbPng(out + "/tabs_bar.png").pixels, ReadRgbPng(out + "/tabs_bar_hovered.png").pixels);
 }
