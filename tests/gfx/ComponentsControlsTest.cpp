@@ -50,6 +50,12 @@ std::vector<Entry> controlEntries() {
         {"13_Ctlcloseon.r32", picture(8, 8, 0x00333333), 8, 8},
         {"13_Ctlcloseof.r32", picture(8, 8, 0x00444444), 8, 8},
         {"Ctlbar.r32", picture(100, 8, 0x00555555), 100, 8},
+        // The scroll bar of multi-line labels.
+        {"Listupon.r32", picture(10, 10, 0x00880000), 10, 10},
+        {"Listupof.r32", picture(10, 10, 0x00990000), 10, 10},
+        {"Listdoon.r32", picture(10, 10, 0x00AA0000), 10, 10},
+        {"Listdoof.r32", picture(10, 10, 0x00BB0000), 10, 10},
+        {"Listbar.r32", picture(8, 6, 0x00CC0000), 8, 6},
     };
     for (const char* state : {"Ctl0", "Ctl1", "Ctl2"}) {
         e.push_back({std::string(state) + "on.r32", picture(12, 14, 0x00660000 + state[3]), 12, 14});
