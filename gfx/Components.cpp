@@ -1493,7 +1493,7 @@ void TScrollbar::MouseDown(TMygfx*, TMouseEventKind, TShiftState shift, std::int
 
 void TScrollbar::MouseMove(TMygfx*, TMouseEventKind, TShiftState shift, std::int32_t, std::int32_t, std::int32_t,
                            std::int32_t localX, std::int32_t localY, bool, bool& handled) {
-    if ((shift & ~TShiftState(0)) != ssLeft) dragging_ = false;
+    if (shift != ssLeft) dragging_ = false;
     if (!dragging_) return;
     if (localX < thumbLeft_ - 10 || localX >= thumbLeft_ + thumb_->Width() + 10) return;
     handled = true;
