@@ -746,3 +746,26 @@ TEST_F(ListTest, MultiLineLabelScrollsItsLinesWithItsBar) {
     owned.push_back(single);
     EXPECT_EQ(nullptr, single->ScrollBar());
 }
+
+TEST_F(ListTest, HeaderRowShowsTitlesOverThreeLinesAndTheBarFollowsTheList) {
+    TMultilist* table = NewList("Table", 2);
+    AddNumbered(table, 2);
+    // Titles in the head font, lifted by (13 - 3 - 12) div 2 = -1 above the band's top.
+    EXPECT_EQ(kHeadMark + 'N', At(table, 2 + 1, 0));
+    EXPECT_EQ(kHeadMark + 'S', At(table, 62 + 1, 0));
+    const std::uint32_t dark = ColorToPixel(DarkenColor(0x00FF00, 80));
+    EXPECT_EQ(dark, At(table, 50, 10));
+    EXPECT_EQ(ColorToPixel(0x00FF00), At(table, 50, 11));
+    EXPECT_EQ(dark, At(table, 50, 12));
+    // Data rows start below the header.
+    EXPECT_EQ(kListMark + 'r', At(table, 2 + 1, 13 + (20 - kHeight) / 2));
+    // The scroll bar stays with the list in z order and parent.
+    table->SetZOrder(7);
+    EXPECT_EQ(7, table->ScrollBar()->ZOrder());
+    TMygfx* panel = new TMygfx;
+    owned.insert(owned.begin(), panel);
+    panel->SetParent(painter);
+    table->SetParent(panel);
+    EXPECT_EQ(panel, table->ScrollBar()->Parent());
+    table->SetParent(painter);
+}
