@@ -2651,6 +2651,215 @@ std::string RawLine(std::int32_t nameFont, std::int32_t textFont, std::string_vi
 
 }  // namespace ChatLine
 
+// ---- Chat rooms ----------------------------------------------------------------------
+
+TMyimagelist* UserIcons = nullptr;
+
+std::string_view UserRowName(std::string_view cell) {
+    if (cell.size() >= 2 && cell[0] == FontMarkup::Escape) return cell.substr(2);
+    return cell;
+}
+
+TChatroom::~TChatroom() {
+    if (icons_) {
+        Users->Icons = nullptr;
+        FreeObject(icons_);
+    }
+    FreeObject(Users);
+    FreeObject(View);
+}
+
+void TChatroom::AddLine(const std::string& row) {
+    if (View->RowCount() > ChatLine::MaxRows - 1) View->DeleteRow(0);
+    View->AddCell(row);
+}
+
+void TChatroom::AddRawLine(std::string raw) {
+    if (static_cast<std::int32_t>(RawLines.size()) > ChatLine::MaxRows - 1) RawLines.erase(RawLines.begin());
+    RawLines.push_back(std::move(raw));
+}
+
+void TChatroom::Clear() {
+    View->Clear();
+    RawLines.clear();
+}
+
+std::int32_t TChatroom::FindUser(std::string_view name) const {
+    if (!Users) return -1;
+    for (std::int32_t row = 0; row < Users->RowCount(); ++row)
+        if (UserRowName(Users->GetCell(0, row)) == name) return row;
+    return -1;
+}
+
+std::int32_t TChatroom::FindUserAnyCase(std::string_view name) const {
+    if (!Users) return -1;
+    for (std::int32_t row = 0; row < Users->RowCount(); ++row)
+        if (platform::CompareTextCp1252(UserRowName(Users->GetCell(0, row)), name) == 0) return row;
+    return -1;
+}
+
+TChat::TChat(TMygfx* owner, TBar* bar, std::string section, std::string key, TMygfxMouseEvent onUserClick)
+    : bar_(bar), owner_(owner), section_(std::move(section)), key_(std::move(key)),
+      onUserClick_(std::move(onUserClick)) {}
+
+TChat::~TChat() {
+    for (TChatroom* room : rooms_) FreeObject(room);
+    FreeObject(bar_);
+}
+
+bool TChat::AddRoom(std::int32_t roomId, std::int32_t kind, const std::string& caption, std::string image,
+                    std::int32_t extra) {
+    if (!image.empty() && !GfxExists(image + "on")) {
+        image = "forum";
+        if (!GfxExists(image + "on")) return false;
+    }
+    auto* room = new TChatroom;
+    room->Extra = extra;
+    room->Kind = kind;
+    room->Caption = caption;
+    room->RoomId = roomId;
+    rooms_.push_back(room);
+    if (bar_) bar_->AddTab(image, caption, roomId);
+
+    room->View = new TMultilist(owner_, 1, section_, BigMode ? key_ + "big" : key_, {});
+    room->View->SetZOrder(zOrder_);
+    room->View->Selectable = false;
+    room->View->FollowNew = true;
+    if (kind != TChatroom::KindNoUsers) {
+        room->Users = new TMultilist(owner_, 1, section_, key_ + "users", onUserClick_);
+        room->Users->Selectable = true;
+        room->Users->SetSortColumn(1);
+        if (UserIcons) {
+            room->icons_ = TMyimagelist::CreateShared(room->Users, 0, 0, *UserIcons);
+            room->icons_->Transparent = true;
+            room->Users->Icons = room->icons_;
+        }
+    }
+    if (rooms_.size() == 1) current_ = 1;
+    return true;
+}
+
+void TChat::DeleteRoom(std::int32_t roomId) {
+    const std::int32_t index = IndexOfRoom(roomId);
+    if (index < 1) return;
+    if (bar_) bar_->DeleteTabByTag(roomId);
+    if (index < current_) --current_;
+    TChatroom* room = rooms_[static_cast<std::size_t>(index - 1)];
+    rooms_.erase(rooms_.begin() + (index - 1));
+    FreeObject(room);
+}
+
+void TChat::ShowRoom(std::int32_t index) {
+    if (TChatroom* room = CurrentRoom(); room && room->View->Visible()) {
+        room->View->Hide();
+        if (room->Users) room->Users->Hide();
+    }
+    if (index >= 1 && index <= RoomCount()) current_ = index;
+    TChatroom* room = CurrentRoom();
+    if (!room) return;
+    if (!room->View->Visible()) {
+        room->View->Show();
+        if (room->Users) room->Users->Show();
+    }
+    if (room->Kind < 2 && bar_)
+        if (TBlink* tab = bar_->GetTabByTag(room->RoomId)) tab->StopBlink();
+}
+
+void TChat::ShowRoomById(std::int32_t roomId) { ShowRoom(IndexOfRoom(roomId)); }
+
+std::int32_t TChat::IndexOfRoom(std::int32_t roomId) const {
+    if (roomId == 0) return -1;
+    for (std::int32_t i = RoomCount(); i >= 1; --i)
+        if (rooms_[static_cast<std::size_t>(i - 1)]->RoomId == roomId) return i;
+    return -1;
+}
+
+std::int32_t TChat::HasRoom(std::int32_t roomId) const { return IndexOfRoom(roomId) > 0 ? roomId : 0; }
+
+TChatroom* TChat::GetRoom(std::int32_t index) const {
+    if (index < 0 || index >= RoomCount()) return nullptr;
+    return rooms_[static_cast<std::size_t>(index)];
+}
+
+TChatroom* TChat::CurrentRoom() const {
+    if (rooms_.empty()) return nullptr;
+    if (current_ >= 1 && current_ <= RoomCount()) return rooms_[static_cast<std::size_t>(current_ - 1)];
+    return rooms_.front();
+}
+
+TChatroom* TChat::RoomById(std::int32_t roomId) const {
+    const std::int32_t index = IndexOfRoom(roomId);
+    return index > 0 ? rooms_[static_cast<std::size_t>(index - 1)] : nullptr;
+}
+
+TChatroom* TChat::RoomOrCurrent(std::int32_t roomId) const {
+    TChatroom* room = RoomById(roomId);
+    return room ? room : CurrentRoom();
+}
+
+std::int32_t TChat::ViewLeft() const { return rooms_.empty() ? -1 : rooms_.front()->View->OriginX(); }
+std::int32_t TChat::ViewTop() const { return rooms_.empty() ? -1 : rooms_.front()->View->OriginY(); }
+std::int32_t TChat::ViewWidth() const { return rooms_.empty() ? -1 : rooms_.front()->View->Width(); }
+
+void TChat::SetZOrder(std::int32_t z) {
+    zOrder_ = z;
+    for (TChatroom* room : rooms_) room->View->SetZOrder(z);
+}
+
+void TChat::FreezeUsers(std::int32_t roomId) {
+    if (TChatroom* room = RoomById(roomId)) room->UsersFrozen = true;
+}
+
+void TChat::AddUser(std::int32_t roomId, const std::string& name, std::uint8_t icon, TMyfont* font) {
+    TChatroom* room = RoomById(roomId);
+    if (!room || room->UsersFrozen || !room->Users) return;
+    const std::string cell = std::string{FontMarkup::Escape, static_cast<char>(icon)} + name;
+    // Only the row of exactly this name is replaced: a user whose name differs in case is
+    // somebody else and keeps his row.
+    const std::int32_t row = room->FindUser(name);
+    if (row >= 0) {
+        if (room->Users->GetCell(0, row) == cell) {
+            room->Users->SetCellFont(0, row, font);
+            return;
+        }
+        room->Users->DeleteRow(row);
+    }
+    const std::int32_t added = room->Users->AddCell(cell);
+    if (added >= 0) room->Users->SetCellFont(0, added, font);
+}
+
+void TChat::RemoveUser(std::int32_t roomId, const std::string& name) {
+    TChatroom* room = RoomById(roomId);
+    if (!room || !room->Users) return;
+    const std::int32_t row = room->FindUserAnyCase(name);
+    if (row >= 0) room->Users->DeleteRow(row);
+}
+
+void TChat::AddLine(std::int32_t roomId, std::int32_t nameFont, std::int32_t textFont, const std::string& text) {
+    TChatroom* room = RoomOrCurrent(roomId);
+    if (!room || text.empty()) return;
+    room->AddRawLine(ChatLine::RawLine(nameFont, textFont, text));
+
+    TMultilist* view = room->View;
+    ChatLine::TChatFonts fonts(view->Font());
+    nameFont = fonts.Resolve(nameFont);
+    textFont = fonts.Resolve(textFont);
+    std::vector<std::string> rows = ChatLine::LineRows(nameFont, textFont, text, view->Width(), fonts);
+    // Rows beyond what a view keeps would only be dropped again one by one.
+    const std::size_t skip = rows.size() > std::size_t(ChatLine::MaxRows) ? rows.size() - ChatLine::MaxRows : 0;
+    for (std::size_t i = skip; i < rows.size(); ++i) room->AddLine(rows[i]);
+
+    if (nameFont != fonts.ViewNumber() && textFont != fonts.ViewNumber() && room->Kind < 2 && bar_) {
+        TBlink* tab = bar_->GetTabByTag(room->RoomId);
+        if (tab && tab != bar_->GetTab(bar_->Selected())) {
+            tab->StartBlink();
+            bar_->UpdateArrowBlink();
+        }
+    }
+    view->DrawRows();
+    if (view->IsShowing() && view->Painter()) view->Painter()->RenderPending();
+}
+
 
 // ==== Glide menu =====================================================================
 

@@ -255,3 +255,316 @@ TEST_F(ChatLineTest, RandomLinesOnlyEverMakeWellFormedRows) {
         }
     }
 }
+
+// ---- Rooms, tabs and user lists ----------------------------------------------------------
+
+namespace {
+
+std::vector<std::uint8_t> pictureBody(int w, int h, std::uint32_t pixel) {
+    const auto file = test::R32File(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, pixel));
+    return {file.begin() + 4, file.end()};
+}
+
+Entry picture(const std::string& name, int w, int h, std::uint32_t pixel) {
+    return {name + ".r32", pictureBody(w, h, pixel), w, h};
+}
+
+// What the views, user lists and tabs draw with: the fonts, the scroll bars' and the
+// bar's arrows, the blink overlay, room tabs (the "forum" ones only with Forum) and two
+// user icons.
+std::vector<Entry> roomEntries(bool forum) {
+    std::vector<Entry> e = chatEntries();
+    for (const char* name : {"Listupon", "Listupof", "Listdoon", "Listdoof"}) e.push_back(picture(name, 8, 8, 0x00303030));
+    e.push_back(picture("Listbar", 8, 12, 0x00404040));
+    for (const char* name : {"Barleon", "Barleof", "Barrigon", "Barrigof"}) e.push_back(picture(name, 10, 12, 0x00505050));
+    for (const char* name : {"Blinkon", "Blinkof"}) e.push_back(picture(name, 20, 12, 0x00606060));
+    for (const char* name : {"privateon", "privateof"}) e.push_back(picture(name, 20, 12, 0x00707070));
+    if (forum)
+        for (const char* name : {"forumon", "forumof"}) e.push_back(picture(name, 20, 12, 0x00808080));
+    e.push_back(picture("usericon1", 6, 6, 0x00900000));
+    e.push_back(picture("usericon2", 6, 6, 0x00A00000));
+    return e;
+}
+
+std::unique_ptr<TInifile> IniOf(std::string_view text) { return TInifile::CreateFromStream(test::ToBytes(text)); }
+
+template <bool Forum>
+class RoomsPack : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new test::ScratchFolder;
+        const std::string path = *folder_ / "rooms.pac";
+        {
+            TMypack pack("", path);
+            for (const Entry& entry : roomEntries(Forum)) {
+                TMymem mem;
+                mem.WriteBuffer(entry.body.data(), static_cast<std::int32_t>(entry.body.size()));
+                pack.AddFile(entry.name, mem, entry.width, entry.height);
+            }
+            pack.Save();
+        }
+        Mypacks().Open(path);
+    }
+    static void TearDownTestSuite() {
+        Mypacks().Close(*folder_ / "rooms.pac");
+        delete folder_;
+    }
+
+    void SetUp() override {
+        // Views 104 wide (rows of 100 pixels), ten rows of 10; user lists beside them.
+        layout_ = IniOf(
+            "[Chat]\r\nChat=font1,0,20,100,10\r\nChatcolwidths=104\r\nChatbig=font1,0,20,200,10\r\n"
+            "Chatbigcolwidths=204\r\nChatusers=font1,120,20,100,10\r\nChatuserscolwidths=80\r\n"
+            "Bar=0,0,300,2,font1\r\n");
+        LayoutFile = layout_.get();
+        root_ = new TMygfx;
+        root_->SetSize(400, 300);
+        root_->Show();
+        MainTimer().Tick();
+        bar_ = new TBar(root_, "Chat", "Bar", [this](TMyObject* sender) {
+            ++selects_;
+            if (chat_) chat_->ShowRoomById(static_cast<TRollover*>(sender)->Tag);
+        });
+        bar_->Show();
+        chat_ = new TChat(root_, bar_, "Chat", "Chat", {});
+    }
+    void TearDown() override {
+        FreeObject(chat_);
+        FreeObject(root_);
+        LayoutFile = nullptr;
+        test::TakeGfxMessages();
+    }
+    static void Advance(std::int64_t milliseconds) {
+        test::GfxClock().AdvanceMilliseconds(milliseconds);
+        MainTimer().Tick();
+    }
+    TBlink* Tab(std::int32_t roomId) const { return bar_->GetTabByTag(roomId); }
+    // The names in a room's user list, top to bottom, with the icon number in front.
+    std::vector<std::string> Users(std::int32_t roomId) const {
+        std::vector<std::string> names;
+        TMultilist* users = chat_->GetRoom(chat_->IndexOfRoom(roomId) - 1)->Users;
+        for (std::int32_t row = 0; row < users->RowCount(); ++row) {
+            const std::string cell = users->GetCell(0, row);
+            names.push_back(std::to_string(static_cast<std::uint8_t>(cell.at(1))) + cell.substr(2));
+        }
+        return names;
+    }
+
+    static test::ScratchFolder* folder_;
+    std::unique_ptr<TInifile> layout_;
+    TMygfx* root_ = nullptr;
+    TBar* bar_ = nullptr;
+    TChat* chat_ = nullptr;
+    int selects_ = 0;
+};
+template <bool Forum>
+test::ScratchFolder* RoomsPack<Forum>::folder_ = nullptr;
+
+using ChatRooms = RoomsPack<true>;
+using ChatWithoutForum = RoomsPack<false>;
+
+}  // namespace
+
+TEST_F(ChatRooms, RoomsGetTabsAndOnlyTheCurrentRoomShows) {
+    ASSERT_TRUE(chat_->AddRoom(10, 0, "Lobby", "forum", 7));
+    ASSERT_TRUE(chat_->AddRoom(20, 0, "Cards", "forum", 0));
+    ASSERT_TRUE(chat_->AddRoom(0, 5, "News", "", 0));
+    EXPECT_EQ(3, chat_->RoomCount());
+    EXPECT_EQ(3, bar_->TabCount());
+    EXPECT_EQ(20, bar_->GetTab(2)->Tag);
+    EXPECT_EQ(1, chat_->Current());
+    EXPECT_EQ(7, chat_->CurrentRoom()->Extra);
+    EXPECT_EQ(nullptr, chat_->GetRoom(2)->Users);  // kind 5 has none
+    EXPECT_EQ(-1, chat_->IndexOfRoom(0));          // not even with a room of id 0
+    EXPECT_EQ(2, chat_->IndexOfRoom(20));
+    EXPECT_EQ(20, chat_->HasRoom(20));
+    EXPECT_EQ(0, chat_->HasRoom(30));
+    // Nothing is shown until asked.
+    EXPECT_FALSE(chat_->GetRoom(0)->View->Visible());
+
+    chat_->ShowRoom(1);
+    TChatroom* lobby = chat_->GetRoom(0);
+    TChatroom* cards = chat_->GetRoom(1);
+    EXPECT_TRUE(lobby->View->Visible());
+    EXPECT_TRUE(lobby->Users->Visible());
+    bar_->SelectTab(2);  // the bar's select handler shows the room
+    EXPECT_EQ(2, chat_->Current());
+    EXPECT_FALSE(lobby->View->Visible());
+    EXPECT_FALSE(lobby->Users->Visible());
+    EXPECT_TRUE(cards->View->Visible());
+    EXPECT_TRUE(cards->Users->Visible());
+    chat_->ShowRoom(9);  // out of range: the current room stays
+    EXPECT_EQ(2, chat_->Current());
+    EXPECT_TRUE(cards->View->Visible());
+
+    EXPECT_EQ(0, chat_->ViewLeft());
+    EXPECT_EQ(20, chat_->ViewTop());
+    EXPECT_EQ(104, chat_->ViewWidth());
+    chat_->SetZOrder(6);
+    EXPECT_EQ(6, lobby->View->ZOrder());
+    EXPECT_EQ(6, cards->View->ZOrder());
+}
+
+TEST_F(ChatRooms, ALineInARoomNotShownMakesItsTabBlink) {
+    chat_->AddRoom(10, 0, "Lobby", "forum", 0);
+    chat_->AddRoom(20, 1, "Bob", "private", 0);
+    chat_->AddRoom(30, 2, "Tables", "forum", 0);
+    chat_->ShowRoom(1);
+
+    chat_->AddLine(10, 2, 3, "Al: in the room shown");
+    EXPECT_FALSE(Tab(10)->Blinking());
+    chat_->AddLine(20, 1, 1, "a notice in the view's font");
+    EXPECT_FALSE(Tab(20)->Blinking());
+    chat_->AddLine(20, 2, 1, "Bob: the text in the view's font");
+    EXPECT_FALSE(Tab(20)->Blinking());
+    chat_->AddLine(30, 2, 3, "Al: kind 2 never blinks");
+    EXPECT_FALSE(Tab(30)->Blinking());
+    chat_->AddLine(20, 2, 3, "Bob: psst");
+    EXPECT_TRUE(Tab(20)->Blinking());
+
+    // Showing the room stops it.
+    bar_->SelectTab(2);
+    EXPECT_EQ(2, chat_->Current());
+    EXPECT_FALSE(Tab(20)->Blinking());
+}
+
+TEST_F(ChatRooms, AHiddenTabThatBlinksMakesTheArrowBlink) {
+    for (std::int32_t id = 1; id <= 4; ++id) chat_->AddRoom(id, 0, "Room", "forum", 0);  // two shown at a time
+    chat_->ShowRoom(1);
+    chat_->AddLine(4, 2, 3, "Al: over here");
+    EXPECT_TRUE(Tab(4)->Blinking());
+    EXPECT_TRUE(bar_->RightArrow()->Blinking());
+}
+
+TEST_F(ChatRooms, LinesAreWrappedIntoTheRoomWithTheSpeakerPrefix) {
+    chat_->AddRoom(10, 0, "Lobby", "forum", 0);
+    chat_->AddRoom(20, 0, "Cards", "forum", 0);
+    chat_->ShowRoom(1);
+    // Rows of 100 pixels: "Bob: " is 15 in font3, the text 2 a character.
+    chat_->AddLine(20, 3, 2, "Bob: one two three four five six seven eight nine ten");
+    TChatroom* cards = chat_->GetRoom(1);
+    ASSERT_EQ(2, cards->View->RowCount());
+    EXPECT_EQ(kRich + sw(3) + "Bob: " + sw(2) + "one two three four five six seven eight",
+              cards->View->GetCell(0, 0));
+    EXPECT_EQ(kRich + kIndent + sw(2) + "nine ten", cards->View->GetCell(0, 1));
+    ASSERT_EQ(1u, cards->RawLines.size());
+    EXPECT_EQ("3\x01" "2\x01" "Bob: one two three four five six seven eight nine ten", cards->RawLines[0]);
+
+    // An unknown room means the current one; an empty text nothing at all.
+    chat_->AddLine(99, 1, 1, "to the room shown");
+    chat_->AddLine(10, 1, 1, "");
+    EXPECT_EQ(1, chat_->GetRoom(0)->View->RowCount());
+    EXPECT_EQ(1u, chat_->GetRoom(0)->RawLines.size());
+
+    cards->Clear();
+    EXPECT_EQ(0, cards->View->RowCount());
+    EXPECT_TRUE(cards->RawLines.empty());
+}
+
+TEST_F(ChatRooms, TheFiveHundredAndFirstLineDropsTheOldestRowAndRawLine) {
+    chat_->AddRoom(10, 0, "Lobby", "forum", 0);
+    chat_->ShowRoom(1);
+    for (int i = 1; i <= 500; ++i) chat_->AddLine(10, 1, 1, "line " + std::to_string(i));
+    TChatroom* room = chat_->CurrentRoom();
+    EXPECT_EQ(500, room->View->RowCount());
+    EXPECT_EQ(500u, room->RawLines.size());
+    chat_->AddLine(10, 1, 1, "line 501");
+    EXPECT_EQ(500, room->View->RowCount());
+    ASSERT_EQ(500u, room->RawLines.size());
+    EXPECT_EQ(kRich + sw(1) + "line 2", room->View->GetCell(0, 0));
+    EXPECT_EQ(kRich + sw(1) + "line 501", room->View->GetCell(0, 499));
+    EXPECT_EQ("1\x01" "1\x01" "line 2", room->RawLines.front());
+    EXPECT_EQ("1\x01" "1\x01" "line 501", room->RawLines.back());
+
+    // A line of more rows than a view keeps leaves its last 500.
+    std::string many;
+    for (int i = 0; i < 600; ++i) many += "w\n";
+    chat_->AddLine(10, 1, 1, many);
+    EXPECT_EQ(500, room->View->RowCount());
+    EXPECT_EQ(kRich + sw(1) + "w", room->View->GetCell(0, 499));
+}
+
+TEST_F(ChatRooms, UserRowsPerRoomAddChangeAndRemoveInAnyCase) {
+    chat_->AddRoom(10, 0, "Lobby", "forum", 0);
+    chat_->AddRoom(20, 0, "Cards", "forum", 0);
+    TMyfont* plain = EnsureFonts().GetFont("font1");
+    TMyfont* bold = EnsureFonts().GetFont("font2");
+    chat_->AddUser(10, "carl", 2, plain);
+    chat_->AddUser(10, "Anna", 2, plain);
+    chat_->AddUser(10, "Bob", 1, plain);
+    chat_->AddUser(20, "Zed", 1, plain);
+    chat_->AddUser(99, "Nobody", 1, plain);  // no such room
+    EXPECT_EQ((std::vector<std::string>{"1Bob", "2Anna", "2carl"}), Users(10));  // icon first, then name
+    EXPECT_EQ((std::vector<std::string>{"1Zed"}), Users(20));
+
+    TMultilist* users = chat_->GetRoom(0)->Users;
+    // The same icon only changes the font.
+    chat_->AddUser(10, "Anna", 2, bold);
+    EXPECT_EQ((std::vector<std::string>{"1Bob", "2Anna", "2carl"}), Users(10));
+    EXPECT_EQ(bold, users->GetCellObj(0, 1)->Font);
+    // Another icon moves the row to its new place.
+    chat_->AddUser(10, "carl", 1, bold);
+    EXPECT_EQ((std::vector<std::string>{"1Bob", "1carl", "2Anna"}), Users(10));
+
+    // Names differing in case are different users: the one named exactly is replaced.
+    chat_->AddUser(10, "bob", 2, plain);
+    chat_->AddUser(10, "bob", 1, plain);
+    EXPECT_EQ((std::vector<std::string>{"1Bob", "1bob", "1carl", "2Anna"}), Users(10));
+
+    // Removing finds a name in any case and deletes that very row.
+    chat_->RemoveUser(10, "ANNA");
+    EXPECT_EQ((std::vector<std::string>{"1Bob", "1bob", "1carl"}), Users(10));
+    chat_->RemoveUser(10, "CARL");
+    EXPECT_EQ((std::vector<std::string>{"1Bob", "1bob"}), Users(10));
+    chat_->RemoveUser(10, "bOB");
+    EXPECT_EQ((std::vector<std::string>{"1bob"}), Users(10));
+    chat_->RemoveUser(10, "nobody");
+    EXPECT_EQ((std::vector<std::string>{"1bob"}), Users(10));
+    EXPECT_EQ((std::vector<std::string>{"1Zed"}), Users(20));
+
+    chat_->FreezeUsers(20);
+    chat_->AddUser(20, "Amy", 1, plain);
+    EXPECT_EQ((std::vector<std::string>{"1Zed"}), Users(20));
+}
+
+TEST_F(ChatRooms, DeletingARoomTakesItsTabAndKeepsTheCurrentRoom) {
+    chat_->AddRoom(10, 0, "Lobby", "forum", 0);
+    chat_->AddRoom(20, 0, "Cards", "forum", 0);
+    chat_->AddRoom(30, 0, "Dice", "forum", 0);
+    chat_->ShowRoom(3);
+    chat_->DeleteRoom(10);
+    EXPECT_EQ(2, chat_->RoomCount());
+    EXPECT_EQ(2, bar_->TabCount());
+    EXPECT_EQ(-1, bar_->IndexOfTag(10));
+    EXPECT_EQ(2, chat_->Current());
+    EXPECT_EQ(30, chat_->CurrentRoom()->RoomId);
+    chat_->DeleteRoom(99);
+    EXPECT_EQ(2, chat_->RoomCount());
+}
+
+TEST_F(ChatRooms, ARoomWithoutItsPictureGetsTheForumTab) {
+    ASSERT_TRUE(chat_->AddRoom(10, 0, "Lobby", "nosuchpicture", 0));
+    EXPECT_EQ(1, bar_->TabCount());
+}
+
+TEST_F(ChatWithoutForum, ARoomWithoutItsPictureOrTheForumOneIsNotMade) {
+    EXPECT_FALSE(chat_->AddRoom(10, 0, "Lobby", "nosuchpicture", 0));
+    EXPECT_EQ(0, chat_->RoomCount());
+    EXPECT_EQ(0, bar_->TabCount());
+    EXPECT_TRUE(chat_->AddRoom(20, 0, "Bob", "private", 0));
+}
+
+TEST_F(ChatRooms, BigModeViewsUseTheBigLayoutAndUserIconsAreShared) {
+    auto* icons = TMyimagelist::Create(root_, 0, 0);
+    icons->AddSequence("usericon");
+    UserIcons = icons;
+    chat_->BigMode = true;
+    chat_->AddRoom(10, 0, "Lobby", "forum", 0);
+    UserIcons = nullptr;
+    TChatroom* room = chat_->CurrentRoom();
+    EXPECT_EQ(204, room->View->Width());
+    ASSERT_NE(nullptr, room->Users->Icons);
+    EXPECT_EQ(&icons->Frames(), &room->Users->Icons->Frames());
+    EXPECT_TRUE(room->Users->Icons->Transparent);
+    FreeObject(icons);
+}

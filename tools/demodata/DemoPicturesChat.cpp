@@ -9,17 +9,17 @@ namespace {
 // A room tab: a framed panel with a speech bubble at its left; "on" (under the pointer)
 // is lighter than "of".
 DemoPicture roomTab(const std::string& name, bool hover, int r, int g, int b) {
-    const int w = 64, h = 20;
+    const int w = 72, h = 22;
     const auto shade = [hover](int v) { return hover ? v + 40 : v; };
     DemoPicture p = DemoFramedPanel(name, w, h, 5, DemoRgb(shade(r + 80), shade(g + 80), shade(b + 80)),
                                     DemoRgb(shade(r), shade(g), shade(b)), DemoRgb(r / 2, g / 2, b / 2), false);
     const std::uint32_t bubble = DemoRgb(240, 240, 240);
-    for (int y = 5; y < 12; ++y)
+    for (int y = 6; y < 13; ++y)
         for (int x = 6; x < 16; ++x) {
-            const double dx = (x - 10.5) / 5.0, dy = (y - 8.0) / 3.5;
+            const double dx = (x - 10.5) / 5.0, dy = (y - 9.0) / 3.5;
             if (dx * dx + dy * dy <= 1.0) p.pixels[std::size_t(y) * w + x] = bubble;
         }
-    for (int i = 0; i < 3; ++i) p.pixels[std::size_t(12 + i) * w + 8 - i] = bubble;  // the bubble's tail
+    for (int i = 0; i < 3; ++i) p.pixels[std::size_t(13 + i) * w + 8 - i] = bubble;  // the bubble's tail
     return p;
 }
 
