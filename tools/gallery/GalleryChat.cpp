@@ -10,27 +10,6 @@ namespace {
 
 std::string font(int n) { return FontMarkup::FontSwitch(static_cast<std::uint8_t>(n)); }
 
-// What the element tree walk leaves out: the lists' own bitmaps, the scroll bars' thumbs
-// and the tabs' blink overlays, drawn the way their painter draws them.
-void DrawImages(TMygfx* element, TPBitmap& buffer) {
-    if (!element->IsShowing()) return;
-    if (auto* image = dynamic_cast<TMyAbstractImage*>(element)) {
-        TMybitmap* b = image->Bitmap();
-        const TRect r = IntersectRect(element->AbsRect(), {0, 0, buffer.Width(), buffer.Height()});
-        if (b && !r.IsEmpty()) {
-            const TRect src = IntersectRect({r.Left - element->OriginX(), r.Top - element->OriginY(),
-                                             r.Right - element->OriginX(), r.Bottom - element->OriginY()},
-                                            {0, 0, b->Width(), b->Height()});
-            if (!src.IsEmpty()) {
-                b->EnsureLoaded();
-                b->KeyedRectToPBitmap(src.Left, src.Top, src.Right, src.Bottom, buffer, src.Left + element->OriginX(),
-                                      src.Top + element->OriginY());
-            }
-        }
-    }
-    for (TMygfx* child : element->Children()) DrawImages(child, buffer);
-}
-
 // The gallery's chat: four rooms with their tabs; the lobby is shown, with a few users.
 TChat* MakeChat(Gallery& g, TMygfx* root) {
     TChat* chat = nullptr;
@@ -72,21 +51,16 @@ void ShotsChat(Gallery& g) {
     icons->AddSequence("usericon");
     UserIcons = icons;
 
-    TMygfx* shown = nullptr;
-    const auto drawImages = [&](TPBitmap& buffer) { DrawImages(shown, buffer); };
-
     g.Shot("chat_room", 480, 256, [&](TMygfx* root) {
-        shown = root;
         MakeChat(g, root);
-    }, drawImages);
+    });
 
     // A line in a room that is not shown makes its tab blink; the overlay caught lit.
     g.Shot("chat_tab_blinking", 480, 256, [&](TMygfx* root) {
-        shown = root;
         TChat* chat = MakeChat(g, root);
         chat->AddLine(3, 2, 1, "Dmitri: anyone for a game?");
         g.Advance(10);
-    }, drawImages);
+    });
 
     UserIcons = nullptr;
     FreeObject(icons);
