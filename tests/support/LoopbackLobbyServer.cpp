@@ -197,7 +197,11 @@ void LoopbackLobbyServer::Accept() {
     if (fd < 0) return;
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (connFd_ >= 0) CloseConnection(true);  // a client that comes again has given up the old one
+    // A client that comes again has given up the old connection; what it sent there
+    // before is read first, whichever event the poll happened to report first.
+    while (connFd_ >= 0 && ReadConnection()) {
+    }
+    if (connFd_ >= 0) CloseConnection(true);
     connFd_ = fd;
     phase_ = Phase::Greeting;
     connRx_.clear();
@@ -206,13 +210,13 @@ void LoopbackLobbyServer::Accept() {
     state_.connections.emplace_back();
 }
 
-void LoopbackLobbyServer::ReadConnection() {
+bool LoopbackLobbyServer::ReadConnection() {
     char buffer[65536];
     const ssize_t n = ::recv(connFd_, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
     if (n <= 0) {
         CloseConnection(false);
-        return;
+        return false;
     }
     std::string bytes(buffer, static_cast<std::size_t>(n));
     state_.connections.back().received += bytes;
@@ -223,6 +227,7 @@ void LoopbackLobbyServer::ReadConnection() {
         connRx_ += bytes;
     }
     Process();
+    return true;
 }
 
 void LoopbackLobbyServer::TakeStreamBytes(const std::string& bytes) {
@@ -449,7 +454,14 @@ void LoopbackLobbyServer::Transmit() {
     while (!tx_.empty()) {
         const ssize_t n = ::send(connFd_, tx_.data(), tx_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
-            if (errno != EAGAIN && errno != EINTR) CloseConnection(false);
+            if (errno == EAGAIN || errno == EINTR) return;
+            // A peer that reset may have sent bytes that are still queued here; a server
+            // reads its socket to the end before the connection counts as gone, so what
+            // it holds does not depend on who noticed the reset first.
+            tx_.clear();
+            while (connFd_ >= 0 && ReadConnection()) {
+            }
+            if (connFd_ >= 0) CloseConnection(false);
             return;
         }
         state_.connections.back().sent += tx_.substr(0, static_cast<std::size_t>(n));

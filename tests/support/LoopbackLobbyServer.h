@@ -99,7 +99,8 @@ private:
     void Run();
     void Wake();
     void Accept();
-    void ReadConnection();
+    // Takes what the socket holds; false when nothing was there or the connection ended.
+    bool ReadConnection();
     void Process();
     bool ProcessStream();
     void TakeStreamBytes(const std::string& bytes);
