@@ -20,11 +20,7 @@ namespace {
 
 constexpr int kFontHeight = 10;
 
-struct Entry {
-    std::string name;
-    std::vector<std::uint8_t> body;
-    int width = 0, height = 0;
-};
+using Entry = test::PackEntry;
 
 // A font whose every character, the blank too, is Advance pixels wide.
 Entry font(const std::string& name, int advance) {
@@ -48,17 +44,7 @@ class ChatPack : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new test::ScratchFolder;
-        const std::string path = *folder_ / "chat.pac";
-        {
-            TMypack pack("", path);
-            for (const Entry& entry : chatEntries()) {
-                TMymem mem;
-                mem.WriteBuffer(entry.body.data(), static_cast<std::int32_t>(entry.body.size()));
-                pack.AddFile(entry.name, mem, entry.width, entry.height);
-            }
-            pack.Save();
-        }
-        Mypacks().Open(path);
+        test::OpenPackOf(*folder_ / "chat.pac", chatEntries());
     }
     static void TearDownTestSuite() {
         Mypacks().Close(*folder_ / "chat.pac");

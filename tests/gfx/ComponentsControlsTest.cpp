@@ -29,11 +29,7 @@ std::vector<std::uint8_t> picture(int w, int h, std::uint32_t pixel) {
     return entryBody(test::R32File(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, pixel)));
 }
 
-struct Entry {
-    std::string name;
-    std::vector<std::uint8_t> body;
-    int width = 0, height = 0;
-};
+using Entry = test::PackEntry;
 
 std::vector<Entry> controlEntries() {
     std::map<unsigned char, int> advances;
@@ -72,17 +68,7 @@ class Controls : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new test::ScratchFolder;
-        const std::string path = *folder_ / "controls.pac";
-        {
-            TMypack pack("", path);
-            for (const Entry& entry : controlEntries()) {
-                TMymem mem;
-                mem.WriteBuffer(entry.body.data(), static_cast<std::int32_t>(entry.body.size()));
-                pack.AddFile(entry.name, mem, entry.width, entry.height);
-            }
-            pack.Save();
-        }
-        Mypacks().Open(path);
+        test::OpenPackOf(*folder_ / "controls.pac", controlEntries());
     }
     static void TearDownTestSuite() {
         Mypacks().Close(*folder_ / "controls.pac");

@@ -30,11 +30,7 @@ std::vector<std::uint8_t> picture(int w, int h, std::uint32_t pixel) {
     return {file.begin() + 4, file.end()};
 }
 
-struct Entry {
-    std::string name;
-    std::vector<std::uint8_t> body;
-    int width = 0, height = 0;
-};
+using Entry = test::PackEntry;
 
 std::vector<Entry> tabEntries() {
     std::map<unsigned char, int> advances;
@@ -65,17 +61,7 @@ class Tabs : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new test::ScratchFolder;
-        const std::string path = *folder_ / "tabs.pac";
-        {
-            TMypack pack("", path);
-            for (const Entry& entry : tabEntries()) {
-                TMymem mem;
-                mem.WriteBuffer(entry.body.data(), static_cast<std::int32_t>(entry.body.size()));
-                pack.AddFile(entry.name, mem, entry.width, entry.height);
-            }
-            pack.Save();
-        }
-        Mypacks().Open(path);
+        test::OpenPackOf(*folder_ / "tabs.pac", tabEntries());
     }
     static void TearDownTestSuite() {
         Mypacks().Close(*folder_ / "tabs.pac");

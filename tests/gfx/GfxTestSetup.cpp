@@ -1,5 +1,7 @@
 #include "tests/gfx/GfxTestSetup.h"
 
+#include "core/MyMem.h"
+#include "core/MyPack.h"
 #include "core/MyTimer.h"
 #include "platform/SystemMessage.h"
 
@@ -33,4 +35,17 @@ std::vector<std::string> TakeGfxMessages() {
     out.swap(gMessages);
     return out;
 }
+void OpenPackOf(const std::string& path, const std::vector<PackEntry>& entries) {
+    {
+        TMypack pack("", path);
+        for (const PackEntry& entry : entries) {
+            TMymem mem;
+            mem.WriteBuffer(entry.body.data(), static_cast<std::int32_t>(entry.body.size()));
+            pack.AddFile(entry.name, mem, entry.width, entry.height);
+        }
+        pack.Save();
+    }
+    Mypacks().Open(path);
+}
+
 }  // namespace test
