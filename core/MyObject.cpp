@@ -20,6 +20,12 @@ void TMyObject::Release() {
     if (!inUse_) delete this;
 }
 
+TMyObjectLink::TMyObjectLink(TMyObject* object) : object_(object) {
+    if (!object) return;
+    if (!object->life_) object->life_ = std::make_shared<const bool>(true);
+    life_ = object->life_;
+}
+
 std::string CurrentExceptionMessage() {
     const std::exception_ptr current = std::current_exception();
     if (!current) return {};

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -25,9 +26,44 @@ protected:
     virtual ~TMyObject() = default;
 
 private:
+    friend class TMyObjectLink;
     bool inUse_ = false;
     bool releaseRequested_ = false;
     std::int32_t lockCount_ = 0;
+    // Made by the first link to the object; links see it expire when the object goes.
+    std::shared_ptr<const bool> life_;
+};
+
+// A link to an object that reads none once the object is gone or asked to go: for code
+// that reaches an object later than the code that knew it was alive (a deferred call, a
+// box held in a field across a modal wait). Main thread only, like the objects.
+class TMyObjectLink {
+public:
+    TMyObjectLink() = default;
+    TMyObjectLink(TMyObject* object);
+    TMyObject* Get() const {
+        return object_ && !life_.expired() && !object_->releaseRequested_ ? object_ : nullptr;
+    }
+    explicit operator bool() const { return Get() != nullptr; }
+
+private:
+    TMyObject* object_ = nullptr;
+    std::weak_ptr<const bool> life_;
+};
+
+// The same for a derived class.
+template <class T>
+class TMyLink {
+public:
+    TMyLink() = default;
+    TMyLink(T* object) : link_(object) {}
+    T* Get() const { return static_cast<T*>(link_.Get()); }
+    T* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    friend bool operator==(const TMyLink& link, const T* object) { return link.Get() == object; }
+
+private:
+    TMyObjectLink link_;
 };
 
 // Locks an object for the length of one outgoing call. unlock() gives the answer of

@@ -5,6 +5,7 @@
 #include "platform/EventLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <limits>
@@ -148,7 +149,9 @@ TMaintimer::~TMaintimer() { thread_.reset(); }
 
 void TMaintimer::RemoveAt(std::size_t index) {
     timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (static_cast<std::ptrdiff_t>(index) <= running_) --running_;
+    // Every tick under way, nested ones too, goes on with the timer that followed.
+    for (std::ptrdiff_t& running : running_)
+        if (static_cast<std::ptrdiff_t>(index) <= running) --running;
 }
 
 void TMaintimer::Add(TMyTimer* timer) {
@@ -165,47 +168,54 @@ void TMaintimer::Remove(TMyTimer* timer) {
     if (timers_.empty() && thread_) thread_->Suspend();
 }
 
-// Ticks never nest: a tick that arrives while one runs (a handler waiting in a nested loop)
-// is merged into the running one. Whether a modal wait may tick the other timers is decided
-// here alone.
-bool TMaintimer::MayStartTick() const { return !ticking_; }
+// The one place that decides what a nested tick may run. A modal wait inside a handler
+// keeps the program's other timers going (animations, the connection's keep-alive), but a
+// handler is never entered again while it runs: its own schedule resumes once it returns.
+bool TMaintimer::MayRun(const TMyTimer& timer) const { return !timer.running_; }
 
 void TMaintimer::Tick() {
-    if (!MayStartTick()) return;
     if (skipFirstTick_) {
         skipFirstTick_ = false;
         return;
     }
-    ticking_ = true;
-    running_ = 0;
+    const std::size_t frame = running_.size();
+    running_.push_back(0);
     const std::int64_t now = clock_.Counter();
-    while (running_ >= 0 && static_cast<std::size_t>(running_) < timers_.size()) {
-        TMyTimer* timer = timers_[static_cast<std::size_t>(running_)];
-        {
+    while (running_[frame] >= 0 && static_cast<std::size_t>(running_[frame]) < timers_.size()) {
+        TMyTimer* timer = timers_[static_cast<std::size_t>(running_[frame])];
+        if (MayRun(*timer)) {
             CallGuard guard(*timer);
+            timer->running_ = true;
             try {
                 timer->Tick(now);
             } catch (...) {
                 // Only OnError itself can get here; the tick goes on all the same.
                 platform::ReportCallbackError("timer error handler", std::current_exception());
             }
+            timer->running_ = false;
             (void)guard.unlock();
         }
         // Past the timer whose turn it was: a timer that left the list during its turn
         // (disabled or released) has already moved the index back onto its follower.
-        ++running_;
+        ++running_[frame];
     }
-    running_ = -1;
-    ticking_ = false;
+    running_.pop_back();
 }
 
 // ---- TTimerThread ----
 
+struct TTimerThread::HandOver {
+    TMaintimer* owner;               // touched on the main thread only
+    std::atomic<bool> pending{false};  // a tick waits in the loop's queue
+};
+
 TTimerThread::TTimerThread(TMaintimer& owner, platform::EventLoop& loop)
-    : owner_(&owner), loop_(loop), worker_([this](std::stop_token stop) { Execute(stop); }) {}
+    : handOver_(std::make_shared<HandOver>(&owner)),
+      loop_(loop),
+      worker_([this](std::stop_token stop) { Execute(stop); }) {}
 
 TTimerThread::~TTimerThread() {
-    owner_ = nullptr;
+    handOver_->owner = nullptr;
     worker_.request_stop();  // also frees a hand-over still waiting for the main thread
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
@@ -234,14 +244,15 @@ bool TTimerThread::Parked() const {
     return parked_;
 }
 
-void TTimerThread::SyncTick() {
-    if (owner_) platform::RunGuarded("timer tick", [this] { owner_->Tick(); });
-}
-
 void TTimerThread::Execute(std::stop_token stop) {
     const std::int64_t period = kPeriod.count();
     std::int64_t next = monotonicNs();
-    const platform::EventLoop::Task tick = [this] { SyncTick(); };
+    // The queued tick holds the hand-over, not the thread object, which may be gone by the
+    // time the loop runs it.
+    const platform::EventLoop::Task tick = [handOver = handOver_] {
+        handOver->pending.store(false);
+        if (TMaintimer* owner = handOver->owner) platform::RunGuarded("timer tick", [owner] { owner->Tick(); });
+    };
     while (!stop.stop_requested()) {
         {
             std::unique_lock lock(mutex_);
@@ -262,6 +273,6 @@ void TTimerThread::Execute(std::stop_token stop) {
         }
         if (stop.stop_requested()) break;
         if (Suspended()) continue;
-        (void)loop_.InvokeAndWait(tick, stop);
+        if (!handOver_->pending.exchange(true)) loop_.Post(tick);
     }
 }

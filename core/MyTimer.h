@@ -103,6 +103,9 @@ protected:
 private:
     friend class TMaintimer;
     void Tick(std::int64_t now);
+    // Whether the timer's turn in a tick is under way (its handler may be waiting in a
+    // nested loop); a nested tick passes it over.
+    bool running_ = false;
     // Calls one handler locked and under the error capture; true when a release was asked.
     template <class Call>
     bool CallHandler(std::uintptr_t code, Call&& call);
@@ -115,15 +118,17 @@ private:
     std::int64_t startTime_ = 0;
 };
 
-// The worker that turns a periodic 3 ms wake-up into ticks on the main loop. Each tick is
-// handed over synchronously (the worker waits until the main thread has run it), so while
-// the main thread is busy further periods merge into one pending tick. Starts suspended.
+// The worker that turns a periodic 3 ms wake-up into ticks on the main loop. At most one
+// tick waits for the main thread at a time: while it is busy, further periods merge into
+// that pending one. The worker does not wait for a tick to finish, so a handler that waits
+// in a nested loop (a modal box) still gets ticks for the other timers. Starts suspended.
 class TTimerThread {
 public:
     static constexpr std::chrono::nanoseconds kPeriod = std::chrono::milliseconds(3);
 
     TTimerThread(TMaintimer& owner, platform::EventLoop& loop);
-    // Clears the owner, stops the worker and waits for it. Not from inside a tick.
+    // Clears the owner (a tick still queued then does nothing), stops the worker and waits
+    // for it. Not from inside a tick.
     ~TTimerThread();
     TTimerThread(const TTimerThread&) = delete;
     TTimerThread& operator=(const TTimerThread&) = delete;
@@ -134,10 +139,10 @@ public:
     bool Parked() const;     // the worker is actually waiting to be resumed
 
 private:
+    struct HandOver;  // shared with the queued tick, which may outlive the thread object
     void Execute(std::stop_token stop);
-    void SyncTick();  // on the main thread
 
-    TMaintimer* owner_;  // touched on the main thread only
+    std::shared_ptr<HandOver> handOver_;
     platform::EventLoop& loop_;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
@@ -164,24 +169,28 @@ public:
     void Remove(TMyTimer* timer);
 
     // One tick: runs each enabled timer against one reading of the clock. The first tick
-    // after construction does nothing. A tick asked for while one runs returns at once.
+    // after construction does nothing. Ticks nest: a tick that comes while a handler waits
+    // in a nested loop runs the other timers with its own reading of the clock, passing
+    // over every timer whose turn is still under way.
     void Tick();
 
     std::size_t Count() const { return timers_.size(); }
     TMyTimer* Item(std::size_t index) const { return timers_.at(index); }
-    bool Ticking() const { return ticking_; }
+    // Whether a tick is under way; Depth counts the nested ones too.
+    bool Ticking() const { return !running_.empty(); }
+    std::size_t Depth() const { return running_.size(); }
     platform::Clock& Clock() const { return clock_; }
     TTimerThread* Thread() const { return thread_.get(); }  // none when ticked by hand
 
 private:
-    bool MayStartTick() const;
+    bool MayRun(const TMyTimer& timer) const;
     void RemoveAt(std::size_t index);
 
     platform::Clock& clock_;
     std::vector<TMyTimer*> timers_;
-    std::ptrdiff_t running_ = -1;  // -1 outside a tick
+    // The running index of each tick under way, the outermost first.
+    std::vector<std::ptrdiff_t> running_;
     bool skipFirstTick_ = true;
-    bool ticking_ = false;
     std::unique_ptr<TTimerThread> thread_;
 };
 

@@ -223,9 +223,17 @@ void TForm::keyUp(int virtualKey, unsigned shift) {
 void TForm::keyPress(char cp1252) {
     CallGuard guard(*this);
     char key = cp1252;
-    if (KeyPreview && OnKeyPress) OnKeyPress(this, key);
+    // Called through a copy: a handler that opens a message box has the box take this
+    // event over (and give it back) while the handler still runs.
+    if (KeyPreview && OnKeyPress) {
+        const auto handler = OnKeyPress;
+        handler(this, key);
+    }
     if (key == 0 || focus_.keyPress(key)) return;
-    if (!KeyPreview && OnKeyPress) OnKeyPress(this, key);
+    if (!KeyPreview && OnKeyPress) {
+        const auto handler = OnKeyPress;
+        handler(this, key);
+    }
 }
 
 void TForm::activated() {

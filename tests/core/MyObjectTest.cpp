@@ -76,3 +76,20 @@ TEST(CurrentExceptionMessage, GivesTheHandledMessage) {
         EXPECT_EQ(CurrentExceptionMessage(), "boom in Test (item)");
     }
 }
+
+TEST(TMyObjectLink, ReadsNoneOnceTheObjectIsAskedToGoOrGone) {
+    bool gone = false;
+    auto* p = new Probe(gone);
+    TMyLink<Probe> link(p);
+    TMyLink<Probe> second(p);  // a second link shares the object's life token
+    EXPECT_EQ(link.Get(), p);
+    p->Lock();
+    FreeObject(p);  // deferred: the object still exists, but it is going
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(link.Get(), nullptr);
+    EXPECT_TRUE(p->Unlock());
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(link);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(TMyLink<Probe>());
+}

@@ -368,18 +368,24 @@ TEST_F(MyTimerTest, FailingErrorHandlerIsReportedAndTheTickGoesOn) {
     EXPECT_TRUE(bad->IsUnlocked());
 }
 
-TEST_F(MyTimerTest, TickArrivingInsideATickIsMerged) {
-    // A handler that waits modally lets the loop deliver further ticks; they must not run
-    // the timers again inside the handler.
+TEST_F(MyTimerTest, TickInsideAWaitingHandlerRunsTheOtherTimersButNotTheWaitingOne) {
+    // A handler that waits modally lets the loop deliver further ticks: the other timers
+    // go on inside the wait, with the clock read anew, while the waiting handler is not
+    // entered again.
     TMyTimer* waiting = make(100);
     TMyTimer* other = counting(100, "other");
     int depth = 0;
     int maxDepth = 0;
+    bool wait = true;
     waiting->OnTimer = [&](TMyTimer*) {
         maxDepth = std::max(maxDepth, ++depth);
         order.push_back("waiting");
-        advanceMs(500);
-        tick();  // what a nested wait would deliver
+        if (wait) {
+            wait = false;
+            advanceMs(500);
+            tick();  // what a nested wait would deliver
+            order.push_back("waited");
+        }
         --depth;
     };
     waiting->SetEnabled(true);
@@ -387,12 +393,43 @@ TEST_F(MyTimerTest, TickArrivingInsideATickIsMerged) {
     advanceMs(101);
     tick();
     EXPECT_EQ(maxDepth, 1);
-    // The clock was read once for the tick: 'other' caught up only to the tick's own time.
-    EXPECT_EQ(order, (std::vector<std::string>{"waiting", "other"}));
+    // Inside the wait 'other' caught up to the nested tick's time (600 ms: 6 calls); the
+    // outer tick's own, older reading then finds nothing more due for it.
+    EXPECT_EQ(order, (std::vector<std::string>{"waiting", "other", "other", "other", "other", "other", "other",
+                                               "waited"}));
     EXPECT_FALSE(MainTimer().Ticking());
-    tick();  // the next tick sees the time that passed meanwhile
+    tick();  // the waiting timer catches up on what it missed meanwhile
     EXPECT_EQ(calls("waiting"), 6);
     EXPECT_EQ(calls("other"), 6);
+}
+
+TEST_F(MyTimerTest, TimerThreadKeepsTickingWhileAHandlerWaitsInANestedLoop) {
+    // With the real worker: a handler pumps the loop until another timer has fired twice.
+    // Had the worker waited for the outer tick to finish, no tick would come and the wait
+    // would run into its time-out.
+    ResetMainTimer({&clock, true});
+    TMyTimer* waiting = make(100);
+    TMyTimer* other = counting(100, "other");
+    bool waited = false;
+    int reentered = 0;
+    bool inside = false;
+    waiting->OnTimer = [&](TMyTimer*) {
+        if (inside) ++reentered;
+        inside = true;
+        waited = pumpMainLoopUntil([&] {
+            advanceMs(100);
+            return calls("other") >= 2;
+        });
+        inside = false;
+        waiting->SetEnabled(false);
+    };
+    waiting->SetEnabled(true);
+    advanceMs(101);
+    other->SetEnabled(true);
+    ASSERT_TRUE(pumpMainLoopUntil([&] { return !waiting->GetEnabled(); }));
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(reentered, 0);
+    other->SetEnabled(false);
 }
 
 TEST_F(MyTimerTest, TimerThreadRunsOnlyWhileATimerIsEnabled) {
