@@ -257,6 +257,26 @@ TEST_F(MsgBoxTest, ClosingAModalBoxFromOutsideAnswersZero) {
     EXPECT_FALSE(form->KeyPreview);
 }
 
+TEST_F(MsgBoxTest, WaitNeverWritesToTheCallersVariableFreedMeanwhile) {
+    // The box is kept in a field of an object (a game) that a handler frees while the box
+    // waits; the sanitizer fails the test should the wait write to the field afterwards.
+    struct Game {
+        TMsgformRef box;
+    };
+    auto* game = new Game;
+    const std::uint8_t answer = MsgBoxIdle(painter, "hello", "", MsgOk, mbOk, 0, game->box, false, [&](TMsgform* box) {
+        Later([&game, box] {
+            EXPECT_EQ(game->box.Get(), box);
+            delete game;
+            game = nullptr;
+            CloseMsgform(box);
+        });
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(game, nullptr);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(MsgBoxTest, WaitEndsWithZeroWhenThePainterOrTheWindowGoes) {
     struct Case {
         const char* name;
