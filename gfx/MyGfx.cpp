@@ -2155,33 +2155,9 @@ void TMygfxControl::HideHook() {
     if (window_) window_->setVisible(false);
 }
 
-void TMygfxControl::SetPosition(std::int32_t left, std::int32_t top) {
-    TMygfx::SetPosition(left, top);
-    PlaceWindow();
-}
-
-void TMygfxControl::SetLeft(std::int32_t left) {
-    TMygfx::SetLeft(left);
-    PlaceWindow();
-}
-
-void TMygfxControl::SetTop(std::int32_t top) {
-    TMygfx::SetTop(top);
-    PlaceWindow();
-}
-
-void TMygfxControl::SetHeight(std::int32_t height) {
-    TMygfx::SetHeight(height);
-    PlaceWindow();
-}
-
-void TMygfxControl::SetWidth(std::int32_t width) {
-    TMygfx::SetWidth(width);
-    PlaceWindow();
-}
-
 void TMygfxControl::UpdateBounds() {
-    // Also when an ancestor moves: the view stays where the element is.
+    // Every move and resize, the element's own or an ancestor's, comes through here: the
+    // view stays where the element is.
     TMygfx::UpdateBounds();
     PlaceWindow();
 }
@@ -2217,32 +2193,8 @@ void TMygfxContainer::SetControl(platform::ChildView* control) {
 }
 
 // The view sits at the element's absolute position, where its hole is cut, also when the
-// container lies inside another element.
-void TMygfxContainer::SetHeight(std::int32_t height) {
-    TMygfx::SetHeight(height);
-    PlaceControl();
-}
-
-void TMygfxContainer::SetWidth(std::int32_t width) {
-    TMygfx::SetWidth(width);
-    PlaceControl();
-}
-
-void TMygfxContainer::SetLeft(std::int32_t left) {
-    TMygfx::SetLeft(left);
-    PlaceControl();
-}
-
-void TMygfxContainer::SetTop(std::int32_t top) {
-    TMygfx::SetTop(top);
-    PlaceControl();
-}
-
-void TMygfxContainer::SetPosition(std::int32_t left, std::int32_t top) {
-    TMygfx::SetPosition(left, top);
-    PlaceControl();
-}
-
+// container lies inside another element: every move and resize, its own or an ancestor's,
+// comes through here.
 void TMygfxContainer::UpdateBounds() {
     TMygfx::UpdateBounds();
     PlaceControl();

@@ -947,11 +947,6 @@ public:
 
     void ShowHook() override;
     void HideHook() override;
-    void SetPosition(std::int32_t left, std::int32_t top) override;
-    void SetLeft(std::int32_t left) override;
-    void SetTop(std::int32_t top) override;
-    void SetHeight(std::int32_t height) override;
-    void SetWidth(std::int32_t width) override;
     void UpdateBounds() override;
     // A preview moves the real view: the control becomes a child of its overlay target at
     // the destination rectangle, its view in the target's window.
@@ -975,11 +970,6 @@ public:
     void SetControl(platform::ChildView* control);
     platform::ChildView* Control() const { return control_; }
 
-    void SetHeight(std::int32_t height) override;
-    void SetWidth(std::int32_t width) override;
-    void SetLeft(std::int32_t left) override;
-    void SetTop(std::int32_t top) override;
-    void SetPosition(std::int32_t left, std::int32_t top) override;
     void UpdateBounds() override;
     void ShowHook() override;
     void HideHook() override;
