@@ -1,5 +1,7 @@
 #include "tests/support/FaultProxy.h"
 
+#include "tests/support/LoopbackListen.h"
+
 #include <arpa/inet.h>
 #include <algorithm>
 #include <cerrno>
@@ -47,15 +49,7 @@ int connectTo(std::uint16_t port) {
 
 FaultProxy::FaultProxy(std::uint16_t targetPort, Options options)
     : targetPort_(targetPort), options_(options), random_(options.seed) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listenFd_, 8) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error(std::string("fault proxy cannot listen: ") + std::strerror(errno));
-    port_ = ntohs(a.sin_port);
+    listenFd_ = ListenOnLoopback(port_, "fault proxy");
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this] { Run(); });
 }

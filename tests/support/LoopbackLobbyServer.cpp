@@ -1,5 +1,7 @@
 #include "tests/support/LoopbackLobbyServer.h"
 
+#include "tests/support/LoopbackListen.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
@@ -69,15 +71,7 @@ void abortiveClose(int fd) {
 
 LoopbackLobbyServer::LoopbackLobbyServer(const ConnectionSettings& settings, Options options)
     : settings_(settings), options_(options) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listenFd_, 8) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error(std::string("test server cannot listen: ") + std::strerror(errno));
-    port_ = ntohs(a.sin_port);
+    listenFd_ = ListenOnLoopback(port_, "test server");
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this] { Run(); });
 }
