@@ -8,6 +8,7 @@
 #include "tools/demodata/DemoSounds.h"
 #include "tools/demodata/FontRasterizer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -59,6 +60,24 @@ std::string iniText(const fs::path& file) {
     return out;
 }
 
+// An ini entry of the pack is its base file data/NAME.ini followed by every fragment in
+// data/NAME/*.ini in name order, so each window or game keeps its sections in a file of
+// its own. A section lives in one file only.
+std::string iniSources(const std::string& name) {
+    std::string text = iniText(fs::path(kSources) / (name + ".ini"));
+    const fs::path folder = fs::path(kSources) / name;
+    if (!fs::is_directory(folder)) return text;
+    std::vector<fs::path> parts;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".ini") parts.push_back(entry.path());
+    std::sort(parts.begin(), parts.end());
+    for (const fs::path& part : parts) {
+        if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
+        text += iniText(part);
+    }
+    return text;
+}
+
 void add(TMypack& pack, const std::string& name, const std::vector<std::uint8_t>& body, int w, int h) {
     TMymem mem;
     mem.WriteBuffer(body.data(), static_cast<std::int32_t>(body.size()));
@@ -82,9 +101,9 @@ int main(int argc, char** argv) {
         fs::remove(packFile);
         TMypack pack("", packFile.string());
         std::printf("demodata: %s\n", packFile.c_str());
-        for (const char* ini : {"settings.ini", "text-en.ini"}) {
-            const std::string text = iniText(fs::path(kSources) / ini);
-            add(pack, ini, std::vector<std::uint8_t>(text.begin(), text.end()), 0, 0);
+        for (const char* ini : {"settings", "text-en"}) {
+            const std::string text = iniSources(ini);
+            add(pack, std::string(ini) + ".ini", std::vector<std::uint8_t>(text.begin(), text.end()), 0, 0);
         }
         for (const FontSpec& spec : fontSpecs()) {
             const RenderedFont font = RenderFont(spec);

@@ -1,0 +1,17 @@
+#include "lobby/LobbyGlobals.h"
+
+bool DebugStart = false;
+std::string StartUserName;
+std::string StartPassword;
+bool StartingUp = false;
+std::string LanguageCode = "en";
+
+Tnet* LobbyNet = nullptr;
+
+std::string WebHostPrefix;
+std::string SessionName;
+std::string WebKey;
+std::int32_t ServerId = 0;
+std::int32_t ServerUtcOffset = 0;
+std::int32_t MemberFlag = 0;
+std::int32_t OptionBits = 0;

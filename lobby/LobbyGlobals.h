@@ -1,0 +1,28 @@
+#pragma once
+// The lobby's program-wide state: one instance each, read by the windows, the dispatcher
+// and the games, each set where its owner says (start-up, logon, lobby lookup, logon
+// reply). Main thread only. Add a global here when more than one module reads it.
+#include <cstdint>
+#include <string>
+
+class Tnet;
+
+// Start-up (command line and options).
+extern bool DebugStart;             // "/debug" was given
+extern std::string StartUserName;   // "username=" value; read and cleared by the logon window
+extern std::string StartPassword;   // "password=" value; read and cleared by the logon window
+extern bool StartingUp;             // from the splash until every form exists
+extern std::string LanguageCode;    // language in use, default "en"
+
+// The lobby connection, made by the logon window at each attempt; none before the first
+// attempt and after a failed or cancelled one. Every user checks it.
+extern Tnet* LobbyNet;
+
+// Lobby lookup and logon reply.
+extern std::string WebHostPrefix;   // put before the maker's domain in the browser games' address
+extern std::string SessionName;     // the logged-on name as the server knows it
+extern std::string WebKey;          // the key the web pages take in place of the password
+extern std::int32_t ServerId;
+extern std::int32_t ServerUtcOffset;
+extern std::int32_t MemberFlag;     // member value of the logged-on user (logon reply, fan status)
+extern std::int32_t OptionBits;     // option bits the server keeps for the user

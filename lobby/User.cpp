@@ -1,0 +1,3 @@
+#include "lobby/User.h"
+
+TUser OwnUser;
