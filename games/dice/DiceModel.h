@@ -1,0 +1,114 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// What the dice games share apart from drawing: the generator behind every roll, counting
+// the faces on the table, picking dice to hold, a score sheet's cells and its texts.
+// Plain values only (no painter, no timers), so the games, the tools and the tests use the
+// same rules.
+namespace DiceModel {
+
+// The most dice a game puts on the table (PowerYatzy's power die included).
+inline constexpr std::size_t MaxDice = 6;
+inline constexpr std::int32_t Faces = 6;
+
+// The dice games' own generator: state := state * 134775813 + 1 (mod 2^32), and a draw below
+// N is the high 32 bits of the new state times N. One object per game, so a game's rolls
+// depend on its own seed only.
+class TDiceRandom {
+public:
+    explicit TDiceRandom(std::uint32_t seed = 0) : state_(seed) {}
+
+    // 0 .. N - 1 (0 for N = 0; the state moves on either way).
+    std::uint32_t Below(std::uint32_t n);
+    // A die's face 1 .. Faces.
+    std::int32_t Face(std::int32_t faces = Faces) { return 1 + static_cast<std::int32_t>(Below(faces)); }
+
+    std::uint32_t State() const { return state_; }
+    void SetState(std::uint32_t state) { state_ = state; }
+
+private:
+    std::uint32_t state_;
+};
+
+// How many dice show each face: c(f) of the rules. Values outside 1..6 (a die showing
+// nothing yet) count nowhere.
+class TFaceCounts {
+public:
+    explicit TFaceCounts(std::span<const std::int32_t> dice);
+
+    // 0 outside 1..6.
+    std::int32_t operator[](std::int32_t face) const;
+    // The sum of the faces counted.
+    std::int32_t Sum() const { return sum_; }
+    // The dice counted.
+    std::int32_t Dice() const { return dice_; }
+
+    // The highest face shown at least N times, leaving out the faces given (0 = none left
+    // out); 0 when there is none.
+    std::int32_t HighestAtLeast(std::int32_t n, std::int32_t except1 = 0, std::int32_t except2 = 0) const;
+    // The highest face shown exactly N times, leaving out Except; 0 when there is none.
+    std::int32_t HighestExactly(std::int32_t n, std::int32_t except = 0) const;
+    // The face shown most often, a tie going to the higher face, leaving out Except;
+    // 0 when none of the other faces shows.
+    std::int32_t MostOften(std::int32_t except = 0) const;
+    // The highest face shown; 0 when no die shows one.
+    std::int32_t HighestShown() const { return HighestAtLeast(1); }
+    // Some face shows at least N times.
+    bool AnyAtLeast(std::int32_t n) const { return HighestAtLeast(n) != 0; }
+    // The number of faces shown exactly N times.
+    std::int32_t FacesExactly(std::int32_t n) const;
+    // The number of faces From..To that no die shows.
+    std::int32_t Missing(std::int32_t from, std::int32_t to) const;
+    // Every face From..To shows.
+    bool AllPresent(std::int32_t from, std::int32_t to) const { return Missing(from, to) == 0; }
+
+private:
+    std::array<std::int32_t, Faces + 1> count_{};
+    std::int32_t sum_ = 0;
+    std::int32_t dice_ = 0;
+};
+
+// Which dice to hold, marked in die order over the dice on the table.
+class THoldMask {
+public:
+    explicit THoldMask(std::span<const std::int32_t> dice);
+
+    // "K of face F": marks the first dice, in die order, that show F until K of them are
+    // marked (dice marked before count toward K).
+    void Mark(std::int32_t k, std::int32_t face);
+    // Every die showing the face.
+    void MarkAll(std::int32_t face);
+    // Every die showing From..To.
+    void MarkRange(std::int32_t from, std::int32_t to);
+
+    bool operator[](std::size_t die) const { return die < size_ && marked_[die]; }
+    std::size_t Size() const { return size_; }
+    std::int32_t Count() const;
+    bool All() const { return Count() == static_cast<std::int32_t>(size_); }
+    const std::array<bool, MaxDice>& Marks() const { return marked_; }
+
+private:
+    std::array<std::int32_t, MaxDice> dice_{};
+    std::array<bool, MaxDice> marked_{};
+    std::size_t size_ = 0;
+};
+
+// One cell of a score sheet. Decided marks a bonus cell whose bonus has been given, so it is
+// sent once.
+struct TSheetCell {
+    std::int32_t Value = 0;
+    bool Filled = false;
+    bool Decided = false;
+    friend bool operator==(const TSheetCell&, const TSheetCell&) = default;
+};
+
+// The upper sum's distance to par: "+ " and the number from 0 up, else "- " and its size.
+std::string ParText(std::int32_t difference);
+// A cell the player writes: nothing while free, "X" for a written 0, else the number.
+std::string CellText(const TSheetCell& cell);
+
+}  // namespace DiceModel

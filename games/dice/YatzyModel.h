@@ -1,0 +1,121 @@
+#pragma once
+#include "games/dice/DiceModel.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Yatzy with six dice: the 21 rows of a score sheet, the score of every row, the bonus, the
+// sheet's texts and the automatic player that plays a turn for an absent player. Nothing
+// here draws or waits; the game window, the tools and the tests all drive these rules.
+// The other six-dice games reuse the row scores (TripleYatzy counts them once, twice and
+// three times).
+namespace YatzyModel {
+
+inline constexpr std::int32_t RowCount = 21;
+inline constexpr std::int32_t DiceCount = 6;
+inline constexpr std::int32_t UpperSumRow = 7;
+inline constexpr std::int32_t BonusRow = 8;
+inline constexpr std::int32_t ChanceRow = 19;
+inline constexpr std::int32_t YatzyRow = 20;
+inline constexpr std::int32_t TotalRow = 21;
+inline constexpr std::int32_t BonusThreshold = 84;
+inline constexpr std::int32_t BonusValue = 50;
+inline constexpr std::int32_t RollsPerTurn = 3;
+
+using TDiceValues = std::array<std::int32_t, DiceCount>;
+
+// Rows the sheet computes itself; a player never writes them.
+bool IsComputedRow(std::int32_t row);
+
+// The score of Row for the dice on the table; 0 for the computed rows and every row
+// outside 1..20.
+std::int32_t ScoreOf(std::int32_t row, std::span<const std::int32_t> dice);
+// Every row's score at once (index = row; computed rows 0).
+std::array<std::int32_t, RowCount + 1> ScoreAll(std::span<const std::int32_t> dice);
+
+// One player's sheet. Rows are 1-based; the computed rows (7, 8, 21) count as filled from
+// the start, so no one can choose them.
+class TSheet {
+public:
+    TSheet() { Reset(); }
+
+    void Reset();
+    // The row lies in 1..21 and has no score yet.
+    bool RowFree(std::int32_t row) const;
+    // Row 0 and rows beyond 21 read as an empty cell.
+    const DiceModel::TSheetCell& Cell(std::int32_t row) const;
+    std::int32_t Value(std::int32_t row) const { return Cell(row).Value; }
+    // Writes the value and marks the row filled, then works out the sums again. Rows
+    // outside 1..21 are ignored.
+    void SetRowValue(std::int32_t row, std::int32_t value);
+    // Gives the bonus row its value and marks the bonus decided.
+    void DecideBonus(std::int32_t value);
+    bool BonusDecided() const { return rows_[BonusRow].Decided; }
+
+    // Rows 7, 8 and 21 from the rows written so far.
+    void Update();
+    // What the row's cell shows.
+    std::string CellText(std::int32_t row) const;
+
+    std::int32_t UpperFilled() const;
+    // The filled upper rows added up.
+    std::int32_t UpperSum() const;
+    std::int32_t Total() const { return rows_[TotalRow].Value; }
+    // No row is left to write.
+    bool Full() const;
+
+    friend bool operator==(const TSheet&, const TSheet&) = default;
+
+private:
+    std::array<DiceModel::TSheetCell, RowCount + 1> rows_{};
+};
+
+// One score message of the turn: the row and its value, in the order they go out.
+struct TScoreMessage {
+    std::int32_t Row = 0;
+    std::int32_t Value = 0;
+    friend bool operator==(const TScoreMessage&, const TScoreMessage&) = default;
+};
+
+struct TScoreResult {
+    std::int32_t Score = 0;
+    // A person wrote a Yatzy: the game plays its sound.
+    bool YatzySound = false;
+    // A bonus decided by this score goes out before the row itself.
+    std::vector<TScoreMessage> Messages;
+};
+
+// Writes the row's score for the dice into the sheet and decides the bonus when this score
+// settles it.
+TScoreResult ScoreRow(TSheet& sheet, std::int32_t row, std::span<const std::int32_t> dice, bool automatic);
+
+// The automatic player. Rolls is the number of rolls made in this turn.
+std::int32_t ChooseTarget(const TSheet& sheet, std::span<const std::int32_t> dice, std::int32_t rolls);
+DiceModel::THoldMask HoldForTarget(std::int32_t target, std::span<const std::int32_t> dice);
+// 0 only when no row is free.
+std::int32_t ChooseFinalRow(const TSheet& sheet, std::span<const std::int32_t> dice);
+
+// What the automatic player does after a roll: hold the marked dice and roll again, or
+// (after the last roll, or with every die held) write the row.
+struct TAutoMove {
+    bool SetHolds = false;
+    std::array<bool, DiceCount> Hold{};
+    bool Score = false;
+    std::int32_t Row = 0;
+};
+TAutoMove AutoMove(const TSheet& sheet, std::span<const std::int32_t> dice, std::int32_t rolls);
+
+// A whole turn of the automatic player on its own: every unheld die gets a face from the
+// generator in die order, as a game rolls them. Dice end as the turn left them; the result
+// is the score written (no row when the sheet was full).
+struct TTurn {
+    std::int32_t Rolls = 0;
+    TScoreResult Result;
+    std::int32_t Row = 0;
+};
+TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom& random);
+
+}  // namespace YatzyModel
