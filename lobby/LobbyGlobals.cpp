@@ -5,6 +5,7 @@ std::string StartUserName;
 std::string StartPassword;
 bool StartingUp = false;
 std::string LanguageCode = "en";
+TInifile* OptionsIni = nullptr;
 
 Tnet* LobbyNet = nullptr;
 
@@ -15,3 +16,5 @@ std::int32_t ServerId = 0;
 std::int32_t ServerUtcOffset = 0;
 std::int32_t MemberFlag = 0;
 std::int32_t OptionBits = 0;
+
+std::int32_t GuestIcon = GameIconBase + 1;

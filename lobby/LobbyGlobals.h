@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <string>
 
+class TInifile;
 class Tnet;
+
+// The version every error record carries.
+inline constexpr const char* ClientVersion = "Tavaline7.07.01";
 
 // Start-up (command line and options).
 extern bool DebugStart;             // "/debug" was given
@@ -13,6 +17,9 @@ extern std::string StartUserName;   // "username=" value; read and cleared by th
 extern std::string StartPassword;   // "password=" value; read and cleared by the logon window
 extern bool StartingUp;             // from the splash until every form exists
 extern std::string LanguageCode;    // language in use, default "en"
+// The user's options, "Options.ini" in the program's folder (writable); made by the
+// start-up, none before. Readers take the defaults while there is none.
+extern TInifile* OptionsIni;
 
 // The lobby connection, made by the logon window at each attempt; none before the first
 // attempt and after a failed or cancelled one. Every user checks it.
@@ -26,3 +33,11 @@ extern std::int32_t ServerId;
 extern std::int32_t ServerUtcOffset;
 extern std::int32_t MemberFlag;     // member value of the logged-on user (logon reply, fan status)
 extern std::int32_t OptionBits;     // option bits the server keeps for the user
+
+// Frame numbers (1-based) of the user-state icons UserIcons that the lobby window builds:
+// 60 face pictures, then the friend icons, one icon per registered game type from
+// GameIconBase + 1 on, and last the guest icon. An icon above GameIconBase (and below
+// GuestIcon) means the user plays the game type with that index.
+inline constexpr std::int32_t FriendIconBase = 61;  // "Neutral"
+inline constexpr std::int32_t GameIconBase = 63;    // FriendIconBase + 2: "Small_on"
+extern std::int32_t GuestIcon;                      // GameIconBase + game types + 1

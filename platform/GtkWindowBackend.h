@@ -19,6 +19,9 @@ namespace platform {
 // False where the server lacks the extension. For the real-window tests.
 bool InjectPointerMove(Point screen);
 bool InjectButton(int button, bool down);
+// A key of the keyboard going down or up, named by its X key symbol (0x61 "a", 0xff0d
+// Return), the same way; false also when the keyboard has no key for the symbol.
+bool InjectKey(std::uint32_t keysym, bool down);
 
 // What the screen shows in area (screen coordinates), fourth byte 0. For the real-window
 // tests; needs an open GTK window system.

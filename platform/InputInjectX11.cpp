@@ -34,4 +34,14 @@ bool InjectButton(int button, bool down) {
     return true;
 }
 
+bool InjectKey(std::uint32_t keysym, bool down) {
+    Display* x = testDisplay();
+    if (!x) return false;
+    const KeyCode code = XKeysymToKeycode(x, static_cast<KeySym>(keysym));
+    if (code == 0) return false;
+    XTestFakeKeyEvent(x, code, down ? True : False, CurrentTime);
+    XFlush(x);
+    return true;
+}
+
 }  // namespace platform

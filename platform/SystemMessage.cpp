@@ -16,6 +16,7 @@ std::mutex gMutex;
 MessageSink gSink;
 std::function<void()> gBeforeExit;
 bool gFatalThrows = false;
+ExitHook gExitHook;
 
 bool displayAvailable() {
     const char* display = std::getenv("DISPLAY");
@@ -76,6 +77,26 @@ void FatalExit(const std::string& caption, const std::string& text, int code) {
     ShowSystemMessage(caption, text);
     if (gFatalThrows) throw FatalExitRequested(caption, text, code == 0 ? 1 : code);
     std::_Exit(code == 0 ? 1 : code);
+}
+
+void SetExitHook(ExitHook hook) {
+    std::lock_guard lock(gMutex);
+    gExitHook = std::move(hook);
+}
+
+void ExitProgram(int code) {
+    RunBeforeExit();
+    ExitHook hook;
+    {
+        std::lock_guard lock(gMutex);
+        hook = gExitHook;
+    }
+    if (hook) {
+        hook(code);
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 }  // namespace platform

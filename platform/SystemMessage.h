@@ -25,6 +25,14 @@ void RunBeforeExit();
 [[noreturn]] void FatalExit(const std::string& caption, const std::string& text, int code = 1);
 void SetFatalExitThrows(bool on);
 
+// The one road out for the deliberate exits (the lobby closed, a restart handed over): the
+// before-exit flush, then the process ends with code at once, without running the global
+// destructors (the program's globals live until the process ends). With an exit hook set
+// (tests) the hook is called after the flush instead, and the call returns.
+void ExitProgram(int code);
+using ExitHook = std::function<void(int code)>;
+void SetExitHook(ExitHook hook);
+
 struct FatalExitRequested : std::runtime_error {
     FatalExitRequested(std::string caption, std::string text, int code)
         : std::runtime_error(caption + ": " + text), caption(std::move(caption)), text(std::move(text)), code(code) {}
