@@ -1,0 +1,227 @@
+#pragma once
+#include "gfx/MyGfxElement.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// ---- Images and frame lists -------------------------------------------------------------
+
+// Draws the picture of a render-cache entry; Sender is the element being made, the
+// result a new bitmap.
+using TRenderHandler = std::function<BitmapRef(TMygfx* sender, std::intptr_t argument)>;
+
+// An element that draws one bitmap: through its alpha plane (masked), blended at a
+// constant level, colour-keyed (transparent) or copied, in that order of precedence.
+// Parts of the element beyond its bitmap draw nothing.
+class TMyAbstractImage : public TMygfx {
+public:
+    bool Transparent = false;
+    TAlphaLevel AlphaLevelField = 0;
+    bool Masked = false;
+
+    // Masked only when the bitmap has a mask.
+    virtual void SetMasked(bool flag);
+    virtual void SetAlphaLevel(TAlphaLevel level);
+
+    // The bitmap shown now (for a frame element, its current frame, read from the frame
+    // list each time, so a frame replaced under it is never drawn stale).
+    virtual TMybitmap* Bitmap() const { return bitmap_.get(); }
+    void Paint(const TRect& rect) override;
+    // That rectangle of the bitmap into another bitmap at (X, Y), in the mode Paint uses.
+    void DrawRectTo(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, TMybitmap& dest, std::int32_t x,
+                    std::int32_t y);
+    void DrawOverlay(TMyImage* target, TShrinkRect& overlay) override;
+
+protected:
+    TMyAbstractImage() = default;
+    ~TMyAbstractImage() override = default;
+    // The element shows bitmap and holds its reference.
+    void HoldBitmap(BitmapRef bitmap) { bitmap_ = std::move(bitmap); }
+
+private:
+    BitmapRef bitmap_;
+};
+
+// The everyday picture element, with click and move events inside and outside it.
+class TMyImage : public TMyAbstractImage {
+public:
+    // A new blank bitmap of that size.
+    static TMyImage* Create(TMygfx* parent, std::int32_t width, std::int32_t height);
+    // The picture of that name, shared with every element showing it.
+    static TMyImage* CreateNamed(TMygfx* parent, const std::string& name);
+    // The game's picture GameId + "_" + Name.
+    static TMyImage* CreateForGame(TMygfx* parent, const std::string& name, std::int32_t gameId);
+    // The render-cache picture Prefix + "_" + Name, drawn by the handler when the cache
+    // lacks it.
+    static TMyImage* CreateCached(TMygfx* parent, const std::string& prefix, const std::string& name,
+                                  const TRenderHandler& handler, std::intptr_t argument);
+    static TMyImage* CreateRendered(TMygfx* parent, const std::string& prefix, const std::string& name,
+                                    const TRenderHandler& handler) {
+        return CreateCached(parent, prefix, name, handler, 0);
+    }
+    // Bitmap with one more reference, or with Copy a copy of its pixels without its mask.
+    static TMyImage* CreateFromBitmap(TMygfx* parent, TMybitmap* bitmap, bool copy);
+
+    std::function<void(TMyImage* sender, std::int32_t localX, std::int32_t localY, bool& handled)> OnClick;
+    std::function<void(TMyImage* sender, std::int32_t localX, std::int32_t localY, bool& handled)> OnMouseMove;
+    std::function<void(TMyImage* sender, std::int32_t x, std::int32_t y, bool& handled)> OnMouseMoveOutside;
+    std::function<void(TMyImage* sender, std::int32_t localX, std::int32_t localY, bool& handled)> OnClickOutside;
+
+    const std::string& Name() const { return name_; }
+    // A private copy of the bitmap, to draw on.
+    void MakeUnique();
+    void StretchDrawTo(const TRect& sourceRect, const TRect& destRect, TMybitmap& dest);
+    // The part under Rect (painter coordinates) into Dest at (Rect.Left, Rect.Top), onto
+    // its non-zero pixels only: for composing pictures.
+    virtual void DrawTo(const TRect& rect, TMybitmap& dest);
+
+    void MouseMove(TMygfx* sender, TMouseEventKind kind, TShiftState shift, std::int32_t wheelSteps, std::int32_t x,
+                   std::int32_t y, std::int32_t localX, std::int32_t localY, bool inside, bool& handled) override;
+    void MouseDown(TMygfx* sender, TMouseEventKind kind, TShiftState shift, std::int32_t wheelSteps, std::int32_t x,
+                   std::int32_t y, std::int32_t localX, std::int32_t localY, bool inside, bool& handled) override;
+
+    // The shared picture of that lower-case name: the registered one with a reference
+    // more, or a newly opened one. For elements derived from this one.
+    static BitmapRef NamedBitmap(const std::string& name);
+
+protected:
+    // Joins Parent's tree showing bitmap (size and mask flag from it).
+    TMyImage(TMygfx* parent, BitmapRef bitmap, const std::string& name);
+    ~TMyImage() override = default;
+
+private:
+    std::string name_;
+};
+
+// What a numbered sequence added to a frame list: the number of the first frame added,
+// how many were added and the frame count after.
+struct TFrameRange {
+    std::int32_t First = 0;
+    std::int32_t Added = 0;
+    std::int32_t Count = 0;
+};
+
+// Frames shared by several frame elements; reference counted (1 at first), each frame
+// holding one reference of its bitmap.
+class TMybitmaplist {
+public:
+    static TMybitmaplist* Create() { return new TMybitmaplist(); }
+    TMybitmaplist(const TMybitmaplist&) = delete;
+    TMybitmaplist& operator=(const TMybitmaplist&) = delete;
+
+    void AddRef() { ++refCount_; }
+    std::int32_t RefCount() const { return refCount_; }
+    friend void ReleaseBitmapList(TMybitmaplist* list);
+
+    std::int32_t Count() const { return static_cast<std::int32_t>(frames_.size()); }
+    // 0-based; none out of range.
+    TMybitmap* Get(std::int32_t index) const;
+    // Puts bitmap (with the reference given) at index, dropping the frame there; out of
+    // range the bitmap is dropped instead.
+    void Replace(std::int32_t index, BitmapRef bitmap);
+    void Add(BitmapRef bitmap) { frames_.push_back(std::move(bitmap)); }
+    // The registered picture of exactly that name with a reference more, or a newly
+    // opened one.
+    TMybitmap* AddNamed(const std::string& name);
+    // Base + "1", "2", ... with the digit count of the first name that exists among
+    // Base + "1", "01", "001", "0001", "00001"; up to the first number missing.
+    TFrameRange AddSequence(const std::string& base);
+
+private:
+    TMybitmaplist() = default;
+    ~TMybitmaplist() = default;
+    std::vector<BitmapRef> frames_;
+    std::int32_t refCount_ = 1;
+};
+
+void ReleaseBitmapList(TMybitmaplist* list);
+
+// An element showing one frame (1-based; 0 none) of a frame list, with animation, fade-in
+// and hit tests on the frame's opaque pixels.
+class TMyimagelist : public TMyAbstractImage {
+public:
+    // An empty frame list of its own.
+    static TMyimagelist* Create(TMygfx* parent, std::int32_t left, std::int32_t top);
+    // Source's frame list, masked and transparent flags and, while it has no width, the
+    // size of frame 1.
+    static TMyimagelist* CreateShared(TMygfx* parent, std::int32_t left, std::int32_t top, TMyimagelist& source);
+
+    // Mouse events count as inside only over opaque pixels of the frame shown.
+    bool PixelHitTest = false;
+    std::function<void(TMyimagelist* sender)> OnAnimationEnd;
+    std::function<void(TMyimagelist* sender, std::int32_t localX, std::int32_t localY, bool& handled)> OnClick;
+    // Setting Handled marks the element entered: it then keeps claiming moves over it.
+    std::function<void(TMyimagelist* sender, std::int32_t localX, std::int32_t localY, bool& handled)> OnMouseEnter;
+    std::function<void(TMyimagelist* sender)> OnMouseLeave;
+    // Milliseconds between animation steps; 0 leaves an animation on its first frame.
+    std::int32_t FrameInterval = 0;
+
+    std::int32_t CurrentFrame() const { return currentFrame_; }
+    TMybitmaplist& Frames() const { return *frames_; }
+    bool Entered() const { return entered_; }
+
+    // Each appends with one more reference; the first frame gives the size of an element
+    // without one.
+    void AddFrame(TMybitmap* bitmap);
+    TMybitmap* AddFrameNamed(const std::string& name);
+    TFrameRange AddSequence(const std::string& base);
+    // The render-cache picture Prefix + "_" + Name as a frame.
+    TMybitmap* AddCachedFrame(const std::string& prefix, const std::string& name, const TRenderHandler& handler,
+                              std::intptr_t argument);
+    // A new blank frame of the element's size (masked elements get an empty plane).
+    TMybitmap* AddBlankFrame();
+    TMybitmap* GetFrame(std::int32_t index) const { return frames_->Get(index); }
+    void ReplaceFrame(std::int32_t index, BitmapRef bitmap);
+    std::int32_t FrameCount() const { return frames_->Count(); }
+
+    // Ignored above the frame count or when N is shown already.
+    void ShowFrame(std::int32_t n);
+    // Frames First..Last (0 for either: all), Loops times (0 endless), one step each
+    // FrameInterval; OnAnimationEnd after the last loop.
+    void Animate(std::int32_t first, std::int32_t last, std::int32_t loops);
+    // Shows Frame and raises its alpha level from 1 to fully opaque.
+    void FadeIn(std::int32_t frame);
+    // Ends a running animation on its last frame, with its end event.
+    void FinishAnimation();
+    // Stops where it stands, without the event.
+    void StopAnimation();
+    bool IsAnimating() const;
+    void AnimationTick(TMyTimer* sender, std::int32_t ticks);
+
+    // True where no frame is shown or the frame is transparent (also outside it).
+    bool IsTransparentAt(std::int32_t x, std::int32_t y) const;
+    // Whatever the frames have.
+    void SetMasked(bool flag) override { Masked = flag; }
+    TMybitmap* Bitmap() const override { return currentFrame_ > 0 ? frames_->Get(currentFrame_ - 1) : nullptr; }
+
+    void MouseMove(TMygfx* sender, TMouseEventKind kind, TShiftState shift, std::int32_t wheelSteps, std::int32_t x,
+                   std::int32_t y, std::int32_t localX, std::int32_t localY, bool inside, bool& handled) override;
+    void MouseDown(TMygfx* sender, TMouseEventKind kind, TShiftState shift, std::int32_t wheelSteps, std::int32_t x,
+                   std::int32_t y, std::int32_t localX, std::int32_t localY, bool inside, bool& handled) override;
+
+protected:
+    TMyimagelist(TMygfx* parent, std::int32_t left, std::int32_t top);
+    TMyimagelist(TMygfx* parent, std::int32_t left, std::int32_t top, TMyimagelist& source);
+    ~TMyimagelist() override;
+
+private:
+    void Added();
+    void StartTimer();
+    void EndAnimation();
+    bool InsideFrame(bool inside, std::int32_t localX, std::int32_t localY) const;
+
+    std::int32_t currentFrame_ = 0;
+    TMyTimer* timer_ = nullptr;
+    std::int32_t first_ = 0, last_ = 0, loops_ = 0;
+    TMybitmaplist* frames_ = nullptr;
+    bool entered_ = false;
+};
+
+// The element Prefix + "_" + Name of the render cache: the pack "Data" + Prefix + ".pac"
+// in the program folder gets the handler's picture when it lacks it. The global name of
+// the entry, for showing it.
+std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::string& name,
+                         const TRenderHandler& handler, std::intptr_t argument);
