@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config git
   zlib1g-dev libglib2.0-dev libgtk-3-dev libx11-dev libxrandr-dev
   libcurl4-openssl-dev libopenal-dev libfreetype-dev libpng-dev fonts-dejavu-core
-  libxtst-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  libxtst-dev libwebkit2gtk-4.1-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth
 )
 missing=()

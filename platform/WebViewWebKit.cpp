@@ -1,0 +1,407 @@
+#include "platform/WebView.h"
+
+#include "platform/EventLoop.h"
+#include "platform/GtkHosting.h"
+#include "platform/GtkSetup.h"
+#include "platform/Text.h"
+
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+class WebKitEngine;
+
+// Styles a loaded page as the options ask and answers the body's height. Errors are
+// ignored one by one: a page without a body still gets its colour, and the height is 0.
+constexpr const char* kStyleScript = R"JS(
+(function (zeroMargins, colour) {
+  var body = document.body;
+  if (zeroMargins && body) { try { body.style.margin = '0px'; } catch (e) {} }
+  try { document.bgColor = colour; } catch (e) {}
+  var height = 0;
+  try { height = body ? body.scrollHeight : 0; } catch (e) {}
+  return height;
+})(%d, '#%06x')
+)JS";
+
+constexpr const char* kHeightScript = R"JS(
+(function () { try { return document.body ? document.body.scrollHeight : 0; } catch (e) { return 0; } })()
+)JS";
+
+// The views have no scroll bars of their own: whoever shows the page scrolls it.
+constexpr const char* kNoScrollbars = "html::-webkit-scrollbar, body::-webkit-scrollbar { display: none; }";
+
+std::string schemeOf(const std::string& uri) {
+    const std::size_t colon = uri.find(':');
+    if (colon == std::string::npos) return {};
+    std::string scheme = uri.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme;
+}
+
+// A policy decision we hold while the owner is asked; made (ignore unless used) when it goes.
+class HeldDecision {
+public:
+    explicit HeldDecision(WebKitPolicyDecision* decision) : decision_(decision) { g_object_ref(decision_); }
+    HeldDecision(HeldDecision&& other) noexcept : decision_(std::exchange(other.decision_, nullptr)) {}
+    HeldDecision(const HeldDecision&) = delete;
+    HeldDecision& operator=(const HeldDecision&) = delete;
+    ~HeldDecision() { decide(false); }
+    void decide(bool use) {
+        if (!decision_) return;
+        if (use)
+            webkit_policy_decision_use(decision_);
+        else
+            webkit_policy_decision_ignore(decision_);
+        g_object_unref(decision_);
+        decision_ = nullptr;
+    }
+
+private:
+    WebKitPolicyDecision* decision_;
+};
+
+class WebKitView final : public WebView {
+public:
+    WebKitView(WebKitEngine& engine, Window& window, WebViewEvents& events, const WebViewOptions& options);
+    ~WebKitView() override;
+
+    ChildView& view() override { return *child_; }
+    void navigate(const std::string& url, unsigned flags) override;
+    bool busy() const override { return webkit_web_view_is_loading(web_) || ownLoad_; }
+    void setEnabled(bool on) override { gtk_widget_set_sensitive(GTK_WIDGET(web_), on); }
+    void scrollTo(int y) override;
+    void requestScrollHeight() override;
+
+    gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    void loadChanged(WebKitLoadEvent event);
+    void loadFailed(GError* error);
+    gboolean scrolled(GdkEventScroll* event);
+
+private:
+    // Runs call from the main loop while the view lives: the owner is never called from
+    // inside a WebKit signal, so it may destroy the view in its handler.
+    void post(std::function<void()> call);
+    void evaluate(const std::string& script, std::function<void(int)> answer);
+
+    WebKitEngine& engine_;
+    WebViewEvents& events_;
+    WebViewOptions options_;
+    WebKitWebView* web_ = nullptr;
+    std::unique_ptr<ChildView> child_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    GCancellable* cancel_ = nullptr;
+    // Our own load was asked for and its navigation not decided yet.
+    bool ownLoad_ = false;
+    bool loading_ = false;  // a document load started and has not finished
+    bool failed_ = false;
+    bool cancelled_ = false;
+    double wheelRest_ = 0;
+};
+
+class WebKitEngine final : public WebEngine {
+public:
+    WebKitEngine() = default;
+    ~WebKitEngine() override {
+        if (views_ != 0) std::fprintf(stderr, "web engine destroyed with %d views left\n", views_);
+        if (context_) g_object_unref(context_);
+        if (content_) g_object_unref(content_);
+        if (settings_) g_object_unref(settings_);
+    }
+
+    std::unique_ptr<WebView> createView(Window& window, WebViewEvents& events, const WebViewOptions& options) override {
+        start();
+        return std::make_unique<WebKitView>(*this, window, events, options);
+    }
+
+    WebKitWebView* newWebView() {
+        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings_,
+                                            "user-content-manager", content_, nullptr));
+    }
+    void viewMade() { ++views_; }
+    void viewGone() { --views_; }
+
+private:
+    // The engine's processes start with the first view, not with the program.
+    void start() {
+        if (context_) return;
+        if (!InitGtk()) throw std::runtime_error("no X display in start the web engine");
+        // The engine's GPU renderer would keep a shader cache in the user's cache folder;
+        // the views draw in software anyway (see below). Read when processes start.
+        g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+        // Nothing of what pages leave (cache, cookies, local storage, history) reaches the
+        // disk: every page the program shows is loaded without history and without caching.
+        WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+        context_ = webkit_web_context_new_with_website_data_manager(data);
+        g_object_unref(data);
+        webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        g_signal_connect(context_, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* d, gpointer) {
+                             // Nothing a page offers is saved.
+                             webkit_download_cancel(d);
+                         }),
+                         nullptr);
+
+        settings_ = webkit_settings_new();
+        // With acceleration a partial redraw of a view behind our content paints nothing.
+        webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        webkit_settings_set_allow_file_access_from_file_urls(settings_, FALSE);
+        webkit_settings_set_allow_universal_access_from_file_urls(settings_, FALSE);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
+        webkit_settings_set_enable_developer_extras(settings_, FALSE);
+        webkit_settings_set_enable_page_cache(settings_, FALSE);
+        webkit_settings_set_enable_back_forward_navigation_gestures(settings_, FALSE);
+        webkit_settings_set_enable_write_console_messages_to_stdout(settings_, FALSE);
+
+        content_ = webkit_user_content_manager_new();
+        WebKitUserStyleSheet* sheet =
+            webkit_user_style_sheet_new(kNoScrollbars, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+        webkit_user_content_manager_add_style_sheet(content_, sheet);
+        webkit_user_style_sheet_unref(sheet);
+    }
+
+    WebKitWebContext* context_ = nullptr;
+    WebKitSettings* settings_ = nullptr;
+    WebKitUserContentManager* content_ = nullptr;
+    int views_ = 0;
+};
+
+// ---- trampolines ----
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self) {
+    gboolean result = FALSE;
+    RunGuarded("web view policy", [&] { result = static_cast<WebKitView*>(self)->decidePolicy(decision, type); });
+    return result;
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    RunGuarded("web view load", [&] { static_cast<WebKitView*>(self)->loadChanged(event); });
+}
+
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self) {
+    RunGuarded("web view load", [&] { static_cast<WebKitView*>(self)->loadFailed(error); });
+    return TRUE;  // no error page of the engine's own
+}
+
+gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
+    gboolean result = TRUE;
+    RunGuarded("web view wheel", [&] { result = static_cast<WebKitView*>(self)->scrolled(event); });
+    return result;
+}
+
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return TRUE;  // pages get no context menu
+}
+
+GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;  // pages never open windows of their own
+}
+
+// ---- the view ----
+
+WebKitView::WebKitView(WebKitEngine& engine, Window& window, WebViewEvents& events, const WebViewOptions& options)
+    : engine_(engine), events_(events), options_(options) {
+    web_ = engine_.newWebView();
+    g_object_ref_sink(web_);
+    const GdkRGBA background{((options_.backgroundRgb >> 16) & 0xFF) / 255.0, ((options_.backgroundRgb >> 8) & 0xFF) / 255.0,
+                             (options_.backgroundRgb & 0xFF) / 255.0, 1.0};
+    webkit_web_view_set_background_color(web_, &background);
+    g_signal_connect(web_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(web_, "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(web_, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(web_, "scroll-event", G_CALLBACK(onScroll), this);
+    g_signal_connect(web_, "context-menu", G_CALLBACK(onContextMenu), this);
+    g_signal_connect(web_, "create", G_CALLBACK(onCreate), this);
+    gtk_widget_add_events(GTK_WIDGET(web_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    cancel_ = g_cancellable_new();
+    child_ = HostGtkWidget(window, GTK_WIDGET(web_), ChildLayer::BehindContent);
+    engine_.viewMade();
+}
+
+WebKitView::~WebKitView() {
+    *alive_ = false;
+    alive_.reset();
+    g_cancellable_cancel(cancel_);
+    g_object_unref(cancel_);
+    g_signal_handlers_disconnect_by_data(web_, this);
+    webkit_web_view_stop_loading(web_);
+    child_.reset();  // destroys the widget
+    g_object_unref(web_);
+    engine_.viewGone();
+}
+
+void WebKitView::post(std::function<void()> call) {
+    MainLoop().Post([weak = std::weak_ptr<bool>(alive_), call = std::move(call)] {
+        if (!weak.expired()) call();
+    });
+}
+
+void WebKitView::navigate(const std::string& url, unsigned flags) {
+    const std::string uri = Cp1252ToUtf8(url);
+    WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+    if (flags & WebNoReadFromCache) {
+        if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
+            soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+            soup_message_headers_replace(headers, "Pragma", "no-cache");
+        }
+    }
+    // A load under way ends without a document of its own; the new one reports.
+    if (loading_) cancelled_ = true;
+    ownLoad_ = true;
+    webkit_web_view_load_request(web_, request);
+    g_object_unref(request);
+}
+
+gboolean WebKitView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const bool main = webkit_response_policy_decision_is_main_frame_main_resource(response);
+        const guint status = webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(response));
+        // What cannot be shown is never saved instead, and an error page of the server
+        // counts as a failed load, like one that got no answer.
+        if (!webkit_response_policy_decision_is_mime_type_supported(response) || (main && status >= 400)) {
+            if (main) failed_ = true;
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    auto* navigationDecision = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigationDecision);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    const std::string utf8 = uri ? uri : "";
+    const bool own = ownLoad_ && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                     !webkit_navigation_action_is_redirect(action);
+    if (own) ownLoad_ = false;
+    // Pages of the web never reach the computer's files, and neither do addresses that
+    // came from outside.
+    if (schemeOf(utf8) == "file") {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    WebNavigation navigation;
+    navigation.url = Utf8ToCp1252(utf8);
+    const char* target = webkit_navigation_action_get_frame_name(action);
+    const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        navigation.newWindow = true;
+    } else if (!own && options_.linksInNewWindows && kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && !target) {
+        navigation.newWindow = true;
+    } else if (!target && !webkit_navigation_action_is_redirect(action)) {
+        // The engine does not say which frame a navigation is for. Our own loads, and what
+        // the user did in the page (links, forms, history), are the document's own; a frame
+        // loading its source is not, and neither is a script moving a frame on by itself.
+        navigation.topLevel = own || kind != WEBKIT_NAVIGATION_TYPE_OTHER || webkit_navigation_action_is_user_gesture(action);
+    }
+
+    post([this, held = std::make_shared<HeldDecision>(decision), navigation] {
+        const std::weak_ptr<bool> weak = alive_;
+        const bool cancel = events_.beforeNavigate(navigation);
+        // The window a page asks for is never opened here: the owner has opened the
+        // address elsewhere if it wanted to.
+        held->decide(!weak.expired() && !cancel && !navigation.newWindow);
+    });
+    return TRUE;
+}
+
+void WebKitView::loadChanged(WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_STARTED) {
+        loading_ = true;
+        failed_ = false;
+        cancelled_ = false;
+        return;
+    }
+    if (event != WEBKIT_LOAD_FINISHED || !loading_) return;
+    loading_ = false;
+    if (cancelled_) {
+        cancelled_ = false;
+        return;
+    }
+    if (failed_) {
+        post([this] { events_.documentComplete(true, 0); });
+        return;
+    }
+    char script[512];
+    std::snprintf(script, sizeof script, kStyleScript, options_.zeroMargins ? 1 : 0,
+                  static_cast<unsigned>(options_.backgroundRgb & 0xFFFFFF));
+    evaluate(script, [this](int height) { events_.documentComplete(false, height); });
+}
+
+void WebKitView::loadFailed(GError* error) {
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+        cancelled_ = true;
+    else
+        failed_ = true;
+}
+
+gboolean WebKitView::scrolled(GdkEventScroll* event) {
+    int notches = 0;
+    switch (event->direction) {
+        case GDK_SCROLL_UP: notches = 1; break;
+        case GDK_SCROLL_DOWN: notches = -1; break;
+        case GDK_SCROLL_SMOOTH: {
+            wheelRest_ -= event->delta_y;
+            const double whole = std::trunc(wheelRest_);
+            wheelRest_ -= whole;
+            notches = static_cast<int>(whole);
+            break;
+        }
+        default: break;
+    }
+    if (notches != 0) post([this, notches] { events_.wheel(notches); });
+    return TRUE;
+}
+
+void WebKitView::scrollTo(int y) {
+    const std::string script = "window.scrollTo(0, " + std::to_string(y) + ");";
+    webkit_web_view_evaluate_javascript(web_, script.c_str(), -1, nullptr, nullptr, cancel_, nullptr, nullptr);
+}
+
+void WebKitView::requestScrollHeight() {
+    evaluate(kHeightScript, [this](int height) { events_.scrollHeightKnown(height); });
+}
+
+void WebKitView::evaluate(const std::string& script, std::function<void(int)> answer) {
+    struct Pending {
+        std::weak_ptr<bool> alive;
+        std::function<void(int)> answer;
+    };
+    auto* pending = new Pending{alive_, std::move(answer)};
+    webkit_web_view_evaluate_javascript(
+        web_, script.c_str(), -1, nullptr, nullptr, cancel_,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            int height = 0;
+            if (value) {
+                if (jsc_value_is_number(value)) height = jsc_value_to_int32(value);
+                g_object_unref(value);
+            }
+            const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            if (error) g_error_free(error);
+            if (cancelled || p->alive.expired()) return;
+            RunGuarded("web view script", [&] { p->answer(std::max(0, height)); });
+        },
+        pending);
+}
+
+}  // namespace
+
+std::unique_ptr<WebEngine> MakeWebKitEngine() { return std::make_unique<WebKitEngine>(); }
+
+}  // namespace platform
