@@ -17,4 +17,9 @@ std::int32_t ServerUtcOffset = 0;
 std::int32_t MemberFlag = 0;
 std::int32_t OptionBits = 0;
 
+TPaint* LobbyPainter = nullptr;
+TChat* Chat = nullptr;
+std::string ProfileUrl;
+std::string MailUrl;
+
 std::int32_t GuestIcon = GameIconBase + 1;

@@ -6,6 +6,8 @@
 #include <string>
 
 class TInifile;
+class TChat;
+class TPaint;
 class Tnet;
 
 // The version every error record carries.
@@ -33,6 +35,16 @@ extern std::int32_t ServerId;
 extern std::int32_t ServerUtcOffset;
 extern std::int32_t MemberFlag;     // member value of the logged-on user (logon reply, fan status)
 extern std::int32_t OptionBits;     // option bits the server keeps for the user
+
+// The lobby window's pieces that the lists, the dispatcher and the games reach; none until
+// the lobby window has made them.
+extern TPaint* LobbyPainter;        // the lobby window's painter: boxes and web windows "on the lobby"
+extern TChat* Chat;                 // the lobby chat with its rooms and the room tab bar
+
+// The web addresses the user menus open: the web host followed by the layout's [Web]
+// Profileurl and Mailurl; set by the lobby window.
+extern std::string ProfileUrl;
+extern std::string MailUrl;
 
 // Frame numbers (1-based) of the user-state icons UserIcons that the lobby window builds:
 // 60 face pictures, then the friend icons, one icon per registered game type from

@@ -83,6 +83,15 @@ char LowerCp1252(char c) {
     return c;
 }
 
+char UpperCp1252(char c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
+    if (b == 0x9A || b == 0x9C || b == 0x9E) return static_cast<char>(b - 16);
+    if (b == 0xFF) return static_cast<char>(0x9F);
+    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 32);
+    return c;
+}
+
 std::string LowerCp1252(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = LowerCp1252(c);

@@ -15,6 +15,8 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // (the letters the system's case-insensitive comparisons fold); every other byte as it is.
 char LowerCp1252(char c);
 std::string LowerCp1252(std::string_view text);
+// The upper-case form: the same letters the other way round.
+char UpperCp1252(char c);
 // Case-insensitive order of two Windows-1252 texts: the byte order of their lower-case
 // forms. Negative, 0 or positive.
 int CompareTextCp1252(std::string_view a, std::string_view b);

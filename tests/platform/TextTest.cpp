@@ -33,3 +33,17 @@ TEST(Cp1252, CaseFoldingCoversTheAccentedLettersOfTheCodePage) {
     EXPECT_LT(CompareTextCp1252("ab", "ABC"), 0);
     EXPECT_GT(CompareTextCp1252("\xC9", "z"), 0);
 }
+
+TEST(Cp1252, UpperCaseIsTheExactInverseOfLowerCaseForEveryLetter) {
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const char c = static_cast<char>(b);
+        const char lower = platform::LowerCp1252(c);
+        if (lower != c) EXPECT_EQ(platform::UpperCp1252(lower), c);  // a capital and its small form
+        const char upper = platform::UpperCp1252(c);
+        if (upper != c) EXPECT_EQ(platform::LowerCp1252(upper), c);
+    }
+    // Neither sharp s nor the division sign has a capital.
+    EXPECT_EQ(platform::UpperCp1252('\xDF'), '\xDF');
+    EXPECT_EQ(platform::UpperCp1252('\xF7'), '\xF7');
+}
