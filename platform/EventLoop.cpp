@@ -130,7 +130,11 @@ struct EventLoop::Impl {
     std::unordered_map<WatchId, Watch> watches;
     WatchId nextWatch = 1;
 
-    std::atomic<bool> quit{false};
+    // Runs under way, and the outermost of them that was asked to end (0: none). Levels
+    // count from 1; a request stays until the run it names has ended, so neither a nested
+    // run nor a nested wait can swallow it.
+    std::atomic<int> depth{0};
+    std::atomic<int> quitLevel{0};
 
     bool hasPosts() {
         std::lock_guard lock(mutex);
@@ -347,14 +351,36 @@ bool EventLoop::PumpOnce(bool mayBlock) {
 
 void EventLoop::Run() {
     requireLoopThread(*this, "Run");
-    impl_->quit.store(false);
-    while (!impl_->quit.load()) g_main_context_iteration(impl_->context, TRUE);
-    impl_->quit.store(false);
+    const int level = impl_->depth.load() + 1;
+    // A request left for a level that is not running (it raced with that run's end) is
+    // no request for this one.
+    int stale = impl_->quitLevel.load();
+    while (stale >= level && !impl_->quitLevel.compare_exchange_weak(stale, 0)) {
+    }
+    impl_->depth.store(level);
+    const auto asked = [&] {
+        const int q = impl_->quitLevel.load();
+        return q != 0 && q <= level;
+    };
+    while (!asked()) g_main_context_iteration(impl_->context, TRUE);
+    impl_->depth.store(level - 1);
+    // This level is done; a request for an outer one stays for it.
+    int done = level;
+    impl_->quitLevel.compare_exchange_strong(done, 0);
 }
 
 void EventLoop::Quit() {
-    impl_->quit.store(true);
+    const int level = impl_->depth.load();
+    if (level == 0) return;
+    int current = impl_->quitLevel.load();
+    while ((current == 0 || current > level) && !impl_->quitLevel.compare_exchange_weak(current, level)) {
+    }
     g_main_context_wakeup(impl_->context);
+}
+
+bool EventLoop::QuitRequested() const {
+    const int q = impl_->quitLevel.load();
+    return q != 0 && q <= impl_->depth.load();
 }
 
 EventLoop& MainLoop() {

@@ -82,9 +82,14 @@ public:
     // something is. Returns whether anything was dispatched. For nested modal waits.
     bool PumpOnce(bool mayBlock);
 
-    // Runs until Quit. Runs nest; Quit ends the innermost one.
+    // Runs until Quit. Runs nest: Quit ends the innermost run under way when it is called,
+    // and a run that was asked to end takes every run nested in it along, whether they began
+    // before or after the request. With no run under way Quit does nothing.
     void Run();
     void Quit();
+    // Whether a run under way has been asked to end: nested modal waits, which pump the loop
+    // themselves, end early then, so that the request reaches the run it was meant for.
+    bool QuitRequested() const;
 
     struct Impl;
 

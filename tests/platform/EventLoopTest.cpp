@@ -235,6 +235,34 @@ TEST(EventLoop, RunEndsAtQuitFromAnotherThreadAndRunsNest) {
     EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner", "inner returned"}));
 }
 
+TEST(EventLoop, QuitSurvivesANestedRunThatBeginsAndEndsAfterIt) {
+    // A handler asks the loop to end and then, before it returns, waits in a nested run (a
+    // modal wait). The nested run used to clear the request when it began and again when
+    // it ended, so the program went on after its main loop had been told to stop.
+    EventLoop loop;
+    std::vector<std::string> order;
+    loop.Post([&] {
+        loop.Quit();
+        EXPECT_TRUE(loop.QuitRequested());
+        loop.Post([&] {
+            order.push_back("nested run went on");
+            loop.Quit();
+        });
+        loop.Run();  // asked to end with the run it is nested in: returns at once
+        order.push_back("nested run returned");
+        EXPECT_TRUE(loop.QuitRequested());  // still there for the outer run
+        loop.Post([&] {
+            order.push_back("outer run went on");
+            loop.Quit();
+        });
+    });
+    loop.Run();
+    EXPECT_EQ(order, std::vector<std::string>{"nested run returned"});
+    EXPECT_FALSE(loop.QuitRequested());
+    while (loop.PumpOnce(false)) {
+    }
+}
+
 TEST(EventLoop, WatchCallsOffTheLoopThreadAreRefused) {
     EventLoop loop;
     std::thread other([&] {
