@@ -104,6 +104,27 @@ void TMsgform::MouseMove(TMygfx*, TMouseEventKind, TShiftState shift, std::int32
 
 // ---- Running and asking ----------------------------------------------------------------
 
+namespace {
+
+// Runs a step when the scope ends, however it ends.
+template <class F>
+class ScopeExit {
+public:
+    explicit ScopeExit(F step) : step_(std::move(step)) {}
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    ~ScopeExit() { step_(); }
+
+private:
+    F step_;
+};
+
+// A modal wait also ends when the program is ending: closing the main form while a box
+// waits on another window must end the program, not leave the box waiting.
+bool programEnding() { return platform::MainLoop().QuitRequested() || (Application && Application->Terminated()); }
+
+}  // namespace
+
 std::uint8_t RunMsgform(TMsgform* box, bool nonModal, const TMsgformEvent& onIdle) {
     // Both stay alive until the box has handed back what it took, whatever the nested
     // loop releases meanwhile; a release asked for ends the wait.
@@ -117,6 +138,17 @@ std::uint8_t RunMsgform(TMsgform* box, bool nonModal, const TMsgformEvent& onIdl
     painter->CurrentMsgform = box;
     TForm* form = painter->Form();
     const TMyLink<TForm> formLink(form);
+    // However the run ends, a throw from the idle step or the wait included, the painter
+    // gets its previous box and the form its keys back: a hook left in place would swallow
+    // every key typed in that window from then on.
+    const ScopeExit restore([&] {
+        painter->CurrentMsgform = box->previous_;
+        if (form && formLink.Get() == form && painter->Form() == form) {
+            form->OnKeyPress = std::move(box->savedKeyPress_);
+            form->KeyPreview = box->savedKeyPreview_;
+        }
+        box->savedKeyPress_ = nullptr;
+    });
     if (form) {
         box->savedKeyPress_ = std::move(form->OnKeyPress);
         box->savedKeyPreview_ = form->KeyPreview;
@@ -130,7 +162,7 @@ std::uint8_t RunMsgform(TMsgform* box, bool nonModal, const TMsgformEvent& onIdl
         bool first = true;
         for (;;) {
             const bool windowGone = !formLink || painter->Form() != form || !form->Visible();
-            if (box->ReleaseRequested() || painter->ReleaseRequested() || windowGone) {
+            if (box->ReleaseRequested() || painter->ReleaseRequested() || windowGone || programEnding()) {
                 box->result_ = 0;
                 break;
             }
@@ -148,13 +180,6 @@ std::uint8_t RunMsgform(TMsgform* box, bool nonModal, const TMsgformEvent& onIdl
             platform::MainLoop().PumpOnce(true);
         }
     }
-
-    painter->CurrentMsgform = box->previous_;
-    if (form && formLink.Get() == form && painter->Form() == form) {
-        form->OnKeyPress = std::move(box->savedKeyPress_);
-        form->KeyPreview = box->savedKeyPreview_;
-    }
-    box->savedKeyPress_ = nullptr;
     return box->result_;
 }
 
@@ -167,9 +192,16 @@ std::uint8_t MsgBoxIdle(TPaint* owner, const std::string& textKey, const std::st
     form = TMsgformRef(box);
     box->Text()->SetText(GetLangTextDef("Message", textKey, textKey));
     box->Caption()->SetText(GetLangTextDef("Message", captionKey, captionKey));
-    box->Lock();
-    const std::uint8_t result = RunMsgform(box, nonModal, onIdle);
-    if (!box->Unlock() && !nonModal) box->Release();
+    CallGuard guard(*box);
+    std::uint8_t result = 0;
+    try {
+        result = RunMsgform(box, nonModal, onIdle);
+    } catch (...) {
+        // A box whose run failed is of no further use, modal or not.
+        if (!guard.unlock()) box->Release();
+        throw;
+    }
+    if (!guard.unlock() && !nonModal) box->Release();
     return result;
 }
 
@@ -220,5 +252,8 @@ void TMyCallBack::Callback() {
     const TCode code = std::move(code_);
     code_ = nullptr;
     TMyObject* target = target_.Get();
-    if (code && target) code(target, nullptr);
+    if (!code || !target) return;
+    // A target that frees itself in the call goes once the call has returned.
+    CallGuard guard(*target);
+    code(target, nullptr);
 }

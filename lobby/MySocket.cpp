@@ -250,6 +250,9 @@ void TMyclientsocket::Close() {
     if (handle_ == 0) return;
     system().Close(handle_);
     handle_ = 0;
+    // Locked for the event like every other: a handler that frees the socket (the owner
+    // replacing it for its next attempt) does so once the handler has returned.
+    CallGuard guard(*this);
     if (const Event handler = OnClose) handler(this);  // a copy: the handler may replace the slot
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,51 @@ TEST_F(MsgBoxTest, WaitEndsWithZeroWhenThePainterOrTheWindowGoes) {
     }
 }
 
+TEST_F(MsgBoxTest, ThrowFromTheIdleStepGivesTheWindowItsKeysBack) {
+    // The throw used to leave the box current on the painter, the window's key hook on the
+    // box and the box locked, so every key typed in that window was swallowed from then on.
+    TMsgformRef ref;
+    EXPECT_THROW(MsgBoxIdle(painter, "hello", "", MsgOk, mbOk, 0, ref, false,
+                            [](TMsgform*) { throw std::runtime_error("idle step failed"); }),
+                 std::runtime_error);
+    EXPECT_EQ(painter->CurrentMsgform, nullptr);
+    EXPECT_FALSE(form->KeyPreview);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(Boxes().empty());
+    windows.typeText("k");
+    EXPECT_EQ(formKeys, "k");
+}
+
+TEST_F(MsgBoxTest, ClosingTheMainFormWhileABoxWaitsOnAnotherWindowEndsTheProgram) {
+    // The box's wait used to go on after the main form had ended the application, so the
+    // program stayed open until someone answered a box on a window of its own.
+    auto* other = NewForm(0, 0, 400, 300);
+    auto* otherPainter = NewPainter(other);
+    other->Show();
+    ASSERT_EQ(Application->MainForm(), form);
+    std::uint8_t answer = 255;
+    bool answeredLate = false;
+    Later([&] {
+        TMsgformRef ref;
+        answer = MsgBoxIdle(otherPainter, "hello", "", MsgOk, mbOk, 0, ref, false, [&](TMsgform*) {
+            Later([&, ref] {
+                form->Close();
+                // Only a wait that went on past the close meets this call.
+                Later([&, ref] {
+                    if (!ref) return;
+                    answeredLate = true;
+                    ref.Get()->SetResult(mbOk);
+                });
+            });
+        });
+    });
+    Application->Run();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(answeredLate);
+    EXPECT_EQ(otherPainter->CurrentMsgform, nullptr);
+}
+
 TEST_F(MsgBoxTest, TimerHandlerWaitingInABoxLetsTheOtherTimersRunButIsNotEnteredAgain) {
     int asking = 0, entries = 0, reentries = 0, otherInsideWait = 0, otherCalls = 0;
     bool inside = false;
@@ -418,6 +464,22 @@ TEST(TMyCallBack, RunsAfterWhatIsQueuedInTheOrderOfCreation) {
     test::PumpPending();
     EXPECT_EQ(log, (std::vector<std::string>{"queued before", "first", "second", "third on its target", "queued after"}));
     FreeObject(target);
+}
+
+TEST(TMyCallBack, TargetFreedByItsOwnCallGoesAfterTheCall) {
+    // The call ran on an unlocked target, so a method that freed its own object went on
+    // inside freed memory.
+    test::PumpPending();
+    std::vector<std::string> log;
+    auto* target = new Target(log);
+    TMyCallBack::Create(target, [&](TMyObject* self, TMyObject*) {
+        FreeObject(self);
+        log.push_back(self->ReleaseRequested() ? "still there, going" : "gone");
+    });
+    const TMyObjectLink link(target);
+    test::PumpPending();
+    EXPECT_EQ(log, (std::vector<std::string>{"still there, going"}));
+    EXPECT_FALSE(link);
 }
 
 TEST(TMyCallBack, IsDroppedWhenItsTargetIsGoneOrGoing) {

@@ -174,6 +174,22 @@ TEST(TSocketHandler, SocketFreedInItsOwnHandlerGoesAfterTheHandlerReturns) {
     EXPECT_FALSE(goneInsideHandler);
 }
 
+TEST(TMyclientsocket, SocketFreedInTheCloseHandlerOfItsOwnersCloseGoesAfterTheHandler) {
+    // The owner's Close fired OnClose on an unlocked socket, so a handler that freed it (the
+    // connection replacing its socket for the next attempt) went on inside freed memory.
+    bool gone = false;
+    bool goneInsideHandler = true;
+    auto* socket = new ProbeSocket(&gone);
+    socket->OnClose = [&](TMysocket* s) {
+        FreeObject(s);
+        goneInsideHandler = gone;
+        s->OnClose = nullptr;  // still a live object here
+    };
+    socket->Close();
+    EXPECT_FALSE(goneInsideHandler);
+    EXPECT_TRUE(gone);
+}
+
 TEST(TSocketHandler, ExceptionFromAHandlerIsReportedAndLaterEventsStillArrive) {
     Listener listener;
     std::vector<std::string> reported;
