@@ -4,6 +4,7 @@
 #include "platform/EventLoop.h"
 
 #include <algorithm>
+#include <utility>
 
 TApplication* Application = nullptr;
 
@@ -16,11 +17,17 @@ TApplication::TApplication(platform::WindowSystem& windows) : windows_(windows) 
 TApplication::~TApplication() { windows_.setApplicationEvents(nullptr); }
 
 void TApplication::applicationActivated() {
-    if (OnActivate) OnActivate(this);
+    if (OnActivate) {
+        const TApplicationEvent handler = OnActivate;  // a copy, as for the forms' slots
+        handler(this);
+    }
 }
 
 void TApplication::applicationDeactivated() {
-    if (OnDeactivate) OnDeactivate(this);
+    if (OnDeactivate) {
+        const TApplicationEvent handler = OnDeactivate;
+        handler(this);
+    }
 }
 
 void TApplication::AddForm(TForm* form) {
@@ -56,6 +63,16 @@ namespace {
 TApplication& globalApplication() {
     if (!Application) throw Exception("No application object in create a form");
     return *Application;
+}
+
+// Every event slot is called through a copy: a handler may clear or replace its own slot,
+// and a nested wait inside it may free the painter that set it; the running closure must
+// stay alive to the end of the call either way.
+template <class Slot, class... Args>
+void callSlot(const Slot& slot, Args&&... args) {
+    if (!slot) return;
+    const Slot handler = slot;
+    handler(std::forward<Args>(args)...);
 }
 
 platform::Rect boxToRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
@@ -115,7 +132,7 @@ void TForm::SetCaption(const std::string& cp1252) {
 
 void TForm::Show() {
     CallGuard guard(*this);
-    if (!window_->visible() && OnShow) OnShow(this);
+    if (!window_->visible()) callSlot(OnShow, this);
     if (ReleaseRequested()) return;
     window_->setVisible(true);
     window_->raise();
@@ -125,7 +142,7 @@ void TForm::Show() {
 void TForm::Hide() {
     CallGuard guard(*this);
     if (!window_->visible()) return;
-    if (OnHide) OnHide(this);
+    callSlot(OnHide, this);
     if (ReleaseRequested()) return;
     window_->setVisible(false);
 }
@@ -133,10 +150,10 @@ void TForm::Hide() {
 void TForm::Close() {
     CallGuard guard(*this);
     bool canClose = true;
-    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    callSlot(OnCloseQuery, this, canClose);
     if (!canClose || ReleaseRequested()) return;
     TCloseAction action = TCloseAction::caHide;
-    if (OnClose) OnClose(this, action);
+    callSlot(OnClose, this, action);
     if (action == TCloseAction::caNone || ReleaseRequested()) return;
     TApplication& application = application_;
     const bool main = application.MainForm() == this;
@@ -180,25 +197,25 @@ void TForm::SetContentShape(std::span<const Box> parts) {
 
 void TForm::paint(const platform::Rect& area) {
     CallGuard guard(*this);
-    if (OnPaint) OnPaint(this, area.x, area.y, area.x + area.w, area.y + area.h);
+    callSlot(OnPaint, this, area.x, area.y, area.x + area.w, area.y + area.h);
 }
 
 void TForm::mouse(const platform::MouseEvent& e) {
     CallGuard guard(*this);
     switch (e.kind) {
         case platform::MouseKind::Down:
-            if (OnMouseDown) OnMouseDown(this, buttonOf(e.button), e.shift, e.window.x, e.window.y, e.screen);
+            callSlot(OnMouseDown, this, buttonOf(e.button), e.shift, e.window.x, e.window.y, e.screen);
             break;
         case platform::MouseKind::Up:
-            if (OnMouseUp) OnMouseUp(this, buttonOf(e.button), e.shift, e.window.x, e.window.y, e.screen);
+            callSlot(OnMouseUp, this, buttonOf(e.button), e.shift, e.window.x, e.window.y, e.screen);
             break;
         case platform::MouseKind::Move:
-            if (OnMouseMove) OnMouseMove(this, e.shift, e.window.x, e.window.y, e.screen);
+            callSlot(OnMouseMove, this, e.shift, e.window.x, e.window.y, e.screen);
             break;
         case platform::MouseKind::Wheel:
             if (OnMouseWheel) {
                 bool handled = false;
-                OnMouseWheel(this, e.shift, e.wheelDelta, e.screen, handled);
+                callSlot(OnMouseWheel, this, e.shift, e.wheelDelta, e.screen, handled);
             }
             break;
     }
@@ -207,45 +224,39 @@ void TForm::mouse(const platform::MouseEvent& e) {
 void TForm::keyDown(int virtualKey, unsigned shift) {
     CallGuard guard(*this);
     auto key = static_cast<std::uint16_t>(virtualKey);
-    if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
+    if (KeyPreview) callSlot(OnKeyDown, this, key, shift);
     if (key == 0 || focus_.keyDown(key, shift)) return;
-    if (!KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
+    if (!KeyPreview) callSlot(OnKeyDown, this, key, shift);
 }
 
 void TForm::keyUp(int virtualKey, unsigned shift) {
     CallGuard guard(*this);
     auto key = static_cast<std::uint16_t>(virtualKey);
-    if (KeyPreview && OnKeyUp) OnKeyUp(this, key, shift);
+    if (KeyPreview) callSlot(OnKeyUp, this, key, shift);
     if (key == 0 || focus_.keyUp(key, shift)) return;
-    if (!KeyPreview && OnKeyUp) OnKeyUp(this, key, shift);
+    if (!KeyPreview) callSlot(OnKeyUp, this, key, shift);
 }
 
 void TForm::keyPress(char cp1252) {
     CallGuard guard(*this);
     char key = cp1252;
-    // Called through a copy: a handler that opens a message box has the box take this
-    // event over (and give it back) while the handler still runs.
-    if (KeyPreview && OnKeyPress) {
-        const auto handler = OnKeyPress;
-        handler(this, key);
-    }
+    // A handler that opens a message box has the box take this slot over (and give it
+    // back) while the handler still runs.
+    if (KeyPreview) callSlot(OnKeyPress, this, key);
     if (key == 0 || focus_.keyPress(key)) return;
-    if (!KeyPreview && OnKeyPress) {
-        const auto handler = OnKeyPress;
-        handler(this, key);
-    }
+    if (!KeyPreview) callSlot(OnKeyPress, this, key);
 }
 
 void TForm::activated() {
     CallGuard guard(*this);
-    if (OnActivate) OnActivate(this);
+    callSlot(OnActivate, this);
     // Then the active control gets its focus back, as the system gave it after activation.
     focus_.windowActivated();
 }
 
 void TForm::deactivated() {
     CallGuard guard(*this);
-    if (OnDeactivate) OnDeactivate(this);
+    callSlot(OnDeactivate, this);
     focus_.windowDeactivated();
 }
 
