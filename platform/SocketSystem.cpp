@@ -166,10 +166,9 @@ std::unordered_map<LookupId, std::weak_ptr<SocketSystem::Impl>>& lookupOwners() 
 }
 LookupId gNextLookup = 1;
 
-void lookupFinished(GObject* source, GAsyncResult* result, gpointer data) {
-    const auto id = static_cast<LookupId>(reinterpret_cast<std::uintptr_t>(data));
-    GError* error = nullptr;
-    GList* addresses = g_resolver_lookup_by_name_finish(G_RESOLVER(source), result, &error);
+// The completion's work, all of it inside the trampoline: converting the answer and
+// tidying the maps can throw as well as the sink, and nothing may unwind through GIO.
+void finishLookup(LookupId id, GList* addresses, const GError* error) {
     LookupResult outcome;
     if (addresses) {
         for (GList* a = addresses; a; a = a->next) {
@@ -182,11 +181,9 @@ void lookupFinished(GObject* source, GAsyncResult* result, gpointer data) {
             break;
         }
         if (!outcome.ok) outcome.error = "no IPv4 address";
-        g_resolver_free_addresses(addresses);
     } else {
         outcome.error = Utf8ToCp1252(error ? error->message : "unknown error");
     }
-    if (error) g_error_free(error);
 
     auto& owners = lookupOwners();
     auto owner = owners.find(id);
@@ -198,7 +195,16 @@ void lookupFinished(GObject* source, GAsyncResult* result, gpointer data) {
     if (pending == impl->lookups.end()) return;  // cancelled meanwhile
     g_object_unref(pending->second);
     impl->lookups.erase(pending);
-    RunGuarded("host lookup", [&] { impl->sink.LookupDone(id, outcome); });
+    impl->sink.LookupDone(id, outcome);
+}
+
+void lookupFinished(GObject* source, GAsyncResult* result, gpointer data) {
+    const auto id = static_cast<LookupId>(reinterpret_cast<std::uintptr_t>(data));
+    GError* error = nullptr;
+    GList* addresses = g_resolver_lookup_by_name_finish(G_RESOLVER(source), result, &error);
+    RunGuarded("host lookup", [&] { finishLookup(id, addresses, error); });
+    if (addresses) g_resolver_free_addresses(addresses);
+    if (error) g_error_free(error);
 }
 
 }  // namespace
