@@ -9,11 +9,64 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
-std::vector<std::string> ErrorLines;
+TErrorLines ErrorLines;
+
+namespace {
+
+// The error lines as the crash record reads them: fixed storage that the main thread
+// rewrites after every change, and that a crash on another thread freezes before reading,
+// waiting out a rewrite under way.
+struct CrashLines {
+    std::atomic<bool> frozen{false};
+    std::atomic<bool> writing{false};
+    std::size_t count = 0;
+    std::size_t length[TErrorLines::kMaxLines] = {};
+    char text[TErrorLines::kMaxLines][TErrorLines::kCrashLineBytes] = {};
+};
+CrashLines gCrashLines;
+
+}  // namespace
+
+void TErrorLines::push_back(std::string line) {
+    if (lines_.size() >= kMaxLines)
+        lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(kMaxLines - 1));
+    lines_.push_back(std::move(line));
+    publish();
+}
+
+void TErrorLines::clear() {
+    lines_.clear();
+    publish();
+}
+
+TErrorLines& TErrorLines::operator=(std::vector<std::string> lines) {
+    if (lines.size() > kMaxLines) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kMaxLines));
+    lines_ = std::move(lines);
+    publish();
+    return *this;
+}
+
+void TErrorLines::publish() const {
+    CrashLines& copy = gCrashLines;
+    copy.writing.store(true);
+    // After a crash has begun to read, nothing changes under it.
+    if (!copy.frozen.load()) {
+        copy.count = lines_.size();
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const std::size_t n = std::min(lines_[i].size(), kCrashLineBytes);
+            std::memcpy(copy.text[i], lines_[i].data(), n);
+            copy.length[i] = n;
+        }
+    }
+    copy.writing.store(false);
+}
 
 namespace {
 
@@ -332,11 +385,20 @@ void writeCrashRecord(const platform::CrashFacts& crash) {
     out.append("</Parameter:Clienttime>");
     out.append(setup->facts);
     if (setup->factsComplete) {
-        for (std::size_t i = 0; i < ErrorLines.size(); ++i) {
+        CrashLines& lines = gCrashLines;
+        lines.frozen.store(true);
+        // A rewrite under way on another thread ends within microseconds; one on this
+        // thread (a crash inside it) never does, so the wait is bounded.
+        for (int i = 0; i < 200 && lines.writing.load(); ++i) {
+            const timespec pause{0, 1000000};
+            nanosleep(&pause, nullptr);
+        }
+        const std::size_t count = std::min(lines.count, TErrorLines::kMaxLines);
+        for (std::size_t i = 0; i < count; ++i) {
             out.append("<Parameter:Errorlog");
             out.appendDecimal(i + 1);
             out.append('>');
-            escapeInto(out, ErrorLines[i]);
+            escapeInto(out, std::string_view(lines.text[i], std::min(lines.length[i], TErrorLines::kCrashLineBytes)));
             out.append("</Parameter:Errorlog");
             out.appendDecimal(i + 1);
             out.append('>');

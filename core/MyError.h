@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,8 +14,32 @@ class SystemInfo;
 }
 
 // Recent diagnostic lines (timer names and intervals, loader steps), emptied into the
-// next error record. Main thread only.
-extern std::vector<std::string> ErrorLines;
+// next error record. Main thread only; a crash on any thread reads a fixed copy that every
+// change keeps up to date, never the list itself.
+class TErrorLines {
+public:
+    // Only the latest lines are kept: a timer that fails at every tick while nobody takes
+    // the reports must not grow the list for as long as the program runs.
+    static constexpr std::size_t kMaxLines = 100;
+    // The crash record's copy holds each line up to this many bytes.
+    static constexpr std::size_t kCrashLineBytes = 256;
+
+    void push_back(std::string line);
+    void clear();
+    TErrorLines& operator=(std::vector<std::string> lines);
+
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    const std::string& operator[](std::size_t index) const { return lines_[index]; }
+    std::vector<std::string>::const_iterator begin() const { return lines_.begin(); }
+    std::vector<std::string>::const_iterator end() const { return lines_.end(); }
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    void publish() const;
+    std::vector<std::string> lines_;
+};
+extern TErrorLines ErrorLines;
 
 // A value made safe for one line of the error log: each zero byte becomes "&zero;",
 // then "<" becomes "&lt;", CR "&cr;" and LF "&nl;". ">" and "&" stay as they are.

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -255,7 +256,7 @@ TEST_F(ErrorLinesGuard, FailedFactEndsTheListAndKeepsErrorLines) {
     Params expected(kFakeFacts.begin(), kFakeFacts.begin() + 8);  // up to System.Language
     expected.emplace_back("LoggingError", "Failed to add system info");
     EXPECT_EQ(parameters(error), expected);
-    EXPECT_EQ(ErrorLines, std::vector<std::string>{"kept"});
+    EXPECT_EQ(ErrorLines.Lines(), std::vector<std::string>{"kept"});
 }
 
 TEST(GetOSVersionText, KernelNameAndReleaseOrUnknown) {
@@ -467,6 +468,49 @@ TEST(CrashRecord, InvalidMemoryAccessWritesOneRecordAndDiesOfTheSignal) {
     tail += "<Parameter:Errorlog1>Ontimer event: 77</Parameter:Errorlog1>"
             "<Parameter:Errorlog2>pic&lt;1>&cr;&nl;</Parameter:Errorlog2>\r\n";
     EXPECT_EQ(rest.substr(stampOpen.size() + 19), tail);
+    std::remove(path.c_str());
+}
+
+TEST(CrashRecord, CrashOnAnotherThreadWhileTheLinesChangeRecordsOneStateOfThem) {
+    // The crash writer used to read the list itself while the main thread went on changing
+    // it: strings freed under the reader, and a record cut off by a second fault.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = scratchFile("crash-lines.txt");
+    EXPECT_EXIT(
+        {
+            prepareCrash(path);
+            std::atomic<int> rounds{0};
+            std::thread crasher([&] {
+                while (rounds.load() < 2000) std::this_thread::yield();
+                crashByWildWrite();
+            });
+            for (int round = 0;; ++round) {
+                const std::string padding(60, '.');
+                ErrorLines.clear();
+                ErrorLines.push_back("round " + std::to_string(round) + " first" + padding);
+                ErrorLines.push_back("round " + std::to_string(round) + " second" + padding);
+                rounds.store(round);
+            }
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    const std::string text = readFile(path);
+    ASSERT_EQ(text.find("\r\n"), text.size() - 2) << text;
+    // Empty, the first line alone, or both lines of one round.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; (at = text.find("<Parameter:Errorlog", at)) != std::string::npos;) {
+        const std::size_t open = text.find('>', at) + 1;
+        const std::size_t close = text.find("</Parameter:Errorlog", open);
+        lines.push_back(text.substr(open, close - open));
+        at = close + 1;
+    }
+    ASSERT_LE(lines.size(), 2u) << text;
+    if (!lines.empty()) {
+        EXPECT_NE(lines[0].find(" first."), std::string::npos) << lines[0];
+        const std::string round = lines[0].substr(0, lines[0].find(" first"));
+        if (lines.size() == 2) {
+            EXPECT_EQ(lines[1].rfind(round + " second.", 0), 0u) << lines[1];
+        }
+    }
     std::remove(path.c_str());
 }
 

@@ -351,6 +351,24 @@ TEST_F(MyTimerTest, FailingHandlerWithNoErrorHandlerGoesToTheCallbackHook) {
     EXPECT_EQ(ErrorLines.size(), 2u);
 }
 
+TEST_F(MyTimerTest, FailingTicksWithNobodyTakingTheReportsKeepOnlyTheLatestErrorLines) {
+    // Two lines went onto the list at every failing call, and with no error handler set
+    // no record ever took them off: a timer failing for hours grew it without bound.
+    int reported = 0;
+    platform::SetCallbackErrorHook([&](const std::string&, const std::string&) { ++reported; });
+    TMyTimer* bad = make(10);
+    int call = 0;
+    bad->OnTimer = [&](TMyTimer*) { throw std::runtime_error("failure " + std::to_string(++call)); };
+    bad->SetEnabled(true);
+    advanceMs(10 * 300 + 1);  // 300 failing calls in one catch-up
+    tick();
+    platform::SetCallbackErrorHook({});
+    EXPECT_EQ(reported, 300);
+    ASSERT_EQ(ErrorLines.size(), TErrorLines::kMaxLines);
+    EXPECT_EQ(ErrorLines[0].rfind("Ontimer event: ", 0), 0u) << "whole pairs are kept";
+    EXPECT_EQ(ErrorLines[TErrorLines::kMaxLines - 1], "Timer interval: 10");
+}
+
 TEST_F(MyTimerTest, FailingErrorHandlerIsReportedAndTheTickGoesOn) {
     std::vector<std::string> hook;
     platform::SetCallbackErrorHook([&](const std::string& where, const std::string& m) { hook.push_back(where + ": " + m); });
