@@ -168,13 +168,13 @@ namespace {
 // reported and goes no further: the connection must stay consistent whatever its owner does.
 template <class F>
 [[nodiscard]] bool fire(TMyObject& client, F&& call) {
-    client.Lock();
+    CallGuard guard(client);
     try {
         call();
     } catch (...) {
         platform::ReportCallbackError("connection event", std::current_exception());
     }
-    return client.Unlock();
+    return guard.unlock();
 }
 
 }  // namespace
@@ -221,18 +221,23 @@ void TClient::Open(bool noWait, bool retry) {
     send_.Clear();
     receive_.Clear();
     resumeAt_ = -1;
+    readHeld_ = false;
     keepAliveTimer_->SetEnabled(false);
     handshakeTimer_->SetEnabled(false);
     if (sendTimer_) sendTimer_->SetEnabled(false);
     if (pauseTimer_) pauseTimer_->SetEnabled(false);
     lastAttempt_ = 0;
-    Lock();
-    (void)Connect();
-    if (Unlock() || noWait) return;
-    while (state_ == Connecting || state_ == Handshake) {
-        Lock();
-        platform::MainLoop().PumpOnce(true);
-        if (Unlock()) return;
+    {
+        CallGuard guard(*this);
+        (void)Connect();
+        if (guard.unlock() || noWait) return;
+    }
+    platform::EventLoop& loop = platform::MainLoop();
+    // A program that is ending does not wait for its connection.
+    while ((state_ == Connecting || state_ == Handshake) && !loop.QuitRequested()) {
+        CallGuard guard(*this);
+        loop.PumpOnce(true);
+        if (guard.unlock()) return;
     }
 }
 
@@ -267,9 +272,9 @@ bool TClient::Attempt() {
         ports_.push_back(port_);
     }
     TMyclientsocket* socket = socket_;
-    Lock();
+    CallGuard guard(*this);
     socket->Connect(host_, port_);
-    return Unlock();
+    return guard.unlock();
 }
 
 void TClient::NewSocket() {
@@ -282,6 +287,7 @@ void TClient::NewSocket() {
         FreeObject(socket_);
         socket_ = nullptr;
     }
+    readHeld_ = false;  // the new socket brings its own read events
     socket_ = new TMyclientsocket();
     socket_->OnRead = [this](TMysocket*) { (void)SocketRead(); };
     socket_->OnWrite = [this](TMysocket*) { SocketWrite(); };
@@ -310,20 +316,19 @@ void TClient::Close() {
         }
     }
     state_ = Closed;
-    Lock();
+    CallGuard guard(*this);
     (void)CloseSocket();
-    (void)Unlock();
 }
 
 bool TClient::CloseSocket() {
     if (!socket_) return false;
-    Lock();
+    CallGuard guard(*this);
     if (socket_->Handle() == 0) {
         (void)SocketClosed();  // closed already: carry on as its close event would have
     } else {
         socket_->Close();
     }
-    return Unlock();
+    return guard.unlock();
 }
 
 void TClient::SendText(const std::string& message) {
@@ -408,6 +413,28 @@ void TClient::SocketWrite() {
         sentTotal_ += static_cast<std::uint64_t>(sent);
     }
     if (!acknowledged_ && send_.Remaining() == 0) send_.Clear();
+    if (acknowledged_ && send_.GetPosition() > kUnacknowledgedLimit && !unacknowledgedReported_) {
+        unacknowledgedReported_ = true;
+        // From the loop, not from here: this runs inside the owner's own calls (SendText),
+        // which must not see the connection go under them.
+        platform::MainLoop().Post([link = TMyLink<TClient>(this)] {
+            if (TClient* client = link.Get()) (void)client->AcknowledgementsMissing();
+        });
+    }
+}
+
+bool TClient::AcknowledgementsMissing() {
+    unacknowledgedReported_ = false;
+    if (!acknowledged_ || send_.GetPosition() <= kUnacknowledgedLimit) return false;  // caught up meanwhile
+    // Without the server's count of what it holds the stream can no longer be resumed.
+    acknowledged_ = false;
+    const std::string error =
+        "Server does not acknowledge (" + std::to_string(send_.GetPosition()) + " bytes sent unacknowledged)";
+    if (fire(*this, [&] {
+            if (const DataErrorEvent handler = OnDataError) handler(socket_, error, std::string());
+        }))
+        return true;
+    return HandleError(socket_, dataErrorText(error, std::string()));
 }
 
 void TClient::SocketConnected() {
@@ -441,6 +468,16 @@ void TClient::SocketConnected() {
 }
 
 bool TClient::SocketRead() {
+    for (;;) {
+        if (ReadAndProcess()) return true;
+        // A read held back while a message was handled is made up for once the handling
+        // (further up this call, or in this one) is done.
+        if (!readHeld_ || processing_) return false;
+        readHeld_ = false;
+    }
+}
+
+bool TClient::ReadAndProcess() {
     if (!socket_) return false;
     if (state_ == Closed) {
         // After an orderly close the server's last bytes are of no use, but they must be read
@@ -455,7 +492,13 @@ bool TClient::SocketRead() {
         return false;
     }
     if (state_ != Handshake && state_ != Connected && state_ != ResumeRequested) return false;
-    const std::int32_t available = socket_->AvailableBytes();
+    // Bytes read inside a handler's nested wait only wait in the buffer; past this much they
+    // wait in the socket instead, and the server's sends wait with them.
+    if (processing_ && receive_.GetSize() > kReceiveHoldBytes) {
+        readHeld_ = true;
+        return false;
+    }
+    const std::int32_t available = std::min(socket_->AvailableBytes(), kLargestRead);
     const std::int32_t before = receive_.GetSize();
     std::int32_t got = 0;
     if (available > 0) {
@@ -598,6 +641,13 @@ bool TClient::ProcessInput() {
     processing_ = true;
     while (state_ != Closed && receive_.Remaining() > 0) {
         if (state_ == ResumeRequested && resumeAt_ >= 0) break;  // the reply must be cut out first
+        // Handlers that wait in nested loops can keep this loop going for a long time; the
+        // handled front goes now and then, so that the buffer does not grow with the session.
+        if (receive_.GetPosition() > 1000000 && receive_.GetPosition() > receive_.Remaining()) {
+            const std::int32_t handled = receive_.GetPosition();
+            receive_.SetPosition(0);
+            receive_.Delete(handled);
+        }
         std::string text;
         std::string error;
         const std::int32_t at = receive_.GetPosition();
@@ -653,14 +703,14 @@ bool TClient::ProcessInput() {
 bool TClient::Deliver(const std::string& text) {
     bool failed = false;
     std::string failure;
-    Lock();
+    CallGuard guard(*this);
     try {
         if (const MessageEvent handler = OnMessage) handler(socket_, text);
     } catch (...) {
         failed = true;
         failure = CurrentExceptionMessage();
     }
-    if (Unlock()) return true;
+    if (guard.unlock()) return true;
     if (!failed) return false;
     if (fire(*this, [&] {
             if (const DataErrorEvent handler = OnDataError) handler(socket_, failure, text);
@@ -677,9 +727,9 @@ bool TClient::HandleError(TMyclientsocket* sender, const std::string& text) {
             return true;
     }
     if (IsResumable()) return CloseSocket();  // its close event begins the reconnect
-    Lock();
+    CallGuard guard(*this);
     Close();
-    return Unlock();
+    return guard.unlock();
 }
 
 bool TClient::SocketClosed() {

@@ -20,6 +20,19 @@ constexpr std::int32_t kLargestBlockMessage = 16 * 1024 * 1024;
 // A session number or resume reply is a decimal number; this many bytes without the end
 // byte mean the stream is not what it claims to be.
 constexpr std::int32_t kLongestControlText = 32;
+// The most one frame may take on the wire: a compressed block's header and a zlib stream of
+// stored blocks for the largest content.
+constexpr std::int32_t kLargestFrameBytes = 9 + kLargestBlockMessage + kLargestBlockMessage / 8 + 1024;
+// While a message is being handled (its handler may wait in a nested loop for as long as a
+// box stays open), reading stops once the receive buffer holds this much, so that TCP
+// makes a server that keeps sending wait instead of the buffer growing.
+constexpr std::int32_t kReceiveHoldBytes = kLargestFrameBytes + 1024 * 1024;
+// The most one read takes from the socket; more waits for the next read event.
+constexpr std::int32_t kLargestRead = 4 * 1024 * 1024;
+// In acknowledged mode, sent bytes the server has not acknowledged beyond this (the largest
+// frame and what may be on its way) mean a server that does not acknowledge: the session
+// ends with a data error instead of the send buffer growing for ever.
+constexpr std::int32_t kUnacknowledgedLimit = kLargestFrameBytes + 8 * 1024 * 1024;
 
 enum class FrameStatus {
     Frame,       // text holds the frame; the cursor is past it
@@ -74,7 +87,7 @@ public:
     TClient();
 
     // Opens the connection. Without noWait it pumps the main loop until the handshake has
-    // succeeded or failed, or the client was freed. With retry a failed attempt is followed
+    // succeeded or failed, the client was freed or the main loop was asked to end. With retry a failed attempt is followed
     // by the next one, 5 seconds after the previous one began.
     virtual void Open(bool noWait, bool retry);
     // Orderly close by the owner.
@@ -128,6 +141,9 @@ public:
     TMyclientsocket* Socket() const { return socket_; }
     // A connect attempt waits for the spacing between attempts to run out.
     bool AttemptPending() const;
+    // A read event was left unanswered while a message is being handled and the receive
+    // buffer is full; the read follows once the handling is done.
+    bool ReadHeld() const { return readHeld_; }
     // The send buffer, acknowledged bytes first, its cursor at the first unsent byte.
     const TMymem& SendBuffer() const { return send_; }
 
@@ -154,6 +170,8 @@ private:
     [[nodiscard]] bool StreamNotResumable();
     [[nodiscard]] bool FramingError(const std::string& error, const std::string& frame);
     [[nodiscard]] bool Deliver(const std::string& text);
+    [[nodiscard]] bool AcknowledgementsMissing();
+    [[nodiscard]] bool ReadAndProcess();
     void StartSession();
     void CountReceived(std::int32_t bytes);
     void Acknowledge();
@@ -175,6 +193,8 @@ private:
     bool noWait_ = false;
     bool acknowledged_ = false;
     bool processing_ = false;
+    bool readHeld_ = false;
+    bool unacknowledgedReported_ = false;
     std::int32_t reconnectCount_ = 0;
     std::string host_;
     std::uint16_t port_ = 0;

@@ -1,5 +1,6 @@
 #include "lobby/Client.h"
 
+#include "platform/EventLoop.h"
 #include "tests/lobby/ClientFixture.h"
 #include "tests/support/FaultProxy.h"
 
@@ -86,6 +87,35 @@ TEST_F(TClientControl, OpenWithoutNoWaitReturnsOnceTheHandshakeIsDone) {
     client->Open(false, false);
     EXPECT_EQ(client->GetState(), TClient::Connected);
     EXPECT_EQ(count("connected"), 1);
+}
+
+TEST_F(TClientControl, WaitingOpenEndsWhenTheMainLoopIsAskedToEnd) {
+    // A waiting open inside the main loop used to go on after the program had asked its
+    // loop to end, for as long as the server kept silent.
+    auto options = quiet();
+    options.answerGreeting = false;
+    startServer(options);
+    makeClient(server->Port());
+    platform::EventLoop& loop = platform::MainLoop();
+    bool openReturned = false;
+    bool closedLate = false;
+    loop.Post([&] {
+        loop.Post([&] {
+            loop.Quit();
+            // Only an open that went on past the request meets this call, and ends it.
+            loop.Post([&] {
+                if (openReturned) return;
+                closedLate = true;
+                client->Close();
+            });
+        });
+        client->Open(false, false);
+        openReturned = true;
+    });
+    loop.Run();
+    EXPECT_TRUE(openReturned);
+    EXPECT_FALSE(closedLate);
+    test::PumpPending();
 }
 
 TEST_F(TClientControl, WrongFirstReplyByteRetriesFiveSecondsAfterTheAttemptWithoutEvents) {

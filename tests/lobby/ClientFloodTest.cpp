@@ -1,0 +1,134 @@
+#include "lobby/Client.h"
+
+#include "platform/EventLoop.h"
+#include "tests/lobby/ClientFixture.h"
+#include "tests/support/LoopbackListen.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string framed(const std::string& message) {
+    TMymem buffer;
+    WriteFrame(buffer, message.data(), static_cast<std::int32_t>(message.size()));
+    return std::string(reinterpret_cast<const char*>(buffer.GetMemory()), static_cast<std::size_t>(buffer.GetSize()));
+}
+
+// A server that answers the handshake, sends its bytes as fast as TCP lets it and then reads
+// whatever comes, never answering: for floods in either direction. Blocking I/O on its own
+// thread, so what it sends waits exactly as long as the client does not read.
+class FloodPeer {
+public:
+    explicit FloodPeer(std::string toSend) : toSend_(std::move(toSend)) {
+        listen_ = test::ListenOnLoopback(port_, "flood peer");
+        ::fcntl(listen_, F_SETFL, ::fcntl(listen_, F_GETFL) & ~O_NONBLOCK);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~FloodPeer() {
+        ::shutdown(listen_, SHUT_RDWR);
+        if (const int fd = fd_.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
+        thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+        ::close(listen_);
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    void Run() {
+        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        fd_ = fd;
+        char greeting;
+        if (::recv(fd, &greeting, 1, MSG_WAITALL) != 1) return;
+        const char challenge[5] = {char(253), 1, 2, 3, 4};
+        if (::send(fd, challenge, 5, MSG_NOSIGNAL) != 5) return;
+        char answer[5];
+        if (::recv(fd, answer, 5, MSG_WAITALL) != 5) return;
+        for (std::size_t at = 0; at < toSend_.size();) {
+            const ssize_t n = ::send(fd, toSend_.data() + at, toSend_.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            at += static_cast<std::size_t>(n);
+        }
+        char sink[65536];
+        while (::recv(fd, sink, sizeof sink, 0) > 0) {
+        }
+    }
+
+    std::string toSend_;
+    std::uint16_t port_ = 0;
+    int listen_ = -1;
+    std::atomic<int> fd_{-1};
+    std::thread thread_;
+};
+
+}  // namespace
+
+using TClientFlood = ClientFixture;
+
+TEST_F(TClientFlood, ReadingStopsWhileAHandlerWaitsAndGoesOnAfterIt) {
+    // The first message's handler waits in a nested loop (a box opened from a lobby
+    // message) while the server sends 30 MB more. The connection used to read it all into
+    // its buffer during the wait; now it leaves what lies beyond its hold in the socket,
+    // where TCP makes the server wait, and reads on once the handler has returned.
+    const std::string body = pattern(30000, 11);
+    constexpr int kCount = 1000;
+    std::string flood = framed("Afirst");
+    for (int i = 0; i < kCount; ++i) flood += framed(body);
+    FloodPeer peer(flood);
+    makeClient(peer.port());
+    client->SetAcknowledged(false);
+    platform::EventLoop& loop = platform::MainLoop();
+    std::int32_t heldInBuffer = -1;
+    bool heldBack = false;
+    onMessage = [&](const std::string& m) {
+        if (m != "Afirst") return;
+        ASSERT_TRUE(waitFor([&] {
+            if (client->ReceivedTotal() >= flood.size()) return true;  // took it all in
+            // Bytes wait in the socket and nothing of the loop reads them.
+            return client->Socket()->AvailableBytes() > 0 && !loop.PumpOnce(false);
+        }));
+        heldInBuffer = client->UnreadBytes();
+        heldBack = client->ReceivedTotal() < flood.size();
+    };
+    client->Open(true, false);
+    ASSERT_TRUE(waitFor([&] { return messages.size() == kCount + 1; })) << messages.size();
+    EXPECT_TRUE(heldBack);
+    EXPECT_GT(heldInBuffer, 0);
+    EXPECT_LE(heldInBuffer, kReceiveHoldBytes + kLargestRead);
+    EXPECT_FALSE(client->ReadHeld());
+    EXPECT_EQ(client->ReceivedTotal(), flood.size());
+    EXPECT_TRUE(std::all_of(messages.begin() + 1, messages.end(), [&](const std::string& m) { return m == body; }));
+    EXPECT_EQ(count("error"), 0);
+}
+
+TEST_F(TClientFlood, ServerThatNeverAcknowledgesEndsTheSessionWithADataError) {
+    // In acknowledged mode every sent byte stays until the server acknowledges it; a server
+    // that never did grew the send buffer for as long as the session lasted.
+    FloodPeer peer("");
+    makeClient(peer.port());
+    client->Open(true, false);
+    ASSERT_TRUE(waitFor([&] { return client->GetState() == TClient::Connected; }));
+    const std::string message = pattern(30000, 12);
+    const int sends = kUnacknowledgedLimit / 30000 + 2;
+    for (int i = 0; i < sends && client->GetState() == TClient::Connected; ++i) {
+        client->SendText(message);
+        while (client->UnsentBytes() > 4 * 1024 * 1024 && client->GetState() == TClient::Connected)
+            platform::MainLoop().PumpOnce(true);
+    }
+    ASSERT_TRUE(waitFor([&] { return client->GetState() == TClient::Closed; }));
+    ASSERT_EQ(count("dataerror"), 1);
+    const auto dataError = std::find_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("dataerror", 0) == 0; });
+    EXPECT_EQ(dataError->rfind("dataerror Server does not acknowledge (", 0), 0u) << *dataError;
+    EXPECT_EQ(count("error Server does not acknowledge ("), 1) << "reported as the session could not be resumed";
+    EXPECT_FALSE(client->IsResumable());
+    EXPECT_LE(client->SendBuffer().GetPosition(), kUnacknowledgedLimit + 1024 * 1024);
+}
