@@ -8,6 +8,7 @@
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/User.h"
+#include "lobby/Webform.h"
 #include "platform/Text.h"
 
 #include <array>
@@ -194,14 +195,17 @@ const std::vector<MenuSpec>& MenuSpecs() {
 // The index of the PeekWin item in the menus that have one.
 constexpr std::int32_t kGuestPeek = 1, kFullPeek = 6, kFriendOnlinePeek = 4;
 
-// Until the hall and the web window are wired: the hall's next local table number, and
-// the lobby's web window on an address.
+// Until the hall is wired: its next local table number.
 std::uint8_t gLocalTable = 0;
 std::uint8_t WatchTableNumber() {
     gLocalTable = gLocalTable == 255 ? 1 : gLocalTable + 1;
     return gLocalTable;
 }
-void OpenUserWebPage(const std::string&) {}
+
+// A user's pages open in a web window of their own over the lobby.
+void OpenUserWebPage(const std::string& address) {
+    if (LobbyPainter) (void)TWebform::Create(LobbyPainter, 412, 449, address, false);
+}
 
 bool IsOwnName(std::string_view name) { return platform::CompareTextCp1252(name, SessionName) == 0; }
 

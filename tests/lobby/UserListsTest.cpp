@@ -10,6 +10,9 @@
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/User.h"
+#include "lobby/Webform.h"
+#include "lobby/Browser.h"
+#include "platform/FakeWebEngine.h"
 #include "platform/EventLoop.h"
 #include "platform/VirtualKeys.h"
 #include "tests/gfx/HeadlessGfx.h"
@@ -60,13 +63,14 @@ protected:
         AddTestFont("ulfont");
         std::vector<Picture> pictures{Solid("0_Message.r32", 300, 120, 0x00203040), Solid("uicon.r32", 6, 6, 0x00900000),
                                       Solid("Glide.r32", 400, 200, 0x00102030), Solid("Listbar.r32", 8, 12, 0x00404040),
-                                      Solid("forumon.r32", 20, 12, 0x00808080), Solid("forumof.r32", 20, 12, 0x00818181)};
+                                      Solid("forumon.r32", 20, 12, 0x00808080), Solid("forumof.r32", 20, 12, 0x00818181),
+                                      Solid("Webwindow.r32", 400, 400, 0x00406080)};
         for (const char* name : {"Ok", "Yes", "No"}) {
             pictures.push_back(Solid("0_mb"s + name + "on.r32", 64, 20, 0x00A0A0A0));
             pictures.push_back(Solid("0_mb"s + name + "of.r32", 64, 20, 0x00808080));
         }
         for (const char* name : {"Listup", "Listdo", "Barle", "Barrig", "Blink", "Info", "Rum21", "Ignore", "Friend",
-                                 "Person", "Forum", "PeekWin", "Perdel", "Friendmail", "Friendoff", "Ignoreoff"}) {
+                                 "Person", "Forum", "PeekWin", "Perdel", "Friendmail", "Friendoff", "Ignoreoff", "Close"}) {
             pictures.push_back(Solid(name + "on.r32"s, 12, 10, 0x00505050));
             pictures.push_back(Solid(name + "of.r32"s, 12, 10, 0x00515151));
         }
@@ -77,7 +81,7 @@ protected:
             "Userfriends=ulfont,300,0,100,10\r\nUserfriendscolwidths=100,20,20\r\n"
             "UserIgnores=ulfont,450,0,100,10\r\nUserIgnorescolwidths=100,20\r\n"
             "Chat=ulfont,0,300,100,10\r\nChatcolwidths=200\r\nChatusers=ulfont,300,300,100,10\r\n"
-            "Chatuserscolwidths=100\r\nRooms=0,260,400,4,ulfont\r\n"
+            "Chatuserscolwidths=100\r\nRooms=0,260,400,4,ulfont\r\nWeb=0,0,100,100,16777215,false,true\r\n"
             "[Glide]\r\nFramewidth=2\r\nFont=ulfont\r\n"
             "[Message]\r\n0_Messagetext=10,10,290,0,0,ulfont\r\n0_From=10,40,0,0,0,ulfont\r\n"
             "0_Fromtext=10,30,0,0,0,ulfont\r\n0_mbOk=0,80,false\r\n0_mbYes=0,80,false\r\n0_mbNo=0,80,false\r\n"));
@@ -96,6 +100,7 @@ protected:
         UserIcons = TMyimagelist::Create(painter, 0, 0);
         for (std::int32_t i = 0; i < GameIconBase + kGameTypes + 1; ++i) UserIcons->AddFrameNamed("uicon");
         GuestIcon = GameIconBase + kGameTypes + 1;
+        SetWebEngine(&engine);
         LobbyPainter = painter;
         SessionName = "Me";
         MemberFlag = 1;
@@ -104,7 +109,11 @@ protected:
         CreateUserMenus(painter);
     }
     ~UserListsTest() override {
+        for (TWebform* w : std::vector<TWebform*>(OpenWebforms())) w->Close();
+        Advance(20);
         test::PumpPending();
+        SetWebEngine(nullptr);
+        ResetWindowFrames();
         DestroyUserLists();
         if (Chat) FreeObject(Chat);
         Chat = nullptr;
@@ -222,6 +231,7 @@ protected:
     TForm* form = nullptr;
     TPaint* painter = nullptr;
     std::unique_ptr<test::LoopbackLobbyServer> server;
+    platform::FakeWebEngine engine;
 
 private:
     std::unique_ptr<TInifile> layout_;
@@ -620,6 +630,40 @@ TEST_F(UserListsTest, LoggingOffARoomSelectsTheTabBeforeIt) {
     RunUserAction(TUserAction::LogoffRoom);
     EXPECT_EQ(Chat->Bar()->Selected(), 2);
     EXPECT_EQ(Chat->CurrentRoom()->RoomId, 2);
+}
+
+TEST_F(UserListsTest, ProfileAndMailOpenAWebWindowOverTheLobby) {
+    ProfileUrl = "http://host/profile.asp?x=1";
+    MailUrl = "http://host/mail.asp?y=2";
+    (void)AddFriendRow("Dora", true, 16, 77);
+    struct Case {
+        TUserAction action;
+        const char* target;
+        const char* address;  // none: no window
+    };
+    const std::vector<Case> cases{
+        {TUserAction::Profile, "Bob", "http://host/profile.asp?x=1&Alias=Bob&Popup=true"},
+        {TUserAction::Mail, "dora", "http://host/mail.asp?y=2&Receiver=77&Popup=true&Origin=%2F%3FCmdClose%3Dtrue"},
+        {TUserAction::Mail, "Stranger", nullptr},  // mail goes to friends only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::size_t before = OpenWebforms().size();
+        TargetUser = c.target;
+        RunUserAction(c.action);
+        if (!c.address) {
+            EXPECT_EQ(OpenWebforms().size(), before);
+            continue;
+        }
+        ASSERT_EQ(OpenWebforms().size(), before + 1);
+        TWebform* window = OpenWebforms().back();
+        EXPECT_EQ(window->Owner(), painter);
+        EXPECT_EQ(window->Form()->Width(), 412 + 47);
+        EXPECT_EQ(window->Form()->Height(), 449 + 19);
+        EXPECT_EQ(WithoutRand(window->Browser()->Url()), c.address);
+    }
+    ProfileUrl.clear();
+    MailUrl.clear();
 }
 
 TEST(UserAddresses, ValuesInWebAddressesArePercentEncoded) {

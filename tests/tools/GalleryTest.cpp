@@ -85,7 +85,8 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "check_checked_hovered", "stdwindow_frame", "edit_focused",  "edit_selection",  "edit_password",
         "edit_scrolled",
         "glide_open", "glide_opening",
-        "tabs_bar", "tabs_bar_blink_dim", "tabs_bar_hovered"};
+        "tabs_bar", "tabs_bar_blink_dim", "tabs_bar_hovered",
+        "users_lists", "users_menu", "users_friend_menu", "gamebar"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");
@@ -106,4 +107,5 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
     EXPECT_NE(ReadRgbPng(out + "/glide_open.png").pixels, ReadRgbPng(out + "/glide_opening.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/tabs_bar.png").pixels, ReadRgbPng(out + "/tabs_bar_blink_dim.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/tabs_bar.png").pixels, ReadRgbPng(out + "/tabs_bar_hovered.png").pixels);
+    EXPECT_NE(ReadRgbPng(out + "/users_lists.png").pixels, ReadRgbPng(out + "/users_menu.png").pixels);
 }

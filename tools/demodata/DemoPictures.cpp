@@ -185,5 +185,6 @@ std::vector<DemoPicture> DrawDemoPictures() {
     AddChatPictures(pictures);
     AddGlidePictures(pictures);
     AddSymbolPictures(pictures);
+    AddUserPictures(pictures);
     return pictures;
 }

@@ -30,3 +30,4 @@ void AddTabPictures(std::vector<DemoPicture>& pictures);
 void AddChatPictures(std::vector<DemoPicture>& pictures);
 void AddGlidePictures(std::vector<DemoPicture>& pictures);
 void AddSymbolPictures(std::vector<DemoPicture>& pictures);
+void AddUserPictures(std::vector<DemoPicture>& pictures);

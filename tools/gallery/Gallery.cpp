@@ -13,6 +13,7 @@
 #include "tools/gallery/Gallery.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -60,6 +62,21 @@ void WritePng(const fs::path& file, const TPBitmap& buffer) {
 std::unique_ptr<TInifile> IniFromPack(const std::string& name) {
     const std::unique_ptr<TMymem> data = Mypacks().LoadToStream(name);
     return TInifile::CreateFromStream({data->GetMemory(), static_cast<std::size_t>(data->GetSize())});
+}
+
+CacheFolder::CacheFolder(std::vector<std::string> packs)
+    : path_(fs::temp_directory_path() / ("tav-gallery-cache-" + std::to_string(::getpid()))),
+      previous_(AppFolder),
+      packs_(std::move(packs)) {
+    fs::create_directories(path_);
+    AppFolder = path_.string() + "/";
+}
+
+CacheFolder::~CacheFolder() {
+    for (const std::string& pack : packs_) Mypacks().Close(AppFolder + pack);
+    AppFolder = previous_;
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
 }
 
 bool MouseAt(TMygfx* root, TMouseEventKind kind, TShiftState shift, std::int32_t x, std::int32_t y) {
@@ -136,6 +153,7 @@ int main(int argc, char** argv) {
         ShotsChat(gallery);
         ShotsGlide(gallery);
         ShotsSymbols(gallery);
+        ShotsUsers(gallery);
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

@@ -31,6 +31,22 @@ std::unique_ptr<TInifile> IniFromPack(const std::string& name);
 // Sends one mouse event to the tree under Root; whether an element handled it.
 bool MouseAt(TMygfx* root, TMouseEventKind kind, TShiftState shift, std::int32_t x, std::int32_t y);
 
+// Controls render some pictures into cache packs in the program folder; the gallery keeps
+// those packs in a folder of its own while the object lives, closes the named packs and
+// removes the folder afterwards.
+class CacheFolder {
+public:
+    explicit CacheFolder(std::vector<std::string> packs);
+    ~CacheFolder();
+    CacheFolder(const CacheFolder&) = delete;
+    CacheFolder& operator=(const CacheFolder&) = delete;
+
+private:
+    fs::path path_;
+    std::string previous_;
+    std::vector<std::string> packs_;
+};
+
 class Gallery {
 public:
     explicit Gallery(fs::path outDir) : outDir_(std::move(outDir)) {}
@@ -111,5 +127,7 @@ void ShotsChat(Gallery& g);
 void ShotsGlide(Gallery& g);
 // Shots of the symbol chooser.
 void ShotsSymbols(Gallery& g);
+// Shots of the user lists, a user menu and the game bar.
+void ShotsUsers(Gallery& g);
 
 }  // namespace gallery
