@@ -10,6 +10,8 @@ TInifile* OptionsIni = nullptr;
 Tnet* LobbyNet = nullptr;
 
 std::string WebHostPrefix;
+std::string WebHost;
+std::int64_t Gotfrom = 0;
 std::string SessionName;
 std::string WebKey;
 std::int32_t ServerId = 0;

@@ -29,6 +29,12 @@ extern Tnet* LobbyNet;
 
 // Lobby lookup and logon reply.
 extern std::string WebHostPrefix;   // put before the maker's domain in the browser games' address
+// The address of the maker's web pages for the chosen server: Options.ini [Generel] WWW,
+// replaced by the server dialog's choice and by the logon reply.
+extern std::string WebHost;
+// The number the server gets back in the logon message; the update download reads it from
+// version.ini.
+extern std::int64_t Gotfrom;
 extern std::string SessionName;     // the logged-on name as the server knows it
 extern std::string WebKey;          // the key the web pages take in place of the password
 extern std::int32_t ServerId;
