@@ -169,6 +169,17 @@ void TForm::Close() {
     if (main) application.Terminate();
 }
 
+std::int32_t TForm::ShowModal() {
+    CallGuard guard(*this);
+    ModalResult = 0;
+    modal_ = true;
+    Show();
+    // Every change that can end the wait comes from an event of the loop.
+    while (!ReleaseRequested() && window_->visible()) platform::MainLoop().PumpOnce(true);
+    modal_ = false;
+    return ReleaseRequested() ? 0 : ModalResult;
+}
+
 void TForm::BringToFront() {
     window_->raise();
     if (window_->visible()) window_->activate();

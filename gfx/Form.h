@@ -106,6 +106,12 @@ public:
     // OnCloseQuery may refuse; then OnClose chooses what happens (hiding by default).
     // Closing the main form ends the application.
     void Close();
+    // Shows the form and waits in a nested loop (timers, sockets, posted calls and the
+    // other windows go on) until it is hidden or going; answers ModalResult, which the
+    // form's handlers set before they close it, or 0 when the form went meanwhile.
+    std::int32_t ShowModal();
+    std::int32_t ModalResult = 0;
+    bool InModalWait() const { return modal_; }
     void BringToFront();
     bool Active() const { return window_->active(); }
     void Minimize() { window_->minimize(); }
@@ -191,5 +197,6 @@ private:
     std::unique_ptr<platform::Window> window_;
     platform::FocusScope focus_;
     std::string caption_;
+    bool modal_ = false;
     std::vector<std::pair<const void*, std::function<void(TForm*)>>> freeNotifications_;
 };

@@ -1,5 +1,7 @@
 #include "tools/demodata/DemoPictures.h"
 
+#include "tools/demodata/FontRasterizer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -34,6 +36,29 @@ DemoPicture DemoFramedPanel(const std::string& name, int w, int h, int radius, s
         }
     }
     return p;
+}
+
+void DemoDrawWord(DemoPicture& p, const RenderedFont& font, const std::string& word, std::uint32_t colour, int x,
+                  int y) {
+    std::vector<int> lefts(223, 0);
+    for (int i = 1; i < 223; ++i) lefts[std::size_t(i)] = lefts[std::size_t(i - 1)] + font.advances[std::size_t(i - 1)];
+    const auto advance = [&](unsigned char c) { return c > 32 ? int(font.advances[c - 33]) : font.spaceAdvance; };
+    int width = 0;
+    for (const char c : word) width += advance(static_cast<unsigned char>(c));
+    if (x < 0) x = (p.width - width) / 2;
+    if (y < 0) y = (p.height - font.height) / 2;
+    for (const char ch : word) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 32)
+            for (int gy = 0; gy < font.height; ++gy)
+                for (int gx = 0; gx < advance(c); ++gx) {
+                    const int px = x + gx, py = y + gy;
+                    if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
+                    if (font.pixels[std::size_t(gy) * font.width + lefts[c - 33] + gx] != 0)
+                        p.pixels[std::size_t(py) * p.width + px] = colour;
+                }
+        x += advance(c);
+    }
 }
 
 namespace {
@@ -186,5 +211,6 @@ std::vector<DemoPicture> DrawDemoPictures() {
     AddGlidePictures(pictures);
     AddSymbolPictures(pictures);
     AddUserPictures(pictures);
+    AddLogonPictures(pictures);
     return pictures;
 }

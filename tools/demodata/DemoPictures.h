@@ -23,6 +23,12 @@ std::uint32_t DemoRgb(int r, int g, int b);
 DemoPicture DemoFramedPanel(const std::string& name, int w, int h, int radius, std::uint32_t border,
                             std::uint32_t fillTop, std::uint32_t fillBottom, bool masked);
 
+struct RenderedFont;
+// Writes Word into the picture at (X, Y), in Colour wherever the font has a glyph pixel;
+// a negative X or Y centres it that way.
+void DemoDrawWord(DemoPicture& p, const RenderedFont& font, const std::string& word, std::uint32_t colour, int x = -1,
+                  int y = -1);
+
 // The pictures of one group of controls, appended to Pictures.
 void AddListPictures(std::vector<DemoPicture>& pictures);
 void AddMessageBoxPictures(std::vector<DemoPicture>& pictures);
@@ -31,3 +37,4 @@ void AddChatPictures(std::vector<DemoPicture>& pictures);
 void AddGlidePictures(std::vector<DemoPicture>& pictures);
 void AddSymbolPictures(std::vector<DemoPicture>& pictures);
 void AddUserPictures(std::vector<DemoPicture>& pictures);
+void AddLogonPictures(std::vector<DemoPicture>& pictures);

@@ -9,38 +9,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// The left edge of each character's cell in the font's strip.
-std::vector<int> cellLefts(const RenderedFont& font) {
-    std::vector<int> lefts(223, 0);
-    for (int i = 1; i < 223; ++i) lefts[std::size_t(i)] = lefts[std::size_t(i - 1)] + font.advances[std::size_t(i - 1)];
-    return lefts;
-}
-
-// Writes Word centred into the picture, in Colour wherever the font has a glyph pixel.
-void drawWord(DemoPicture& p, const RenderedFont& font, const std::string& word, std::uint32_t colour) {
-    const std::vector<int> lefts = cellLefts(font);
-    const auto advance = [&](unsigned char c) { return c > 32 ? int(font.advances[c - 33]) : font.spaceAdvance; };
-    int width = 0;
-    for (const char c : word) width += advance(static_cast<unsigned char>(c));
-    int x = (p.width - width) / 2;
-    const int y = (p.height - font.height) / 2;
-    for (const char ch : word) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c > 32)
-            for (int gy = 0; gy < font.height; ++gy)
-                for (int gx = 0; gx < advance(c); ++gx) {
-                    const int px = x + gx, py = y + gy;
-                    if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
-                    if (font.pixels[std::size_t(gy) * font.width + lefts[c - 33] + gx] != 0)
-                        p.pixels[std::size_t(py) * p.width + px] = colour;
-                }
-        x += advance(c);
-    }
-}
-
-}  // namespace
 
 void AddMessageBoxPictures(std::vector<DemoPicture>& pictures) {
     // The panel fades its outer ring through its plane, over whatever the window shows.
@@ -59,8 +27,8 @@ void AddMessageBoxPictures(std::vector<DemoPicture>& pictures) {
                                             DemoRgb(90, 120, 190), DemoRgb(50, 70, 130), false);
         DemoPicture normal = DemoFramedPanel(entry + "of.r32", 76, 24, 7, DemoRgb(200, 170, 80),
                                              DemoRgb(60, 80, 140), DemoRgb(30, 40, 90), false);
-        drawWord(hover, font, word, DemoRgb(255, 245, 200));
-        drawWord(normal, font, word, DemoRgb(235, 235, 235));
+        DemoDrawWord(hover, font, word, DemoRgb(255, 245, 200));
+        DemoDrawWord(normal, font, word, DemoRgb(235, 235, 235));
         pictures.push_back(std::move(hover));
         pictures.push_back(std::move(normal));
     }

@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
         ShotsGlide(gallery);
         ShotsSymbols(gallery);
         ShotsUsers(gallery);
+        ShotsLogon(gallery);
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

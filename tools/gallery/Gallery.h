@@ -129,5 +129,7 @@ void ShotsGlide(Gallery& g);
 void ShotsSymbols(Gallery& g);
 // Shots of the user lists, a user menu and the game bar.
 void ShotsUsers(Gallery& g);
+// Shots of the logon window and the server dialog.
+void ShotsLogon(Gallery& g);
 
 }  // namespace gallery

@@ -1,0 +1,89 @@
+// Shots of the logon window and the server dialog. Each is a window of its own, so its
+// painter's pixels are copied into the shot.
+#include "gfx/Components.h"
+#include "gfx/MessageUnit.h"
+#include "lobby/Logon.h"
+#include "lobby/Serverform.h"
+#include "platform/HttpRecording.h"
+#include "tools/gallery/Gallery.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace gallery {
+
+namespace {
+
+void copyWindow(TPaint* painter, TPBitmap& buffer) {
+    const TPBitmap* shown = painter->BackBufferIfMade();
+    if (!shown) return;
+    const std::int32_t w = std::min(shown->Width(), buffer.Width());
+    const std::int32_t h = std::min(shown->Height(), buffer.Height());
+    // Pixel 0 lies outside the window's rounded corners.
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+            if (const std::uint32_t px = shown->Pixel(x, y)) buffer.ScanLine(y)[x] = px;
+}
+
+// The logon window in one state; Prepare brings it there.
+// Done, when given, runs once the shot is taken.
+void logonShot(Gallery& g, platform::HttpClient& http, const std::string& name,
+               const std::function<void(TLogon*)>& prepare, const std::function<void()>& done = {}) {
+    TLogon* logon = nullptr;
+    g.Shot(
+        name, 460, 320,
+        [&](TMygfx*) {
+            logon = CreateLogon(http);
+            g.Keep(logon);
+            logon->Show();
+            g.Windows().activate(logon->Window());
+            prepare(logon);
+            g.Windows().paintAll();
+        },
+        [&](TPBitmap& buffer) {
+            copyWindow(logon->Painter(), buffer);
+            if (done) done();
+        });
+}
+
+}  // namespace
+
+void ShotsLogon(Gallery& g) {
+    platform::HttpRecording http;
+    logonShot(g, http, "logon_empty", [](TLogon*) {});
+    logonShot(g, http, "logon_typed", [&](TLogon*) {
+        g.Windows().typeText("Anna\r");
+        g.Windows().typeText("secret");
+    });
+    // The box the logon keeps up while it connects; the shot shows it without the wait.
+    TMsgformRef box;
+    logonShot(
+        g, http, "logon_connecting",
+        [&](TLogon* logon) {
+            logon->NameEdit()->SetText("Anna");
+            logon->PasswordEdit()->SetText("secret");
+            (void)MsgBoxRefMode(logon->Painter(), "Connecttext", "System", MsgCancel, 0, 0, box, true);
+        },
+        [&] { CloseMsgform(box); });
+
+    http.Queue(platform::HttpRecording::Body(
+        "1;Nordstrand;nord.example;http://nord.example;en;128;-;Sydhavn;syd.example;http://syd.example;da;42;-;"
+        "Mitte;mitte.example;http://mitte.example;de;7;-;Fjellet;fjell.example;http://fjell.example;no;0;-"));
+    TServerform* dialog = nullptr;
+    g.Shot(
+        "server_dialog", 320, 330,
+        [&](TMygfx*) {
+            dialog = new TServerform(http);
+            g.Keep(dialog);
+            dialog->Show();
+            g.Windows().activate(dialog->Window());
+            dialog->List()->SetSelected(1);
+            g.Advance(1000);  // the selection bar slides to its row
+            g.Windows().paintAll();
+        },
+        [&](TPBitmap& buffer) { copyWindow(dialog->Painter(), buffer); });
+}
+
+}  // namespace gallery
