@@ -7,6 +7,7 @@
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/Serverform.h"
+#include "lobby/Webform.h"
 
 #include <charconv>
 
@@ -244,7 +245,9 @@ void TLogon::LanguageClick() {
     if (OnLanguageClick) OnLanguageClick();
 }
 
-void TLogon::OpenWebPage(const std::string&, std::int32_t, std::int32_t) {}
+void TLogon::OpenWebPage(const std::string& path, std::int32_t width, std::int32_t height) {
+    (void)TWebform::Create(painter_, width, height, WebHost + path, false);
+}
 
 TLogon* CreateLogon(platform::HttpClient& http) {
     Logon = new TLogon(http);

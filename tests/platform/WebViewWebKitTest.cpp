@@ -1,7 +1,7 @@
 #include "platform/WebView.h"
 
 #include "platform/GtkWindowBackend.h"
-#include "tests/support/LoopbackWebServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>
@@ -126,14 +126,14 @@ protected:
     std::unique_ptr<platform::WebEngine> engine;
     std::unique_ptr<platform::WebView> view;
     Recorder events;
-    test::LoopbackWebServer server;
+    test::LoopbackHttpServer server;
 };
 
 }  // namespace
 
 TEST_F(WebKitViewTest, APageShowsInTheHoleStyledAndMeasuredAndLeavesNothingBehind) {
     const std::set<std::string> before = UserFiles();
-    server.Page("/page.html",
+    server.SetBody("/page.html",
                 "<html><body style='background:#20a040'><div style='height:900px'></div></body></html>");
     EXPECT_TRUE(WebKitChildren().empty()) << "no engine process runs before the first view";
 
@@ -163,9 +163,9 @@ TEST_F(WebKitViewTest, APageShowsInTheHoleStyledAndMeasuredAndLeavesNothingBehin
 
 TEST_F(WebKitViewTest, RefusedNavigationsAndFailedLoadsAreReported) {
     // The page moves on by itself at once: to a refused address, then to a local file.
-    server.Page("/start.html", "<html><body><script>location.href='/refused.html';</script>start</body></html>");
-    server.Page("/refused.html", "<html><body>never</body></html>");
-    server.Page("/local.html", "<html><body><script>location.href='file:///etc/hostname';</script></body></html>");
+    server.SetBody("/start.html", "<html><body><script>location.href='/refused.html';</script>start</body></html>");
+    server.SetBody("/refused.html", "<html><body>never</body></html>");
+    server.SetBody("/local.html", "<html><body><script>location.href='file:///etc/hostname';</script></body></html>");
     events.cancelIf = [](const platform::WebNavigation& n) { return n.url.find("refused") != std::string::npos; };
     MakeView()->navigate(server.Url("/start.html"), platform::WebNoHistory);
     ASSERT_TRUE(WaitForCompletes(1));
@@ -187,11 +187,11 @@ TEST_F(WebKitViewTest, RefusedNavigationsAndFailedLoadsAreReported) {
     // Nothing listens on the port of a server that has gone.
     std::string gone;
     {
-        test::LoopbackWebServer other;
+        test::LoopbackHttpServer other;
         gone = other.Url("/x.html");
     }
     view->navigate(gone, platform::WebNoHistory);
     ASSERT_TRUE(WaitForCompletes(4));
     EXPECT_EQ(events.completes[3], -1);
-    for (const std::string& r : server.Requests()) EXPECT_EQ(r.find("refused"), std::string::npos) << r;
+    for (const auto& r : server.Requests()) EXPECT_EQ(r.target.find("refused"), std::string::npos) << r.target;
 }
