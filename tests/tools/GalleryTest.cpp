@@ -86,7 +86,9 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "edit_scrolled",
         "glide_open", "glide_opening",
         "tabs_bar", "tabs_bar_blink_dim", "tabs_bar_hovered",
-        "users_lists", "users_menu", "users_friend_menu", "gamebar"};
+        "users_lists", "users_menu", "users_friend_menu", "gamebar",
+        "lobby_window", "lobby_page_games", "lobby_page_watch", "lobby_page_people", "lobby_page_web",
+        "lobby_page_live"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");
@@ -108,4 +110,12 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
     EXPECT_NE(ReadRgbPng(out + "/tabs_bar.png").pixels, ReadRgbPng(out + "/tabs_bar_blink_dim.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/tabs_bar.png").pixels, ReadRgbPng(out + "/tabs_bar_hovered.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/users_lists.png").pixels, ReadRgbPng(out + "/users_menu.png").pixels);
+    // Each menu page shows something of its own.
+    const std::vector<std::string> lobby{"lobby_window",     "lobby_page_games", "lobby_page_watch",
+                                         "lobby_page_people", "lobby_page_web",   "lobby_page_live"};
+    for (std::size_t i = 0; i < lobby.size(); ++i)
+        for (std::size_t j = i + 1; j < lobby.size(); ++j) {
+            SCOPED_TRACE(lobby[i] + " and " + lobby[j]);
+            EXPECT_NE(ReadRgbPng(out + "/" + lobby[i] + ".png").pixels, ReadRgbPng(out + "/" + lobby[j] + ".png").pixels);
+        }
 }

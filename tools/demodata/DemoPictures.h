@@ -38,3 +38,4 @@ void AddGlidePictures(std::vector<DemoPicture>& pictures);
 void AddSymbolPictures(std::vector<DemoPicture>& pictures);
 void AddUserPictures(std::vector<DemoPicture>& pictures);
 void AddLogonPictures(std::vector<DemoPicture>& pictures);
+void AddLobbyPictures(std::vector<DemoPicture>& pictures);

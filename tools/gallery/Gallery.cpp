@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
         ShotsSymbols(gallery);
         ShotsUsers(gallery);
         ShotsLogon(gallery);
+        ShotsLobby(gallery);
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

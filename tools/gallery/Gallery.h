@@ -51,6 +51,8 @@ class Gallery {
 public:
     explicit Gallery(fs::path outDir) : outDir_(std::move(outDir)) {}
 
+    // Where the pictures go.
+    const fs::path& OutDir() const { return outDir_; }
     // The windows the shots are painted on; the graphics layer is started on them.
     platform::HeadlessWindowSystem& Windows() { return windows_; }
 
@@ -131,5 +133,7 @@ void ShotsSymbols(Gallery& g);
 void ShotsUsers(Gallery& g);
 // Shots of the logon window and the server dialog.
 void ShotsLogon(Gallery& g);
+// Shots of the lobby window.
+void ShotsLobby(Gallery& g);
 
 }  // namespace gallery

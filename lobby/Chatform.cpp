@@ -1,0 +1,668 @@
+#include "lobby/Chatform.h"
+
+#include "core/Exception.h"
+#include "core/MyError.h"
+#include "core/MyIni.h"
+#include "core/MyMem.h"
+#include "core/MyStrings.h"
+#include "core/MyTimer.h"
+#include "gfx/MessageUnit.h"
+#include "gfx/MyApplication.h"
+#include "gfx/MyGfx.h"
+#include "lobby/Client.h"
+#include "lobby/LobbyGlobals.h"
+#include "lobby/LobbyMessages.h"
+#include "lobby/MessageFields.h"
+#include "lobby/MySocket.h"
+#include "lobby/User.h"
+#include "platform/EventLoop.h"
+#include "platform/StorageFacts.h"
+#include "platform/SystemInfo.h"
+#include "platform/SystemMessage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+TChatform* Chatform = nullptr;
+TLobbyLinks LobbyLinks;
+
+namespace {
+
+namespace Out = LobbyMessages::Out;
+
+// How long the orderly close after the close question may take before the program ends
+// without waiting for the server any longer.
+constexpr std::int64_t kCloseWaitMs = 3000;
+constexpr std::int64_t kExitDelayMs = 100;
+
+// The one pending end of the process (ExitOnDisconnect).
+TMyTimer* gExitTimer = nullptr;
+
+void CancelPendingExit() {
+    FreeObject(gExitTimer);
+    gExitTimer = nullptr;
+}
+
+std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+// The lines of a file whose lines end with CR LF; a last line without its end counts too.
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    TMymem file;
+    if (!std::filesystem::exists(path) || !file.LoadFromFile(path)) return lines;
+    const std::string text(reinterpret_cast<const char*>(file.GetMemory()), static_cast<std::size_t>(file.GetSize()));
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find("\r\n", from);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(from, end - from));
+        from = end + 2;
+    }
+    return lines;
+}
+
+// The first record of the error log that holds anything.
+std::string FirstLogLine(const std::string& path) {
+    for (const std::string& line : ReadLines(path))
+        if (!line.empty()) return line;
+    return {};
+}
+
+// Takes the first occurrence of Line (and every empty line) out of the log; a log left
+// without records goes.
+void RemoveLogLine(const std::string& path, const std::string& line) {
+    std::vector<std::string> lines = ReadLines(path);
+    bool removed = false;
+    std::string text;
+    for (const std::string& each : lines) {
+        if (each.empty()) continue;
+        if (!removed && each == line) {
+            removed = true;
+            continue;
+        }
+        text += each + "\r\n";
+    }
+    std::error_code ec;
+    if (text.empty()) {
+        std::filesystem::remove(path, ec);
+        return;
+    }
+    TMymem out;
+    out.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+    if (!out.SaveToFile(path)) throw EInOutError("cannot write the error log (" + path + ")", 0);
+}
+
+TRollover* TabOf(TMyObject* sender) { return dynamic_cast<TRollover*>(sender); }
+
+}  // namespace
+
+void ExitOnDisconnect(TMyclientsocket*) {
+    if (gExitTimer) return;
+    gExitTimer = new TMyTimer();
+    gExitTimer->SetInterval(kExitDelayMs);
+    gExitTimer->OnTimer = [](TMyTimer*) {
+        CancelPendingExit();
+        platform::ExitProgram(0);
+    };
+    gExitTimer->SetEnabled(true);
+}
+
+// ==== Making the window ===============================================================
+
+TChatform::TChatform() {
+    Chatform = this;
+    OnShow = [this](TForm* sender) { FormShow(sender); };
+    OnCloseQuery = [this](TForm* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+    OnClose = [this](TForm* sender, TCloseAction& action) { FormClose(sender, action); };
+    try {
+        FormCreate();
+    } catch (...) {
+        FreeEverything();
+        throw;
+    }
+}
+
+TChatform::~TChatform() { FreeEverything(); }
+
+void TChatform::FormCreate() {
+    // 1. The user record, the log, the application's main form.
+    OwnUser = TUser();
+    ErrorLogPath = ExeFolder() + "Errorlog.txt";
+    if (MyApplication) MyApplication->MainForm = this;
+
+    // 2. The painter; a press on nothing focuses the chat edit.
+    Painter = new TPaint(this, "Chat");
+    Painter->SetRoundCorners(11);
+    Painter->OnMouseDown = [this](TMygfx*, TMouseEventKind, TShiftState, std::int32_t, std::int32_t, std::int32_t,
+                                  std::int32_t, std::int32_t, bool, bool& handled) {
+        if (handled || (SymbolChooser && SymbolChooser->IsShown())) return;
+        if (TMyedit* edit = CurrentChatEdit()) edit->SetFocus();
+    };
+    const platform::Rect work = Owner().Windows().workArea();
+    SetBounds(work.x + std::max(0, (work.w - Width()) / 2), work.y + std::max(0, (work.h - Height()) / 2), Width(),
+              Height());
+    if (LobbyLinks.AttachCalendarPlace) LobbyLinks.AttachCalendarPlace("Chat", Painter);
+
+    // 3. Time formats and the zone.
+    TimeBias = TimeZoneBias();
+
+    // 4. Every error of a timer handler or a platform callback comes here.
+    InstallErrorHandlers();
+
+    // 5. Options, texts and addresses.
+    ReadOptions();
+    ReadTexts();
+
+    // 6-10. Buttons, tab bars, menu pages, web bars, the options button.
+    BuildButtons();
+    BuildBars();
+    BuildMenuPages();
+
+    // 11. The user icons, the user list and the hall views, then the game icons.
+    BuildUserIcons();
+    if (LobbyLinks.BuildUserList) LobbyLinks.BuildUserList(*this);
+    if (LobbyLinks.BuildHallViews) LobbyLinks.BuildHallViews(*this);
+    AddGameIcons();
+    // 12.
+    if (LobbyLinks.BuildOtherLists) LobbyLinks.BuildOtherLists(*this);
+    // 13.
+    BuildChatEdits();
+    // 14, 15.
+    if (LobbyLinks.BuildUserMenus) LobbyLinks.BuildUserMenus(*this);
+    if (LobbyLinks.BuildUserWeb) LobbyLinks.BuildUserWeb(*this);
+    // 16.
+    History.clear();
+    HistoryIndex = 0;
+    MenuPage = PageNone;
+    // 17.
+    if (LobbyLinks.BuildBanners) LobbyLinks.BuildBanners(*this);
+    // 18.
+    Chat = new TChat(Painter, RoomsBar, "Chat", "Chat", LobbyLinks.UserListClick);
+    for (auto& pages : WebPages) pages.clear();
+    // 19.
+    SymbolChooser = new TCharselect(
+        "font99", [this](TCharselect* sender, std::int32_t ch) { SymbolChosen(sender, ch); }, "");
+    // 20.
+    BannerTimer = new TMyTimer();
+    BannerTimer->SetInterval(0);
+    BannerTimer->OnTimer = [this](TMyTimer*) { RotateBanners(); };
+}
+
+void TChatform::InstallErrorHandlers() {
+    MainTimer().OnError = [](TMyTimer* sender, const std::exception_ptr& error) {
+        if (!Chatform) return;
+        std::string message = "Unknown exception";
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            message = e.what();
+        } catch (...) {
+            // Not one of ours: the record says so in its description.
+        }
+        Chatform->HandleError(sender, message);
+    };
+    platform::SetCallbackErrorHook([](const std::string&, const std::string& message) {
+        if (Chatform) Chatform->HandleError(nullptr, message);
+    });
+}
+
+void TChatform::ReadOptions() {
+    MessageLog = OptionsIni ? OptionsIni->ReadBool("Generel", "MessageLog", false) : false;
+    SoundEnabled = OptionsIni ? OptionsIni->ReadBool("Generel", "SoundOn", true) : true;
+    WebHost = OptionsIni ? OptionsIni->ReadString("Generel", "www", "") : "";
+    // Who may use the operator commands; nobody while empty, which is the default.
+    OperatorName = OptionsIni ? OptionsIni->ReadString("Generel", "Operator", "") : "";
+}
+
+void TChatform::ReadTexts() {
+    const auto text = [](const char* key) { return GetLangText("Text", key); };
+    Texts = {text("Deny"),      text("Private"),   text("Forum"),     text("Logoff"),   text("Logon"),
+             text("Closed"),    text("Closing"),   text("Entering"),  text("Entering1"), text("Entering2"),
+             text("Entering3"), text("Loggedin"),  text("Nickchange")};
+    const auto address = [this](const char* key) { return WebHost + GetLayoutEntry("Web", key); };
+    Web = {address("Profileurl"), address("Mailurl"),         address("Helpurl"),    address("Hiscoreurl"),
+           address("Ratingurl"),  address("Singleplayerurl"), address("Chatheader"), address("UserUrl")};
+    PrivateColour = LayoutInt(GetLayoutEntry("Chat", "ColorPrivate"), 0);
+}
+
+void TChatform::BuildButtons() {
+    CloseButton = new TRollover(Painter, "Chat", "Close", "Close", [this](TMyObject*) { Close(); }, 0);
+    MinimiButton = new TRollover(Painter, "Chat", "Minimi", "Minimi", {}, 0);
+    MinimiButton->OnRelease = [this](TMyObject*) {
+        MinimiButton->ShowNormal();
+        Owner().Minimize();
+    };
+    SymbolButton = new TRollover(Painter, "Chat", "Symbol", "Symbol", [this](TMyObject*) { ShowSymbols(); }, 0);
+    CloseButton->Show();
+    MinimiButton->Show();
+    SymbolButton->Show();
+}
+
+void TChatform::BuildBars() {
+    RoomsBar = new TBar(Painter, "Chat", "Rooms", [this](TMyObject* sender) { SelectRoom(sender); });
+    RoomsBar->Show();
+    MenuPage = PagePreviews;
+    MenuBar = new TBar(Painter, "Chat", "Menu", [this](TMyObject* sender) { SelectMenu(sender); });
+    const std::vector<std::string> captions = SplitText(GetLangText("Chat", "Menu"), ",");
+    const char* pictures[] = {"Menu1", "Menu2", "Menu3", "Menu13", "Menu5"};
+    for (std::size_t i = 0; i < std::size(pictures); ++i)
+        MenuBar->AddTab(pictures[i], i < captions.size() ? captions[i] : std::string(), 0);
+    MenuBar->Show();
+}
+
+void TChatform::BuildMenuPages() {
+    TLayoutEntry point("Chat", "Menugfx");
+    const std::int32_t x = point.NextInt(0), y = point.NextInt(0);
+    const auto page = [this, x, y](const char* name) {
+        TMyImage* image = TMyImage::CreateNamed(Painter, name);
+        image->SetPosition(x, y);
+        return image;
+    };
+    Menu1 = page("menu1");
+    Menu1_2 = page("menu1-2");
+    Menu2 = page("menu2");
+    Menu3 = page("menu3");
+    Menu4[0] = page("menu4");
+    Menu4[1] = page("menu4");
+    if (LobbyLinks.AttachCalendarPlace) {
+        LobbyLinks.AttachCalendarPlace("Preview", Menu2);
+        LobbyLinks.AttachCalendarPlace("Friends", Menu3);
+    }
+    WebBars[0] = new TBar(Menu4[0], "Chat", "Htmlbar1", [this](TMyObject* sender) { SelectWebPage(sender); });
+    WebBars[1] = new TBar(Menu4[0], "Chat", "Htmlbar2", [this](TMyObject* sender) { SelectWebPage(sender); });
+    OptionButton = new TRollover(Menu3, "Chat", "Option", "Option",
+                                 [](TMyObject*) {
+                                     if (LobbyLinks.ShowOptions) LobbyLinks.ShowOptions();
+                                 },
+                                 0);
+    OptionButton->Show();
+}
+
+void TChatform::BuildUserIcons() {
+    TMyimagelist* icons = TMyimagelist::Create(nullptr, 0, 0);
+    for (const char* suffix : {"_gla", "", "_new", "_mut", "_zzz", "_psy"})
+        for (const char* face : {"Gir", "Boy"})
+            for (int n = 1; n <= 5; ++n) icons->AddFrameNamed(face + std::to_string(n) + suffix);
+    icons->AddFrameNamed("Neutral");
+    icons->AddFrameNamed("Small_of");
+    icons->AddFrameNamed("Small_on");
+    icons->Transparent = true;
+    FreeObject(UserIcons);
+    UserIcons = icons;
+}
+
+void TChatform::AddGameIcons() {
+    const std::int32_t types = LobbyLinks.GameTypeCount ? LobbyLinks.GameTypeCount() : 0;
+    for (std::int32_t n = 1; n <= types; ++n) UserIcons->AddFrameNamed("SGame" + std::to_string(n));
+    UserIcons->AddFrameNamed("Guest");
+    GuestIcon = UserIcons->FrameCount();
+}
+
+void TChatform::BuildChatEdits() {
+    const auto edit = [this](const char* key) {
+        auto* e = new TMyedit(Painter, "Chat", key, 200);
+        e->AllowFonts = true;
+        e->OnKeyDown = [this](TMyedit* sender, std::uint16_t& k, TShiftState shift) { ChatKeyDown(sender, k, shift); };
+        return e;
+    };
+    ChatEdit = edit("Chatedit");
+    ChatEditBig = edit("Chateditbig");
+    ChatEdit->Show();
+}
+
+void TChatform::FreeEverything() {
+    if (closeWatch_) FreeObject(closeWatch_);
+    closeWatch_ = nullptr;
+    CancelPendingExit();
+    FreeObject(BannerTimer);
+    BannerTimer = nullptr;
+    for (auto& pages : WebPages) pages.clear();
+    for (auto it = adopted_.rbegin(); it != adopted_.rend(); ++it) FreeObject(*it);
+    adopted_.clear();
+    FreeObject(SymbolChooser);
+    SymbolChooser = nullptr;
+    // The chat owns the room bar.
+    FreeObject(Chat);
+    Chat = nullptr;
+    RoomsBar = nullptr;
+    for (TMygfx*& view : Banners) {
+        FreeObject(view);
+        view = nullptr;
+    }
+    FreeObject(ChatHeader);
+    ChatHeader = nullptr;
+    FreeObject(UserWeb);
+    UserWeb = nullptr;
+    for (TMyObject* object : std::initializer_list<TMyObject*>{ChatEditBig, ChatEdit, WebBars[1], WebBars[0],
+                                                                OptionButton, MenuBar, SymbolButton, MinimiButton,
+                                                                CloseButton})
+        FreeObject(object);
+    ChatEditBig = ChatEdit = nullptr;
+    WebBars = {};
+    OptionButton = SymbolButton = MinimiButton = CloseButton = nullptr;
+    MenuBar = nullptr;
+    for (TMyImage* page : {Menu4[1], Menu4[0], Menu3, Menu2, Menu1_2, Menu1}) FreeObject(page);
+    Menu4 = {};
+    Menu3 = Menu2 = Menu1_2 = Menu1 = nullptr;
+    if (Painter) {
+        // What other modules put on the painter and left there; each control frees the
+        // parts it put beside itself, and those come after it.
+        while (!Painter->Children().empty()) FreeObject(Painter->Children().front());
+        FreeObject(Painter);
+        Painter = nullptr;
+    }
+    if (UserIcons) {
+        FreeObject(UserIcons);
+        UserIcons = nullptr;
+    }
+    entered_.clear();
+    if (Chatform == this) {
+        Chatform = nullptr;
+        if (TMaintimer* timer = MainTimerIfAny()) timer->OnError = nullptr;
+        platform::SetCallbackErrorHook({});
+    }
+    if (MyApplication && MyApplication->MainForm == this) MyApplication->MainForm = nullptr;
+}
+
+// ==== Showing and closing ==============================================================
+
+void TChatform::FormShow(TForm*) {
+    TPaint* logon = LobbyLinks.VisibleLogonPainter ? LobbyLinks.VisibleLogonPainter() : nullptr;
+    if (logon) {
+        if (LobbyLinks.HideLogon) LobbyLinks.HideLogon();
+        if (LobbyNet && LobbyLinks.OfferRestart) LobbyNet->OnDisconnected = LobbyLinks.OfferRestart;
+    }
+    OnCloseQuery = [this](TForm* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+    if (Painter) Painter->InvalidateArea(0, 0, Width(), Height());
+}
+
+void TChatform::FormCloseQuery(TForm*, bool& canClose) {
+    // The window never closes by itself: the process ends once the connection has gone.
+    canClose = false;
+    if (closeWatch_ || gExitTimer) return;
+    const TMyLink<TChatform> self(this);
+    const std::uint8_t answer =
+        MsgBox(Painter, FillPlaceholders(SessionName, Texts.Closing), "System", MsgYesNo, mbYes);
+    if (!self || answer != mbYes) return;
+    if (LobbyLinks.CloseLogon) LobbyLinks.CloseLogon();
+    Tnet* net = LobbyNet;
+    if (!net || net->GetState() == TClient::Closed) {
+        ExitOnDisconnect(nullptr);
+        return;
+    }
+    net->OnDisconnected = ExitOnDisconnect;
+    net->Close();
+    // An orderly close ends without a disconnection event of its own: the process ends
+    // when the socket has closed (the server answered the close) or the wait ran out.
+    closeStarted_ = GetMilliseconds();
+    closeWatch_ = new TMyTimer();
+    closeWatch_->SetInterval(kExitDelayMs);
+    closeWatch_->OnTimer = [this](TMyTimer*) {
+        Tnet* now = LobbyNet;
+        const bool gone = !now || !now->Socket() || now->Socket()->Handle() == 0;
+        if (!gone && GetMilliseconds() - closeStarted_ < kCloseWaitMs) return;
+        closeWatch_->SetEnabled(false);
+        ExitOnDisconnect(nullptr);
+    };
+    closeWatch_->SetEnabled(true);
+}
+
+void TChatform::FormClose(TForm*, TCloseAction&) { platform::ExitProgram(0); }
+
+// ==== Rooms, menus, web pages, banners ==================================================
+
+void TChatform::SelectRoom(TMyObject* sender) {
+    TRollover* tab = TabOf(sender);
+    if (!tab || !Chat) return;
+    TChatroom* current = Chat->CurrentRoom();
+    if (tab->Down()) {
+        // A click on the current room's tab offers to leave it.
+        if (current && LobbyLinks.OpenRoomMenu) {
+            if (current->Kind < 2)
+                LobbyLinks.OpenRoomMenu(*this, false);
+            else if (current->Kind == 3)
+                LobbyLinks.OpenRoomMenu(*this, true);
+        }
+        return;
+    }
+    TChatroom* target = nullptr;
+    for (std::int32_t i = 0; i < Chat->RoomCount(); ++i)
+        if (Chat->GetRoom(i)->RoomId == tab->Tag) target = Chat->GetRoom(i);
+    if (!current || !target) return;
+    MaybeRequestBanners(RoomsBar && RoomsBar->UserClick());
+    if (LobbyNet) LobbyMessages::Send(*LobbyNet, Out::DelChatroomUser{static_cast<std::uint16_t>(current->RoomId)});
+    Chat->ShowRoomById(target->RoomId);
+    if (MenuBar && MenuBar->IsShowing() && (target->Extra & 1) != 0) ShowRoomCamera();
+    if (!target->UsersFrozen && LobbyNet)
+        LobbyMessages::Send(*LobbyNet, Out::AddChatroomUser{static_cast<std::uint16_t>(target->RoomId)});
+    const bool seen =
+        std::any_of(entered_.begin(), entered_.end(), [target](const TMyLink<TChatroom>& link) { return link == target; });
+    if (seen) return;
+    std::erase_if(entered_, [](const TMyLink<TChatroom>& link) { return !link; });
+    entered_.emplace_back(target);
+    const std::string* entry = target->Kind == 0   ? &Texts.Entering1
+                               : target->Kind == 1 ? &Texts.Entering2
+                               : target->Kind == 2 ? &Texts.Entering
+                                                   : nullptr;
+    if (entry) Chat->AddLine(target->RoomId, SystemNameFont, SystemTextFont, FillPlaceholders(target->Caption, *entry));
+}
+
+void TChatform::ShowRoomCamera() {
+    for (std::size_t bar = 0; bar < WebPages.size(); ++bar) {
+        const auto& pages = WebPages[bar];
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (!pages[i] || !pages[i]->IsCamera() || !pages[i]->Active()) continue;
+            WebBars[bar]->SelectTab(static_cast<std::int32_t>(i) + 1);
+            MenuBar->SelectTab(static_cast<std::int32_t>(PageUsers + 1 + bar));
+            break;
+        }
+    }
+}
+
+void TChatform::MaybeRequestBanners(bool userClick) {
+    if (!userClick || BannerInterval <= 0) return;
+    // Elapsed time on the timer clock, which never jumps with the time of day.
+    if (LastBannerRequest && (GetMilliseconds() - *LastBannerRequest) / 1000 <= BannerInterval) return;
+    RotateBanners();
+}
+
+void TChatform::RotateBanners() {
+    LastBannerRequest = GetMilliseconds();
+    if (!LobbyNet) return;
+    LobbyMessages::Send(*LobbyNet, Out::Getbanner{1});
+    LobbyMessages::Send(*LobbyNet, Out::Getbanner{2});
+}
+
+void TChatform::BannerShown(std::int32_t slot) {
+    if (LobbyNet && (slot == 1 || slot == 2))
+        LobbyMessages::Send(*LobbyNet, Out::Bannerhit{static_cast<std::uint8_t>(slot)});
+}
+
+void TChatform::BannerClicked(std::int32_t slot) {
+    if (LobbyNet && (slot == 1 || slot == 2))
+        LobbyMessages::Send(*LobbyNet, Out::Bannerclick{static_cast<std::uint8_t>(slot)});
+}
+
+void TChatform::SelectMenu(TMyObject* sender) {
+    if (!MenuBar) return;
+    std::int32_t page = PageNone;
+    if (sender) {
+        for (std::int32_t i = 1; i <= MenuBar->TabCount(); ++i)
+            if (MenuBar->GetTab(i) == sender) page = i;
+        if (page == PageNone) return;
+    }
+    // The tab of the page on the screen does nothing; a tab held down over no page (the
+    // first tab after the start) opens its page.
+    if (page == MenuPage) return;
+    MaybeRequestBanners(sender && MenuBar->UserClick());
+    ClosePage(MenuPage);
+    MenuPage = PageNone;
+    OpenPage(page);
+    MenuPage = page;
+}
+
+void TChatform::ClosePage(std::int32_t page) {
+    switch (page) {
+        case PageHall:
+            if (LobbyLinks.HallPage) {
+                LobbyLinks.HallPage(false);
+            } else {
+                Menu1->Hide();
+                Menu1_2->Hide();
+            }
+            break;
+        case PagePreviews:
+            if (LobbyLinks.HallPreviews) LobbyLinks.HallPreviews(false);
+            Menu2->Hide();
+            break;
+        case PageUsers:
+            Menu3->Hide();
+            if (UserWeb) UserWeb->Hide();
+            break;
+        case PageWebBar1:
+        case PageWebBar2:
+            SelectWebPage(nullptr);
+            WebBars[page - PageWebBar1]->Hide();
+            break;
+        default:
+            break;
+    }
+}
+
+void TChatform::OpenPage(std::int32_t page) {
+    switch (page) {
+        case PageHall:
+            Menu1->Show();
+            if (LobbyLinks.HallPage) LobbyLinks.HallPage(true);
+            break;
+        case PagePreviews:
+            Menu2->Show();
+            if (LobbyLinks.HallPreviews) LobbyLinks.HallPreviews(true);
+            break;
+        case PageUsers:
+            Menu3->Show();
+            if (UserWeb) UserWeb->Show();
+            break;
+        case PageWebBar1:
+        case PageWebBar2: {
+            TBar* bar = WebBars[page - PageWebBar1];
+            bar->Show();
+            SelectWebPage(bar->GetTab(bar->Selected()));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TChatform::SelectWebPage(TMyObject* sender) {
+    // Everything off the screen; the last page taken off is remembered.
+    TWebBarPage* lastHidden = nullptr;
+    for (auto& pages : WebPages)
+        for (auto& entry : pages) {
+            if (!entry || !entry->Showing()) continue;
+            entry->Hide();
+            lastHidden = entry.get();
+        }
+    for (TBar* bar : WebBars) bar->Hide();
+    for (TMyImage* page : Menu4) page->Hide();
+    TRollover* tab = TabOf(sender);
+    if (!tab) return;
+    for (std::size_t b = 0; b < WebBars.size(); ++b) {
+        TBar* bar = WebBars[b];
+        if (bar->IndexOfTag(tab->Tag) < 1 || bar->GetTabByTag(tab->Tag) != tab) continue;
+        auto& pages = WebPages[b];
+        const bool known = tab->Tag >= 0 && static_cast<std::size_t>(tab->Tag) < pages.size() && pages[tab->Tag];
+        TWebBarPage* entry = known ? pages[static_cast<std::size_t>(tab->Tag)].get() : nullptr;
+        // A tab whose entry is not there (yet) shows its bar on the page of web pages.
+        TMyImage* page = Menu4[entry && entry->IsCamera() ? 1 : 0];
+        bar->SetParent(page);
+        page->Show();
+        if (entry) {
+            if (!entry->IsCamera() && entry == lastHidden) entry->ClearRefreshMark();
+            entry->Show();
+        }
+        bar->Show();
+        return;
+    }
+}
+
+// ==== Errors ============================================================================
+
+void TChatform::HandleError(TMyObject*, const std::string& message) {
+    TMyError error;
+    error.CaptureStack();
+    error.Description = message;
+    AddErrorInfo(error);
+    // A failure that repeats (a timer failing at every tick) must not stack boxes.
+    if (errorBoxOpen_) return;
+    TPaint* on = LobbyLinks.VisibleLogonPainter ? LobbyLinks.VisibleLogonPainter() : nullptr;
+    if (!on) on = Painter;
+    if (!on) return;
+    CallGuard guard(*this);
+    errorBoxOpen_ = true;
+    struct Reopen {
+        bool& open;
+        ~Reopen() { open = false; }
+    } reopen{errorBoxOpen_};
+    (void)MsgBox(on, message, "Error", MsgOk, mbOk);
+}
+
+void TChatform::AddErrorInfo(TMyError& error) {
+    error.Version = ClientVersion;
+    if (GreatBitmap) error.AddParameter("Createoffset", std::to_string(GreatBitmap->Progress()));
+    error.AddDateTime("Clienttime", std::chrono::system_clock::now());
+    const std::string folder = ExeFolder();
+    error.AddParameter("Path", folder);
+    const platform::StorageFacts& storage = Storage ? *Storage : platform::LiveStorageFacts();
+    const auto free = [&storage](const std::string& path) { return std::to_string(storage.freeBytes(path).value_or(0)); };
+    error.AddParameter("C: Free", free("/"));
+    const std::string mount = storage.mountPoint(folder);
+    if (!mount.empty() && mount != "/") error.AddParameter(mount + ": Free", free(folder));
+    error.AddParameter("Options", "$" + Hex(static_cast<std::uint32_t>(OptionBits)));
+    if (LobbyLinks.AddPlayingInfo) LobbyLinks.AddPlayingInfo(error);
+    if (SystemFacts)
+        error.AddSystemInfo(*SystemFacts);
+    else
+        error.AddSystemInfo();
+    error.AddParameter("Client.Language", LanguageCode);
+    error.AddParameter("Client.bpp", std::to_string(PixelBits));
+    error.AddParameter("ComputerID", std::to_string(GetComputerId()));
+    try {
+        error.AppendToFile(ErrorLogPath);
+    } catch (const std::exception& e) {
+        // The log is where errors go; with the log itself failing only stderr is left.
+        std::fprintf(stderr, "Tavaline: %s\n", e.what());
+        return;
+    }
+    SendFirstError();
+}
+
+void TChatform::SendFirstError() {
+    Tnet* net = LobbyNet;
+    if (!net || net->GetState() != TClient::Connected) return;
+    if (!reportLine_.empty() && reportClient_ == net && reportSession_ == net->SessionNumber()) return;
+    reportLine_.clear();
+    const std::string line = FirstLogLine(ErrorLogPath);
+    if (line.empty()) return;
+    LobbyMessages::Send(*net, Out::ClientError{line});
+    reportLine_ = line;
+    reportClient_ = net;
+    reportSession_ = net->SessionNumber();
+}
+
+void TChatform::ErrorAcknowledged() {
+    const std::string sent = std::exchange(reportLine_, std::string());
+    reportClient_ = {};
+    // An acknowledgement without a report of ours in flight names no line we know of.
+    if (!sent.empty()) RemoveLogLine(ErrorLogPath, sent);
+    SendFirstError();
+}

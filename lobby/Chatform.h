@@ -1,0 +1,292 @@
+#pragma once
+#include "gfx/Components.h"
+#include "gfx/Form.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TBar;
+class TBlink;
+class TChat;
+class TChatform;
+class TChatroom;
+class TCharselect;
+class TClient;
+class TMyclientsocket;
+class TMyedit;
+class TMyError;
+class TMyImage;
+class TMyimagelist;
+class TMymem;
+class TMyTimer;
+class TPaint;
+class TRollover;
+namespace platform {
+class StorageFacts;
+class SystemInfo;
+}  // namespace platform
+
+// The lobby window: a borderless form drawn by one painter from the layout section "Chat".
+// It holds the multi-room chat with its room tab bar, a menu bar over five menu pages (the
+// game hall, the table previews, the user lists, two bars of web pages), the chat edits
+// with their commands, the banners and the buttons; it is where every error of a timer
+// handler or a platform callback ends up. Closing it ends the program. The dispatcher fills
+// it from the server's messages. Main thread only.
+
+// One entry of a web bar, in tab order: a web page or a camera tile, both made by the web
+// views' module.
+class TWebBarPage {
+public:
+    virtual ~TWebBarPage() = default;
+    virtual bool IsCamera() const = 0;
+    // A web page on the screen; a camera tile started.
+    virtual bool Showing() const = 0;
+    // A camera that is on (the server said so); never a web page.
+    virtual bool Active() const = 0;
+    // A web page shows (or hides); a camera tile starts (or stops).
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    // A web page taken off the screen and shown again at once keeps the page it has.
+    virtual void ClearRefreshMark() {}
+};
+
+// What the lobby window asks of the modules built around it: the user lists, the game hall,
+// the advent calendar, the web views, the logon and options windows and the dispatcher.
+// Each module fills its part when the program starts, before the window is made; a part
+// left empty is left out of the window, which then still stands on its own.
+struct TLobbyLinks {
+    // The user lists on the "menu3" page: "Users" (after the first user icons), then
+    // "UserStats", "Userfriends" and "UserIgnores", then the eight user menus; the click
+    // handler of every user row, given to the chat's rooms.
+    std::function<void(TChatform& form)> BuildUserList;
+    std::function<void(TChatform& form)> BuildOtherLists;
+    std::function<void(TChatform& form)> BuildUserMenus;
+    TMygfxMouseEvent UserListClick;
+    // Opens the one-item menu of the current room at the pointer: "Chatdelete" for a room
+    // of kind below 2, "Chatlogoff" (logoff true) for a room of kind 3.
+    std::function<void(TChatform& form, bool logoff)> OpenRoomMenu;
+
+    // The game hall: the number of registered game types, the hall views made on the
+    // menu pages, the opening and closing of the hall page and of the previews.
+    std::function<std::int32_t()> GameTypeCount;
+    std::function<void(TChatform& form)> BuildHallViews;
+    std::function<void(bool open)> HallPage;
+    std::function<void(bool open)> HallPreviews;
+    // The running game of my own: its window (none when no game runs), and its facts for
+    // an error record ("Playing.Game" and the rest).
+    std::function<TForm*()> ActiveGameForm;
+    std::function<void(TMyError& error)> AddPlayingInfo;
+
+    // The advent calendar: a place ("Chat", "Preview", "Friends") attached to a surface.
+    std::function<void(const std::string& place, TMygfx* surface)> AttachCalendarPlace;
+
+    // The web views: "UserWeb" on the "menu3" page, and the banners "Reklame1" ..
+    // "Reklame4" with "Chatheader" on the painter; each builder puts what it made into
+    // the window's fields. Banners 1 and 2 report their shows and clicks through
+    // TChatform::BannerShown and BannerClicked.
+    std::function<void(TChatform& form)> BuildUserWeb;
+    std::function<void(TChatform& form)> BuildBanners;
+
+    // The logon window: its painter while it is on the screen (none otherwise), hiding
+    // it, and closing it.
+    std::function<TPaint*()> VisibleLogonPainter;
+    std::function<void()> HideLogon;
+    std::function<void()> CloseLogon;
+    // The options window.
+    std::function<void()> ShowOptions;
+    // The restart offer: the connection's disconnected event from the moment the lobby
+    // shows.
+    std::function<void(TMyclientsocket* sender)> OfferRestart;
+};
+extern TLobbyLinks LobbyLinks;
+
+// The lobby texts: language texts of section "Text".
+struct TLobbyTexts {
+    std::string Deny, Private, Forum, Logoff, Logon, Closed, Closing, Entering, Entering1, Entering2, Entering3,
+        Loggedin, Nickchange;
+};
+
+// The maker's pages: the web host followed by the layout value [Web] key.
+struct TWebAddresses {
+    std::string Profileurl, Mailurl, Helpurl, Hiscoreurl, Ratingurl, Singleplayerurl, Chatheader, UserUrl;
+};
+
+class TChatform : public TForm {
+public:
+    static constexpr std::int32_t PageNone = 0, PageHall = 1, PagePreviews = 2, PageUsers = 3, PageWebBar1 = 4,
+                                  PageWebBar2 = 5;
+    // The most lines the input history keeps.
+    static constexpr std::size_t HistoryLimit = 50;
+    // The largest file the operator's upload takes into memory.
+    static constexpr std::int64_t UploadLimit = 64 * 1024 * 1024;
+    // The font of the chat's symbols.
+    static constexpr std::int32_t SymbolFont = 99;
+    // Fonts of the lines the window itself writes into the current room: the speaker part
+    // in font 0 and the text in a number no font has, so both show in the view's font.
+    static constexpr std::int32_t SystemNameFont = 0, SystemTextFont = 8355711;
+
+    // Builds the whole window from the layout (FormCreate), hidden; the logon shows it.
+    // The window becomes the global Chatform.
+    TChatform();
+
+    // The form's events.
+    void FormCreate();
+    void FormShow(TForm* sender);
+    void FormCloseQuery(TForm* sender, bool& canClose);
+    void FormClose(TForm* sender, TCloseAction& action);
+
+    // The room tab bar's select handler (Sender: the tab); also the games' Alt+digit keys.
+    void SelectRoom(TMyObject* sender);
+    // The menu bar's select handler; the dispatcher and the game hall switch pages with it.
+    // None closes the page shown.
+    void SelectMenu(TMyObject* sender);
+    // The web bars' select handler; none takes every web page and camera off the screen.
+    void SelectWebPage(TMyObject* sender);
+    // Asks the server for new banners in slots 1 and 2.
+    void RotateBanners();
+    // The window's report of the banner slots' pages: shown (Bannerhit), clicked (Bannerclick).
+    void BannerShown(std::int32_t slot);
+    void BannerClicked(std::int32_t slot);
+
+    // Where the errors of timer handlers and platform callbacks end up: one record in the
+    // error log (sent to the server), and a box with the message on the logon window while
+    // it shows, else on the lobby. While such a box is open further errors are only logged.
+    void HandleError(TMyObject* sender, const std::string& message);
+    // Completes a record with the client's facts, appends it to the error log and sends
+    // the first logged error.
+    void AddErrorInfo(TMyError& error);
+    // Sends the first line of the error log while connected, unless a line sent earlier
+    // on this connection still waits for the server's acknowledgement.
+    void SendFirstError();
+    // The server acknowledged the line in flight: that line leaves the log, and the next
+    // one goes.
+    void ErrorAcknowledged();
+
+    // The chat edits' key handler and its parts.
+    void ChatKeyDown(TMyedit* sender, std::uint16_t& key, TShiftState shift);
+    void AddToHistory(const std::string& line);
+    void SendFile(const std::string& name);
+    void ShowSymbols();
+    void SymbolChosen(TCharselect* sender, std::int32_t ch);
+    // Adds a line in the system's fonts to the current room.
+    void AddSystemLine(const std::string& text);
+    // The logged-on user may use the operator commands: the name equals the operator
+    // setting exactly, and the setting is not empty.
+    bool IsOperator() const;
+
+    // The edit the user types into: the big one while it shows, else the normal one.
+    TMyedit* CurrentChatEdit() const;
+    // Objects other modules make for the window (lists, menus, views), freed with it,
+    // newest first, before the window's own elements.
+    void Adopt(TMyObject* object) { adopted_.push_back(object); }
+
+    // ---- The window's state, read and changed by the dispatcher and the lobby's modules.
+    std::int32_t HistoryIndex = 0;
+    std::vector<std::string> History;
+    TPaint* Painter = nullptr;
+
+    std::string ErrorLogPath;
+    bool MessageLog = false;
+    std::string WebHost;
+    TLobbyTexts Texts;
+    TWebAddresses Web;
+    std::int32_t PrivateColour = 0;
+    std::string ShortTimeFormat = "hh:mm";
+    std::string LongTimeFormat = "hh:mm:ss";
+    std::int32_t TimeBias = 0;
+
+    std::int32_t MenuPage = PageNone;
+    TMyImage* Menu1 = nullptr;
+    TMyImage* Menu1_2 = nullptr;
+    TMyImage* Menu2 = nullptr;
+    TMyImage* Menu3 = nullptr;
+    // The first holds the web bars and shows web pages, the second camera tiles.
+    std::array<TMyImage*, 2> Menu4{};
+    TBar* RoomsBar = nullptr;  // owned by the chat
+    TBar* MenuBar = nullptr;
+    std::array<TBar*, 2> WebBars{};
+    std::array<std::vector<std::unique_ptr<TWebBarPage>>, 2> WebPages;
+    std::array<TMygfx*, 4> Banners{};
+    TMygfx* ChatHeader = nullptr;
+    TMygfx* UserWeb = nullptr;
+    TChat* Chat = nullptr;
+    TMyedit* ChatEdit = nullptr;
+    TMyedit* ChatEditBig = nullptr;
+    TCharselect* SymbolChooser = nullptr;
+    TRollover* CloseButton = nullptr;
+    TRollover* MinimiButton = nullptr;
+    TRollover* SymbolButton = nullptr;
+    TRollover* OptionButton = nullptr;
+    TMyTimer* BannerTimer = nullptr;
+    // Seconds a user's click must wait after the last banner request before it asks
+    // again; 0 until the server gives it.
+    std::int32_t BannerInterval = 0;
+    // The timer clock in milliseconds when banners were last asked for; none yet.
+    std::optional<std::int64_t> LastBannerRequest;
+
+    // The operator-name setting ([Generel] "Operator" of Options.ini, empty by default),
+    // the operator's upload under way and the ping's start (low 32 bits of the timer clock).
+    std::string OperatorName;
+    std::unique_ptr<TMymem> UploadStream;
+    std::uint32_t PingTime = 0;
+
+    // What error records tell about the machine; the tests put fakes here.
+    const platform::SystemInfo* SystemFacts = nullptr;
+    const platform::StorageFacts* Storage = nullptr;
+
+    // The error report in flight: the line, and the connection and session it went out on.
+    const std::string& ReportInFlight() const { return reportLine_; }
+    bool ErrorBoxOpen() const { return errorBoxOpen_; }
+
+protected:
+    ~TChatform() override;
+
+private:
+    void BuildButtons();
+    void BuildBars();
+    void BuildMenuPages();
+    void BuildUserIcons();
+    void AddGameIcons();
+    void BuildChatEdits();
+    void ReadOptions();
+    void ReadTexts();
+    void InstallErrorHandlers();
+    // A user's click may ask for banners when the server's interval has passed.
+    void MaybeRequestBanners(bool userClick);
+    void ShowRoomCamera();
+    void ClosePage(std::int32_t page);
+    void OpenPage(std::int32_t page);
+    void EnterLine(TMyedit* edit, const std::string& line);
+    bool RunCommand(const std::string& line, const std::string& lower);
+    void SendChatLine(const std::string& line, const std::string& lower);
+    void NetStatus();
+    void DumpChat();
+    void ShowFilesNotLoaded();
+    void HangUp();
+    void RecordKeyError(std::uint16_t key, const std::string& message);
+    void FreeEverything();
+
+    std::vector<TMyObject*> adopted_;
+    // Rooms entered once already: the first entry writes a line into the room.
+    std::vector<TMyLink<TChatroom>> entered_;
+    std::string reportLine_;
+    TMyLink<TClient> reportClient_;
+    std::uint32_t reportSession_ = 0;
+    bool errorBoxOpen_ = false;
+    // The orderly close after the close question: watches for the connection to go.
+    TMyTimer* closeWatch_ = nullptr;
+    std::int64_t closeStarted_ = 0;
+};
+
+// The lobby window, made by the start-up; none before and after.
+extern TChatform* Chatform;
+
+// The connection's disconnected event once the user closed the lobby: the process ends
+// 100 ms later (after the changed files are written), exit code 0.
+void ExitOnDisconnect(TMyclientsocket* sender);
