@@ -512,12 +512,10 @@ void TChatform::SelectMenu(TMyObject* sender) {
 void TChatform::ClosePage(std::int32_t page) {
     switch (page) {
         case PageHall:
-            if (LobbyLinks.HallPage) {
-                LobbyLinks.HallPage(false);
-            } else {
-                Menu1->Hide();
-                Menu1_2->Hide();
-            }
+            if (LobbyLinks.HallPage) LobbyLinks.HallPage(false);
+            // The hall shows one of its two pages; neither stays when another page opens.
+            Menu1->Hide();
+            Menu1_2->Hide();
             break;
         case PagePreviews:
             if (LobbyLinks.HallPreviews) LobbyLinks.HallPreviews(false);

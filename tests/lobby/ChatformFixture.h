@@ -173,7 +173,7 @@ protected:
         net->FlushNow();
         EXPECT_TRUE(PumpUntil([&] { return server->MessageCount() > before; }, std::chrono::seconds(10)));
         std::vector<std::string> all = server->Messages();
-        all.pop_back();
+        std::erase(all, std::string("\xFA" "marker"));
         return all;
     }
 

@@ -14,6 +14,7 @@
 namespace {
 
 using test::ChatformFixture;
+using test::PumpPending;
 
 // A web-bar entry that records what the window asks of it.
 class FakePage final : public TWebBarPage {
@@ -175,3 +176,508 @@ TEST_F(ChatformFixture, OptionsGiveTheLogTheSoundTheWebHostAndTheOperator) {
     EXPECT_EQ(form->Web.Chatheader, "http://hall.example/lobby/start.php?{Login}&{Info}");
     EXPECT_EQ(form->OperatorName, "Quzle");
 }
+
+namespace {
+
+// The lobby with four rooms (the public lobby 300 shown first), connected to a server.
+class ChatformRooms : public ChatformFixture {
+protected:
+    void SetUp() override {
+        Connect();
+        LobbyLinks.OpenRoomMenu = [this](TChatform&, bool logoff) { roomMenus.push_back(logoff ? "Chatlogoff" : "Chatdelete"); };
+        MakeShown();
+        TChat& chat = *form->Chat;
+        ASSERT_TRUE(chat.AddRoom(300, 2, "Lobby", "Forum", 0));
+        ASSERT_TRUE(chat.AddRoom(7, 0, "Bob", "Person", 0));
+        ASSERT_TRUE(chat.AddRoom(8, 1, "Quzle", "Forum", 0));
+        ASSERT_TRUE(chat.AddRoom(9, 3, "Tournament", "Forum", 0));
+        ASSERT_TRUE(chat.AddRoom(10, 2, "Dice room", "Forum", 0));
+        chat.ShowRoom(1);
+        windows.paintAll();
+    }
+    // A user's click on the tab of that room.
+    void ClickRoom(std::int32_t id) { ClickOn(form, form->RoomsBar->GetTabByTag(id)); }
+    TChatroom* RoomOf(std::int32_t id) { return form->Chat->GetRoom(form->Chat->IndexOfRoom(id) - 1); }
+    std::string LastRaw(std::int32_t id) {
+        TChatroom* room = RoomOf(id);
+        return room->RawLines.empty() ? std::string() : room->RawLines.back();
+    }
+
+    std::vector<std::string> roomMenus;
+};
+
+std::string Msg(std::uint8_t code, const std::string& body) { return std::string(1, char(code)) + body; }
+
+}  // namespace
+
+TEST_F(ChatformRooms, SwitchingLeavesTheOldRoomThenEntersTheNewOne) {
+    ClickRoom(7);
+    EXPECT_EQ(form->Chat->CurrentRoom()->RoomId, 7);
+    EXPECT_TRUE(RoomOf(7)->View->IsShowing());
+    EXPECT_FALSE(RoomOf(300)->View->IsShowing());
+    ClickRoom(300);
+    // Room 300 is 44, 1 on the wire (low byte first).
+    EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>{Msg(32, "\x2C\x01"), Msg(33, Room(7)), Msg(32, Room(7)),
+                                                         Msg(33, "\x2C\x01")}));
+    EXPECT_TRUE(roomMenus.empty());
+}
+
+TEST_F(ChatformRooms, AFrozenRoomIsLeftForButNotEntered) {
+    RoomOf(10)->UsersFrozen = true;
+    ClickRoom(10);
+    EXPECT_EQ(form->Chat->CurrentRoom()->RoomId, 10);
+    EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>{Msg(32, "\x2C\x01")}));
+}
+
+TEST_F(ChatformRooms, TheFirstEntryWritesTheLineOfTheRoomsKindOnce) {
+    struct Case {
+        std::int32_t room;
+        std::string line;  // "" when the kind has none
+    };
+    const Case cases[] = {
+        {7, "You are in a private chat with Bob."},
+        {8, "You are in the group room Quzle."},
+        {10, "Welcome to Dice room. Be kind to each other!"},
+        {9, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        ClickRoom(c.room);
+        ASSERT_EQ(form->Chat->CurrentRoom()->RoomId, c.room);
+        const std::string raw = LastRaw(c.room);
+        if (c.line.empty())
+            EXPECT_EQ(raw, "");
+        else
+            EXPECT_EQ(raw, "0\x01" "8355711\x01" + c.line);
+        const std::size_t lines = RoomOf(c.room)->RawLines.size();
+        ClickRoom(300);
+        ClickRoom(c.room);
+        EXPECT_EQ(RoomOf(c.room)->RawLines.size(), lines) << "only the first entry writes it";
+    }
+}
+
+TEST_F(ChatformRooms, AClickOnTheCurrentRoomsTabOffersToLeaveItAndSendsNothing) {
+    struct Case {
+        std::int32_t room;
+        std::vector<std::string> menus;
+    };
+    const Case cases[] = {{7, {"Chatdelete"}}, {8, {"Chatdelete"}}, {9, {"Chatlogoff"}}, {10, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        ClickRoom(c.room);
+        const std::size_t sent = ReceivedSoFar().size();
+        roomMenus.clear();
+        ClickRoom(c.room);
+        EXPECT_EQ(roomMenus, c.menus);
+        EXPECT_EQ(ReceivedSoFar().size(), sent);
+        EXPECT_EQ(form->Chat->CurrentRoom()->RoomId, c.room);
+    }
+}
+
+// Banners are asked for by the user's clicks at most once per interval of the server, on the
+// timer clock; a switch the program makes never asks.
+TEST_F(ChatformRooms, UserClicksAskForBannersOncePerIntervalAndProgramSwitchesNever) {
+    const std::string banner1 = Msg(85, "\x01"), banner2 = Msg(85, "\x02");
+    ClickRoom(7);
+    EXPECT_EQ(ReceivedSoFar().size(), 2u) << "no interval from the server yet: no banners";
+    form->BannerInterval = 30;
+    ClickRoom(8);
+    std::vector<std::string> sent = ReceivedSoFar();
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(sent[2], banner1);
+    EXPECT_EQ(sent[3], banner2);
+    EXPECT_EQ(sent[4], Msg(32, Room(7)));
+    Advance(29000);
+    ClickRoom(10);
+    sent = ReceivedSoFar();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), banner1), 1) << "within the interval";
+    Advance(2000);
+    form->RoomsBar->SelectTab(form->RoomsBar->IndexOfTag(300));
+    sent = ReceivedSoFar();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), banner1), 1) << "the program's switch asks for none";
+    EXPECT_EQ(form->Chat->CurrentRoom()->RoomId, 300);
+    ClickRoom(7);
+    sent = ReceivedSoFar();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), banner1), 2);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), banner2), 2);
+    // The banner timer asks as well, and counts as a request.
+    form->BannerTimer->SetInterval(60000);
+    form->BannerTimer->SetEnabled(true);
+    Advance(60000);
+    ClickRoom(8);
+    sent = ReceivedSoFar();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), banner1), 3);
+}
+
+TEST_F(ChatformRooms, ARoomWithACameraBringsTheFirstActiveCameraIntoView) {
+    std::vector<std::string> log;
+    form->WebBars[1]->AddTab("Forum", "Studio", 0);
+    form->WebBars[1]->AddTab("Forum", "Stage", 1);
+    form->WebPages[1].push_back(std::make_unique<FakePage>("studio", true, log));
+    form->WebPages[1].push_back(std::make_unique<FakePage>("stage", true, log));
+    static_cast<FakePage*>(form->WebPages[1][1].get())->on = true;
+    RoomOf(8)->Extra = 1;
+    ClickRoom(7);
+    EXPECT_EQ(form->MenuPage, TChatform::PageNone) << "a room without a camera";
+    ClickRoom(8);
+    EXPECT_EQ(form->MenuPage, TChatform::PageWebBar2);
+    EXPECT_EQ(form->MenuBar->Selected(), 5);
+    EXPECT_EQ(form->WebBars[1]->Selected(), 2);
+    EXPECT_TRUE(form->WebBars[1]->IsShowing());
+    EXPECT_EQ(form->WebBars[1]->Parent(), form->Menu4[1]);
+    EXPECT_TRUE(form->WebPages[1][1]->Showing());
+    EXPECT_FALSE(form->WebPages[1][0]->Showing());
+}
+
+// Each page closes before the next opens, with the game hall told in that order; the tab of
+// the page on the screen does nothing, and none closes what is open.
+TEST_F(ChatformFixture, MenuPagesCloseTheOldPageBeforeTheNewOneOpens) {
+    std::vector<std::string> log;
+    LobbyLinks.HallPage = [&](bool open) { log.push_back(open ? "hall open" : "hall close"); };
+    LobbyLinks.HallPreviews = [&](bool open) { log.push_back(open ? "previews open" : "previews close"); };
+    Make();
+    form->UserWeb = TMyImage::Create(form->Menu3, 10, 10);
+    form->WebBars[0]->AddTab("Forum", "News", 0);
+    form->WebPages[0].push_back(std::make_unique<FakePage>("news", false, log));
+    const auto shown = [&] {
+        std::string s;
+        for (const auto& [name, e] : std::vector<std::pair<const char*, TMygfx*>>{
+                 {"1", form->Menu1}, {"2", form->Menu2}, {"3", form->Menu3}, {"4", form->Menu4[0]}, {"5", form->Menu4[1]},
+                 {"u", form->UserWeb}, {"b1", form->WebBars[0]}, {"b2", form->WebBars[1]}})
+            if (e->IsShowing()) s += std::string(s.empty() ? "" : " ") + name;
+        return s;
+    };
+    struct Step {
+        std::int32_t tab;  // 0: none
+        std::int32_t page;
+        std::vector<std::string> calls;
+        std::string shown;
+    };
+    const Step steps[] = {
+        // The first tab is held down from the start, yet no page shows under it: it opens.
+        {1, 1, {"hall open"}, "1"},
+        {1, 1, {}, "1"},
+        {2, 2, {"hall close", "previews open"}, "2"},
+        {3, 3, {"previews close"}, "3 u"},
+        {4, 4, {"show news"}, "4 b1"},
+        // The second bar has no tab yet: nothing of it shows.
+        {5, 5, {"hide news"}, ""},
+        {2, 2, {"previews open"}, "2"},
+        {0, 0, {"previews close"}, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.tab);
+        log.clear();
+        form->SelectMenu(step.tab ? form->MenuBar->GetTab(step.tab) : nullptr);
+        EXPECT_EQ(form->MenuPage, step.page);
+        EXPECT_EQ(log, step.calls);
+        EXPECT_EQ(shown(), step.shown);
+    }
+}
+
+TEST_F(ChatformFixture, WebBarsShowTheEntryOfTheTabOnItsPageAndHideTheRest) {
+    std::vector<std::string> log;
+    Make();
+    form->WebBars[0]->AddTab("Forum", "News", 0);
+    form->WebBars[0]->AddTab("Forum", "Help", 1);
+    form->WebBars[1]->AddTab("Forum", "Studio", 0);
+    form->WebPages[0].push_back(std::make_unique<FakePage>("news", false, log));
+    form->WebPages[0].push_back(std::make_unique<FakePage>("help", false, log));
+    form->WebPages[1].push_back(std::make_unique<FakePage>("studio", true, log));
+    form->MenuBar->SelectTab(4);
+    ASSERT_EQ(form->MenuPage, TChatform::PageWebBar1);
+    EXPECT_EQ(log, (std::vector<std::string>{"show news"}));
+    struct Step {
+        TBar* bar;
+        std::int32_t tab;
+        std::vector<std::string> calls;
+        TMyImage* page;
+    };
+    const Step steps[] = {
+        {form->WebBars[0], 2, {"hide news", "show help"}, form->Menu4[0]},
+        // A page taken off and put back at once keeps what it has loaded.
+        {form->WebBars[0], 2, {"hide help", "keep help", "show help"}, form->Menu4[0]},
+        {form->WebBars[1], 1, {"hide help", "show studio"}, form->Menu4[1]},
+        {form->WebBars[0], 1, {"hide studio", "show news"}, form->Menu4[0]},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.calls.back());
+        log.clear();
+        form->SelectWebPage(step.bar->GetTab(step.tab));
+        EXPECT_EQ(log, step.calls);
+        EXPECT_EQ(step.bar->Parent(), step.page);
+        EXPECT_TRUE(step.page->IsShowing());
+        EXPECT_TRUE(step.bar->IsShowing());
+        TBar* other = step.bar == form->WebBars[0] ? form->WebBars[1] : form->WebBars[0];
+        EXPECT_FALSE(other->IsShowing());
+        EXPECT_FALSE((step.page == form->Menu4[0] ? form->Menu4[1] : form->Menu4[0])->IsShowing());
+    }
+    log.clear();
+    form->SelectMenu(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"hide news"}));
+    EXPECT_FALSE(form->Menu4[0]->IsShowing());
+    EXPECT_FALSE(form->Menu4[1]->IsShowing());
+}
+
+namespace {
+
+std::string Param(const std::string& line, const std::string& name) {
+    const std::string open = "<Parameter:" + name + ">", close = "</Parameter:" + name + ">";
+    const std::size_t at = line.find(open);
+    if (at == std::string::npos) return "(none)";
+    const std::size_t from = at + open.size();
+    return line.substr(from, line.find(close, from) - from);
+}
+
+// A second window standing for the logon window, with a painter of its own.
+struct LogonStandIn {
+    explicit LogonStandIn(platform::HeadlessWindowSystem& windows) {
+        form = new TForm();
+        form->SetBounds(100, 100, 420, 300);
+        painter = new TPaint(form, "");
+        LobbyLinks.VisibleLogonPainter = [this] { return form->Visible() ? painter : nullptr; };
+        form->Show();
+        windows.activate(form->Window());
+    }
+    ~LogonStandIn() {
+        FreeObject(painter);
+        FreeObject(form);
+    }
+    TForm* form;
+    TPaint* painter;
+};
+
+}  // namespace
+
+// Errors end up in one place: a record in the log and one box, on the logon window while it
+// is on the screen and on the lobby after; errors that come while the box is open are only
+// logged.
+TEST_F(ChatformFixture, HandleErrorLogsAndShowsOneBoxOnTheWindowOnTheScreen) {
+    LogonStandIn logon(windows);
+    Make();
+    struct Case {
+        const char* name;
+        bool logonShown;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"a call while the logon shows", true, [this] { form->HandleError(nullptr, "first failure"); }},
+        {"a timer handler's failure, the lobby on the screen", false,
+         [this] {
+             auto* timer = new TMyTimer();
+             timer->SetInterval(10);
+             timer->OnTimer = [](TMyTimer* t) {
+                 FreeObject(t);
+                 throw Exception("first failure");
+             };
+             timer->SetEnabled(true);
+             Advance(11);
+         }},
+        {"a platform callback's failure", false,
+         [] { platform::ReportCallbackError("posted call", std::make_exception_ptr(Exception("first failure"))); }},
+    };
+    std::size_t records = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.logonShown) {
+            logon.form->Hide();
+            form->Show();
+        }
+        TPaint* expected = c.logonShown ? logon.painter : form->Painter;
+        TPaint* other = c.logonShown ? form->Painter : logon.painter;
+        bool answered = false;
+        Later([&] {
+            const std::vector<TMsgform*> boxes = Boxes(expected);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(Boxes(other).empty());
+            EXPECT_EQ(boxes[0]->Text()->Text(), "first failure");
+            EXPECT_EQ(boxes[0]->Caption()->Text(), "Error");
+            EXPECT_TRUE(form->ErrorBoxOpen());
+            // Meanwhile another failure: logged, and no second box.
+            form->HandleError(nullptr, "second failure");
+            EXPECT_EQ(Boxes(expected).size(), 1u);
+            ClickOn(expected->Form(), boxes[0]->Button(mbOk));
+            answered = true;
+        });
+        c.fail();
+        if (!answered) PumpPending();  // no box waited: the check runs now, while its locals live
+        EXPECT_TRUE(answered);
+        EXPECT_FALSE(form->ErrorBoxOpen());
+        EXPECT_TRUE(Boxes(expected).empty());
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_EQ(lines.size(), records + 2);
+        EXPECT_EQ(lines[records].rfind("<Description>first failure</Description><Version>Tavaline7.07.01</Version><Stack>", 0), 0u)
+            << lines[records];
+        EXPECT_EQ(lines[records + 1].rfind("<Description>second failure</Description>", 0), 0u);
+        records += 2;
+    }
+}
+
+// The record names the client's state: the drawing counters, the time, the program folder
+// with the free space of the root and of the folder's own file system, the options, the
+// game in play, the machine and the client's language and depth.
+TEST_F(ChatformFixture, ErrorRecordsCarryTheClientsFactsInOrder) {
+    LobbyLinks.AddPlayingInfo = [](TMyError& e) {
+        e.AddParameter("Playing.Game", "Yatzy");
+        e.AddParameter("Playing.Player1", "Alice");
+    };
+    Make();
+    OptionBits = 0x2A;
+    LanguageCode = "en";
+    ErrorLines = {"Ontimer event: 1234"};
+    struct Case {
+        const char* mount;
+        std::vector<std::string> free;  // the free-space parameters
+    };
+    const Case cases[] = {{"/", {"C: Free"}}, {"/srv", {"C: Free", "/srv: Free"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mount);
+        storage.mount = c.mount;
+        TMyError error;
+        error.Description = "probe";
+        form->AddErrorInfo(error);
+        EXPECT_EQ(error.Version, "Tavaline7.07.01");
+        std::vector<std::string> names = error.ParameterNames();
+        std::vector<std::string> expected{"Createoffset", "Clienttime", "Path"};
+        expected.insert(expected.end(), c.free.begin(), c.free.end());
+        for (const char* name : {"Options", "Playing.Game", "Playing.Player1", "System.Graphicscard0", "Screen.Width",
+                                 "Screen.Height", "Screen.Monitors", "Screen.Depth", "System.OS", "System.Language",
+                                 "System.Keyboard", "System.Memory"})
+            expected.push_back(name);
+        if (std::string(c.mount) == "/") expected.push_back("Errorlog1");
+        for (const char* name : {"Client.Language", "Client.bpp", "ComputerID"}) expected.push_back(name);
+        EXPECT_EQ(names, expected);
+        const std::string line = LogLines().back();
+        EXPECT_EQ(Param(line, "Path"), scratch.Path());
+        EXPECT_EQ(Param(line, "C: Free"), "5000");
+        EXPECT_EQ(Param(line, "/srv: Free"), std::string(c.mount) == "/" ? "(none)" : "7000");
+        EXPECT_EQ(Param(line, "Options"), "$2A");
+        EXPECT_EQ(Param(line, "Client.Language"), "en");
+        EXPECT_EQ(Param(line, "Client.bpp"), "32");
+        EXPECT_EQ(Param(line, "ComputerID"), std::to_string(GetComputerId()));
+    }
+    EXPECT_TRUE(ErrorLines.empty());
+}
+
+// One report travels at a time, and the acknowledgement takes out the line that went, even
+// when the log has changed meanwhile; without a connection the log only grows.
+TEST_F(ChatformFixture, ErrorReportsGoOneAtATimeAndTheAcknowledgedLineLeaves) {
+    Make();
+    for (const char* d : {"one", "two"}) {
+        TMyError error;
+        error.Description = d;
+        form->AddErrorInfo(error);
+    }
+    ASSERT_EQ(LogLines().size(), 2u);
+    EXPECT_EQ(form->ReportInFlight(), "") << "nothing goes while not connected";
+
+    Connect();
+    form->SendFirstError();
+    const std::vector<std::string> log = LogLines();
+    std::vector<std::string> sent = ReceivedSoFar();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], "\x07" + log[0]);
+    // A new record while one is in flight waits.
+    TMyError three;
+    three.Description = "three";
+    form->AddErrorInfo(three);
+    form->SendFirstError();
+    EXPECT_EQ(ReceivedSoFar().size(), 1u);
+
+    // Another copy of the client put a line in front meanwhile.
+    const std::string third = LogLines().at(2);
+    std::ofstream(scratch / "Errorlog.txt", std::ios::binary | std::ios::trunc)
+        << "<Description>other</Description>\r\n" << log[0] << "\r\n" << log[1] << "\r\n" << third << "\r\n";
+    form->ErrorAcknowledged();
+    std::vector<std::string> now = LogLines();
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(now[0], "<Description>other</Description>");
+    EXPECT_EQ(now[1], log[1]);
+    sent = ReceivedSoFar();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], "\x07<Description>other</Description>");
+    for (int i = 0; i < 3; ++i) form->ErrorAcknowledged();
+    EXPECT_FALSE(std::filesystem::exists(scratch / "Errorlog.txt")) << "every record went";
+    EXPECT_EQ(ReceivedSoFar().size(), 4u);
+    form->ErrorAcknowledged();
+    EXPECT_EQ(ReceivedSoFar().size(), 4u) << "an acknowledgement of nothing sends nothing";
+}
+
+// Showing the lobby takes the logon window off the screen and makes a lost connection
+// offer the restart.
+TEST_F(ChatformFixture, ShowingTheLobbyHidesTheLogonAndArmsTheRestartOffer) {
+    Connect();
+    LogonStandIn logon(windows);
+    int offers = 0;
+    LobbyLinks.HideLogon = [&] { logon.form->Hide(); };
+    LobbyLinks.OfferRestart = [&](TMyclientsocket*) { ++offers; };
+    Make();
+    form->Show();
+    EXPECT_FALSE(logon.form->Visible());
+    ASSERT_TRUE(net->OnDisconnected);
+    net->OnDisconnected(nullptr);
+    EXPECT_EQ(offers, 1);
+}
+
+// The close question: No leaves everything as it was; Yes closes the logon window and the
+// connection in order, and the process ends only once the connection has gone, after the
+// changed files were written.
+TEST_F(ChatformFixture, TheCloseQuestionEndsTheProgramOnlyAfterTheOrderlyClose) {
+    Connect();
+    LogonStandIn logon(windows);
+    logon.form->Hide();
+    int logonClosed = 0;
+    LobbyLinks.CloseLogon = [&] { ++logonClosed; };
+    SessionName = "Anna";
+    MakeShown();
+    for (const std::uint8_t answer : {mbNo, mbYes}) {
+        SCOPED_TRACE(answer == mbYes ? "Yes" : "No");
+        bool asked = false;
+        Later([&] {
+            const std::vector<TMsgform*> boxes = Boxes(form->Painter);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0]->Text()->Text(), "Do you really want to leave the game hall, Anna?");
+            EXPECT_EQ(boxes[0]->Caption()->Text(), "System");
+            EXPECT_EQ(boxes[0]->Default(), mbYes);
+            asked = true;
+            // The press on the close button asked; the user lets go, then answers.
+            windows.releaseButton(platform::MouseButton::Left);
+            ClickOn(form, boxes[0]->Button(answer));
+        });
+        const TRect& close = form->CloseButton->AbsRect();
+        windows.mouseDown(form->Window(), {close.Left + 4, close.Top + 4});
+        if (!asked) PumpPending();
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(form->Visible()) << "the window never closes by itself";
+        EXPECT_TRUE(exits.empty());
+        if (answer == mbNo) {
+            EXPECT_EQ(net->GetState(), TClient::Connected);
+            EXPECT_EQ(logonClosed, 0);
+        }
+    }
+    EXPECT_EQ(logonClosed, 1);
+    EXPECT_EQ(net->GetState(), TClient::Closed);
+    // Asking again while the close is under way asks nothing.
+    form->Close();
+    EXPECT_TRUE(Boxes(form->Painter).empty());
+    ASSERT_TRUE(test::PumpUntil([&] { return server->Take().clientClosed && net->Socket()->Handle() == 0; }))
+        << "the server got the close and closed its side";
+    EXPECT_TRUE(exits.empty());
+    Advance(101);
+    EXPECT_TRUE(exits.empty()) << "a short wait before the end";
+    Advance(101);
+    EXPECT_EQ(exits, (std::vector<std::string>{"flush", "exit 0"}));
+}
+
+TEST_F(ChatformFixture, WithoutAConnectionYesEndsTheProgramAtOnce) {
+    MakeShown();
+    Later([&] {
+        const std::vector<TMsgform*> boxes = Boxes(form->Painter);
+        ASSERT_EQ(boxes.size(), 1u);
+        ClickOn(form, boxes[0]->Button(mbYes));
+    });
+    form->Close();
+    Advance(101);
+    EXPECT_EQ(exits, (std::vector<std::string>{"flush", "exit 0"}));
+}
+
