@@ -9,12 +9,16 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
+#include "lobby/Browser.h"
+#include "lobby/Camera.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/MessageFields.h"
 #include "lobby/MySocket.h"
 #include "lobby/User.h"
+#include "lobby/UserLists.h"
+#include "lobby/WebViewBars.h"
 #include "platform/EventLoop.h"
 #include "platform/StorageFacts.h"
 #include "platform/SystemInfo.h"
@@ -140,6 +144,7 @@ void TChatform::FormCreate() {
 
     // 2. The painter; a press on nothing focuses the chat edit.
     Painter = new TPaint(this, "Chat");
+    LobbyPainter = Painter;
     Painter->SetRoundCorners(11);
     Painter->OnMouseDown = [this](TMygfx*, TMouseEventKind, TShiftState, std::int32_t, std::int32_t, std::int32_t,
                                   std::int32_t, std::int32_t, bool, bool& handled) {
@@ -168,25 +173,27 @@ void TChatform::FormCreate() {
 
     // 11. The user icons, the user list and the hall views, then the game icons.
     BuildUserIcons();
-    if (LobbyLinks.BuildUserList) LobbyLinks.BuildUserList(*this);
+    CreateUserList(Menu3);
     if (LobbyLinks.BuildHallViews) LobbyLinks.BuildHallViews(*this);
-    AddGameIcons();
+    AddGameAndGuestIcons(*UserIcons, LobbyLinks.GameTypeCount ? LobbyLinks.GameTypeCount() : 0);
     // 12.
-    if (LobbyLinks.BuildOtherLists) LobbyLinks.BuildOtherLists(*this);
+    CreateUserStatsFriendsIgnores(Menu3);
     // 13.
     BuildChatEdits();
-    // 14, 15.
-    if (LobbyLinks.BuildUserMenus) LobbyLinks.BuildUserMenus(*this);
-    if (LobbyLinks.BuildUserWeb) LobbyLinks.BuildUserWeb(*this);
+    // 14.
+    CreateUserMenus(Painter);
+    // 15.
+    UserWeb = new TBrowser(Menu3, "Chat", "UserWeb", 300);
+    UserWeb->HasScrollbar = false;
+    UserWeb->Navigate(Web.UserUrl);
     // 16.
     History.clear();
     HistoryIndex = 0;
     MenuPage = PageNone;
     // 17.
-    if (LobbyLinks.BuildBanners) LobbyLinks.BuildBanners(*this);
+    BuildWebViews();
     // 18.
-    Chat = new TChat(Painter, RoomsBar, "Chat", "Chat", LobbyLinks.UserListClick);
-    for (auto& pages : WebPages) pages.clear();
+    Chat = new TChat(Painter, RoomsBar, "Chat", "Chat", UserListClick);
     // 19.
     SymbolChooser = new TCharselect(
         "font99", [this](TCharselect* sender, std::int32_t ch) { SymbolChosen(sender, ch); }, "");
@@ -212,6 +219,10 @@ void TChatform::InstallErrorHandlers() {
     platform::SetCallbackErrorHook([](const std::string&, const std::string& message) {
         if (Chatform) Chatform->HandleError(nullptr, message);
     });
+    // The web views' failures to start a page.
+    SetWebErrorReporter([](TMyError& record) {
+        if (Chatform) Chatform->AddErrorInfo(record);
+    });
 }
 
 void TChatform::ReadOptions() {
@@ -231,6 +242,8 @@ void TChatform::ReadTexts() {
     Web = {address("Profileurl"), address("Mailurl"),         address("Helpurl"),    address("Hiscoreurl"),
            address("Ratingurl"),  address("Singleplayerurl"), address("Chatheader"), address("UserUrl")};
     PrivateColour = LayoutInt(GetLayoutEntry("Chat", "ColorPrivate"), 0);
+    ProfileUrl = Web.Profileurl;
+    MailUrl = Web.Mailurl;
 }
 
 void TChatform::BuildButtons() {
@@ -276,8 +289,7 @@ void TChatform::BuildMenuPages() {
         LobbyLinks.AttachCalendarPlace("Preview", Menu2);
         LobbyLinks.AttachCalendarPlace("Friends", Menu3);
     }
-    WebBars[0] = new TBar(Menu4[0], "Chat", "Htmlbar1", [this](TMyObject* sender) { SelectWebPage(sender); });
-    WebBars[1] = new TBar(Menu4[0], "Chat", "Htmlbar2", [this](TMyObject* sender) { SelectWebPage(sender); });
+    WebBars = std::make_unique<TWebViewBars>(Menu4[0], Menu4[1], [this](TMyObject* sender) { SelectWebPage(sender); });
     OptionButton = new TRollover(Menu3, "Chat", "Option", "Option",
                                  [](TMyObject*) {
                                      if (LobbyLinks.ShowOptions) LobbyLinks.ShowOptions();
@@ -288,22 +300,23 @@ void TChatform::BuildMenuPages() {
 
 void TChatform::BuildUserIcons() {
     TMyimagelist* icons = TMyimagelist::Create(nullptr, 0, 0);
-    for (const char* suffix : {"_gla", "", "_new", "_mut", "_zzz", "_psy"})
-        for (const char* face : {"Gir", "Boy"})
-            for (int n = 1; n <= 5; ++n) icons->AddFrameNamed(face + std::to_string(n) + suffix);
-    icons->AddFrameNamed("Neutral");
-    icons->AddFrameNamed("Small_of");
-    icons->AddFrameNamed("Small_on");
+    AddUserStateIcons(*icons);
     icons->Transparent = true;
     FreeObject(UserIcons);
     UserIcons = icons;
 }
 
-void TChatform::AddGameIcons() {
-    const std::int32_t types = LobbyLinks.GameTypeCount ? LobbyLinks.GameTypeCount() : 0;
-    for (std::int32_t n = 1; n <= types; ++n) UserIcons->AddFrameNamed("SGame" + std::to_string(n));
-    UserIcons->AddFrameNamed("Guest");
-    GuestIcon = UserIcons->FrameCount();
+void TChatform::BuildWebViews() {
+    for (std::int32_t slot = 1; slot <= 4; ++slot) {
+        auto* banner = new TBrowser(Painter, "Chat", "Reklame" + std::to_string(slot), 0);
+        banner->HasScrollbar = false;
+        if (slot <= 2) {
+            banner->OnLoaded = [this, slot](TBrowser*) { BannerShown(slot); };
+            banner->OnNewWindow = [this, slot](TBrowser*, bool&) { BannerClicked(slot); };
+        }
+        Banners[static_cast<std::size_t>(slot - 1)] = banner;
+    }
+    ChatHeader = new TBrowser(Painter, "Chat", "Chatheader", 300);
 }
 
 void TChatform::BuildChatEdits() {
@@ -324,16 +337,16 @@ void TChatform::FreeEverything() {
     CancelPendingExit();
     FreeObject(BannerTimer);
     BannerTimer = nullptr;
-    for (auto& pages : WebPages) pages.clear();
-    for (auto it = adopted_.rbegin(); it != adopted_.rend(); ++it) FreeObject(*it);
-    adopted_.clear();
     FreeObject(SymbolChooser);
     SymbolChooser = nullptr;
     // The chat owns the room bar.
-    FreeObject(Chat);
-    Chat = nullptr;
+    if (Chat && Chatform == this) {
+        FreeObject(Chat);
+        Chat = nullptr;
+    }
     RoomsBar = nullptr;
-    for (TMygfx*& view : Banners) {
+    WebBars.reset();
+    for (TBrowser*& view : Banners) {
         FreeObject(view);
         view = nullptr;
     }
@@ -341,12 +354,11 @@ void TChatform::FreeEverything() {
     ChatHeader = nullptr;
     FreeObject(UserWeb);
     UserWeb = nullptr;
-    for (TMyObject* object : std::initializer_list<TMyObject*>{ChatEditBig, ChatEdit, WebBars[1], WebBars[0],
-                                                                OptionButton, MenuBar, SymbolButton, MinimiButton,
-                                                                CloseButton})
+    if (Chatform == this) DestroyUserLists();
+    for (TMyObject* object :
+         std::initializer_list<TMyObject*>{ChatEditBig, ChatEdit, OptionButton, MenuBar, SymbolButton, MinimiButton, CloseButton})
         FreeObject(object);
     ChatEditBig = ChatEdit = nullptr;
-    WebBars = {};
     OptionButton = SymbolButton = MinimiButton = CloseButton = nullptr;
     MenuBar = nullptr;
     for (TMyImage* page : {Menu4[1], Menu4[0], Menu3, Menu2, Menu1_2, Menu1}) FreeObject(page);
@@ -356,10 +368,11 @@ void TChatform::FreeEverything() {
         // What other modules put on the painter and left there; each control frees the
         // parts it put beside itself, and those come after it.
         while (!Painter->Children().empty()) FreeObject(Painter->Children().front());
+        if (LobbyPainter == Painter) LobbyPainter = nullptr;
         FreeObject(Painter);
         Painter = nullptr;
     }
-    if (UserIcons) {
+    if (UserIcons && Chatform == this) {
         FreeObject(UserIcons);
         UserIcons = nullptr;
     }
@@ -368,6 +381,7 @@ void TChatform::FreeEverything() {
         Chatform = nullptr;
         if (TMaintimer* timer = MainTimerIfAny()) timer->OnError = nullptr;
         platform::SetCallbackErrorHook({});
+        SetWebErrorReporter({});
     }
     if (MyApplication && MyApplication->MainForm == this) MyApplication->MainForm = nullptr;
 }
@@ -425,12 +439,11 @@ void TChatform::SelectRoom(TMyObject* sender) {
     TChatroom* current = Chat->CurrentRoom();
     if (tab->Down()) {
         // A click on the current room's tab offers to leave it.
-        if (current && LobbyLinks.OpenRoomMenu) {
-            if (current->Kind < 2)
-                LobbyLinks.OpenRoomMenu(*this, false);
-            else if (current->Kind == 3)
-                LobbyLinks.OpenRoomMenu(*this, true);
-        }
+        TGlide* menu = !current              ? nullptr
+                       : current->Kind < 2   ? UserMenus.LeaveRoom
+                       : current->Kind == 3 ? UserMenus.LogoffRoom
+                                            : nullptr;
+        if (menu) menu->Popup();
         return;
     }
     TChatroom* target = nullptr;
@@ -456,12 +469,12 @@ void TChatform::SelectRoom(TMyObject* sender) {
 }
 
 void TChatform::ShowRoomCamera() {
-    for (std::size_t bar = 0; bar < WebPages.size(); ++bar) {
-        const auto& pages = WebPages[bar];
+    for (std::int32_t bar = 1; bar <= 2; ++bar) {
+        const std::vector<TWebPage>& pages = WebBars->Pages(bar);
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            if (!pages[i] || !pages[i]->IsCamera() || !pages[i]->Active()) continue;
-            WebBars[bar]->SelectTab(static_cast<std::int32_t>(i) + 1);
-            MenuBar->SelectTab(static_cast<std::int32_t>(PageUsers + 1 + bar));
+            if (!pages[i].Camera || !pages[i].Camera->On()) continue;
+            WebBars->Bar(bar)->SelectTab(static_cast<std::int32_t>(i) + 1);
+            MenuBar->SelectTab(PageUsers + bar);
             break;
         }
     }
@@ -528,7 +541,7 @@ void TChatform::ClosePage(std::int32_t page) {
         case PageWebBar1:
         case PageWebBar2:
             SelectWebPage(nullptr);
-            WebBars[page - PageWebBar1]->Hide();
+            WebBars->Bar(page - PageUsers)->Hide();
             break;
         default:
             break;
@@ -551,7 +564,7 @@ void TChatform::OpenPage(std::int32_t page) {
             break;
         case PageWebBar1:
         case PageWebBar2: {
-            TBar* bar = WebBars[page - PageWebBar1];
+            TBar* bar = WebBars->Bar(page - PageUsers);
             bar->Show();
             SelectWebPage(bar->GetTab(bar->Selected()));
             break;
@@ -562,35 +575,8 @@ void TChatform::OpenPage(std::int32_t page) {
 }
 
 void TChatform::SelectWebPage(TMyObject* sender) {
-    // Everything off the screen; the last page taken off is remembered.
-    TWebBarPage* lastHidden = nullptr;
-    for (auto& pages : WebPages)
-        for (auto& entry : pages) {
-            if (!entry || !entry->Showing()) continue;
-            entry->Hide();
-            lastHidden = entry.get();
-        }
-    for (TBar* bar : WebBars) bar->Hide();
-    for (TMyImage* page : Menu4) page->Hide();
-    TRollover* tab = TabOf(sender);
-    if (!tab) return;
-    for (std::size_t b = 0; b < WebBars.size(); ++b) {
-        TBar* bar = WebBars[b];
-        if (bar->IndexOfTag(tab->Tag) < 1 || bar->GetTabByTag(tab->Tag) != tab) continue;
-        auto& pages = WebPages[b];
-        const bool known = tab->Tag >= 0 && static_cast<std::size_t>(tab->Tag) < pages.size() && pages[tab->Tag];
-        TWebBarPage* entry = known ? pages[static_cast<std::size_t>(tab->Tag)].get() : nullptr;
-        // A tab whose entry is not there (yet) shows its bar on the page of web pages.
-        TMyImage* page = Menu4[entry && entry->IsCamera() ? 1 : 0];
-        bar->SetParent(page);
-        page->Show();
-        if (entry) {
-            if (!entry->IsCamera() && entry == lastHidden) entry->ClearRefreshMark();
-            entry->Show();
-        }
-        bar->Show();
-        return;
-    }
+    // Every page and camera off the screen, then the tab's entry on its page with its bar.
+    (void)WebBars->Select(dynamic_cast<TBlink*>(sender));
 }
 
 // ==== Errors ============================================================================

@@ -13,6 +13,7 @@
 
 class TBar;
 class TBlink;
+class TBrowser;
 class TChat;
 class TChatform;
 class TChatroom;
@@ -27,6 +28,7 @@ class TMymem;
 class TMyTimer;
 class TPaint;
 class TRollover;
+class TWebViewBars;
 namespace platform {
 class StorageFacts;
 class SystemInfo;
@@ -39,39 +41,11 @@ class SystemInfo;
 // handler or a platform callback ends up. Closing it ends the program. The dispatcher fills
 // it from the server's messages. Main thread only.
 
-// One entry of a web bar, in tab order: a web page or a camera tile, both made by the web
-// views' module.
-class TWebBarPage {
-public:
-    virtual ~TWebBarPage() = default;
-    virtual bool IsCamera() const = 0;
-    // A web page on the screen; a camera tile started.
-    virtual bool Showing() const = 0;
-    // A camera that is on (the server said so); never a web page.
-    virtual bool Active() const = 0;
-    // A web page shows (or hides); a camera tile starts (or stops).
-    virtual void Show() = 0;
-    virtual void Hide() = 0;
-    // A web page taken off the screen and shown again at once keeps the page it has.
-    virtual void ClearRefreshMark() {}
-};
-
-// What the lobby window asks of the modules built around it: the user lists, the game hall,
-// the advent calendar, the web views, the logon and options windows and the dispatcher.
+// What the lobby window asks of the modules built around it: the game hall, the advent
+// calendar, the logon and options windows and the dispatcher.
 // Each module fills its part when the program starts, before the window is made; a part
 // left empty is left out of the window, which then still stands on its own.
 struct TLobbyLinks {
-    // The user lists on the "menu3" page: "Users" (after the first user icons), then
-    // "UserStats", "Userfriends" and "UserIgnores", then the eight user menus; the click
-    // handler of every user row, given to the chat's rooms.
-    std::function<void(TChatform& form)> BuildUserList;
-    std::function<void(TChatform& form)> BuildOtherLists;
-    std::function<void(TChatform& form)> BuildUserMenus;
-    TMygfxMouseEvent UserListClick;
-    // Opens the one-item menu of the current room at the pointer: "Chatdelete" for a room
-    // of kind below 2, "Chatlogoff" (logoff true) for a room of kind 3.
-    std::function<void(TChatform& form, bool logoff)> OpenRoomMenu;
-
     // The game hall: the number of registered game types, the hall views made on the
     // menu pages, the opening and closing of the hall page and of the previews.
     std::function<std::int32_t()> GameTypeCount;
@@ -85,13 +59,6 @@ struct TLobbyLinks {
 
     // The advent calendar: a place ("Chat", "Preview", "Friends") attached to a surface.
     std::function<void(const std::string& place, TMygfx* surface)> AttachCalendarPlace;
-
-    // The web views: "UserWeb" on the "menu3" page, and the banners "Reklame1" ..
-    // "Reklame4" with "Chatheader" on the painter; each builder puts what it made into
-    // the window's fields. Banners 1 and 2 report their shows and clicks through
-    // TChatform::BannerShown and BannerClicked.
-    std::function<void(TChatform& form)> BuildUserWeb;
-    std::function<void(TChatform& form)> BuildBanners;
 
     // The logon window: its painter while it is on the screen (none otherwise), hiding
     // it, and closing it.
@@ -208,14 +175,16 @@ public:
     TMyImage* Menu3 = nullptr;
     // The first holds the web bars and shows web pages, the second camera tiles.
     std::array<TMyImage*, 2> Menu4{};
-    TBar* RoomsBar = nullptr;  // owned by the chat
+    TBar* RoomsBar = nullptr;  // owned by the chat (the global Chat)
     TBar* MenuBar = nullptr;
-    std::array<TBar*, 2> WebBars{};
-    std::array<std::vector<std::unique_ptr<TWebBarPage>>, 2> WebPages;
-    std::array<TMygfx*, 4> Banners{};
-    TMygfx* ChatHeader = nullptr;
-    TMygfx* UserWeb = nullptr;
-    TChat* Chat = nullptr;
+    // The two bars of web pages with their pages; the dispatcher fills them.
+    std::unique_ptr<TWebViewBars> WebBars;
+    // "Reklame1" .. "Reklame4"; the first two tell the server when they show and are
+    // clicked.
+    std::array<TBrowser*, 4> Banners{};
+    // The lobby's main web page; the logon reply shows it.
+    TBrowser* ChatHeader = nullptr;
+    TBrowser* UserWeb = nullptr;
     TMyedit* ChatEdit = nullptr;
     TMyedit* ChatEditBig = nullptr;
     TCharselect* SymbolChooser = nullptr;
@@ -252,7 +221,7 @@ private:
     void BuildBars();
     void BuildMenuPages();
     void BuildUserIcons();
-    void AddGameIcons();
+    void BuildWebViews();
     void BuildChatEdits();
     void ReadOptions();
     void ReadTexts();
@@ -279,6 +248,8 @@ private:
     TMyLink<TClient> reportClient_;
     std::uint32_t reportSession_ = 0;
     bool errorBoxOpen_ = false;
+    // A line is being entered (its command may wait in a box meanwhile).
+    bool enteringLine_ = false;
     // The orderly close after the close question: watches for the connection to go.
     TMyTimer* closeWatch_ = nullptr;
     std::int64_t closeStarted_ = 0;

@@ -104,8 +104,17 @@ void TChatform::ChatKeyDown(TMyedit* sender, std::uint16_t& key, TShiftState shi
             key = 0;
         } else if (key == vk::Return) {
             key = 0;
+            // A box a command opened answers the Enter that closes it: the line is not
+            // entered a second time from inside its own command.
+            if (enteringLine_) return;
             const std::string line = sender->GetText();
-            if (!line.empty()) EnterLine(sender, line);
+            if (line.empty()) return;
+            enteringLine_ = true;
+            struct Done {
+                bool& flag;
+                ~Done() { flag = false; }
+            } done{enteringLine_};
+            EnterLine(sender, line);
         }
     } catch (const std::exception& e) {
         RecordKeyError(pressed, e.what());

@@ -164,14 +164,22 @@ struct GetSounds {
 
 namespace Out {
 
-// A chat line with its font markup.
+// A chat line with its font markup. The markup's switches begin with byte 1, so the line
+// runs to the end of the message, followed by one byte 1 that the server drops (as the
+// lines it sends us).
 struct SendText {
     static constexpr std::uint8_t kCode = Code::SendText;
     std::uint16_t Room = 0;
     std::string Line{};
     static void Fields(auto& m, auto& f) {
         f.Room(m.Room);
-        f.Text(m.Line);
+        if constexpr (detail::kReads<decltype(f)>) {
+            f.Rest(m.Line);
+            if (!m.Line.empty()) m.Line.pop_back();
+        } else {
+            f.Rest(m.Line);
+            f.Byte(1);
+        }
     }
     bool operator==(const SendText&) const = default;
 };

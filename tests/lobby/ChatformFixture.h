@@ -8,12 +8,14 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
+#include "lobby/Browser.h"
 #include "lobby/Chatform.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/MySocket.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
+#include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "platform/StorageFacts.h"
 #include "platform/SystemInfo.h"
@@ -83,6 +85,7 @@ protected:
         LayoutFile = layout_.get();
         LanguageFile = language_.get();
         Options("");
+        SetWebEngine(&webEngine);
         savedLinks_ = LobbyLinks;
     }
 
@@ -91,6 +94,7 @@ protected:
         Disconnect();
         PumpPending();
         LobbyLinks = savedLinks_;
+        SetWebEngine(nullptr);
         OptionsIni = nullptr;
         options_.reset();
         LayoutFile = nullptr;
@@ -221,6 +225,7 @@ protected:
     static constexpr const char* kDemoPack = TAV_BINARY_DIR "/data/data.pac";
     platform::VirtualClock clock;
     platform::HeadlessWindowSystem windows;
+    platform::FakeWebEngine webEngine;
     ScratchFolder scratch;
     FixedSystemInfo systemInfo;
     FixedStorage storage;

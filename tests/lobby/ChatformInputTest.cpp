@@ -31,9 +31,9 @@ protected:
     }
     void Prepare() {
         MakeShown();
-        ASSERT_TRUE(form->Chat->AddRoom(300, 2, "Lobby", "Forum", 0));
-        ASSERT_TRUE(form->Chat->AddRoom(7, 0, "Bob", "Person", 0));
-        form->Chat->ShowRoom(1);
+        ASSERT_TRUE(Chat->AddRoom(300, 2, "Lobby", "Forum", 0));
+        ASSERT_TRUE(Chat->AddRoom(7, 0, "Bob", "Person", 0));
+        Chat->ShowRoom(1);
         form->ChatEdit->SetFocus();
         ASSERT_TRUE(form->ChatEdit->Focused());
     }
@@ -42,7 +42,7 @@ protected:
         windows.typeText(line);
         windows.pressKey(vk::Return, '\r');
     }
-    TChatroom* Current() { return form->Chat->CurrentRoom(); }
+    TChatroom* Current() { return Chat->CurrentRoom(); }
     std::string LastLine() {
         const auto& raw = Current()->RawLines;
         return raw.empty() ? std::string() : raw.back().substr(raw.back().rfind('\x01') + 1);
@@ -71,7 +71,7 @@ TEST_F(ChatInput, EnterSendsTheLineToTheCurrentRoom) {
     Enter("nobody hears this");
     EXPECT_EQ(SentTexts(), (std::vector<std::string>{
                                Text(300, "hello there"),
-                               Text(300, "smile " + FontMarkup::FontSwitch(99) + "\"" + FontMarkup::FontSwitch(255)),
+                               Text(300, "smile " + FontMarkup::FontSwitch(99) + "\""),
                                Text(300, ":AFK back soon"),
                                Text(300, "/sleep"),
                                Text(300, ":brb"),
@@ -117,8 +117,8 @@ TEST_F(ChatInput, HistoryKeepsFiftyDistinctLinesAndWalksThemWithTheArrows) {
 }
 
 TEST_F(ChatInput, TheCommandsActOnTheRoomAndTheConnection) {
-    form->Chat->AddLine(300, 2, 1, "Alice: first");
-    form->Chat->AddLine(300, 2, 1, "bob: second");
+    Chat->AddLine(300, 2, 1, "Alice: first");
+    Chat->AddLine(300, 2, 1, "bob: second");
     Enter("/dumpchat");
     EXPECT_EQ(FileText(scratch / "chat.txt"), "Alice: first\r\nbob: second\r\n");
 
@@ -279,6 +279,8 @@ TEST_F(ChatInput, AFailureInTheKeyHandlerIsRecordedAndTheEditKeepsWorking) {
     Enter("first");
     std::filesystem::create_directories(scratch / "chat.txt");  // a folder where the dump goes
     Enter("/dumpchat");
+    EXPECT_EQ(form->ChatEdit->Text(), "/dumpchat") << "a failed command stays in the edit";
+    form->ChatEdit->SetText("");
     Enter("/sendfile missing.bin");
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -305,7 +307,7 @@ TEST_F(ChatInput, AltDigitsSwitchRoomsPagingScrollsAndAltSShowsTheSymbols) {
     EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>{"\x20" + Room(300), "\x21" + Room(7)}))
         << "one switch, told once";
 
-    for (int i = 0; i < 40; ++i) form->Chat->AddLine(7, 2, 1, "Alice: line " + std::to_string(i));
+    for (int i = 0; i < 40; ++i) Chat->AddLine(7, 2, 1, "Alice: line " + std::to_string(i));
     Advance(2000);
     const std::int32_t bottom = Current()->View->FirstVisible();
     ASSERT_GT(bottom, 0);
@@ -329,14 +331,14 @@ TEST_F(ChatInput, AChosenSymbolGoesIntoTheEditInTheSymbolFont) {
     form->ChatEdit->SetText("hi ");
     form->SymbolChosen(form->SymbolChooser, '#');
     form->SymbolChosen(form->SymbolChooser, 20);  // no symbol below 33
-    EXPECT_EQ(form->ChatEdit->GetText(), "hi " + FontMarkup::FontSwitch(99) + "#" + FontMarkup::FontSwitch(255));
+    EXPECT_EQ(form->ChatEdit->GetText(), "hi " + FontMarkup::FontSwitch(99) + "#");
     EXPECT_TRUE(form->ChatEdit->Focused());
 }
 
 // Without a current room nothing is sent or switched, and the line waits in the edit.
 TEST_F(ChatInput, WithoutARoomLinesWaitAndRoomKeysDoNothing) {
-    form->Chat->DeleteRoom(300);
-    form->Chat->DeleteRoom(7);
+    Chat->DeleteRoom(300);
+    Chat->DeleteRoom(7);
     ASSERT_EQ(Current(), nullptr);
     Enter("anyone?");
     EXPECT_EQ(form->ChatEdit->Text(), "anyone?");

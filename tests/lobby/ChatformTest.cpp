@@ -2,7 +2,10 @@
 
 #include "core/MyError.h"
 #include "lobby/LobbyMessages.h"
+#include "lobby/Camera.h"
 #include "lobby/User.h"
+#include "lobby/UserLists.h"
+#include "lobby/WebViewBars.h"
 #include "tests/lobby/ChatformFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +19,6 @@ namespace {
 using test::ChatformFixture;
 using test::PumpPending;
 
-// A web-bar entry that records what the window asks of it.
-class FakePage final : public TWebBarPage {
-public:
-    FakePage(std::string name, bool camera, std::vector<std::string>& log) : name_(std::move(name)), camera_(camera), log_(log) {}
-    bool IsCamera() const override { return camera_; }
-    bool Showing() const override { return showing; }
-    bool Active() const override { return camera_ && on; }
-    void Show() override {
-        showing = true;
-        log_.push_back("show " + name_);
-    }
-    void Hide() override {
-        showing = false;
-        log_.push_back("hide " + name_);
-    }
-    void ClearRefreshMark() override { log_.push_back("keep " + name_); }
-    bool showing = false;
-    bool on = false;
-
-private:
-    std::string name_;
-    bool camera_;
-    std::vector<std::string>& log_;
-};
-
 std::string Room(std::uint16_t id) { return std::string{char(id & 0xFF), char(id >> 8)}; }
 
 }  // namespace
@@ -52,35 +30,19 @@ TEST_F(ChatformFixture, FormCreateBuildsEveryElementFromTheDemoLayout) {
     LobbyLinks.AttachCalendarPlace = [&](const std::string& place, TMygfx* surface) {
         calls.push_back("calendar " + place + (surface ? "" : " none"));
     };
-    LobbyLinks.BuildUserList = [&](TChatform& f) {
-        calls.push_back("users");
-        // The face and friend icons are there for the user list; the game icons not yet.
-        EXPECT_EQ(UserIcons->FrameCount(), GameIconBase);
-        EXPECT_EQ(f.Menu3->Visible(), false);
-    };
     LobbyLinks.GameTypeCount = [] { return 18; };
     LobbyLinks.BuildHallViews = [&](TChatform& f) {
         calls.push_back("hall");
         EXPECT_EQ(f.MenuPage, TChatform::PagePreviews) << "the hall is built with page 2 set";
-    };
-    LobbyLinks.BuildOtherLists = [&](TChatform& f) {
-        calls.push_back("lists");
-        EXPECT_EQ(UserIcons->FrameCount(), GameIconBase + 18 + 1);
-        EXPECT_EQ(f.ChatEdit, nullptr);
-    };
-    LobbyLinks.BuildUserMenus = [&](TChatform& f) {
-        calls.push_back("menus");
-        EXPECT_NE(f.ChatEdit, nullptr);
-    };
-    LobbyLinks.BuildUserWeb = [&](TChatform&) { calls.push_back("user web"); };
-    LobbyLinks.BuildBanners = [&](TChatform& f) {
-        calls.push_back("banners");
-        EXPECT_EQ(f.Chat, nullptr);
+        // The user list is there with the face and friend icons; the game icons not yet.
+        EXPECT_NE(Users, nullptr);
+        EXPECT_EQ(UserStats, nullptr);
+        EXPECT_EQ(UserIcons->FrameCount(), GameIconBase);
     };
     Make();
-    EXPECT_EQ(calls, (std::vector<std::string>{"calendar Chat", "calendar Preview", "calendar Friends", "users", "hall",
-                                               "lists", "menus", "user web", "banners"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"calendar Chat", "calendar Preview", "calendar Friends", "hall"}));
     EXPECT_EQ(Chatform, form);
+    EXPECT_EQ(LobbyPainter, form->Painter);
     EXPECT_EQ(MyApplication->MainForm, form);
     EXPECT_FALSE(form->Visible()) << "the logon shows the window";
 
@@ -95,42 +57,79 @@ TEST_F(ChatformFixture, FormCreateBuildsEveryElementFromTheDemoLayout) {
     EXPECT_EQ(form->Top(), work.y + (work.h - 720) / 2);
     EXPECT_EQ(form->Painter->Background()->Width(), 1000);
 
-    // Buttons, all shown where the layout puts them.
+    // Where each element stands, on what, and whether it shows.
     struct Placed {
         const char* name;
         TMygfx* element;
+        TMygfx* parent;
         std::int32_t left, top;
         bool visible;
     };
+    TMygfx* painter = form->Painter;
     const Placed placed[] = {
-        {"Close", form->CloseButton, 962, 6, true},     {"Minimi", form->MinimiButton, 932, 6, true},
-        {"Symbol", form->SymbolButton, 784, 682, true}, {"Option", form->OptionButton, 520, 246, true},
-        {"Rooms", form->RoomsBar, 16, 438, true},       {"Menu", form->MenuBar, 16, 106, true},
-        {"menu1", form->Menu1, 16, 152, false},         {"menu1-2", form->Menu1_2, 16, 152, false},
-        {"menu2", form->Menu2, 16, 152, false},         {"menu3", form->Menu3, 16, 152, false},
-        {"menu4 pages", form->Menu4[0], 16, 152, false}, {"menu4 cameras", form->Menu4[1], 16, 152, false},
-        {"Htmlbar1", form->WebBars[0], 8, 12, false},   {"Htmlbar2", form->WebBars[1], 8, 12, false},
-        {"Chatedit", form->ChatEdit, 18, 687, true},    {"Chateditbig", form->ChatEditBig, 18, 687, false},
+        {"Close", form->CloseButton, painter, 962, 6, true},
+        {"Minimi", form->MinimiButton, painter, 932, 6, true},
+        {"Symbol", form->SymbolButton, painter, 784, 682, true},
+        {"Rooms", form->RoomsBar, painter, 16, 438, true},
+        {"Menu", form->MenuBar, painter, 16, 106, true},
+        {"menu1", form->Menu1, painter, 16, 152, false},
+        {"menu1-2", form->Menu1_2, painter, 16, 152, false},
+        {"menu2", form->Menu2, painter, 16, 152, false},
+        {"menu3", form->Menu3, painter, 16, 152, false},
+        {"menu4 pages", form->Menu4[0], painter, 16, 152, false},
+        {"menu4 cameras", form->Menu4[1], painter, 16, 152, false},
+        {"Htmlbar1", form->WebBars->Bar(1), form->Menu4[0], 8, 12, false},
+        {"Htmlbar2", form->WebBars->Bar(2), form->Menu4[0], 8, 12, false},
+        {"Option", form->OptionButton, form->Menu3, 520, 246, true},
+        {"Users", Users, form->Menu3, 8, 16, true},
+        {"UserStats", UserStats, form->Menu3, 184, 16, true},
+        {"Userfriends", Userfriends, form->Menu3, 184, 150, true},
+        {"UserIgnores", UserIgnores, form->Menu3, 376, 16, true},
+        {"UserWeb", form->UserWeb, form->Menu3, 376, 146, false},
+        {"Reklame1", form->Banners[0], painter, 16, 40, false},
+        {"Reklame2", form->Banners[1], painter, 516, 40, false},
+        {"Reklame3", form->Banners[2], painter, 592, 376, false},
+        {"Reklame4", form->Banners[3], painter, 792, 376, false},
+        {"Chatheader", form->ChatHeader, painter, 592, 108, false},
+        {"Chatedit", form->ChatEdit, painter, 18, 687, true},
+        {"Chateditbig", form->ChatEditBig, painter, 18, 687, false},
     };
     for (const Placed& p : placed) {
         SCOPED_TRACE(p.name);
         ASSERT_NE(p.element, nullptr);
+        EXPECT_EQ(p.element->Parent(), p.parent);
         EXPECT_EQ(p.element->Left(), p.left);
         EXPECT_EQ(p.element->Top(), p.top);
         EXPECT_EQ(p.element->Visible(), p.visible);
     }
-    EXPECT_EQ(form->OptionButton->Parent(), form->Menu3);
-    EXPECT_EQ(form->WebBars[0]->Parent(), form->Menu4[0]);
-    EXPECT_EQ(form->WebBars[1]->Parent(), form->Menu4[0]);
+    // The web views: the user page every 300 s, the lobby's page too, the banners never;
+    // none but the lobby's page with a scroll bar.
+    EXPECT_EQ(form->UserWeb->RefreshSeconds(), 300);
+    EXPECT_FALSE(form->UserWeb->HasScrollbar);
+    EXPECT_EQ(form->UserWeb->Url(), "/lobby/users.php?{Login}");
+    EXPECT_EQ(form->ChatHeader->RefreshSeconds(), 300);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(form->Banners[i]->RefreshSeconds(), 0);
+        EXPECT_FALSE(form->Banners[i]->HasScrollbar);
+        EXPECT_EQ(bool(form->Banners[i]->OnLoaded), i < 2);
+        EXPECT_EQ(bool(form->Banners[i]->OnNewWindow), i < 2);
+    }
 
     // The menu bar's five tabs with their captions; the room bar empty, owned by the chat.
     ASSERT_EQ(form->MenuBar->TabCount(), 5);
     const std::vector<std::string> captions{"Games", "Watch", "People", "Pages", "Live"};
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(form->MenuBar->GetTab(i)->Caption(), captions[std::size_t(i - 1)]);
     EXPECT_EQ(form->MenuPage, TChatform::PageNone);
-    ASSERT_NE(form->Chat, nullptr);
-    EXPECT_EQ(form->Chat->Bar(), form->RoomsBar);
+    ASSERT_NE(Chat, nullptr);
+    EXPECT_EQ(Chat->Bar(), form->RoomsBar);
     EXPECT_EQ(form->RoomsBar->TabCount(), 0);
+    for (TGlide* menu : {UserMenus.Full, UserMenus.Guest, UserMenus.Basic, UserMenus.Self, UserMenus.LeaveRoom,
+                         UserMenus.LogoffRoom, UserMenus.FriendOnlineFull, UserMenus.FriendOnline,
+                         UserMenus.FriendOffline, UserMenus.Unignore}) {
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->Owner(), form->Painter);
+    }
 
     // The chat edits take symbols and 200 characters.
     for (TMyedit* edit : {form->ChatEdit, form->ChatEditBig}) {
@@ -148,6 +147,7 @@ TEST_F(ChatformFixture, FormCreateBuildsEveryElementFromTheDemoLayout) {
     EXPECT_EQ(UserIcons->GetFrame(FriendIconBase - 1)->Name(), "Neutral.r32");
     EXPECT_EQ(UserIcons->GetFrame(GameIconBase)->Name(), "SGame1.r32");
     EXPECT_EQ(UserIcons->GetFrame(GuestIcon - 1)->Name(), "Guest.r32");
+    EXPECT_EQ(UserStats->RowCount(), 4 + 18) << "the counts of all, the three kinds and each game type";
 
     // The rest: the symbol chooser on the symbol font, the banner timer off, the settings.
     ASSERT_NE(form->SymbolChooser, nullptr);
@@ -162,8 +162,28 @@ TEST_F(ChatformFixture, FormCreateBuildsEveryElementFromTheDemoLayout) {
     EXPECT_EQ(form->PrivateColour, 16744576);
     EXPECT_EQ(form->Texts.Closing, "Do you really want to leave the game hall, {1}?");
     EXPECT_EQ(form->Web.UserUrl, "/lobby/users.php?{Login}");
+    EXPECT_EQ(ProfileUrl, form->Web.Profileurl);
+    EXPECT_EQ(MailUrl, form->Web.Mailurl);
     EXPECT_TRUE(form->History.empty());
     EXPECT_EQ(form->HistoryIndex, 0);
+}
+
+// The first two banners tell the server when a page shows in them and when one is clicked.
+TEST_F(ChatformFixture, BannersReportTheirPagesAndClicks) {
+    Connect();
+    MakeShown();
+    for (TBrowser* banner : form->Banners) {
+        banner->Navigate("/banner.php");
+        banner->Show();
+    }
+    ASSERT_EQ(webEngine.views().size(), 4u);
+    for (platform::FakeWebView* view : std::vector<platform::FakeWebView*>(webEngine.views())) ASSERT_TRUE(view->finish(60));
+    std::vector<std::string> sent = ReceivedSoFar();
+    EXPECT_EQ(sent, (std::vector<std::string>{"\x61\x01", "\x61\x02"}));
+    for (platform::FakeWebView* view : std::vector<platform::FakeWebView*>(webEngine.views()))
+        (void)view->pageNavigates({"http://maker.example/shop", false, true});
+    sent = ReceivedSoFar();
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + 2, sent.end()), (std::vector<std::string>{"\x62\x01", "\x62\x02"}));
 }
 
 TEST_F(ChatformFixture, OptionsGiveTheLogTheSoundTheWebHostAndTheOperator) {
@@ -184,9 +204,8 @@ class ChatformRooms : public ChatformFixture {
 protected:
     void SetUp() override {
         Connect();
-        LobbyLinks.OpenRoomMenu = [this](TChatform&, bool logoff) { roomMenus.push_back(logoff ? "Chatlogoff" : "Chatdelete"); };
         MakeShown();
-        TChat& chat = *form->Chat;
+        TChat& chat = *Chat;
         ASSERT_TRUE(chat.AddRoom(300, 2, "Lobby", "Forum", 0));
         ASSERT_TRUE(chat.AddRoom(7, 0, "Bob", "Person", 0));
         ASSERT_TRUE(chat.AddRoom(8, 1, "Quzle", "Forum", 0));
@@ -197,13 +216,21 @@ protected:
     }
     // A user's click on the tab of that room.
     void ClickRoom(std::int32_t id) { ClickOn(form, form->RoomsBar->GetTabByTag(id)); }
-    TChatroom* RoomOf(std::int32_t id) { return form->Chat->GetRoom(form->Chat->IndexOfRoom(id) - 1); }
+    TChatroom* RoomOf(std::int32_t id) { return Chat->GetRoom(Chat->IndexOfRoom(id) - 1); }
     std::string LastRaw(std::int32_t id) {
         TChatroom* room = RoomOf(id);
         return room->RawLines.empty() ? std::string() : room->RawLines.back();
     }
-
-    std::vector<std::string> roomMenus;
+    // The one-item menus open on the current room's tab: "Chatdelete", "Chatlogoff".
+    std::vector<std::string> OpenRoomMenus() {
+        std::vector<std::string> open;
+        for (const auto& [name, menu] : {std::pair{"Chatdelete", UserMenus.LeaveRoom}, std::pair{"Chatlogoff", UserMenus.LogoffRoom}})
+            if (menu->IsOpen() || menu->IsOpening()) {
+                open.push_back(name);
+                menu->Close();
+            }
+        return open;
+    }
 };
 
 std::string Msg(std::uint8_t code, const std::string& body) { return std::string(1, char(code)) + body; }
@@ -212,20 +239,20 @@ std::string Msg(std::uint8_t code, const std::string& body) { return std::string
 
 TEST_F(ChatformRooms, SwitchingLeavesTheOldRoomThenEntersTheNewOne) {
     ClickRoom(7);
-    EXPECT_EQ(form->Chat->CurrentRoom()->RoomId, 7);
+    EXPECT_EQ(Chat->CurrentRoom()->RoomId, 7);
     EXPECT_TRUE(RoomOf(7)->View->IsShowing());
     EXPECT_FALSE(RoomOf(300)->View->IsShowing());
     ClickRoom(300);
     // Room 300 is 44, 1 on the wire (low byte first).
     EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>{Msg(32, "\x2C\x01"), Msg(33, Room(7)), Msg(32, Room(7)),
                                                          Msg(33, "\x2C\x01")}));
-    EXPECT_TRUE(roomMenus.empty());
+    EXPECT_TRUE(OpenRoomMenus().empty());
 }
 
 TEST_F(ChatformRooms, AFrozenRoomIsLeftForButNotEntered) {
     RoomOf(10)->UsersFrozen = true;
     ClickRoom(10);
-    EXPECT_EQ(form->Chat->CurrentRoom()->RoomId, 10);
+    EXPECT_EQ(Chat->CurrentRoom()->RoomId, 10);
     EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>{Msg(32, "\x2C\x01")}));
 }
 
@@ -243,7 +270,7 @@ TEST_F(ChatformRooms, TheFirstEntryWritesTheLineOfTheRoomsKindOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
         ClickRoom(c.room);
-        ASSERT_EQ(form->Chat->CurrentRoom()->RoomId, c.room);
+        ASSERT_EQ(Chat->CurrentRoom()->RoomId, c.room);
         const std::string raw = LastRaw(c.room);
         if (c.line.empty())
             EXPECT_EQ(raw, "");
@@ -266,11 +293,11 @@ TEST_F(ChatformRooms, AClickOnTheCurrentRoomsTabOffersToLeaveItAndSendsNothing) 
         SCOPED_TRACE(c.room);
         ClickRoom(c.room);
         const std::size_t sent = ReceivedSoFar().size();
-        roomMenus.clear();
+        EXPECT_TRUE(OpenRoomMenus().empty());
         ClickRoom(c.room);
-        EXPECT_EQ(roomMenus, c.menus);
+        EXPECT_EQ(OpenRoomMenus(), c.menus);
         EXPECT_EQ(ReceivedSoFar().size(), sent);
-        EXPECT_EQ(form->Chat->CurrentRoom()->RoomId, c.room);
+        EXPECT_EQ(Chat->CurrentRoom()->RoomId, c.room);
     }
 }
 
@@ -295,7 +322,7 @@ TEST_F(ChatformRooms, UserClicksAskForBannersOncePerIntervalAndProgramSwitchesNe
     form->RoomsBar->SelectTab(form->RoomsBar->IndexOfTag(300));
     sent = ReceivedSoFar();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), banner1), 1) << "the program's switch asks for none";
-    EXPECT_EQ(form->Chat->CurrentRoom()->RoomId, 300);
+    EXPECT_EQ(Chat->CurrentRoom()->RoomId, 300);
     ClickRoom(7);
     sent = ReceivedSoFar();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), banner1), 2);
@@ -310,23 +337,22 @@ TEST_F(ChatformRooms, UserClicksAskForBannersOncePerIntervalAndProgramSwitchesNe
 }
 
 TEST_F(ChatformRooms, ARoomWithACameraBringsTheFirstActiveCameraIntoView) {
-    std::vector<std::string> log;
-    form->WebBars[1]->AddTab("Forum", "Studio", 0);
-    form->WebBars[1]->AddTab("Forum", "Stage", 1);
-    form->WebPages[1].push_back(std::make_unique<FakePage>("studio", true, log));
-    form->WebPages[1].push_back(std::make_unique<FakePage>("stage", true, log));
-    static_cast<FakePage*>(form->WebPages[1][1].get())->on = true;
+    form->WebBars->Rebuild({2, {{"Studio", "Forum", "/studio.jpg", 0, "/studio.php"},
+                                {"Stage", "Forum", "/stage.jpg", 0, "/stage.php"}}},
+                           false);
+    form->WebBars->Pages(2)[1].Camera->SetOn(true);
     RoomOf(8)->Extra = 1;
     ClickRoom(7);
     EXPECT_EQ(form->MenuPage, TChatform::PageNone) << "a room without a camera";
     ClickRoom(8);
     EXPECT_EQ(form->MenuPage, TChatform::PageWebBar2);
     EXPECT_EQ(form->MenuBar->Selected(), 5);
-    EXPECT_EQ(form->WebBars[1]->Selected(), 2);
-    EXPECT_TRUE(form->WebBars[1]->IsShowing());
-    EXPECT_EQ(form->WebBars[1]->Parent(), form->Menu4[1]);
-    EXPECT_TRUE(form->WebPages[1][1]->Showing());
-    EXPECT_FALSE(form->WebPages[1][0]->Showing());
+    TBar* bar = form->WebBars->Bar(2);
+    EXPECT_EQ(bar->Selected(), 2);
+    EXPECT_TRUE(bar->IsShowing());
+    EXPECT_EQ(bar->Parent(), form->Menu4[1]);
+    EXPECT_TRUE(form->WebBars->Pages(2)[1].Camera->Shown());
+    EXPECT_FALSE(form->WebBars->Pages(2)[0].Camera->Shown());
 }
 
 // Each page closes before the next opens, with the game hall told in that order; the tab of
@@ -336,16 +362,16 @@ TEST_F(ChatformFixture, MenuPagesCloseTheOldPageBeforeTheNewOneOpens) {
     LobbyLinks.HallPage = [&](bool open) { log.push_back(open ? "hall open" : "hall close"); };
     LobbyLinks.HallPreviews = [&](bool open) { log.push_back(open ? "previews open" : "previews close"); };
     Make();
-    form->UserWeb = TMyImage::Create(form->Menu3, 10, 10);
-    form->WebBars[0]->AddTab("Forum", "News", 0);
-    form->WebPages[0].push_back(std::make_unique<FakePage>("news", false, log));
+    form->WebBars->Rebuild({1, {{"News", "Forum", "/news.php", 0, ""}}}, false);
+    TBrowser* news = form->WebBars->Pages(1)[0].View;
     const auto shown = [&] {
         std::string s;
         for (const auto& [name, e] : std::vector<std::pair<const char*, TMygfx*>>{
                  {"1", form->Menu1}, {"2", form->Menu2}, {"3", form->Menu3}, {"4", form->Menu4[0]}, {"5", form->Menu4[1]},
-                 {"u", form->UserWeb}, {"b1", form->WebBars[0]}, {"b2", form->WebBars[1]}})
+                 {"b1", form->WebBars->Bar(1)}, {"b2", form->WebBars->Bar(2)}})
             if (e->IsShowing()) s += std::string(s.empty() ? "" : " ") + name;
-        return s;
+        // A web view shows once its page has loaded; what counts here is that it was asked to.
+        return s + (form->UserWeb->Wanted() ? " u" : "") + (news->Wanted() ? " news" : "");
     };
     struct Step {
         std::int32_t tab;  // 0: none
@@ -359,9 +385,9 @@ TEST_F(ChatformFixture, MenuPagesCloseTheOldPageBeforeTheNewOneOpens) {
         {1, 1, {}, "1"},
         {2, 2, {"hall close", "previews open"}, "2"},
         {3, 3, {"previews close"}, "3 u"},
-        {4, 4, {"show news"}, "4 b1"},
+        {4, 4, {}, "4 b1 news"},
         // The second bar has no tab yet: nothing of it shows.
-        {5, 5, {"hide news"}, ""},
+        {5, 5, {}, ""},
         {2, 2, {"previews open"}, "2"},
         {0, 0, {"previews close"}, ""},
     };
@@ -373,50 +399,6 @@ TEST_F(ChatformFixture, MenuPagesCloseTheOldPageBeforeTheNewOneOpens) {
         EXPECT_EQ(log, step.calls);
         EXPECT_EQ(shown(), step.shown);
     }
-}
-
-TEST_F(ChatformFixture, WebBarsShowTheEntryOfTheTabOnItsPageAndHideTheRest) {
-    std::vector<std::string> log;
-    Make();
-    form->WebBars[0]->AddTab("Forum", "News", 0);
-    form->WebBars[0]->AddTab("Forum", "Help", 1);
-    form->WebBars[1]->AddTab("Forum", "Studio", 0);
-    form->WebPages[0].push_back(std::make_unique<FakePage>("news", false, log));
-    form->WebPages[0].push_back(std::make_unique<FakePage>("help", false, log));
-    form->WebPages[1].push_back(std::make_unique<FakePage>("studio", true, log));
-    form->MenuBar->SelectTab(4);
-    ASSERT_EQ(form->MenuPage, TChatform::PageWebBar1);
-    EXPECT_EQ(log, (std::vector<std::string>{"show news"}));
-    struct Step {
-        TBar* bar;
-        std::int32_t tab;
-        std::vector<std::string> calls;
-        TMyImage* page;
-    };
-    const Step steps[] = {
-        {form->WebBars[0], 2, {"hide news", "show help"}, form->Menu4[0]},
-        // A page taken off and put back at once keeps what it has loaded.
-        {form->WebBars[0], 2, {"hide help", "keep help", "show help"}, form->Menu4[0]},
-        {form->WebBars[1], 1, {"hide help", "show studio"}, form->Menu4[1]},
-        {form->WebBars[0], 1, {"hide studio", "show news"}, form->Menu4[0]},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.calls.back());
-        log.clear();
-        form->SelectWebPage(step.bar->GetTab(step.tab));
-        EXPECT_EQ(log, step.calls);
-        EXPECT_EQ(step.bar->Parent(), step.page);
-        EXPECT_TRUE(step.page->IsShowing());
-        EXPECT_TRUE(step.bar->IsShowing());
-        TBar* other = step.bar == form->WebBars[0] ? form->WebBars[1] : form->WebBars[0];
-        EXPECT_FALSE(other->IsShowing());
-        EXPECT_FALSE((step.page == form->Menu4[0] ? form->Menu4[1] : form->Menu4[0])->IsShowing());
-    }
-    log.clear();
-    form->SelectMenu(nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"hide news"}));
-    EXPECT_FALSE(form->Menu4[0]->IsShowing());
-    EXPECT_FALSE(form->Menu4[1]->IsShowing());
 }
 
 namespace {

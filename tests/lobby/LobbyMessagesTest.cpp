@@ -204,6 +204,9 @@ std::vector<Case> catalogueCases() {
                   bytes({4, "0", F, "0", F, "sam", F, "pw", F, "0", F, "4294967295", F, 1})),
         roundTrip("out ClientError", Out::ClientError{.Report = "rec\x01" "ord"}, bytes({7, "rec", 1, "ord"})),
         roundTrip("out SendText", Out::SendText{.Room = 256, .Line = "hello"}, bytes({8, 0, 1, "hello", F})),
+        // The font markup's byte 1s stay in the line.
+        roundTrip("out SendText with markup", Out::SendText{.Room = 256, .Line = "a\x01\xFC" "c!\x01\xFC\xFF"},
+                  bytes({8, 0, 1, "a", F, "\xFC" "c!", F, "\xFC\xFF", F})),
         roundTrip("out AddGame", Out::AddGame{.Game = 2, .PlayToChoice = "5"}, bytes({11, 2, "5", F})),
         roundTrip("out AddGame hall start", Out::AddGame{.Game = 15, .GameOnly = true}, bytes({11, 15})),
         roundTrip("out DelGame", Out::DelGame{.Game = 2}, bytes({12, 2, 0})),

@@ -222,6 +222,37 @@ bool Camera(double dx, double dy) {
     return body || InRing(dx + 1, dy, 2.6, 1.0) || (dx >= 5 && dx <= 8 && std::abs(dy) <= dx - 4);
 }
 
+// A tile of the user menus: a rounded button with the action's symbol.
+DemoPicture MenuItem(const std::string& name, bool on, const Ink& ink) {
+    const int w = 40, h = 30;
+    DemoPicture p = DemoFramedPanel(name, w, h, 6, on ? DemoRgb(250, 220, 120) : DemoRgb(170, 150, 90),
+                                    on ? DemoRgb(80, 110, 170) : DemoRgb(55, 75, 125), DemoRgb(30, 40, 80), false);
+    Stamp(p, (w - 1) / 2.0, (h - 1) / 2.0, on ? DemoRgb(255, 245, 210) : DemoRgb(225, 225, 230), ink);
+    return p;
+}
+
+bool Head(double dx, double dy) {
+    return std::hypot(dx + 3, dy + 3) <= 3.2 || (dy >= 1 && dy <= 7 && std::abs(dx + 3) <= 2 + (dy - 1) * 0.9);
+}
+bool Info(double dx, double dy) {
+    return InRing(dx, dy, 9, 1.4) || (std::abs(dx) <= 1 && ((dy >= -1 && dy <= 5) || (dy >= -5 && dy <= -3.5)));
+}
+bool Card(double dx, double dy) {
+    const bool frame = std::abs(dx) <= 10 && std::abs(dy) <= 7 && !(std::abs(dx) <= 8.5 && std::abs(dy) <= 5.5);
+    const bool lines = dx >= 0 && dx <= 7 && (std::abs(dy + 2) < 0.6 || std::abs(dy - 1) < 0.6 || std::abs(dy - 4) < 0.6);
+    return frame || lines || std::hypot(dx + 4.5, dy + 1) <= 2.2;
+}
+bool NoEntry(double dx, double dy) { return InRing(dx, dy, 8, 1.6) || (std::hypot(dx, dy) <= 8 && std::abs(dx + dy) < 1.2); }
+bool Tick(double dx, double dy) { return (dx >= -6 && dx <= -1 && std::abs(dy - (dx + 6) * 0.8) < 1.2) || (dx >= -1 && dx <= 7 && std::abs(dy - (4 - (dx + 1) * 1.2)) < 1.2); }
+bool Envelope(double dx, double dy) {
+    const bool edge = std::abs(dx) <= 9 && std::abs(dy) <= 6 && !(std::abs(dx) <= 7.8 && std::abs(dy) <= 4.8);
+    return edge || (dy <= 1 && dy >= -6 && std::abs(std::abs(dx) * 0.7 - (dy + 6)) <= 0.7);
+}
+bool Door(double dx, double dy) {
+    const bool frame = std::abs(dx + 3) <= 5 && std::abs(dy) <= 8 && !(std::abs(dx + 3) <= 3.6 && dy >= -6.6);
+    return frame || (dx >= 3 && dx <= 9 && std::abs(dy) < 1) || (dx >= 6 && dx <= 9 && std::abs(dy) <= 9 - dx);
+}
+
 }  // namespace
 
 void AddLobbyPictures(std::vector<DemoPicture>& pictures) {
@@ -238,6 +269,20 @@ void AddLobbyPictures(std::vector<DemoPicture>& pictures) {
         pictures.push_back(MenuTab("menu13" + state + ".r32", on, Globe));
         pictures.push_back(MenuTab("menu5" + state + ".r32", on, Camera));
         pictures.push_back(PersonTab("person" + state + ".r32", on));
+        // The user menus' items (the room tabs' pictures serve for private chat and forum).
+        pictures.push_back(MenuItem("info" + state + ".r32", on, Info));
+        pictures.push_back(MenuItem("rum21" + state + ".r32", on, Card));
+        pictures.push_back(MenuItem("ignore" + state + ".r32", on, NoEntry));
+        pictures.push_back(MenuItem("ignoreoff" + state + ".r32", on, Tick));
+        pictures.push_back(MenuItem("friend" + state + ".r32", on, [](double dx, double dy) {
+            return Head(dx, dy) || (std::abs(dx - 5) <= 3 && std::abs(dy + 1) < 0.8) || (std::abs(dy + 1) <= 3 && std::abs(dx - 5) < 0.8);
+        }));
+        pictures.push_back(MenuItem("friendoff" + state + ".r32", on, [](double dx, double dy) {
+            return Head(dx, dy) || (std::abs(dx - 5) <= 3 && std::abs(dy + 1) < 0.8);
+        }));
+        pictures.push_back(MenuItem("friendmail" + state + ".r32", on, Envelope));
+        pictures.push_back(MenuItem("peekwin" + state + ".r32", on, Eye));
+        pictures.push_back(MenuItem("perdel" + state + ".r32", on, Door));
     }
     pictures.push_back(MenuPage("menu1.r32", 30, 60, 50));
     pictures.push_back(MenuPage("menu1-2.r32", 34, 56, 60));
