@@ -14,6 +14,7 @@
 #include "lobby/Client.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
+#include "lobby/Logon.h"
 #include "lobby/MessageFields.h"
 #include "lobby/MySocket.h"
 #include "lobby/User.h"
@@ -105,6 +106,9 @@ void RemoveLogLine(const std::string& path, const std::string& line) {
 }
 
 TRollover* TabOf(TMyObject* sender) { return dynamic_cast<TRollover*>(sender); }
+
+// The logon window's painter while the window is on the screen.
+TPaint* VisibleLogonPainter() { return Logon && Logon->Visible() ? Logon->Painter() : nullptr; }
 
 }  // namespace
 
@@ -389,9 +393,8 @@ void TChatform::FreeEverything() {
 // ==== Showing and closing ==============================================================
 
 void TChatform::FormShow(TForm*) {
-    TPaint* logon = LobbyLinks.VisibleLogonPainter ? LobbyLinks.VisibleLogonPainter() : nullptr;
-    if (logon) {
-        if (LobbyLinks.HideLogon) LobbyLinks.HideLogon();
+    if (VisibleLogonPainter()) {
+        Logon->Hide();
         if (LobbyNet && LobbyLinks.OfferRestart) LobbyNet->OnDisconnected = LobbyLinks.OfferRestart;
     }
     OnCloseQuery = [this](TForm* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
@@ -406,7 +409,9 @@ void TChatform::FormCloseQuery(TForm*, bool& canClose) {
     const std::uint8_t answer =
         MsgBox(Painter, FillPlaceholders(SessionName, Texts.Closing), "System", MsgYesNo, mbYes);
     if (!self || answer != mbYes) return;
-    if (LobbyLinks.CloseLogon) LobbyLinks.CloseLogon();
+    // Off the screen rather than closed: closing the main form would end the main loop at
+    // once, before the connection has gone in order.
+    if (Logon) Logon->Hide();
     Tnet* net = LobbyNet;
     if (!net || net->GetState() == TClient::Closed) {
         ExitOnDisconnect(nullptr);
@@ -588,7 +593,7 @@ void TChatform::HandleError(TMyObject*, const std::string& message) {
     AddErrorInfo(error);
     // A failure that repeats (a timer failing at every tick) must not stack boxes.
     if (errorBoxOpen_) return;
-    TPaint* on = LobbyLinks.VisibleLogonPainter ? LobbyLinks.VisibleLogonPainter() : nullptr;
+    TPaint* on = VisibleLogonPainter();
     if (!on) on = Painter;
     if (!on) return;
     CallGuard guard(*this);

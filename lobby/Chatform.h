@@ -42,7 +42,7 @@ class SystemInfo;
 // it from the server's messages. Main thread only.
 
 // What the lobby window asks of the modules built around it: the game hall, the advent
-// calendar, the logon and options windows and the dispatcher.
+// calendar, the options window and the dispatcher.
 // Each module fills its part when the program starts, before the window is made; a part
 // left empty is left out of the window, which then still stands on its own.
 struct TLobbyLinks {
@@ -60,11 +60,6 @@ struct TLobbyLinks {
     // The advent calendar: a place ("Chat", "Preview", "Friends") attached to a surface.
     std::function<void(const std::string& place, TMygfx* surface)> AttachCalendarPlace;
 
-    // The logon window: its painter while it is on the screen (none otherwise), hiding
-    // it, and closing it.
-    std::function<TPaint*()> VisibleLogonPainter;
-    std::function<void()> HideLogon;
-    std::function<void()> CloseLogon;
     // The options window.
     std::function<void()> ShowOptions;
     // The restart offer: the connection's disconnected event from the moment the lobby
@@ -121,9 +116,9 @@ public:
     void BannerShown(std::int32_t slot);
     void BannerClicked(std::int32_t slot);
 
-    // Where the errors of timer handlers and platform callbacks end up: one record in the
-    // error log (sent to the server), and a box with the message on the logon window while
-    // it shows, else on the lobby. While such a box is open further errors are only logged.
+    // Where the errors of timer handlers, platform callbacks and web views end up: one
+    // record in the error log (sent to the server), and a box with the message on the logon
+    // window while it shows, else on the lobby. While such a box is open further errors are only logged.
     void HandleError(TMyObject* sender, const std::string& message);
     // Completes a record with the client's facts, appends it to the error log and sends
     // the first logged error.

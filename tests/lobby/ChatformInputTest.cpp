@@ -102,7 +102,9 @@ TEST_F(ChatInput, HistoryKeepsFiftyDistinctLinesAndWalksThemWithTheArrows) {
         windows.pressKey(step.key);
         EXPECT_EQ(form->ChatEdit->Text(), step.text);
         EXPECT_EQ(form->HistoryIndex, step.index);
-        if (!step.text.empty()) EXPECT_TRUE(form->ChatEdit->HasSelection()) << "the line comes back selected";
+        if (!step.text.empty()) {
+            EXPECT_TRUE(form->ChatEdit->HasSelection()) << "the line comes back selected";
+        }
     }
     // A line with symbols comes back with its fonts.
     form->ChatEdit->SetText("x" + FontMarkup::FontSwitch(99) + "#");
@@ -141,7 +143,7 @@ TEST_F(ChatInput, TheCommandsActOnTheRoomAndTheConnection) {
     Enter("/netstatus");
     const std::string status = LastLine();
     EXPECT_EQ(status.rfind("System: Bytessent to server: " + std::to_string(net->SentTotal()) + "\n", 0), 0u) << status;
-    for (const std::string part : {"\nBytesread from server: " + std::to_string(net->ReceivedTotal()),
+    for (const std::string& part : {"\nBytesread from server: " + std::to_string(net->ReceivedTotal()),
                                    std::string("\nBytes not read server: 0"), std::string("\nBytes not sent server: 0"),
                                    "\nIP and port: 127.0.0.1:" + std::to_string(server->Port()),
                                    std::string("\nReconnections: 0")})
@@ -161,7 +163,7 @@ TEST_F(ChatInput, MemShowsTheHeapInABox) {
         const std::vector<TMsgform*> boxes = Boxes(form->Painter);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0]->Text()->Text(), "Alloc. mem: 123456 ");
-        EXPECT_EQ(boxes[0]->Caption()->Text(), "System");
+        EXPECT_EQ(boxes[0]->Caption()->Text(), GetLangTextDef("Message", "System", "System"));
         shown = true;
         windows.pressKey(vk::Return, '\r');
     });

@@ -3,6 +3,8 @@
 #include "core/MyError.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/Camera.h"
+#include "lobby/Logon.h"
+#include "platform/HttpRecording.h"
 #include "lobby/User.h"
 #include "lobby/UserLists.h"
 #include "lobby/WebViewBars.h"
@@ -411,21 +413,17 @@ std::string Param(const std::string& line, const std::string& name) {
     return line.substr(from, line.find(close, from) - from);
 }
 
-// A second window standing for the logon window, with a painter of its own.
-struct LogonStandIn {
-    explicit LogonStandIn(platform::HeadlessWindowSystem& windows) {
-        form = new TForm();
-        form->SetBounds(100, 100, 420, 300);
-        painter = new TPaint(form, "");
-        LobbyLinks.VisibleLogonPainter = [this] { return form->Visible() ? painter : nullptr; };
+// The logon window, made first as the start-up makes it, on a recording web client.
+struct LogonWindow {
+    explicit LogonWindow(platform::HeadlessWindowSystem& windows) {
+        form = CreateLogon(http);
         form->Show();
         windows.activate(form->Window());
+        painter = form->Painter();
     }
-    ~LogonStandIn() {
-        FreeObject(painter);
-        FreeObject(form);
-    }
-    TForm* form;
+    ~LogonWindow() { FreeObject(form); }
+    platform::HttpRecording http;
+    TLogon* form;
     TPaint* painter;
 };
 
@@ -435,7 +433,7 @@ struct LogonStandIn {
 // is on the screen and on the lobby after; errors that come while the box is open are only
 // logged.
 TEST_F(ChatformFixture, HandleErrorLogsAndShowsOneBoxOnTheWindowOnTheScreen) {
-    LogonStandIn logon(windows);
+    LogonWindow logon(windows);
     Make();
     struct Case {
         const char* name;
@@ -589,9 +587,8 @@ TEST_F(ChatformFixture, ErrorReportsGoOneAtATimeAndTheAcknowledgedLineLeaves) {
 // offer the restart.
 TEST_F(ChatformFixture, ShowingTheLobbyHidesTheLogonAndArmsTheRestartOffer) {
     Connect();
-    LogonStandIn logon(windows);
+    LogonWindow logon(windows);
     int offers = 0;
-    LobbyLinks.HideLogon = [&] { logon.form->Hide(); };
     LobbyLinks.OfferRestart = [&](TMyclientsocket*) { ++offers; };
     Make();
     form->Show();
@@ -606,10 +603,8 @@ TEST_F(ChatformFixture, ShowingTheLobbyHidesTheLogonAndArmsTheRestartOffer) {
 // changed files were written.
 TEST_F(ChatformFixture, TheCloseQuestionEndsTheProgramOnlyAfterTheOrderlyClose) {
     Connect();
-    LogonStandIn logon(windows);
+    LogonWindow logon(windows);
     logon.form->Hide();
-    int logonClosed = 0;
-    LobbyLinks.CloseLogon = [&] { ++logonClosed; };
     SessionName = "Anna";
     MakeShown();
     for (const std::uint8_t answer : {mbNo, mbYes}) {
@@ -619,7 +614,7 @@ TEST_F(ChatformFixture, TheCloseQuestionEndsTheProgramOnlyAfterTheOrderlyClose) 
             const std::vector<TMsgform*> boxes = Boxes(form->Painter);
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0]->Text()->Text(), "Do you really want to leave the game hall, Anna?");
-            EXPECT_EQ(boxes[0]->Caption()->Text(), "System");
+            EXPECT_EQ(boxes[0]->Caption()->Text(), GetLangTextDef("Message", "System", "System"));
             EXPECT_EQ(boxes[0]->Default(), mbYes);
             asked = true;
             // The press on the close button asked; the user lets go, then answers.
@@ -634,10 +629,10 @@ TEST_F(ChatformFixture, TheCloseQuestionEndsTheProgramOnlyAfterTheOrderlyClose) 
         EXPECT_TRUE(exits.empty());
         if (answer == mbNo) {
             EXPECT_EQ(net->GetState(), TClient::Connected);
-            EXPECT_EQ(logonClosed, 0);
         }
     }
-    EXPECT_EQ(logonClosed, 1);
+    EXPECT_FALSE(logon.form->Visible()) << "the logon window went off the screen, the loop runs on";
+    EXPECT_FALSE(Application->Terminated());
     EXPECT_EQ(net->GetState(), TClient::Closed);
     // Asking again while the close is under way asks nothing.
     form->Close();
