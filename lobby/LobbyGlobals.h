@@ -9,6 +9,8 @@ class TInifile;
 class TChat;
 class TPaint;
 class Tnet;
+class TMyTimer;
+class TPaint;
 
 // The version every error record carries.
 inline constexpr const char* ClientVersion = "Tavaline7.07.01";
@@ -59,3 +61,8 @@ extern std::string MailUrl;
 inline constexpr std::int32_t FriendIconBase = 61;  // "Neutral"
 inline constexpr std::int32_t GameIconBase = 63;    // FriendIconBase + 2: "Small_on"
 extern std::int32_t GuestIcon;                      // GameIconBase + game types + 1
+
+// The lobby window's, set when it is made; none before. A game of my own stops the banner
+// rotation while it runs, and boxes "over the lobby" go on the lobby's painter.
+extern TMyTimer* BannerTimer;
+extern TPaint* LobbyPainter;

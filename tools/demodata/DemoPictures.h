@@ -15,6 +15,8 @@ struct DemoPicture {
 
 std::vector<DemoPicture> DrawDemoPictures();
 
+struct RenderedFont;
+
 // 0x00RRGGBB from channels clamped to 0..255; black comes out as 0x010101, because pixel
 // 0 is transparent.
 std::uint32_t DemoRgb(int r, int g, int b);

@@ -4,7 +4,6 @@
 #include "tools/demodata/FontRasterizer.h"
 
 #include <cctype>
-#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
