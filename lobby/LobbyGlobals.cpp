@@ -27,4 +27,3 @@ std::string MailUrl;
 std::int32_t GuestIcon = GameIconBase + 1;
 
 TMyTimer* BannerTimer = nullptr;
-TPaint* LobbyPainter = nullptr;

@@ -10,7 +10,6 @@ class TChat;
 class TPaint;
 class Tnet;
 class TMyTimer;
-class TPaint;
 
 // The version every error record carries.
 inline constexpr const char* ClientVersion = "Tavaline7.07.01";
@@ -62,7 +61,6 @@ inline constexpr std::int32_t FriendIconBase = 61;  // "Neutral"
 inline constexpr std::int32_t GameIconBase = 63;    // FriendIconBase + 2: "Small_on"
 extern std::int32_t GuestIcon;                      // GameIconBase + game types + 1
 
-// The lobby window's, set when it is made; none before. A game of my own stops the banner
-// rotation while it runs, and boxes "over the lobby" go on the lobby's painter.
+// The lobby window's banner rotation, made with it; none before. A game of my own stops it
+// while it runs.
 extern TMyTimer* BannerTimer;
-extern TPaint* LobbyPainter;

@@ -39,6 +39,8 @@ std::vector<FontSpec> fontSpecs() {
         {"font4", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00F0C850, false, {}},
         {"font5", kFaces + "/DejaVuSans.ttf", 14, 0x00E0E0E0, true, {}},
         {"font99", kFaces + "/DejaVuSans.ttf", 16, 0x00FFD700, true, symbols},
+        // The day numbers on the advent calendar's doors.
+        {"fontxmas", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00FFE8B0, true, {}},
     };
 }
 

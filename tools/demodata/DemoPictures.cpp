@@ -212,5 +212,6 @@ std::vector<DemoPicture> DrawDemoPictures() {
     AddSymbolPictures(pictures);
     AddUserPictures(pictures);
     AddLogonPictures(pictures);
+    AddCalendarPictures(pictures);
     return pictures;
 }

@@ -15,8 +15,6 @@ struct DemoPicture {
 
 std::vector<DemoPicture> DrawDemoPictures();
 
-struct RenderedFont;
-
 // 0x00RRGGBB from channels clamped to 0..255; black comes out as 0x010101, because pixel
 // 0 is transparent.
 std::uint32_t DemoRgb(int r, int g, int b);
@@ -40,3 +38,4 @@ void AddGlidePictures(std::vector<DemoPicture>& pictures);
 void AddSymbolPictures(std::vector<DemoPicture>& pictures);
 void AddUserPictures(std::vector<DemoPicture>& pictures);
 void AddLogonPictures(std::vector<DemoPicture>& pictures);
+void AddCalendarPictures(std::vector<DemoPicture>& pictures);

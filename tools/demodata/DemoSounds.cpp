@@ -67,5 +67,7 @@ std::vector<DemoSound> MakeDemoSounds() {
         {"Rolldown.wav", waveOf(tone(60, 900, 600, 70, 0.5))},
         {"Switch.wav", waveOf(joined(tone(25, 1500, 1500, 120, 0.4), tone(35, 1000, 1000, 100, 0.4)))},
         {"Glide.wav", waveOf(tone(160, 400, 1200, 18, 0.3))},
+        // A calendar door opening: two bell-like notes.
+        {"Jingle.wav", waveOf(joined(tone(120, 1320, 1320, 12, 0.35), tone(220, 1760, 1760, 9, 0.35)))},
     };
 }

@@ -9,5 +9,6 @@ struct DemoSound {
     std::vector<std::uint8_t> wave;
 };
 
-// The sounds the drawn controls play: hover, press, switch and the glide menu.
+// The sounds the drawn controls play: hover, press, switch, the glide menu and the
+// calendar's door.
 std::vector<DemoSound> MakeDemoSounds();

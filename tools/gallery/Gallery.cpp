@@ -155,6 +155,8 @@ int main(int argc, char** argv) {
         ShotsSymbols(gallery);
         ShotsUsers(gallery);
         ShotsLogon(gallery);
+        ShotsCalendar(gallery);
+        ShotsGameWindow(gallery, fs::absolute(pack).parent_path().string() + "/");
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

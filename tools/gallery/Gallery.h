@@ -131,5 +131,9 @@ void ShotsSymbols(Gallery& g);
 void ShotsUsers(Gallery& g);
 // Shots of the logon window and the server dialog.
 void ShotsLogon(Gallery& g);
+// Shots of the advent calendar.
+void ShotsCalendar(Gallery& g);
+// Shots of a game window; the game packs lie in DataFolder.
+void ShotsGameWindow(Gallery& g, const std::string& dataFolder);
 
 }  // namespace gallery
