@@ -4,6 +4,7 @@
 #include "tools/demodata/FontRasterizer.h"
 
 #include <cctype>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
