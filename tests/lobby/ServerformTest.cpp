@@ -3,8 +3,8 @@
 #include "gfx/Components.h"
 #include "lobby/LobbyLookup.h"
 #include "lobby/Logon.h"
-#include "platform/VirtualKeys.h"
 #include "platform/Http.h"
+#include "platform/VirtualKeys.h"
 #include "tests/lobby/LogonFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
 
