@@ -291,9 +291,9 @@ TEST_F(TLogonStart, BothSwitchesLogOnAtTheFirstPaintAndOneAloneDoesNot) {
         http.ClearRequests();
         StartUserName = c.user;
         StartPassword = c.password;
+        TLogon* logon = ShowLogon();  // shows and paints
         std::string shown;
         InTheWait([&] { shown = AnswerBox(); });
-        TLogon* logon = ShowLogon();  // shows and paints
         test::PumpPending();
         EXPECT_EQ(logon->NameEdit()->Text(), c.user);
         EXPECT_EQ(logon->PasswordEdit()->Text(), c.password);
