@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
         ShotsLogon(gallery);
         ShotsCalendar(gallery);
         ShotsGameWindow(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsWeb(gallery);
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

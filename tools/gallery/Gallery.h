@@ -135,5 +135,7 @@ void ShotsLogon(Gallery& g);
 void ShotsCalendar(Gallery& g);
 // Shots of a game window; the game packs lie in DataFolder.
 void ShotsGameWindow(Gallery& g, const std::string& dataFolder);
+// Shots of the web views.
+void ShotsWeb(Gallery& g);
 
 }  // namespace gallery
