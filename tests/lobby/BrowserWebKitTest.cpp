@@ -17,7 +17,12 @@
 
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,7 +42,8 @@ const char* const kIndex =
     "<a href='/w.asp?cmdwindow=300,200&amp;x=1' "
     "style='position:absolute;left:60px;top:0;width:50px;height:40px;background:#30c030'></a>"
     "<form action='/typed.html' style='position:absolute;left:0;top:60px;margin:0'>"
-    "<input name='q' style='width:120px;height:24px'></form></body></html>";
+    "<input name='q' style='width:120px;height:24px' onfocus=\"new Image().src='/focused.gif'\"></form>"
+    "</body></html>";
 
 void Click(platform::Point screen) {
     platform::InjectPointerMove(screen);
@@ -48,6 +54,22 @@ void Click(platform::Point screen) {
 void Type(unsigned keysym) {
     platform::InjectKey(keysym, true);
     platform::InjectKey(keysym, false);
+}
+
+bool HasWebKitChildren() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        int parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid() && line.compare(open + 1, 6, "WebKit") == 0) return true;
+    }
+    return false;
 }
 
 std::uint32_t ScreenAt(platform::Point p) { return platform::CaptureScreen({p.x, p.y, 1, 1}).at(0, 0); }
@@ -100,7 +122,8 @@ protected:
         FreeObject(watch);
         SetWebEngine(nullptr);
         engine.reset();
-        test::PumpPending();
+        // The engine's helper processes end with it; none outlives the test.
+        EXPECT_TRUE(test::PumpUntil([] { return !HasWebKitChildren(); }));
         data.reset();
         ResetWindowFrames();
         DoneGraphics();
@@ -144,7 +167,11 @@ TEST_F(BrowserWebKitTest, KeysTypedIntoThePageStayInThePage) {
     ASSERT_TRUE(test::PumpUntil([&] { return view->Loaded() && ScreenAt(OnPage(170, 100)) == kPage; }));
     form->Show();
     Click(OnPage(40, 72));
-    test::PumpPending();
+    // The field tells the server when it has the focus; keys typed before would go astray.
+    ASSERT_TRUE(test::PumpUntil([&] {
+        const std::vector<std::string> r = server.Requests();
+        return std::find(r.begin(), r.end(), "/focused.gif") != r.end();
+    }));
     for (const unsigned key : {unsigned(XK_a), unsigned(XK_b), unsigned(XK_BackSpace), unsigned(XK_c), unsigned(XK_Return)})
         Type(key);
     ASSERT_TRUE(test::PumpUntil([&] {
