@@ -9,7 +9,7 @@
 #include "lobby/Webform.h"
 #include "platform/GtkWindowBackend.h"
 #include "tests/lobby/WebViewFixture.h"
-#include "tests/support/LoopbackWebServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/XServerLock.h"
 
@@ -72,6 +72,13 @@ bool HasWebKitChildren() {
     return false;
 }
 
+// The request targets in the order they came.
+std::vector<std::string> Targets(const test::LoopbackHttpServer& server) {
+    std::vector<std::string> out;
+    for (const test::LoopbackHttpServer::Request& r : server.Requests()) out.push_back(r.target);
+    return out;
+}
+
 std::uint32_t ScreenAt(platform::Point p) { return platform::CaptureScreen({p.x, p.y, 1, 1}).at(0, 0); }
 
 class BrowserWebKitTest : public testing::Test {
@@ -90,10 +97,10 @@ protected:
         data = std::make_unique<test::WebTestData>(scratch);
         engine = platform::MakeWebKitEngine();
         SetWebEngine(engine.get());
-        server.Page("/index.html", kIndex);
-        server.Page("/n.asp", "<html><body style='margin:0;background:#c03030'></body></html>");
-        server.Page("/w.asp", "<html><body style='margin:0;background:#30c0c0'></body></html>");
-        server.Page("/typed.html", "<html><body style='margin:0;background:#c03030'></body></html>");
+        server.SetBody("/index.html", kIndex);
+        server.SetBody("/n.asp", "<html><body style='margin:0;background:#c03030'></body></html>");
+        server.SetBody("/w.asp", "<html><body style='margin:0;background:#30c0c0'></body></html>");
+        server.SetBody("/typed.html", "<html><body style='margin:0;background:#c03030'></body></html>");
 
         form = new TForm();
         form->SetBounds(kForm.x, kForm.y, 300, 250);
@@ -137,7 +144,7 @@ protected:
 
     std::unique_ptr<test::XServerLock> lock;
     test::ScratchFolder scratch;
-    test::LoopbackWebServer server;
+    test::LoopbackHttpServer server;
     std::unique_ptr<platform::WindowSystem> system;
     std::unique_ptr<test::WebTestData> data;
     std::unique_ptr<platform::WebEngine> engine;
@@ -152,7 +159,7 @@ protected:
 
 TEST_F(BrowserWebKitTest, ThePageShowsInItsHoleUnderTheDrawnElementsOverIt) {
     ASSERT_TRUE(test::PumpUntil([&] { return view->Loaded(); }));
-    EXPECT_EQ(server.Requests().at(0).rfind("/index.html?Rand=", 0), 0u);
+    EXPECT_EQ(Targets(server).at(0).rfind("/index.html?Rand=", 0), 0u);
     ASSERT_TRUE(test::PumpUntil([&] {
         return ScreenAt(OnPage(170, 100)) == kPage && ScreenAt(OnPage(170, 135)) == kCover &&
                ScreenAt({kForm.x + 5, kForm.y + 5}) == kBackground && ScreenAt(OnPage(199, 149)) == kPage;
@@ -169,13 +176,13 @@ TEST_F(BrowserWebKitTest, KeysTypedIntoThePageStayInThePage) {
     Click(OnPage(40, 72));
     // The field tells the server when it has the focus; keys typed before would go astray.
     ASSERT_TRUE(test::PumpUntil([&] {
-        const std::vector<std::string> r = server.Requests();
+        const std::vector<std::string> r = Targets(server);
         return std::find(r.begin(), r.end(), "/focused.gif") != r.end();
     }));
     for (const unsigned key : {unsigned(XK_a), unsigned(XK_b), unsigned(XK_BackSpace), unsigned(XK_c), unsigned(XK_Return)})
         Type(key);
     ASSERT_TRUE(test::PumpUntil([&] {
-        const std::vector<std::string> r = server.Requests();
+        const std::vector<std::string> r = Targets(server);
         return std::any_of(r.begin(), r.end(), [](const std::string& t) { return t == "/typed.html?q=ac"; });
     })) << "Backspace and Enter reached the page's field";
     EXPECT_EQ(formKeys, 0) << "the drawn window behind the page saw none of them";
@@ -201,7 +208,7 @@ TEST_F(BrowserWebKitTest, ClickedCommandWordsShowABoxAndOpenAWebWindow) {
     ASSERT_TRUE(test::PumpUntil([&] { return !alert.empty(); }));
     EXPECT_EQ(alert, "Hello\r\nthere");
     ASSERT_TRUE(test::PumpUntil([&] {
-        const std::vector<std::string> r = server.Requests();
+        const std::vector<std::string> r = Targets(server);
         return std::any_of(r.begin(), r.end(), [](const std::string& t) { return t.rfind("/n.asp", 0) == 0; });
     })) << "the navigation goes on after the box";
 
@@ -215,7 +222,7 @@ TEST_F(BrowserWebKitTest, ClickedCommandWordsShowABoxAndOpenAWebWindow) {
     EXPECT_EQ(web->Form()->Height(), 219);
     const platform::Point inside{web->Form()->Left() + 10 + 150, web->Form()->Top() + 10 + 100};
     EXPECT_TRUE(test::PumpUntil([&] { return ScreenAt(inside) == 0x30c0c0; })) << std::hex << ScreenAt(inside);
-    const std::vector<std::string> r = server.Requests();
+    const std::vector<std::string> r = Targets(server);
     EXPECT_TRUE(std::none_of(r.begin(), r.end(), [](const std::string& t) { return t.find("cmdwindow") != std::string::npos; }))
         << "the command never reaches the server";
 }
