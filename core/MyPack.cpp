@@ -251,6 +251,14 @@ std::int32_t TMypack::Getgfxheight(std::int32_t index) const {
     return h;
 }
 
+bool TMypack::GetGfxSizeWords(std::int32_t index, std::int32_t& width, std::int32_t& height) const {
+    const Entry* e = At(index);
+    if (!e || e->type != 1) return false;
+    width = le16(data_->GetMemory() + e->offset);
+    height = le16(data_->GetMemory() + e->offset + 2);
+    return true;
+}
+
 std::int32_t TMypack::Find(std::string_view name) const {
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
                                      [](const Entry& e, std::string_view n) { return lessName(e.name, n); });
@@ -630,6 +638,12 @@ std::int32_t TMypacks::Getgfxwidth(std::int32_t index) const {
 std::int32_t TMypacks::Getgfxheight(std::int32_t index) const {
     std::int32_t local = 0;
     return LocateOrFail(index, local, "Getgfxheight").Getgfxheight(local);
+}
+
+bool TMypacks::GetGfxSizeWords(std::int32_t index, std::int32_t& width, std::int32_t& height) const {
+    std::int32_t local = 0;
+    const TMypack* pack = Locate(index, local);
+    return pack && pack->GetGfxSizeWords(local, width, height);
 }
 
 std::int32_t TMypacks::Getloadcount(std::int32_t index) const {

@@ -54,6 +54,8 @@ public:
     // The size words of a graphic entry; 0 or a plain entry raises.
     std::int32_t Getgfxwidth(std::int32_t index) const;
     std::int32_t Getgfxheight(std::int32_t index) const;
+    // The size words as they stand, 0 included; false for a plain entry or a bad index.
+    bool GetGfxSizeWords(std::int32_t index, std::int32_t& width, std::int32_t& height) const;
 
     // With a prefix, only names that begin with prefix + "_" are looked up, without it.
     // Index or -1; a loose file found for a missing name is taken in first.
@@ -152,6 +154,7 @@ public:
     bool GetIsGfx(std::int32_t index) const;
     std::int32_t Getgfxwidth(std::int32_t index) const;
     std::int32_t Getgfxheight(std::int32_t index) const;
+    bool GetGfxSizeWords(std::int32_t index, std::int32_t& width, std::int32_t& height) const;
     std::int32_t Getloadcount(std::int32_t index) const;
     void Load(std::int32_t index, TMymem& mem);
     void Load2(std::int32_t index, void* memory);

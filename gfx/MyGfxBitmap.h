@@ -288,6 +288,8 @@ public:
 
     void AddProgress(std::int32_t amount);
     std::int32_t Progress() const { return progress_; }
+    // Sets the running total without firing the event (a game's load starts again at 0).
+    void SetProgress(std::int32_t value) { progress_ = value; }
     std::function<void(TGreatBitmap* sender, std::int32_t amount)> OnProgress;
 
     void DetectPixelFormat();

@@ -25,3 +25,5 @@ std::string ProfileUrl;
 std::string MailUrl;
 
 std::int32_t GuestIcon = GameIconBase + 1;
+
+TMyTimer* BannerTimer = nullptr;

@@ -9,6 +9,7 @@ class TInifile;
 class TChat;
 class TPaint;
 class Tnet;
+class TMyTimer;
 
 // The version every error record carries.
 inline constexpr const char* ClientVersion = "Tavaline7.07.01";
@@ -59,3 +60,7 @@ extern std::string MailUrl;
 inline constexpr std::int32_t FriendIconBase = 61;  // "Neutral"
 inline constexpr std::int32_t GameIconBase = 63;    // FriendIconBase + 2: "Small_on"
 extern std::int32_t GuestIcon;                      // GameIconBase + game types + 1
+
+// The lobby window's banner rotation, made with it; none before. A game of my own stops it
+// while it runs.
+extern TMyTimer* BannerTimer;

@@ -134,7 +134,11 @@ void TLogon::FormPaint() {
     autoLogon_ = false;
     StartUserName.clear();
     StartPassword.clear();
-    TryLogon();
+    // Right after this paint, not inside it: the logon waits in a box whose loop must be
+    // free to paint the window.
+    TMyCallBack::Create(static_cast<TMyObject*>(this), [](TMyObject* self, TMyObject*) {
+        static_cast<TLogon*>(self)->TryLogon();
+    });
 }
 
 void TLogon::TryLogon() {

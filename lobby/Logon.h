@@ -42,8 +42,8 @@ public:
 
     // Focuses the name.
     void FormShow();
-    // The first paint logs on by itself when the start-up brought both a name and a
-    // password.
+    // The first paint logs on by itself (right after it) when the start-up brought both a
+    // name and a password.
     void FormPaint();
     // The OK button, Enter in the password and the automatic logon: checks the name and
     // the password (a box and nothing sent when one is wrong), sets SessionName, connects.

@@ -47,6 +47,9 @@ TWebform::TWebform(TMygfx* owner, std::int32_t width, std::int32_t height, const
         FormClosed();
     };
     painter_ = new TPaint(form_, "");
+    // Without a background picture the painter has no size of its own, and the window's
+    // shape is made from it.
+    painter_->SetSize(formWidth, formHeight);
     LoadWebwindowFrame();
     BitmapRef frame = MakeFrameFromQuarters(*Webwindow, formWidth, formHeight);
     frame_ = TMyImage::CreateFromBitmap(painter_, frame.get(), false);

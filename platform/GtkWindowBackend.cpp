@@ -667,6 +667,9 @@ void GtkTopWindow::sendMouse(MouseKind kind, MouseButton button, unsigned shift,
 }
 
 gboolean GtkTopWindow::buttonEvent(GdkEventButton* event) {
+    // A press on the drawn content takes the keyboard back from a hosted view.
+    if (event->type == GDK_BUTTON_PRESS && gtk_window_get_focus(GTK_WINDOW(window_)))
+        gtk_window_set_focus(GTK_WINDOW(window_), nullptr);
     // The second press of a double click also arrives as a plain press; the extra
     // double-click events are not passed on.
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
@@ -715,6 +718,11 @@ gboolean GtkTopWindow::scrollEvent(GdkEventScroll* event) {
 }
 
 gboolean GtkTopWindow::keyEvent(GdkEventKey* event) {
+    // A hosted view that took the focus (a web page's field) gets the keys typed into it,
+    // Backspace, Tab, Enter, arrows and Ctrl combinations included; the drawn content
+    // behind it sees none of them.
+    if (GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_)); focus && gtk_widget_is_ancestor(focus, layout_))
+        return FALSE;
     const bool pressed = event->type == GDK_KEY_PRESS;
     // The key's symbol without Shift and Caps Lock names the key; Num Lock stays, so the
     // keypad keeps its digits.

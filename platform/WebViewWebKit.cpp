@@ -390,6 +390,13 @@ void WebKitView::evaluate(const std::string& script, std::function<void(int)> an
             int height = 0;
             if (value) {
                 if (jsc_value_is_number(value)) height = jsc_value_to_int32(value);
+                // One answer is kept for the program's life, and with it the script runtime
+                // the engine runs in our process for the answers: it would otherwise be
+                // torn down after every idle spell and made again, and its teardown runs
+                // standard-library code of ours on objects of a library built without type
+                // information, which the type checks of a sanitized build cannot follow.
+                static JSCValue* keptAlive = static_cast<JSCValue*>(g_object_ref(value));
+                (void)keptAlive;
                 g_object_unref(value);
             }
             const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);

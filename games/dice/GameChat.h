@@ -50,7 +50,8 @@ public:
     TGameChat(const TGameChat&) = delete;
     TGameChat& operator=(const TGameChat&) = delete;
 
-    // Whether a relayed line's speaker is ignored (the lobby's ignore list); none: no one.
+    // Whether a relayed line's speaker is ignored: the lobby's ignore list unless replaced;
+    // none: no one.
     std::function<bool(const std::string& line)> IsIgnored;
     // The lobby's chat rooms, for Alt+1..9: how many there are, and switching the lobby to
     // room N (1-based) with its window focused. None: the keys do nothing.

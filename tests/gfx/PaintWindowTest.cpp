@@ -3,6 +3,8 @@
 #include "platform/EventLoop.h"
 #include "platform/GtkWindowBackend.h"
 
+#include "tests/support/XServerLock.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,6 +59,7 @@ TEST(PaintWindow, ShowsTheDemoPicturesAndFollowsADragOnItsBackground) {
     }
     if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
     if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
+    const test::XServerLock lock;
     const std::string pack = TAV_BINARY_DIR "/data/data.pac";
     ASSERT_TRUE(std::filesystem::exists(pack)) << pack << " is made by the build";
     Mypacks().Open(pack);

@@ -79,6 +79,14 @@ protected:
         return logon;
     }
 
+    // The same with a name and a password typed in.
+    TLogon* ShowLogonAs(const std::string& name, const std::string& password) {
+        TLogon* logon = ShowLogon();
+        logon->NameEdit()->SetText(name);
+        logon->PasswordEdit()->SetText(password);
+        return logon;
+    }
+
     // Test mode straight to the scripted lobby server (or to a port given).
     void TestModeTo(const std::string& host, const std::string& ports) {
         options->WriteBool("Generel", "Test", true);

@@ -95,9 +95,7 @@ TEST_F(TLogonChecks, ALookupThatFailsShowsItsBoxAndMakesNoConnection) {
         {HttpRecording::Body("1;lobby;9000; ;"), "ErrorConnectInvalidHTTPServer"},
     };
     options->WriteString("Generel", "Server", "Nord West");
-    TLogon* logon = ShowLogon();
-    logon->NameEdit()->SetText("anna");
-    logon->PasswordEdit()->SetText("secret");
+    TLogon* logon = ShowLogonAs("anna", "secret");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         http.ClearRequests();
@@ -118,9 +116,7 @@ TEST_F(TLogonChecks, TestModeTakesTheServerItselfOnPort9999UnlessPortsSayOtherwi
         std::vector<std::uint16_t> expected;
     };
     const std::vector<Case> cases{{nullptr, {9999}}, {"7000,6999-7000", {6999, 7000}}};
-    TLogon* logon = ShowLogon();
-    logon->NameEdit()->SetText("anna");
-    logon->PasswordEdit()->SetText("secret");
+    TLogon* logon = ShowLogonAs("anna", "secret");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ports ? c.ports : "no Ports option");
         options->WriteBool("Generel", "Test", true);
@@ -155,9 +151,7 @@ TEST_F(TLogonChecks, TestModeTakesTheServerItselfOnPort9999UnlessPortsSayOtherwi
 // otherwise have gone to port 0.
 TEST_F(TLogonChecks, TestModeWithoutAUsablePortShowsTheBoxAndMakesNoConnection) {
     TestModeTo("127.0.0.1", "0,abc,70000");
-    TLogon* logon = ShowLogon();
-    logon->NameEdit()->SetText("anna");
-    logon->PasswordEdit()->SetText("secret");
+    TLogon* logon = ShowLogonAs("anna", "secret");
     std::string shown;
     InTheWait([&] { shown = AnswerBox(); });
     logon->TryLogon();
@@ -180,9 +174,7 @@ TEST_F(TLogonConnection, SendsInitThenTheLogonMessageByteForByte) {
         TestModeTo("127.0.0.1", std::to_string(server.Port()));
         options->WriteString("Generel", "Name", c.storedName);
         Gotfrom = 17;
-        TLogon* logon = ShowLogon();
-        logon->NameEdit()->SetText("Anna");
-        logon->PasswordEdit()->SetText("s3cr\xE9t");
+        TLogon* logon = ShowLogonAs("Anna", "s3cr\xE9t");
         onLobbyMessage = [](const std::string& m) {
             if (!m.empty() && static_cast<std::uint8_t>(m[0]) == LobbyMessages::Code::CompareDone)
                 Logon->SendLogonMessage();
@@ -215,9 +207,7 @@ TEST_F(TLogonConnection, SendsInitThenTheLogonMessageByteForByte) {
 // attempt makes a new one, and cancelling a connection that is up closes it first.
 TEST_F(TLogonConnection, CancelReleasesTheConnectionAndTheNextAttemptMakesANewOne) {
     TestModeTo("127.0.0.1", std::to_string(closedPort()));
-    TLogon* logon = ShowLogon();
-    logon->NameEdit()->SetText("anna");
-    logon->PasswordEdit()->SetText("secret");
+    TLogon* logon = ShowLogonAs("anna", "secret");
     TMyLink<Tnet> first;
     InTheWait([&] {
         first = LobbyNet;
@@ -252,9 +242,7 @@ TEST_F(TLogonConnection, AConnectionLostBeforeTheLogonIsReleased) {
     o.replyOffset = 1000000;  // its resume reply claims bytes never sent
     test::LoopbackLobbyServer server(settings, o);
     TestModeTo("127.0.0.1", std::to_string(server.Port()));
-    TLogon* logon = ShowLogon();
-    logon->NameEdit()->SetText("anna");
-    logon->PasswordEdit()->SetText("secret");
+    TLogon* logon = ShowLogonAs("anna", "secret");
     TMyLink<Tnet> attempt;
     InTheWait([&] {
         attempt = LobbyNet;
@@ -275,9 +263,7 @@ TEST_F(TLogonConnection, AConnectionLostBeforeTheLogonIsReleased) {
 TEST_F(TLogonConnection, AnAttemptThatEndsClosedReleasesItsConnection) {
     test::LoopbackLobbyServer server(settings, quiet());
     TestModeTo("127.0.0.1", std::to_string(server.Port()));
-    TLogon* logon = ShowLogon();
-    logon->NameEdit()->SetText("anna");
-    logon->PasswordEdit()->SetText("secret");
+    TLogon* logon = ShowLogonAs("anna", "secret");
     TMyLink<Tnet> attempt;
     InTheWait([&] {
         attempt = LobbyNet;
@@ -305,9 +291,9 @@ TEST_F(TLogonStart, BothSwitchesLogOnAtTheFirstPaintAndOneAloneDoesNot) {
         http.ClearRequests();
         StartUserName = c.user;
         StartPassword = c.password;
+        TLogon* logon = ShowLogon();  // shows and paints
         std::string shown;
         InTheWait([&] { shown = AnswerBox(); });
-        TLogon* logon = ShowLogon();  // shows and paints
         test::PumpPending();
         EXPECT_EQ(logon->NameEdit()->Text(), c.user);
         EXPECT_EQ(logon->PasswordEdit()->Text(), c.password);

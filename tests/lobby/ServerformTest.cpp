@@ -3,8 +3,10 @@
 #include "gfx/Components.h"
 #include "lobby/LobbyLookup.h"
 #include "lobby/Logon.h"
+#include "platform/Http.h"
 #include "platform/VirtualKeys.h"
 #include "tests/lobby/LogonFixture.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -119,4 +121,23 @@ TEST_F(TServerformTest, CancelAndEscapeOnlyClose) {
         EXPECT_EQ(logon->Server(), "syd.example");
         EXPECT_EQ(options->ReadString("Generel", "Server", ""), "syd.example");
     }
+}
+
+using TServerformWeb = LogonFixture;
+
+// The list as the web host on this machine serves it, over the real HTTP client.
+TEST_F(TServerformWeb, TheServerDialogAsksTheWebHostForItsList) {
+    test::LoopbackHttpServer web;
+    web.SetBody("/getservers.php", kList);
+    options->WriteString("Generel", "LookupHost", web.HostAndPort());
+    const auto curl = platform::MakeCurlHttpClient();
+    TServerform* dialog = CreateServerform(*curl);
+    dialog->Show();
+    EXPECT_EQ(dialog->List()->RowCount(), 3);
+    EXPECT_EQ(dialog->WebAddresses().back(), "http://mitte.example");
+    const auto requests = web.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/getservers.php");
+    FreeObject(dialog);
 }

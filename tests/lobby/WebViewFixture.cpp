@@ -23,22 +23,10 @@ void AddSolid(PackBuilder& pack, const std::string& name, int w, int h, std::uin
 
 }  // namespace
 
-WebViewFixture::WebViewFixture() {
-    InitGraphics(windows);
-    AppFolder = scratch.Path();
-    SetExeFolder(scratch.Path());
-    SetWebEngine(&engine);
-    SetLinkOpener([this](const std::string& url) { externalLinks.push_back(url); });
-    SetWebErrorReporter([this](TMyError& record) {
-        errorTexts.push_back(record.Description);
-        for (std::size_t i = 0; i < record.ParameterNames().size(); ++i) {
-            if (record.ParameterNames()[i] == "Browser.Url") errorUrls.push_back(record.ParameterValues()[i]);
-            if (record.ParameterNames()[i] == "Browser.Flags") errorFlags.push_back(record.ParameterValues()[i]);
-        }
-    });
-
+WebTestData::WebTestData(const ScratchFolder& scratch) {
     PackBuilder pack;
     AddSolid(pack, "Webwindow", 400, 400, 0x00406080);
+    AddSolid(pack, "Cover", 40, 30, 0x00E0C020);
     AddSolid(pack, "Closeon", 16, 16, 0x00F0F0F0);
     AddSolid(pack, "Closeof", 16, 16, 0x00C0C0C0);
     for (const char* part : {"Listupon", "Listupof", "Listdoon", "Listdoof"}) AddSolid(pack, part, 12, 12, 0x00909090);
@@ -69,6 +57,30 @@ WebViewFixture::WebViewFixture() {
     SoundEnabled = false;
 }
 
+WebTestData::~WebTestData() {
+    Mypacks().Close(pack_);
+    LayoutFile = nullptr;
+    LanguageFile = nullptr;
+    SoundEnabled = savedSound_;
+}
+
+WebViewFixture::WebViewFixture() {
+    InitGraphics(windows);
+    AppFolder = scratch.Path();
+    SetExeFolder(scratch.Path());
+    SetWebEngine(&engine);
+    SetLinkOpener([this](const std::string& url) { externalLinks.push_back(url); });
+    SetWebErrorReporter([this](TMyError& record) {
+        errorTexts.push_back(record.Description);
+        for (std::size_t i = 0; i < record.ParameterNames().size(); ++i) {
+            if (record.ParameterNames()[i] == "Browser.Url") errorUrls.push_back(record.ParameterValues()[i]);
+            if (record.ParameterNames()[i] == "Browser.Flags") errorFlags.push_back(record.ParameterValues()[i]);
+        }
+    });
+
+    data_ = std::make_unique<WebTestData>(scratch);
+}
+
 WebViewFixture::~WebViewFixture() {
     // Web windows still open go first, as their timer would take them.
     for (TWebform* w : std::vector<TWebform*>(OpenWebforms())) w->Close();
@@ -83,10 +95,7 @@ WebViewFixture::~WebViewFixture() {
     SetWebEngine(nullptr);
     SetLinkOpener(nullptr);
     SetWebErrorReporter(nullptr);
-    Mypacks().Close(pack_);
-    LayoutFile = nullptr;
-    LanguageFile = nullptr;
-    SoundEnabled = savedSound_;
+    data_.reset();
     ResetWindowFrames();
     DoneGraphics();
     AppFolder.clear();

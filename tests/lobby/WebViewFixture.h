@@ -18,6 +18,23 @@ class TMyError;
 
 namespace test {
 
+// The pictures, font and layout of the web-view tests, in use while it lives: the web
+// window's frame and close button, the scroll bar, the message box, tab bars, camera frames,
+// a "Cover" picture; [Chat] Web, Html, Camera, Cameratext, Htmlbar1 and Htmlbar2.
+class WebTestData {
+public:
+    explicit WebTestData(const ScratchFolder& scratch);
+    ~WebTestData();
+    WebTestData(const WebTestData&) = delete;
+    WebTestData& operator=(const WebTestData&) = delete;
+
+private:
+    std::unique_ptr<TInifile> layout_;
+    std::unique_ptr<TInifile> language_;
+    std::string pack_;
+    bool savedSound_ = true;
+};
+
 // Web views on the fake engine in headless windows, timers on a virtual clock: the
 // graphics layer started, a pack of small pictures (the web window's frame and close
 // button, the scroll bar, the message box, tab bars, camera frames) and a layout for the
@@ -45,12 +62,9 @@ protected:
     std::vector<std::string> errorTexts;   // Description
 
 private:
-    std::unique_ptr<TInifile> layout_;
-    std::unique_ptr<TInifile> language_;
+    std::unique_ptr<WebTestData> data_;
     std::vector<TForm*> forms_;
     std::vector<TPaint*> painters_;
-    std::string pack_;
-    bool savedSound_ = true;
 };
 
 }  // namespace test

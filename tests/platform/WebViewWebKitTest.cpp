@@ -118,7 +118,8 @@ protected:
         return test::PumpUntil([&] { return events.completes.size() >= n; });
     }
 
-    static constexpr Rect kBounds{60, 50, 240, 180};
+    // Below the other real-window tests' windows: the test programs run side by side.
+    static constexpr Rect kBounds{40, 700, 240, 180};
     static constexpr Rect kHole{20, 20, 160, 120};
     std::unique_ptr<platform::WindowSystem> system;
     std::unique_ptr<BufferOwner> owner;

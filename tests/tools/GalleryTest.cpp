@@ -88,7 +88,8 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "tabs_bar", "tabs_bar_blink_dim", "tabs_bar_hovered",
         "users_lists", "users_menu", "users_friend_menu", "gamebar",
         "lobby_window", "lobby_page_games", "lobby_page_watch", "lobby_page_people", "lobby_page_web",
-        "lobby_page_live"};
+        "lobby_page_live",
+        "web_window", "web_camera_off", "web_camera_on"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");
@@ -101,6 +102,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         EXPECT_GT(colours.size(), 1u);
     }
     // The states differ where they should.
+    EXPECT_NE(ReadRgbPng(out + "/web_camera_off.png").pixels, ReadRgbPng(out + "/web_camera_on.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/button_normal.png").pixels, ReadRgbPng(out + "/button_hovered.png").pixels);
     EXPECT_EQ(ReadRgbPng(out + "/button_normal.png").pixels, ReadRgbPng(out + "/button_disabled.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/check_unchecked.png").pixels, ReadRgbPng(out + "/check_checked.png").pixels);

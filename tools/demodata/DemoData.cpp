@@ -1,9 +1,11 @@
 // demodata OUTDIR: builds the demo data pack OUTDIR/data.pac from the sources in data/,
-// bitmap fonts rendered from the DejaVu faces, and pictures and sounds made here. The
-// same sources always give the same pack, byte for byte.
+// bitmap fonts rendered from the DejaVu faces, and pictures and sounds made here, and one
+// pack a game type, OUTDIR/Data1.pac .. Data18.pac. The same sources always give the same
+// packs, byte for byte.
 #include "core/MyMem.h"
 #include "core/MyPack.h"
 #include "platform/Text.h"
+#include "tools/demodata/DemoGames.h"
 #include "tools/demodata/DemoPictures.h"
 #include "tools/demodata/DemoSounds.h"
 #include "tools/demodata/FontRasterizer.h"
@@ -37,6 +39,8 @@ std::vector<FontSpec> fontSpecs() {
         {"font4", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00F0C850, false, {}},
         {"font5", kFaces + "/DejaVuSans.ttf", 14, 0x00E0E0E0, true, {}},
         {"font99", kFaces + "/DejaVuSans.ttf", 16, 0x00FFD700, true, symbols},
+        // The day numbers on the advent calendar's doors.
+        {"fontxmas", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00FFE8B0, true, {}},
     };
 }
 
@@ -113,6 +117,16 @@ int main(int argc, char** argv) {
             add(pack, picture.entryName, picture.Body(), picture.width, picture.height);
         for (const DemoSound& sound : MakeDemoSounds()) add(pack, sound.entryName, sound.wave, 0, 0);
         pack.Save();
+        for (const DemoGamePack& game : MakeDemoGamePacks()) {
+            const fs::path gameFile = outDir / game.FileName();
+            fs::remove(gameFile);
+            TMypack gamePack("", gameFile.string());
+            std::printf("demodata: %s\n", gameFile.c_str());
+            for (const DemoPicture& picture : game.pictures)
+                add(gamePack, picture.entryName, picture.Body(), picture.width, picture.height);
+            for (const DemoSound& sound : game.sounds) add(gamePack, sound.entryName, sound.wave, 0, 0);
+            gamePack.Save();
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demodata: %s\n", e.what());

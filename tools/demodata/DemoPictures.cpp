@@ -185,7 +185,6 @@ std::vector<std::uint8_t> DemoPicture::Body() const {
 std::vector<DemoPicture> DrawDemoPictures() {
     std::vector<DemoPicture> pictures{
         framedPanel("stdwindow.r32", 64, 64, 10, rgb(200, 170, 80), rgb(40, 60, 110), rgb(20, 30, 60), true),
-        framedPanel("webwindow.r32", 64, 64, 6, rgb(150, 160, 180), rgb(70, 80, 100), rgb(40, 45, 60), false),
         splash(),
         // The push button: "on" under the pointer and held down, "of" otherwise.
         framedPanel("buttonon.r32", 96, 28, 8, rgb(250, 220, 120), rgb(90, 120, 190), rgb(50, 70, 130), false),
@@ -213,5 +212,7 @@ std::vector<DemoPicture> DrawDemoPictures() {
     AddUserPictures(pictures);
     AddLogonPictures(pictures);
     AddLobbyPictures(pictures);
+    AddCalendarPictures(pictures);
+    AddWebPictures(pictures);
     return pictures;
 }

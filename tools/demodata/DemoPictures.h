@@ -39,3 +39,5 @@ void AddSymbolPictures(std::vector<DemoPicture>& pictures);
 void AddUserPictures(std::vector<DemoPicture>& pictures);
 void AddLogonPictures(std::vector<DemoPicture>& pictures);
 void AddLobbyPictures(std::vector<DemoPicture>& pictures);
+void AddCalendarPictures(std::vector<DemoPicture>& pictures);
+void AddWebPictures(std::vector<DemoPicture>& pictures);

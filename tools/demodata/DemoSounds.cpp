@@ -59,6 +59,20 @@ std::vector<std::int16_t> joined(std::vector<std::int16_t> a, const std::vector<
     return a;
 }
 
+std::vector<std::int16_t> silence(double ms) { return std::vector<std::int16_t>(static_cast<std::size_t>(kRate * ms / 1000)); }
+
+// Dice rattling in a cup and landing: short knocks at uneven pitches and gaps.
+std::vector<std::int16_t> rattle() {
+    std::vector<std::int16_t> out;
+    const double pitches[] = {1900, 1500, 2300, 1700, 2100, 1400, 2500, 1600, 1200, 1000};
+    const double gaps[] = {18, 30, 14, 26, 22, 35, 16, 40, 60, 0};
+    for (int i = 0; i < 10; ++i) {
+        out = joined(std::move(out), tone(14, pitches[i], pitches[i] * 0.8, 260, i < 8 ? 0.35 : 0.5));
+        out = joined(std::move(out), silence(gaps[i]));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<DemoSound> MakeDemoSounds() {
@@ -67,5 +81,12 @@ std::vector<DemoSound> MakeDemoSounds() {
         {"Rolldown.wav", waveOf(tone(60, 900, 600, 70, 0.5))},
         {"Switch.wav", waveOf(joined(tone(25, 1500, 1500, 120, 0.4), tone(35, 1000, 1000, 100, 0.4)))},
         {"Glide.wav", waveOf(tone(160, 400, 1200, 18, 0.3))},
+        // A calendar door opening: two bell-like notes.
+        {"Jingle.wav", waveOf(joined(tone(120, 1320, 1320, 12, 0.35), tone(220, 1760, 1760, 9, 0.35)))},
+        // The dice games: a roll, the player's turn, a Yatzy.
+        {"Roll.wav", waveOf(rattle())},
+        {"Yourturn.wav", waveOf(joined(tone(130, 660, 660, 9, 0.35), tone(240, 880, 880, 7, 0.35)))},
+        {"Yatzy.wav", waveOf(joined(joined(tone(110, 523, 523, 6, 0.35), tone(110, 659, 659, 6, 0.35)),
+                                    joined(tone(110, 784, 784, 6, 0.35), tone(320, 1047, 1047, 5, 0.35))))},
     };
 }

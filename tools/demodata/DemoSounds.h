@@ -9,5 +9,6 @@ struct DemoSound {
     std::vector<std::uint8_t> wave;
 };
 
-// The sounds the drawn controls play: hover, press, switch and the glide menu.
+// The sounds the drawn controls play (hover, press, switch and the glide menu), the
+// calendar's door, and the dice games' roll, turn and Yatzy sounds.
 std::vector<DemoSound> MakeDemoSounds();

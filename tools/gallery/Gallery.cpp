@@ -156,6 +156,9 @@ int main(int argc, char** argv) {
         ShotsUsers(gallery);
         ShotsLogon(gallery);
         ShotsLobby(gallery);
+        ShotsCalendar(gallery);
+        ShotsGameWindow(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsWeb(gallery);
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

@@ -135,5 +135,11 @@ void ShotsUsers(Gallery& g);
 void ShotsLogon(Gallery& g);
 // Shots of the lobby window.
 void ShotsLobby(Gallery& g);
+// Shots of the advent calendar.
+void ShotsCalendar(Gallery& g);
+// Shots of a game window; the game packs lie in DataFolder.
+void ShotsGameWindow(Gallery& g, const std::string& dataFolder);
+// Shots of the web views.
+void ShotsWeb(Gallery& g);
 
 }  // namespace gallery

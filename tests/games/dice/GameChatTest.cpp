@@ -2,6 +2,8 @@
 
 #include "gfx/Components.h"
 #include "gfx/Form.h"
+#include "lobby/User.h"
+#include "lobby/UserLists.h"
 #include "platform/VirtualKeys.h"
 #include "tests/games/dice/DiceFixture.h"
 #include "tests/support/PackBuilder.h"
@@ -40,7 +42,14 @@ protected:
         chat = std::make_unique<TGameChat>(screen, setup, [this](const std::string& p) { sent.push_back(p); });
         chat->GameStarted();
     }
-    ~GameChatTest() override { chat.reset(); }
+    ~GameChatTest() override {
+        chat.reset();
+        if (UserIcons) {
+            DestroyUserLists();
+            FreeObject(UserIcons);
+            UserIcons = nullptr;
+        }
+    }
 
     // A key as the window hands it to the focused edit; whether the edit's handler left it.
     bool Key(int key, unsigned shift = 0) {
@@ -181,10 +190,17 @@ TEST_F(GameChatTest, AltDigitsSwitchTheLobbysRoomOnlyWhenItHasThatMany) {
     }
 }
 
-TEST_F(GameChatTest, RelayedLinesDropTheirLastByteAndIgnoredSpeakers) {
-    chat->Edit()->SetText("");
+TEST_F(GameChatTest, RelayedLinesDropTheirLastByteAndSpeakersTheLobbyIgnores) {
+    // The lobby's lists: "Pest" and "Ann" online, "Pest" ignored.
+    UserIcons = TMyimagelist::Create(screen, 0, 0);
+    AddUserStateIcons(*UserIcons);
+    AddGameAndGuestIcons(*UserIcons, 18);
+    CreateUserList(screen);
+    CreateUserStatsFriendsIgnores(screen);
+    (void)AddUserRow("Pest", 1, new TUser());
+    (void)AddUserRow("Ann", 1, new TUser());
+    (void)AddIgnoreRow("Pest", 1);
     Say("/clear");
-    chat->IsIgnored = [](const std::string& line) { return line.rfind("Pest:", 0) == 0; };
     chat->HandleRelayedLine("\x05\x06\x02\x01" "Ann: hello!X");
     chat->HandleRelayedLine("\x05\x06\x02\x01" "Pest: buy now!X");
     chat->HandleRelayedLine("\x05\x06\x02");  // too short for its four bytes

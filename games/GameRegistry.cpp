@@ -1,0 +1,78 @@
+#include "games/GameRegistry.h"
+
+#include "games/PlaceholderGame.h"
+#include "lobby/BaseGame.h"
+#include "lobby/Games.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Kinds of play and where a type shows in the hall.
+enum Flag : unsigned {
+    TurnBased = 1,
+    RealTime = 2,
+    Listed = 4,
+    MemberOnly = 8,
+    HallGame = 16,
+};
+
+TGame& Add(TGames& hall, std::int32_t number, TGameClass gameClass, TPlayerClass playerClass, const char* playTo,
+           std::int32_t minPlayers, std::int32_t maxPlayers, unsigned flags) {
+    TGame& type = hall.Register(number);
+    type.GameClass = gameClass;
+    type.PlayerClass = playerClass;
+    type.PlayTo = playTo;
+    type.MinPlayers = minPlayers;
+    type.MaxPlayers = maxPlayers;
+    type.TurnBased = flags & TurnBased;
+    type.RealTime = flags & RealTime;
+    type.Listed = flags & Listed;
+    type.MemberOnly = flags & MemberOnly;
+    type.HallGame = flags & HallGame;
+    // The offline test game, for a type a build offers for testing: two seats where the
+    // type has them, mine the first.
+    type.TestPlayers = std::max(minPlayers, std::min(2, maxPlayers));
+    type.TestPlayerNo = 1;
+    type.TestSeed = 1;
+    type.TestMatchlength = 1;
+    return type;
+}
+
+}  // namespace
+
+// One line per type. A type whose game is not written yet plays TPlaceholderGame with
+// plain seats; when its game lands, its line names the game's own classes (the comment
+// says which) and nothing else changes.
+void RegisterGames(TGames& hall) {
+    const TGameClass placeholder = &MakeGame<TPlaceholderGame>;
+    const TPlayerClass seat = &MakePlayer<TBasePlayer>;
+
+    Add(hall, 1, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TQuadrel, Quadrel::TPlayer
+    Add(hall, 2, placeholder, seat, "7,9,11,1,3,5", 1, 2, TurnBased | Listed);               // TGammon, TBasePlayer
+    Add(hall, 3, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TPuzzle, TBasePlayer
+    Add(hall, 4, placeholder, seat, "3,5,1,2", 1, 4, TurnBased | Listed);                    // TYatzy, Yatzy::TPlayer
+    Add(hall, 5, placeholder, seat, "3,5,1,2", 1, 4, TurnBased | Listed);                    // TPainted, Painted::TPlayer
+    Add(hall, 6, placeholder, seat, "3,4,1,2", 1, 4, TurnBased | Listed);                    // TLudo, Ludo::TPlayer
+    TGame& racing = Add(hall, 7, placeholder, seat,                                          // TRacing, Racing::TPlayer
+                        "2 Harbour,6 Harbour,10 Harbour,2 Tropico,6 Tropico,10 Tropico,2 Canyon,4 Canyon,6 Canyon", 2,
+                        6, RealTime);
+    racing.PlayToWhole = true;
+    racing.TestPlayers = 2;
+    racing.TestPlayerNo = 1;
+    racing.TestSeed = 1;
+    racing.TestMatchlength = 1;
+    racing.TestLevel = "Harbour";
+    Add(hall, 8, placeholder, seat, "300,400,100,200", 1, 4, TurnBased | Listed);            // TSpadesGame, Spades::TPlayer
+    Add(hall, 9, placeholder, seat, "3,5,1,2", 1, 2, TurnBased | Listed);                    // TTripleYatzy, TTripleYatzyPlayer
+    Add(hall, 10, placeholder, seat, "3,5,1,2", 1, 2, TurnBased | Listed | MemberOnly);      // TYamb, TYambPlayer
+    Add(hall, 11, placeholder, seat, "3,5,1,2", 1, 2, TurnBased | Listed);                   // TPowerYatzy, TPowerYatzyPlayer
+    Add(hall, 12, placeholder, seat, "3,4,1,2", 1, 4, TurnBased | Listed | MemberOnly);      // TSuperLudo, SuperLudo::TPlayer
+    Add(hall, 13, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TRovantBingo, TRovantBingoPlayer
+    Add(hall, 14, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TPyramids, TPyramidsPlayer
+    Add(hall, 15, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TZarvo, TZarvoPlayer
+    Add(hall, 16, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TPyramidsPlus, TPyramidsPlusPlayer
+    Add(hall, 17, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TBlockRovant, TBlockRovantPlayer
+    Add(hall, 18, placeholder, seat, "300,400,100,200", 1, 4, TurnBased);                    // TPoker, TPokerPlayer
+}

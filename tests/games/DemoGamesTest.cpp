@@ -1,0 +1,87 @@
+#include "core/MyIni.h"
+#include "core/MyMem.h"
+#include "core/MyPack.h"
+#include "core/MyStrings.h"
+#include "games/GameRegistry.h"
+#include "games/PlaceholderGame.h"
+#include "gfx/Components.h"
+#include "gfx/MessageUnit.h"
+#include "lobby/BaseGame.h"
+#include "lobby/Games.h"
+#include "platform/EventLoop.h"
+#include "tests/gfx/HeadlessGfx.h"
+#include "tests/lobby/GameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<TInifile> IniOfPack(const std::string& name) {
+    const std::unique_ptr<TMymem> data = Mypacks().LoadToStream(name);
+    return TInifile::CreateFromStream({data->GetMemory(), static_cast<std::size_t>(data->GetSize())});
+}
+
+// The demo packs the build makes, with the program folder where they lie.
+class DemoGames : private test::GfxClockTimers, public test::HeadlessGfx {
+protected:
+    DemoGames() {
+        SetExeFolder(folder);
+        Mypacks().Open(folder + "data.pac");
+        layout = IniOfPack("settings.ini");
+        language = IniOfPack("text-en.ini");
+        LayoutFile = layout.get();
+        LanguageFile = language.get();
+        SoundEnabled = false;
+        lobby = NewForm(0, 0, 200, 100);
+        RegisterGames(*hall);
+        hall->ReadSettings();
+    }
+    ~DemoGames() override {
+        hall.reset();
+        LayoutFile = nullptr;
+        LanguageFile = nullptr;
+        Mypacks().Close(folder + "data.pac");
+        SetExeFolder("");
+    }
+
+    const std::string folder = TAV_BINARY_DIR "/data/";
+    std::unique_ptr<TInifile> layout, language;
+    TForm* lobby = nullptr;
+    std::unique_ptr<TGames> hall = std::make_unique<TGames>();
+};
+
+}  // namespace
+
+TEST_F(DemoGames, EveryTypeHasAPackAWindowAndAMessageBoxOnTheDemoData) {
+    ASSERT_TRUE(std::filesystem::exists(folder + "Data18.pac")) << "made by the build";
+    EXPECT_EQ(4, hall->TestEntryGame() ? hall->TestEntryGame()->Number : 0);
+    for (std::int32_t n = 1; n <= 18; ++n) {
+        SCOPED_TRACE(n);
+        TGame& type = *hall->FindGame(n);
+        EXPECT_FALSE(type.Name.empty());
+        TBaseGame* game = hall->CreateGame(type, type.MinPlayers, 1, 1, 1, "", 0);
+        ASSERT_NE(nullptr, game);
+        game->Start();
+        EXPECT_EQ(640, game->Form->Width());
+        EXPECT_EQ(480, game->Form->Height());
+        auto* placeholder = dynamic_cast<TPlaceholderGame*>(game);
+        ASSERT_NE(nullptr, placeholder);
+        // The close button sits inside the window.
+        EXPECT_LE(placeholder->CloseButton->AbsRect().Right, 640);
+        std::string text;
+        platform::MainLoop().Post([&] {
+            if (TMsgform* box = game->Screen->CurrentMsgform) {
+                text = box->Text()->Text();
+                CloseMsgform(box);
+            }
+        });
+        game->ShowWrongControl(200, "", TWrongControlSpelling::Subcontrol);
+        EXPECT_EQ("Wrong control: 200", text);
+        game->Form->Close();
+        EXPECT_EQ(nullptr, hall->ActiveGame);
+    }
+}
