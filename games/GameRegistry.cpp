@@ -1,6 +1,7 @@
 #include "games/GameRegistry.h"
 
 #include "games/PlaceholderGame.h"
+#include "games/dice/Yatzy.h"
 #include "lobby/BaseGame.h"
 #include "lobby/Games.h"
 
@@ -52,7 +53,7 @@ void RegisterGames(TGames& hall) {
     Add(hall, 1, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TQuadrel, Quadrel::TPlayer
     Add(hall, 2, placeholder, seat, "7,9,11,1,3,5", 1, 2, TurnBased | Listed);               // TGammon, TBasePlayer
     Add(hall, 3, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TPuzzle, TBasePlayer
-    Add(hall, 4, placeholder, seat, "3,5,1,2", 1, 4, TurnBased | Listed);                    // TYatzy, Yatzy::TPlayer
+    Add(hall, 4, &MakeGame<TYatzy>, &MakePlayer<Yatzy::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
     Add(hall, 5, placeholder, seat, "3,5,1,2", 1, 4, TurnBased | Listed);                    // TPainted, Painted::TPlayer
     Add(hall, 6, placeholder, seat, "3,4,1,2", 1, 4, TurnBased | Listed);                    // TLudo, Ludo::TPlayer
     TGame& racing = Add(hall, 7, placeholder, seat,                                          // TRacing, Racing::TPlayer

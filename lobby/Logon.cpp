@@ -4,6 +4,7 @@
 #include "core/MyStrings.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
+#include "lobby/Games.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/Serverform.h"
@@ -127,6 +128,23 @@ void TLogon::DrawSymbol(TRollover* button, const BitmapRef& normal, const Bitmap
 
 void TLogon::FormShow() {
     nameEdit_->SetFocus();
+    TGame* type = GameHall ? GameHall->TestEntryGame() : nullptr;
+    if (!type || testButton_) return;
+    std::int32_t index = 0;
+    while (index < GameHall->Count() && GameHall->GetGame(index) != type) ++index;
+    testButton_ = new TRollover(painter_, "", "", "OK", [this](TMyObject* sender) { TestClick(sender); }, 0);
+    testButton_->CaptionFont = languageButton_->CaptionFont;
+    testButton_->SetPosition(5, languageButton_->Top());
+    testButton_->Tag = index;
+    testButton_->SetCaption("Test " + type->Name);
+    testButton_->Show();
+    verText_->Hide();
+}
+
+void TLogon::TestClick(TMyObject* sender) {
+    TGame* type = GameHall ? GameHall->GetGame(static_cast<TRollover*>(sender)->Tag) : nullptr;
+    // Sound goes on with the game, as the options would have it for a logged-on user.
+    if (type) GameHall->StartTestGame(*type);
 }
 
 void TLogon::FormPaint() {

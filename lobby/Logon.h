@@ -87,6 +87,8 @@ private:
     void OpenWebPage(const std::string& path, std::int32_t width, std::int32_t height);
     void ServerClick();
     void LanguageClick();
+    // The test button: the offline test game of the type it names.
+    void TestClick(TMyObject* sender);
     // Draws Symbol of the symbol font centred on copies of the button's first pictures.
     static void DrawSymbol(TRollover* button, const BitmapRef& normal, const BitmapRef& hover, std::uint8_t symbol);
 

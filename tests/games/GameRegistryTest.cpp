@@ -77,6 +77,8 @@ TEST_F(PlaceholderGames, EveryTypeShowsItsWindowAndLeavesByItsCloseButton) {
     for (std::int32_t n = 1; n <= 18; ++n) {
         SCOPED_TRACE(n);
         TGame& type = *hall->FindGame(n);
+        // A game with its own window needs its own pictures; it has its own tests.
+        if (type.GameClass != &MakeGame<TPlaceholderGame>) continue;
         TBaseGame* game = hall->CreateGame(type, type.MaxPlayers, 1, 1, 1, "", 0);
         ASSERT_NE(nullptr, game);
         game->Start();

@@ -11,7 +11,7 @@ namespace {
 struct GameLook {
     const char* name;     // written on the background
     int r, g, b;          // the background's main colour
-    DemoGameContent own;  // the game's own pictures and sounds; none yet
+    DemoGameContent own;  // the game's own pictures and sounds, once it has them
 };
 
 // Game numbers 1 .. 18 in order.
@@ -19,7 +19,7 @@ constexpr std::array<GameLook, 18> kGames{{
     {"Quadrel", 40, 60, 120, nullptr},
     {"Backgammon", 90, 60, 30, nullptr},
     {"Puzzle", 30, 90, 110, nullptr},
-    {"Yatzy", 20, 90, 50, nullptr},
+    {"Yatzy", 20, 90, 50, &DemoGame4},
     {"Painted", 110, 50, 90, nullptr},
     {"Ludo", 120, 90, 20, nullptr},
     {"Racing", 60, 60, 60, nullptr},

@@ -22,3 +22,6 @@ std::vector<DemoGamePack> MakeDemoGamePacks();
 // replace by adding a picture of the same name). One function per game, in a file
 // DemoGame<N>.cpp, named in the table of DemoGames.cpp.
 using DemoGameContent = void (*)(DemoGamePack& pack);
+
+// Yatzy's table, dice, roll indicator, turn bars and buttons.
+void DemoGame4(DemoGamePack& pack);

@@ -1,0 +1,473 @@
+#include "games/dice/DiceGame.h"
+
+#include "core/MyStrings.h"
+#include "core/MyTimer.h"
+#include "games/dice/YatzyTable.h"
+#include "gfx/Components.h"
+#include "gfx/Form.h"
+#include "gfx/MessageUnit.h"
+#include "gfx/MyGfx.h"
+#include "lobby/Browser.h"
+#include "lobby/MessageFields.h"
+
+#include <algorithm>
+
+namespace dm = DiceMessages;
+
+namespace {
+
+constexpr std::int32_t kTurnSeconds = 180;
+constexpr std::int32_t kWarnSeconds = 30;
+constexpr std::int32_t kAutoPlayMs = 400;
+// The offline table answers at once, but from the main loop, never inside the call that
+// sent: a score's answer may open a box.
+constexpr std::int32_t kTestDeliveryMs = 20;
+
+}  // namespace
+
+// ---- TDiceDie ----------------------------------------------------------------------------
+
+TDiceDie::TDiceDie(TDiceGame& game, std::int32_t number) : Number(number), game_(game) {
+    const TDiceSetup& setup = game.Setup();
+    TLayoutEntry at(setup.Section, "Dice" + std::to_string(number));
+    const std::int32_t x = at.NextInt(0);
+    const std::int32_t y = at.NextInt(0);
+    Image = TMyimagelist::Create(game.Screen, x, y);
+    for (std::int32_t face = 1; face <= DiceModel::Faces; ++face) {
+        const TFrameRange range = Image->AddSequence(GameKey(game.GameNumber, setup.DieSequence + std::to_string(face)));
+        FirstFrame[static_cast<std::size_t>(face)] = range.First;
+        LastFrame[static_cast<std::size_t>(face)] = range.First + range.Added - 1;
+    }
+    HighlightBase = Image->FrameCount();
+    for (std::int32_t face = 1; face <= DiceModel::Faces; ++face)
+        Image->AddFrameNamed(GameKey(game.GameNumber, setup.HighlightPrefix + std::to_string(face) + "on"));
+    Image->FrameInterval = setup.FrameInterval;
+    Image->OnClick = [this](TMyimagelist*, std::int32_t, std::int32_t, bool& handled) { Click(handled); };
+    Image->OnMouseEnter = [this](TMyimagelist*, std::int32_t, std::int32_t, bool& handled) { MouseEnter(handled); };
+    Image->OnMouseLeave = [this](TMyimagelist*) { MouseLeave(); };
+    Image->Show();
+}
+
+TDiceDie::~TDiceDie() { FreeObject(Image); }
+
+bool TDiceDie::Animating() const { return Image->IsAnimating(); }
+
+void TDiceDie::SetValue(std::int32_t value) {
+    Held = false;
+    Value = value;
+    if (value < 1 || value > DiceModel::Faces) return;
+    const auto f = static_cast<std::size_t>(value);
+    if (FirstFrame[f] <= 0 || LastFrame[f] < FirstFrame[f]) return;
+    Image->Animate(FirstFrame[f], LastFrame[f], 1);
+}
+
+void TDiceDie::Hold(bool send) {
+    Image->StopAnimation();
+    if (Value >= 1 && Value <= DiceModel::Faces) Image->ShowFrame(HighlightBase + Value);
+    Held = true;
+    if (send) game_.Send(dm::BuildHold(Number, true));
+}
+
+void TDiceDie::Release(bool send) {
+    Image->StopAnimation();
+    if (Value >= 1 && Value <= DiceModel::Faces) Image->ShowFrame(LastFrame[static_cast<std::size_t>(Value)]);
+    Held = false;
+    if (send) game_.Send(dm::BuildHold(Number, false));
+}
+
+void TDiceDie::Reset() {
+    Image->StopAnimation();
+    Image->ShowFrame(0);
+    Value = 0;
+    Held = false;
+}
+
+void TDiceDie::Click(bool& handled) {
+    if (Animating() || !Clickable) return;
+    game_.StopSounds();
+    game_.PlaySound(game_.Setup().ClickSound);
+    if (Held)
+        Release(true);
+    else
+        Hold(true);
+    handled = true;
+}
+
+void TDiceDie::MouseEnter(bool& handled) {
+    if (!Clickable || Held || Animating() || Value < 1) return;
+    game_.PlaySound(game_.Setup().HoverSound);
+    Image->ShowFrame(HighlightBase + Value);
+    handled = true;
+}
+
+void TDiceDie::MouseLeave() {
+    if (Held || Animating() || Value < 1 || Value > DiceModel::Faces) return;
+    Image->ShowFrame(LastFrame[static_cast<std::size_t>(Value)]);
+}
+
+// ---- TDiceGame ---------------------------------------------------------------------------
+
+TDiceGame::TDiceGame(const TGameParams& params, TDiceSetup setup)
+    : TBaseGame(params), Random(static_cast<std::uint32_t>(GetMilliseconds())),
+      setup_(std::move(setup)) {}
+
+TDiceGame::~TDiceGame() {
+    Chat.reset();
+    Dice.clear();
+    for (TBrowser* view : BannerViews) FreeObject(view);
+    FreeObject(AutoPlayTimer);
+    FreeObject(TestTimer);
+    FreeObject(Countdown);
+    FreeObject(RollIndicator);
+    FreeObject(MinimizeButton);
+    FreeObject(CloseButton);
+    FreeObject(RollButton);
+    FreeObject(GiveUpButton);
+}
+
+std::string TDiceGame::GameText(const std::string& key) const {
+    return GetLangText(setup_.TextSection, GameKey(GameNumber, key));
+}
+
+std::string TDiceGame::PlayerName(std::int32_t seat) const {
+    const TBasePlayer* player = GetPlayer(seat);
+    return player ? player->Name : std::string();
+}
+
+void TDiceGame::BuildDiceScreen() {
+    const std::string& section = setup_.Section;
+    if (!IsPreview()) {
+        Screen->OnMouseMove = [this](TMygfx*, TMouseEventKind, TShiftState shift, std::int32_t, std::int32_t x,
+                                     std::int32_t y, std::int32_t, std::int32_t, bool, bool&) {
+            SheetMouseMove(shift, x, y);
+        };
+        Screen->OnMouseDown = [this](TMygfx*, TMouseEventKind, TShiftState shift, std::int32_t, std::int32_t x,
+                                     std::int32_t y, std::int32_t, std::int32_t, bool, bool& handled) {
+            SheetMouseDown(shift, x, y, handled);
+        };
+        const TBannerSlots slots = GameBannerSlots(GameNumber);
+        for (std::int32_t i = 1; i <= setup_.Banners; ++i) {
+            auto* view = new TBrowser(Screen, section, "Reklame" + std::to_string(i), 0);
+            view->LinksExternal = true;
+            const auto slot = static_cast<std::uint8_t>(slots.First + i - 1);
+            view->OnLoaded = [this, slot](TBrowser*) { SendBannerHit(slot); };
+            view->OnNewWindow = [this, slot](TBrowser*, bool&) { SendBannerClick(slot); };
+            BannerViews.push_back(view);
+        }
+        Chat = std::make_unique<TGameChat>(Screen, setup_.Chat, [this](const std::string& payload) { Send(payload); });
+    }
+    MinimizeButton = new TRollover(Screen, section, setup_.MinimizeKey, "", [this](TMyObject*) { MinimizeClick(); },
+                                   GameNumber);
+    MinimizeButton->Show();
+    CloseButton = new TRollover(Screen, section, setup_.CloseKey, "", [this](TMyObject*) { CloseClick(); }, GameNumber);
+    CloseButton->Show();
+    RollButton = new TRollover(Screen, section, setup_.RollKey, "", [this](TMyObject*) { RollClick(); }, GameNumber);
+    RollButton->ClickSound.clear();
+    GiveUpButton = new TRollover(Screen, section, setup_.GiveUpKey, "", [this](TMyObject*) { GiveUpClick(); },
+                                 GameNumber);
+    GiveUpButton->ClickSound.clear();
+    if (!IsPreview()) GiveUpButton->Show();
+
+    TLayoutEntry at(section, "RollNr");
+    const std::int32_t x = at.NextInt(0);
+    RollIndicator = TMyimagelist::Create(Screen, x, at.NextInt(0));
+    RollIndicator->AddSequence(GameKey(GameNumber, "Turn"));
+    RollIndicator->ShowFrame(1);
+    RollIndicator->Show();
+
+    if (!IsPreview()) {
+        Countdown = new TCountdown(Screen, section, "Countdown", [this](TMyObject*) { CountdownExpired(); }, "");
+        Countdown->OnWarning = [this](TMyObject*) { CountdownWarning(); };
+        Countdown->StopAndHide();
+    }
+    AutoPlayTimer = new TMyTimer;
+    AutoPlayTimer->SetInterval(kAutoPlayMs);
+    AutoPlayTimer->OnTimer = [this](TMyTimer*) { AutoTimer(); };
+
+    for (std::int32_t n = 1; n <= setup_.Dice; ++n) {
+        Dice.push_back(std::make_unique<TDiceDie>(*this, n));
+        Dice.back()->Reset();
+    }
+    LayoutSheet();
+    ResetSheets();
+    if (!IsPreview()) Send(dm::BuildReady());
+}
+
+TDiceDie* TDiceGame::Die(std::int32_t number) const {
+    if (number < 1 || number > static_cast<std::int32_t>(Dice.size())) return nullptr;
+    return Dice[static_cast<std::size_t>(number - 1)].get();
+}
+
+bool TDiceGame::AnyDieAnimating() const {
+    return std::any_of(Dice.begin(), Dice.end(), [](const auto& die) { return die->Animating(); });
+}
+
+std::vector<std::int32_t> TDiceGame::DiceValues() const {
+    std::vector<std::int32_t> values;
+    for (const auto& die : Dice) values.push_back(die->Value);
+    return values;
+}
+
+void TDiceGame::Send(const std::string& payload) {
+    SendGame(payload);
+    if (OnSent) OnSent(payload);
+    if (!TestTable || IsPreview()) return;
+    for (TYatzyTable::TOut& out : TestTable->Receive(PlayerNo, payload))
+        if (out.Seat == 0 || out.Seat == PlayerNo) testInbox_.push_back(std::move(out.Payload));
+    if (!testInbox_.empty() && TestTimer) TestTimer->SetEnabled(true);
+}
+
+void TDiceGame::StartTestGame() {
+    TBaseGame::StartTestGame();
+    if (IsPreview() || TestTable) return;
+    TestTable = MakeTestTable();
+    if (!TestTable) return;
+    for (std::int32_t seat = 1; seat <= Players; ++seat) {
+        const TBasePlayer* player = GetPlayer(seat);
+        TestTable->SetName(seat, player ? player->Name : std::string());
+        TestTable->SetComputer(seat, player && player->IsComputer);
+    }
+    TestTable->AutoPlayer = PlayerNo;
+    TestTimer = new TMyTimer;
+    TestTimer->SetInterval(kTestDeliveryMs);
+    TestTimer->OnTimer = [this](TMyTimer*) { DeliverTestMessages(); };
+    for (TYatzyTable::TOut& out : TestTable->Start())
+        if (out.Seat == 0 || out.Seat == PlayerNo) testInbox_.push_back(std::move(out.Payload));
+    TestTimer->SetEnabled(true);
+}
+
+void TDiceGame::DeliverTestMessages() {
+    TestTimer->SetEnabled(false);
+    // The game may leave on a message; it stays whole until this tick is done.
+    CallGuard guard(*this);
+    while (!testInbox_.empty() && !ReleaseRequested()) {
+        std::string payload = std::move(testInbox_.front());
+        testInbox_.erase(testInbox_.begin());
+        ReceiveGameMessage(std::move(payload));
+    }
+}
+
+void TDiceGame::HandleNetMessage(std::string& payload) {
+    if (payload.empty()) return;
+    const auto code = static_cast<std::uint8_t>(payload[0]);
+    if (!dm::Known(code)) {
+        ShowWrongControl(code, payload.substr(1), setup_.Spelling);
+        return;
+    }
+    if (code == dm::ChatLine) {
+        if (Chat) Chat->HandleRelayedLine(std::string_view(payload).substr(1));
+        payload.clear();
+        return;
+    }
+    // A known message whose bytes are out of range or cut short is dropped.
+    const std::optional<dm::TMessage> m = dm::Read(payload, Limits());
+    payload.clear();
+    if (!m) return;
+    switch (m->Code) {
+        case dm::Closed:
+            LeaveGame();
+            break;
+        case dm::Ready:
+            if (m->Value == 1 && Chat) Chat->GameStarted();
+            break;
+        case dm::Banner:
+            if (m->Index >= 1 && m->Index <= static_cast<std::int32_t>(BannerViews.size())) {
+                TBrowser* view = BannerViews[static_cast<std::size_t>(m->Index - 1)];
+                view->Navigate(m->Text);
+                view->Show();
+            }
+            break;
+        case dm::Turn:
+            Turn(m->Index);
+            break;
+        case dm::Hold:
+            if (TDiceDie* die = Die(m->Index)) {
+                if (m->Value == 1)
+                    die->Hold(false);
+                else
+                    die->Release(false);
+            }
+            break;
+        case dm::Value:
+            if (TDiceDie* die = Die(m->Index)) die->SetValue(m->Value);
+            break;
+        case dm::Rolled:
+            StopSounds();
+            PlaySound(setup_.RollSound);
+            RollCount = std::min(RollCount + 1, setup_.RollsPerTurn);
+            RollIndicator->ShowFrame(RollCount + 1);
+            break;
+        case dm::Score:
+            if (CurrentSeat >= 1 && CurrentSeat <= Players) SetRowValue(CurrentSeat, m->Index, m->Value);
+            break;
+        case dm::RoundWon:
+            RoundEnd(m->Index);
+            break;
+        case dm::DroppedOut:
+            if (Chat) Chat->AddNotice(FillPlaceholders(PlayerName(m->Index), GameText(setup_.DroppedOut)));
+            break;
+        case dm::GaveUp:
+            GaveUpNotice(m->Text);
+            break;
+        case dm::PlayAuto:
+            if (IsPreview()) break;
+            RollCount = 0;
+            RollDice(true);
+            break;
+        default:
+            // A message of a client (a chat line going out, my leaving) never comes back.
+            ShowWrongControl(code, m->Text, setup_.Spelling);
+            break;
+    }
+}
+
+void TDiceGame::Turn(std::int32_t seat) {
+    CurrentSeat = seat;
+    RollCount = 0;
+    RollIndicator->ShowFrame(1);
+    MarkTurn(seat);
+    if (seat == PlayerNo && !IsPreview()) {
+        StopSounds();
+        PlaySound(setup_.TurnSound);
+        Countdown->Show();
+        Countdown->Start(kTurnSeconds, kWarnSeconds);
+        RollButton->Show();
+        MyTurn = true;
+    } else {
+        if (Countdown) Countdown->StopAndHide();
+        RollButton->Hide();
+        MyTurn = false;
+        for (const auto& die : Dice) die->SetClickable(false);
+    }
+}
+
+void TDiceGame::RollDice(bool automatic) {
+    if (!automatic && (AnyDieAnimating() || !MyTurn)) return;
+    // No fourth roll, whoever asks.
+    if (RollCount >= setup_.RollsPerTurn) return;
+    if (RollCount == 0)
+        for (const auto& die : Dice) {
+            die->SetClickable(!automatic);
+            die->Release(true);
+        }
+    Send(dm::BuildRolled());
+    ++RollCount;
+    RollIndicator->ShowFrame(RollCount + 1);
+    const bool last = RollCount >= setup_.RollsPerTurn;
+    if (last) RollButton->Hide();
+    StopSounds();
+    PlaySound(setup_.RollSound);
+    for (const auto& die : Dice) {
+        if (die->Held) continue;
+        die->SetValue(Random.Face());
+        Send(dm::BuildValue(die->Number, die->Value));
+    }
+    if (last)
+        for (const auto& die : Dice) die->SetClickable(false);
+    AutoPlayTimer->SetEnabled(automatic);
+}
+
+void TDiceGame::SheetMouseMove(TShiftState, std::int32_t x, std::int32_t y) {
+    if (!MyTurn || RollCount < 1 || AnyDieAnimating()) return;
+    bool filled = false;
+    const std::int32_t row = SheetRowAt(x, y, filled);
+    UpdateSheet(PlayerNo);
+    if (row == 0 || filled) return;
+    const std::int32_t score = ScoreOf(row);
+    ShowPreview(row, score == 0 ? "X" : std::to_string(score));
+}
+
+void TDiceGame::SheetMouseDown(TShiftState shift, std::int32_t x, std::int32_t y, bool& handled) {
+    if (!(shift & ssLeft) || !MyTurn || RollCount < 1) return;
+    bool filled = false;
+    const std::int32_t row = SheetRowAt(x, y, filled);
+    if (row == 0 || filled) return;
+    ScoreClick(row, handled);
+}
+
+void TDiceGame::ScoreClick(std::int32_t row, bool& handled) {
+    handled = true;
+    if (ScoreOf(row) == 0) {
+        if (questionOpen_) return;
+        gaveUpDuringQuestion_ = false;
+        questionOpen_ = true;
+        CallGuard guard(*this);
+        const std::uint8_t answer = MsgBoxGame(Screen, GameText(setup_.NoPoint), "System", MsgYesNo, mbYes, GameNumber);
+        questionOpen_ = false;
+        if (guard.unlock() || ReleaseRequested()) return;
+        if (answer != mbYes || gaveUpDuringQuestion_) return;
+        // The box waited in a loop of its own: the turn may have passed or the row been
+        // written meanwhile, and a turn scores once.
+        if (!MyTurn || RollCount < 1 || !RowFree(PlayerNo, row)) return;
+    }
+    ScoreRow(PlayerNo, row, false);
+    MyTurn = false;
+    if (Countdown) Countdown->StopAndHide();
+    RollButton->Hide();
+}
+
+void TDiceGame::RoundEnd(std::int32_t seat) {
+    if (!IsPreview()) GiveUpButton->Show();
+    RoundWon(seat);
+    if (!IsPreview()) {
+        CallGuard guard(*this);
+        const std::string text = seat == PlayerNo ? GameText(setup_.WinRound)
+                                                  : FillPlaceholders(PlayerName(seat), GameText(setup_.LoseRound));
+        (void)MsgBoxGame(Screen, text, "System", MsgOk, mbOk, GameNumber);
+        if (guard.unlock() || ReleaseRequested()) return;
+    }
+    ResetSheets();
+    for (const auto& die : Dice) die->SetClickable(false);
+}
+
+void TDiceGame::GaveUpNotice(const std::string& name) {
+    if (questionOpen_) gaveUpDuringQuestion_ = true;
+    if (IsPreview()) return;
+    CallGuard guard(*this);
+    (void)MsgBoxGame(Screen, FillPlaceholders(name, GameText(setup_.GaveUp)), "System", MsgOk, mbOk, GameNumber);
+}
+
+void TDiceGame::GiveUpClick() {
+    CallGuard guard(*this);
+    const std::uint8_t answer = MsgBoxGame(Screen, GameText(setup_.GiveUp), "System", MsgYesNo, mbYes, GameNumber);
+    if (guard.unlock() || ReleaseRequested() || answer != mbYes) return;
+    MyTurn = false;
+    if (Countdown) Countdown->StopAndHide();
+    RollButton->Hide();
+    GiveUpButton->Hide();
+    Send(dm::BuildGiveUp());
+}
+
+void TDiceGame::MinimizeClick() {
+    MinimizeButton->ShowNormal();
+    if (Application) Application->Minimize();
+}
+
+void TDiceGame::CloseClick() { LeaveGame(); }
+
+void TDiceGame::CountdownWarning() {
+    if (Chat) Chat->AddNotice(GameText(setup_.Warning));
+}
+
+void TDiceGame::CountdownExpired() { LeaveGame(); }
+
+void TDiceGame::AutoTimer() {
+    AutoPlayTimer->SetEnabled(false);
+    if (AnyDieAnimating()) {
+        AutoPlayTimer->SetEnabled(true);
+        return;
+    }
+    AutoMove();
+}
+
+void TDiceGame::LeaveGame() {
+    if (ReleaseRequested()) return;
+    if (AutoPlayTimer) AutoPlayTimer->SetEnabled(false);
+    if (TestTimer) TestTimer->SetEnabled(false);
+    if (!IsPreview()) {
+        Send(dm::BuildLeave());
+        if (Countdown) Countdown->StopAndHide();
+    }
+    testInbox_.clear();
+    TBaseGame::LeaveGame();
+}

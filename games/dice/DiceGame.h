@@ -1,0 +1,192 @@
+#pragma once
+#include "games/dice/DiceMessages.h"
+#include "games/dice/DiceModel.h"
+#include "games/dice/GameChat.h"
+#include "games/dice/YatzyTable.h"
+#include "lobby/BaseGame.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TBrowser;
+class TCountdown;
+class TDiceGame;
+class TMyTimer;
+class TMyimagelist;
+class TRollover;
+
+// What one dice game names differently from the others: its layout section and keys,
+// pictures, texts and sounds, the number of dice and rolls.
+struct TDiceSetup {
+    std::string Section;
+    std::int32_t Dice = 6;
+    std::int32_t RollsPerTurn = 3;
+    // Milliseconds between the frames of a rolling die.
+    std::int32_t FrameInterval = 80;
+    // Button keys behind the game number.
+    std::string MinimizeKey = "Minimi", CloseKey = "Close", RollKey = "Roll", GiveUpKey = "Giveup";
+    // Pictures behind the game number: a face's roll sequence is DieSequence + face, its
+    // highlighted image HighlightPrefix + face + "on".
+    std::string DieSequence = "Di", HighlightPrefix = "dice0";
+    // Texts (section TextSection, keys behind the game number).
+    std::string TextSection;
+    std::string NoPoint = "Nopoint", GiveUp = "Giveup", WinRound = "Winround", LoseRound = "Loseround",
+                GaveUp = "Gaveup", DroppedOut = "droppedout", Warning = "warning";
+    std::string TurnSound = "Yourturn.wav", RollSound = "Roll.wav", ClickSound = "Rolldown.wav",
+                HoverSound = "Rollover.wav";
+    // Banner views "Reklame1".."Reklame<N>".
+    std::int32_t Banners = 3;
+    TWrongControlSpelling Spelling = TWrongControlSpelling::Subcontrol;
+    TGameChatSetup Chat;
+};
+
+// One die on the table: its value (0 none, else 1..6), the frame list that rolls it and
+// shows it plain or highlighted, and whether it may be clicked and is held.
+class TDiceDie {
+public:
+    TDiceDie(TDiceGame& game, std::int32_t number);
+    ~TDiceDie();
+    TDiceDie(const TDiceDie&) = delete;
+    TDiceDie& operator=(const TDiceDie&) = delete;
+
+    // Not held, the value set, and the face's roll sequence played once; it stays on the
+    // sequence's last frame, the plain face.
+    void SetValue(std::int32_t value);
+    // Held, highlighted; with Send the hold goes to the table.
+    void Hold(bool send);
+    // Free, the plain face; with Send the release goes to the table.
+    void Release(bool send);
+    // No face shown, free, without a message.
+    void Reset();
+    void SetClickable(bool on) { Clickable = on; }
+    void Click(bool& handled);
+    void MouseEnter(bool& handled);
+    void MouseLeave();
+    bool Animating() const;
+
+    std::int32_t Value = 0;
+    std::int32_t Number = 0;
+    bool Clickable = false;
+    bool Held = false;
+    TMyimagelist* Image = nullptr;
+    // The frames (1-based) of each face's roll sequence; the highlighted faces follow
+    // from HighlightBase + 1.
+    std::array<std::int32_t, 7> FirstFrame{}, LastFrame{};
+    std::int32_t HighlightBase = 0;
+
+private:
+    TDiceGame& game_;
+};
+
+// What the dice games share: the buttons, the chat box, the turn countdown, the dice with
+// rolling and holding, turns, the score preview and the click that scores, round ends,
+// give-ups and drop-outs, the automatic player's timer and the messages of all of it.
+// Each game gives its sheet: the rows, their scores, where they lie, how they are drawn,
+// and its automatic player's moves.
+class TDiceGame : public TBaseGame {
+public:
+    TDiceGame(const TGameParams& params, TDiceSetup setup);
+
+    void HandleNetMessage(std::string& payload) override;
+    // The game's timers stop; unless watching, the table hears that I leave.
+    void LeaveGame() override;
+    // An offline game: a table inside the client plays the server, its computer seats'
+    // turns played by this window's automatic player.
+    void StartTestGame() override;
+
+    // ---- The family's operations ----
+    // A person's roll (the Roll button) or the automatic player's.
+    void RollDice(bool automatic);
+    void RollClick() { RollDice(false); }
+    void SheetMouseMove(TShiftState shift, std::int32_t x, std::int32_t y);
+    void SheetMouseDown(TShiftState shift, std::int32_t x, std::int32_t y, bool& handled);
+    void GiveUpClick();
+    void MinimizeClick();
+    void CloseClick();
+    void CountdownWarning();
+    void CountdownExpired();
+    void AutoTimer();
+    // A game message to the table (through SendGame; an offline game's own table hears
+    // it too).
+    void Send(const std::string& payload);
+    // Hears every payload Send sends (a watcher of the game: a test, a log).
+    std::function<void(const std::string& payload)> OnSent;
+    bool AnyDieAnimating() const;
+    // The dice's values in die order.
+    std::vector<std::int32_t> DiceValues() const;
+    TDiceDie* Die(std::int32_t number) const;
+
+    const TDiceSetup& Setup() const { return setup_; }
+    std::string GameText(const std::string& key) const;
+
+    // ---- State ----
+    std::int32_t RollCount = 0;
+    bool MyTurn = false;
+    std::int32_t CurrentSeat = 0;
+    // The dice's generator: seeded from the clock, so no two clients roll alike; a test
+    // sets its state.
+    DiceModel::TDiceRandom Random;
+
+    std::unique_ptr<TGameChat> Chat;
+    std::vector<std::unique_ptr<TDiceDie>> Dice;
+    std::vector<TBrowser*> BannerViews;
+    TRollover* MinimizeButton = nullptr;
+    TRollover* CloseButton = nullptr;
+    TRollover* RollButton = nullptr;
+    TRollover* GiveUpButton = nullptr;
+    TCountdown* Countdown = nullptr;
+    TMyimagelist* RollIndicator = nullptr;
+    TMyTimer* AutoPlayTimer = nullptr;
+    // The offline game's table and the timer that hands its answers to the game.
+    std::unique_ptr<TYatzyTable> TestTable;
+    TMyTimer* TestTimer = nullptr;
+
+protected:
+    ~TDiceGame() override;
+
+    // Builds what the family shares, in its order; the game's own sheet comes in between
+    // through LayoutSheet.
+    void BuildDiceScreen();
+
+    // ---- The game's sheet ----
+    virtual void LayoutSheet() = 0;
+    // The score of a row of my sheet for the dice on the table.
+    virtual std::int32_t ScoreOf(std::int32_t row) const = 0;
+    virtual bool RowFree(std::int32_t seat, std::int32_t row) const = 0;
+    // The row of my sheet under the point, and whether the search found a written row
+    // there first; 0 when none.
+    virtual std::int32_t SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const = 0;
+    // Redraws a seat's sheet; a preview shows Text in my sheet's row.
+    virtual void UpdateSheet(std::int32_t seat) = 0;
+    virtual void ShowPreview(std::int32_t row, const std::string& text) = 0;
+    // Writes the row for the seat and sends its score messages.
+    virtual void ScoreRow(std::int32_t seat, std::int32_t row, bool automatic) = 0;
+    // A score message for the seat on turn.
+    virtual void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) = 0;
+    virtual void ResetSheets() = 0;
+    virtual void MarkTurn(std::int32_t seat) = 0;
+    virtual void RoundWon(std::int32_t seat) = 0;
+    virtual void AutoMove() = 0;
+    virtual DiceMessages::TLimits Limits() const = 0;
+    // A table for the offline game; none: the game has no offline play.
+    virtual std::unique_ptr<TYatzyTable> MakeTestTable() { return nullptr; }
+
+    std::string PlayerName(std::int32_t seat) const;
+
+private:
+    void Turn(std::int32_t seat);
+    void RoundEnd(std::int32_t seat);
+    void GaveUpNotice(const std::string& name);
+    void DeliverTestMessages();
+    void ScoreClick(std::int32_t row, bool& handled);
+
+    TDiceSetup setup_;
+    // A give-up notice arrived while my zero-score question was open.
+    bool gaveUpDuringQuestion_ = false;
+    bool questionOpen_ = false;
+    std::vector<std::string> testInbox_;
+};

@@ -1,0 +1,447 @@
+#include "games/dice/Yatzy.h"
+
+#include "core/MyStrings.h"
+#include "core/MyTimer.h"
+#include "games/GameRegistry.h"
+#include "games/dice/DiceMessages.h"
+#include "games/dice/YatzyTable.h"
+#include "gfx/Components.h"
+#include "gfx/Form.h"
+#include "gfx/MessageUnit.h"
+#include "lobby/Games.h"
+#include "platform/EventLoop.h"
+#include "tests/games/dice/DiceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dm = DiceMessages;
+using namespace std::string_literals;
+
+namespace {
+
+// Yatzy's window on the demo data (layout, texts and Data4.pac as the build makes them),
+// every box it opens answered from the main loop: by the next answer queued, else with
+// its first button.
+class YatzyWindow : public test::DemoDataGfx {
+protected:
+    YatzyWindow() {
+        SetExeFolder(TAV_BINARY_DIR "/data/");
+        lobby = NewForm(0, 0, 200, 100);
+        RegisterGames(*hall);
+        hall->ReadSettings();
+    }
+    ~YatzyWindow() override {
+        // An answerer still waiting in the loop must not reach the next test.
+        *self_ = nullptr;
+        hall.reset();
+        SetExeFolder("");
+    }
+
+    // My game at a table of Players seats, mine PlayerNo; the other seats are people
+    // unless named by a byte below 10.
+    TYatzy* Open(std::int32_t players, std::int32_t playerNo, std::int32_t matchlength,
+                 std::vector<std::string> names = {}) {
+        TGame& type = *hall->FindGame(TYatzy::Number);
+        game = dynamic_cast<TYatzy*>(hall->CreateGame(type, players, playerNo, 1, matchlength, "", 0));
+        if (!game) return nullptr;
+        for (std::int32_t seat = 1; seat <= players; ++seat) {
+            const std::string name = seat <= static_cast<std::int32_t>(names.size()) ? names[seat - 1]
+                                                                                       : "Player" + std::to_string(seat);
+            game->GetPlayer(seat)->SetName(name);
+        }
+        game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+        Armed();
+        game->Start();
+        game->Random.SetState(20240601);
+        return game;
+    }
+
+    // One answerer waits in the main loop at all times, for the next box's nested loop.
+    void Armed() {
+        if (armed_) return;
+        armed_ = true;
+        platform::MainLoop().Post([self = self_] {
+            if (*self) (*self)->Answer();
+        });
+    }
+    void Answer() {
+        {
+            armed_ = false;
+            TMsgform* box = game && hall->ActiveGame == game ? game->Screen->CurrentMsgform : nullptr;
+            if (!box) return;
+            boxes.push_back(box->Text()->Text());
+            if (OnBox) OnBox();
+            std::uint8_t answer = box->Buttons().empty() ? 0 : static_cast<std::uint8_t>(box->Buttons().front()->Tag);
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            // A result ends the box's wait with it; closing the box would answer 0.
+            if (answer)
+                box->SetResult(answer);
+            else
+                CloseMsgform(box);
+        }
+    }
+    void Feed(const std::string& payload) {
+        Armed();
+        game->ReceiveGameMessage(payload);
+    }
+    void Tick(std::int64_t ms) {
+        for (std::int64_t t = 0; t < ms && hall->ActiveGame; t += 10) {
+            Armed();
+            Advance(10);
+        }
+    }
+    // Clicks at a point of the game's window.
+    void ClickAt(std::int32_t x, std::int32_t y) {
+        Armed();
+        windows.click(game->Form->Window(), {x, y});
+    }
+    void Click(TMygfx* element) {
+        const TRect& r = element->AbsRect();
+        ClickAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+    void ClickCell(std::int32_t row) {
+        const auto [x, y] = game->CellCentre(game->PlayerNo, row);
+        ClickAt(x, y);
+    }
+    std::vector<std::int32_t> DiceOnTable() const { return game->DiceValues(); }
+    // The dice as if rolled: relayed values, no message of mine.
+    void SetDice(const std::vector<std::int32_t>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            Feed(dm::BuildValue(static_cast<std::int32_t>(i + 1), values[i]));
+        Tick(800);
+    }
+    std::vector<std::string> TakeSent() {
+        std::vector<std::string> out;
+        out.swap(sent);
+        return out;
+    }
+    std::vector<std::string> ChatRows() const {
+        std::vector<std::string> rows;
+        TMultilist* view = game->Chat->View()->CurrentRoom()->View;
+        for (std::int32_t r = 0; r < view->RowCount(); ++r) rows.push_back(view->GetCellText(0, r));
+        return rows;
+    }
+    std::string Cell(std::int32_t seat, std::int32_t row) const { return game->Seat(seat)->Cells[row]->Text(); }
+
+    std::unique_ptr<TGames> hall = std::make_unique<TGames>();
+    TForm* lobby = nullptr;
+    TYatzy* game = nullptr;
+    std::vector<std::string> sent;
+    std::vector<std::string> boxes;
+    std::deque<std::uint8_t> answers;
+    std::function<void()> OnBox;
+
+private:
+    bool armed_ = false;
+    std::shared_ptr<YatzyWindow*> self_ = std::make_shared<YatzyWindow*>(this);
+};
+
+std::string Score(std::int32_t row, std::int32_t value) { return dm::BuildScore(row, value); }
+
+}  // namespace
+
+TEST_F(YatzyWindow, BuildsTheTableAndTellsTheServerItIsReady) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    EXPECT_EQ(800, game->Form->Width());
+    EXPECT_EQ(600, game->Form->Height());
+    EXPECT_EQ((std::vector<std::string>{">"}), TakeSent());
+    EXPECT_EQ(6u, game->Dice.size());
+    EXPECT_EQ((std::vector<std::int32_t>{0, 0, 0, 0, 0, 0}), DiceOnTable());
+    EXPECT_FALSE(game->RollButton->IsShowing());
+    EXPECT_TRUE(game->GiveUpButton->IsShowing());
+    EXPECT_EQ("Yatzy", game->TitleLabel->Text());
+    EXPECT_EQ("Chance", game->RowNames[19]->Text());
+    EXPECT_EQ("Yatzy: the first to win 3 rounds wins the match", game->MatchLabel->Text());
+    EXPECT_EQ("Player2", game->Seat(2)->NameLabel->Text());
+    // The computed rows show from the start: par and the total.
+    EXPECT_EQ("+ 0", Cell(1, 7));
+    EXPECT_EQ("0", Cell(1, 21));
+    EXPECT_EQ("", Cell(1, 8));
+    // Seats beyond the table's players show no name.
+    EXPECT_FALSE(game->Seat(3)->NameLabel->IsShowing());
+}
+
+TEST_F(YatzyWindow, MyTurnRollsHoldsAndScoresOneRow) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    TakeSent();
+    Feed(dm::BuildTurn(1));
+    EXPECT_TRUE(game->MyTurn);
+    EXPECT_TRUE(game->RollButton->IsShowing());
+    EXPECT_TRUE(game->Countdown->Visible());
+    EXPECT_EQ(180, game->Countdown->Remaining());
+
+    Click(game->RollButton);
+    std::vector<std::string> first = TakeSent();
+    ASSERT_EQ(13u, first.size());
+    for (std::int32_t die = 1; die <= 6; ++die) EXPECT_EQ(dm::BuildHold(die, false), first[die - 1]);
+    EXPECT_EQ(dm::BuildRolled(), first[6]);
+    const std::vector<std::int32_t> rolled = DiceOnTable();
+    for (std::int32_t die = 1; die <= 6; ++die) EXPECT_EQ(dm::BuildValue(die, rolled[die - 1]), first[6 + die]);
+    EXPECT_EQ(2, game->RollIndicator->CurrentFrame());
+
+    // A second roll waits for the dice to land; a click on a rolling die does nothing.
+    Click(game->Die(1)->Image);
+    Click(game->RollButton);
+    EXPECT_TRUE(TakeSent().empty());
+    Tick(800);
+    Click(game->Die(1)->Image);
+    EXPECT_TRUE(game->Die(1)->Held);
+    EXPECT_EQ((std::vector<std::string>{dm::BuildHold(1, true)}), TakeSent());
+    Click(game->RollButton);
+    const std::vector<std::string> second = TakeSent();
+    ASSERT_EQ(6u, second.size()) << "the roll and the five free dice";
+    EXPECT_EQ(dm::BuildRolled(), second[0]);
+    EXPECT_EQ(rolled[0], game->Die(1)->Value) << "a held die keeps its face";
+    EXPECT_EQ('\x02', second[1][1]);
+    Tick(800);
+    Click(game->RollButton);
+    TakeSent();
+    EXPECT_EQ(3, game->RollCount);
+    EXPECT_FALSE(game->RollButton->IsShowing()) << "no fourth roll";
+    Tick(800);
+    // After the third roll the dice no longer answer clicks.
+    Click(game->Die(2)->Image);
+    EXPECT_TRUE(TakeSent().empty());
+
+    SetDice({2, 2, 2, 5, 5, 5});
+    // The preview shows what a free row would give; leaving it takes it away.
+    const auto [x, y] = game->CellCentre(1, 18);
+    Armed();
+    windows.mouseMove(game->Form->Window(), {x, y});
+    EXPECT_EQ("19", Cell(1, 18));
+    const auto [x2, y2] = game->CellCentre(1, 11);
+    windows.mouseMove(game->Form->Window(), {x2, y2});
+    EXPECT_EQ("", Cell(1, 18));
+    EXPECT_EQ("X", Cell(1, 11));
+    windows.mouseMove(game->Form->Window(), {700, 400});
+    EXPECT_EQ("", Cell(1, 11));
+
+    ClickCell(14);
+    EXPECT_EQ((std::vector<std::string>{Score(14, 21)}), TakeSent());
+    EXPECT_EQ("21", Cell(1, 14));
+    EXPECT_FALSE(game->MyTurn);
+    EXPECT_FALSE(game->Countdown->Visible());
+    // One score a turn.
+    ClickCell(18);
+    EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(YatzyWindow, TheBonusGoesOutBeforeTheRowThatReachedIt) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    Feed(dm::BuildTurn(1));
+    for (std::int32_t row = 1; row <= 5; ++row) Feed(Score(row, 4 * row));
+    EXPECT_EQ("+ 0", Cell(1, 7));
+    Click(game->RollButton);
+    Tick(800);
+    SetDice({6, 6, 6, 6, 6, 1});
+    TakeSent();
+    ClickCell(6);
+    EXPECT_EQ((std::vector<std::string>{Score(8, 50), Score(6, 30)}), TakeSent());
+    EXPECT_EQ("90", Cell(1, 7));
+    EXPECT_EQ("50", Cell(1, 8));
+    EXPECT_EQ("140", Cell(1, 21));
+}
+
+TEST_F(YatzyWindow, RelayedMovesChangeOnlyWhatTheyName) {
+    ASSERT_NE(nullptr, Open(3, 1, 3));
+    Feed(dm::BuildTurn(2));
+    EXPECT_FALSE(game->MyTurn);
+    EXPECT_TRUE(game->Seat(2)->TurnBar->IsShowing());
+    EXPECT_FALSE(game->Seat(1)->TurnBar->IsShowing());
+    Feed(dm::BuildRolled());
+    EXPECT_EQ(2, game->RollIndicator->CurrentFrame());
+    Feed(dm::BuildValue(2, 5));
+    Feed(dm::BuildValue(5, 1));
+    EXPECT_EQ((std::vector<std::int32_t>{0, 5, 0, 0, 1, 0}), DiceOnTable());
+    Feed(dm::BuildHold(2, true));
+    EXPECT_TRUE(game->Die(2)->Held);
+    EXPECT_FALSE(game->Die(5)->Held);
+    Feed(Score(9, 10));
+    EXPECT_EQ("10", Cell(2, 9)) << "the score goes to the seat on turn";
+    EXPECT_EQ("", Cell(1, 9));
+    Feed(Score(8, 50));
+    EXPECT_TRUE(game->Seat(2)->Sheet.BonusDecided());
+    // Nothing of it went back out.
+    TakeSent();
+    Feed(dm::BuildTurn(3));
+    EXPECT_TRUE(TakeSent().empty());
+}
+
+// Bytes from the wire used as indexes: a die, a value, a seat or a row out of range, or a
+// message cut short, leaves the game as it was and opens no box.
+TEST_F(YatzyWindow, MessagesOutOfRangeAreDropped) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    Feed(dm::BuildTurn(2));
+    Feed(dm::BuildValue(1, 3));
+    const struct {
+        const char* name;
+        std::string payload;
+    } kCases[] = {
+        {"die 0", "\xB7\x00\x03"s},         {"die 7", "\xB7\x07\x03"s},
+        {"value 0", "\xB7\x02\x00"s},       {"value 7", "\xB7\x02\x07"s},
+        {"value cut off", "\xB7\x02"s},     {"hold of die 9", "\xB6\x09\x01"s},
+        {"hold state 2", "\xB6\x01\x02"s},  {"seat 0 on turn", "\xB5\x00"s},
+        {"seat 3 of 2 on turn", "\xB5\x03"s}, {"round won by seat 5", "\xBA\x05"s},
+        {"seat 2 of 2 dropped out", "\xBB\x02"s}, {"row 7", "\xB9\x07" "5\x01"s},
+        {"row 21", "\xB9\x15" "5\x01"s},    {"row 0", "\xB9\x00" "5\x01"s},
+        {"row 40", "\xB9\x28" "5\x01"s},    {"score not a number", "\xB9\x09" "5x\x01"s},
+        {"score missing", "\xB9\x09"s},     {"turn cut off", "\xB5"s},
+    };
+    const YatzyModel::TSheet before = game->Seat(2)->Sheet;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Feed(c.payload);
+        EXPECT_EQ((std::vector<std::int32_t>{3, 0, 0, 0, 0, 0}), DiceOnTable());
+        EXPECT_FALSE(game->Die(1)->Held);
+        EXPECT_EQ(2, game->CurrentSeat);
+        EXPECT_EQ(before, game->Seat(2)->Sheet);
+        EXPECT_EQ(0, game->Seat(1)->RoundsWon + game->Seat(2)->RoundsWon);
+    }
+    Tick(50);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(YatzyWindow, ACodeNoCaseKnowsShowsWrongControl) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    Feed("\xC8"s);
+    Feed("\xC8\x05" "ab"s);
+    EXPECT_EQ((std::vector<std::string>{"Wrong control: 200", "Wrong control: 200\rSubcontrol: 5\rNetstring: \x05" "ab"}),
+              boxes);
+}
+
+TEST_F(YatzyWindow, AZeroScoreAsksAndTheAnswerIsCheckedAgainstTheTurn) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    Feed(dm::BuildTurn(1));
+    Click(game->RollButton);
+    Tick(800);
+    SetDice({1, 1, 2, 2, 3, 4});
+    TakeSent();
+
+    answers = {mbNo};
+    ClickCell(20);
+    EXPECT_EQ(1u, boxes.size());
+    EXPECT_TRUE(TakeSent().empty()) << "No writes nothing";
+    EXPECT_TRUE(game->MyTurn);
+
+    // The server passed the turn on while the question was open: Yes writes nothing.
+    answers = {mbYes};
+    OnBox = [this] { game->ReceiveGameMessage(dm::BuildTurn(2)); };
+    ClickCell(20);
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_TRUE(game->Seat(1)->Sheet.RowFree(20));
+
+    // Someone gave up while it was open: the score waits no more.
+    Feed(dm::BuildTurn(1));
+    Click(game->RollButton);
+    Tick(800);
+    SetDice({1, 1, 2, 2, 3, 4});
+    TakeSent();
+    // The question's Yes is given after the notice's Ok.
+    answers = {mbOk, mbYes};
+    OnBox = [this] {
+        OnBox = nullptr;
+        Armed();
+        game->ReceiveGameMessage(dm::BuildGaveUp("Player2"));
+    };
+    ClickCell(20);
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ("Player2 gave up.", boxes.back());
+
+    answers = {mbYes};
+    ClickCell(20);
+    EXPECT_EQ(5u, boxes.size());
+    EXPECT_EQ((std::vector<std::string>{Score(20, 0)}), TakeSent());
+    EXPECT_EQ("X", Cell(1, 20));
+}
+
+TEST_F(YatzyWindow, TheCountdownWarnsInTheChatAndThenLeavesTheGame) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    Feed(dm::BuildTurn(1));
+    TakeSent();
+    Tick(150 * 1000 + 50);
+    ASSERT_NE(nullptr, hall->ActiveGame);
+    std::string chat;
+    for (const std::string& row : ChatRows()) chat += (chat.empty() ? "" : " ") + row;
+    EXPECT_TRUE(chat.ends_with(GetLangText("", "4_warning"))) << chat;
+    Tick(31 * 1000);
+    EXPECT_EQ(nullptr, hall->ActiveGame) << "the turn ran out";
+    EXPECT_EQ((std::vector<std::string>{dm::BuildLeave()}), sent);
+}
+
+TEST_F(YatzyWindow, TheAutomaticPlayerPlaysTheTurnOnItsTimerAndWritesOneRow) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    Feed(dm::BuildTurn(2));
+    TakeSent();
+    Feed(dm::BuildPlayAuto());
+    EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
+    for (const auto& die : game->Dice) EXPECT_FALSE(die->Clickable) << "the person's clicks stay out";
+    Tick(10 * 1000);
+    std::vector<std::string> scores, rolls;
+    for (const std::string& p : TakeSent()) {
+        if (static_cast<std::uint8_t>(p[0]) == dm::Score) scores.push_back(p);
+        if (static_cast<std::uint8_t>(p[0]) == dm::Rolled) rolls.push_back(p);
+    }
+    ASSERT_EQ(1u, scores.size());
+    EXPECT_GE(rolls.size(), 1u);
+    EXPECT_LE(rolls.size(), 3u);
+    EXPECT_FALSE(game->AutoPlayTimer->GetEnabled()) << "the score stops the timer";
+    const std::int32_t row = static_cast<std::uint8_t>(scores[0][1]);
+    EXPECT_EQ(YatzyModel::ScoreOf(row, DiceOnTable()), game->Seat(2)->Sheet.Value(row));
+    EXPECT_FALSE(game->Seat(2)->Sheet.RowFree(row));
+    EXPECT_FALSE(game->MyTurn);
+}
+
+TEST_F(YatzyWindow, ARoundEndsWithItsBoxAndFreshSheets) {
+    ASSERT_NE(nullptr, Open(2, 1, 3, {"Me", "Ann"}));
+    Feed(dm::BuildTurn(2));
+    Feed(Score(9, 12));
+    Feed(dm::BuildRoundWon(2));
+    EXPECT_EQ((std::vector<std::string>{"Ann won the round."}), boxes);
+    EXPECT_EQ("1", game->Seat(2)->PointLabel->Text());
+    EXPECT_TRUE(game->Seat(2)->Sheet.RowFree(9));
+    EXPECT_EQ("", Cell(2, 9));
+    Feed(dm::BuildRoundWon(1));
+    EXPECT_EQ("You won the round!", boxes.back());
+    Feed(dm::BuildDroppedOut(1));
+    EXPECT_EQ("Ann dropped out of the game.", ChatRows().back());
+    Feed(dm::BuildClosed());
+    EXPECT_EQ(nullptr, hall->ActiveGame);
+}
+
+// The offline test game with both seats played by the automatic player: the table inside
+// the client deals the turns, asks this window to play each one, and closes the table
+// when the round is won. The window's sheets must be the table's when the round is decided.
+TEST_F(YatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
+    ASSERT_NE(nullptr, Open(2, 1, 1, {"\x02", "\x03"}));
+    game->StartTestGame();
+    ASSERT_NE(nullptr, game->TestTable);
+    const TYatzyTable& table = *game->TestTable;
+    bool compared = false;
+    OnBox = [&] {
+        const auto& sheets = table.LastRoundSheets();
+        ASSERT_EQ(2u, sheets.size());
+        for (std::int32_t seat = 1; seat <= 2; ++seat) {
+            SCOPED_TRACE(seat);
+            const YatzyModel::TSheet& mine = game->Seat(seat)->Sheet;
+            EXPECT_TRUE(mine.Full());
+            EXPECT_EQ(sheets[seat - 1], mine);
+            for (std::int32_t row = 1; row <= YatzyModel::RowCount; ++row)
+                EXPECT_EQ(mine.CellText(row), Cell(seat, row)) << "row " << row;
+        }
+        EXPECT_TRUE(table.Over());
+        compared = true;
+    };
+    Tick(20 * 60 * 1000);
+    EXPECT_TRUE(compared);
+    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
+    EXPECT_EQ(1u, boxes.size());
+}
