@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
         ShotsLobby(gallery);
         ShotsCalendar(gallery);
         ShotsGameWindow(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;

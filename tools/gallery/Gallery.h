@@ -139,6 +139,8 @@ void ShotsLobby(Gallery& g);
 void ShotsCalendar(Gallery& g);
 // Shots of a game window; the game packs lie in DataFolder.
 void ShotsGameWindow(Gallery& g, const std::string& dataFolder);
+// Shots of Yatzy's window; its pack lies in DataFolder.
+void ShotsYatzy(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
 

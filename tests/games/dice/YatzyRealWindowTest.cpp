@@ -1,0 +1,159 @@
+#include "games/dice/Yatzy.h"
+
+#include "core/MyIni.h"
+#include "core/MyMem.h"
+#include "core/MyPack.h"
+#include "core/MyStrings.h"
+#include "core/MyTimer.h"
+#include "games/GameRegistry.h"
+#include "gfx/Components.h"
+#include "gfx/MyGfx.h"
+#include "lobby/Games.h"
+#include "lobby/Logon.h"
+#include "platform/GtkWindowBackend.h"
+#include "platform/HttpRecording.h"
+#include "tests/games/dice/DiceFixture.h"
+#include "tests/support/PackBuilder.h"
+#include "tests/support/PumpUntil.h"
+#include "tests/support/XServerLock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::unique_ptr<TInifile> IniOfPack(const std::string& name) {
+    const std::unique_ptr<TMymem> text = Mypacks().LoadToStream(name);
+    return TInifile::CreateFromStream({text->GetMemory(), std::size_t(text->GetSize())});
+}
+
+// The game's timers run on the test program's virtual clock: each turn of the loop moves
+// it on 10 ms while the X server's events come in for real.
+bool PumpGame(const std::function<bool()>& done) {
+    return test::PumpUntil([&] {
+        test::DiceClock().AdvanceMilliseconds(10);
+        MainTimer().Tick();
+        return done();
+    });
+}
+
+// A press and release of the left button at a point of the screen, through the X server.
+bool ClickScreen(std::int32_t x, std::int32_t y) {
+    return platform::InjectPointerMove({x, y}) && platform::InjectButton(1, true) && platform::InjectButton(1, false);
+}
+
+bool ClickElement(TForm* form, TMygfx* element) {
+    const TRect& r = element->AbsRect();
+    return ClickScreen(form->Left() + (r.Left + r.Right) / 2, form->Top() + (r.Top + r.Bottom) / 2);
+}
+
+}  // namespace
+
+// The offline test game from the logon window's test button on a real X server: the
+// window opens, my turn comes, a roll, one die held, a second roll and a score written,
+// all by the X server's pointer; the written cell shows on the screen as it was drawn.
+TEST(YatzyRealWindow, TheTestButtonsGameTakesRollsHoldsAndAScoreFromThePointer) {
+    std::unique_ptr<platform::WindowSystem> system;
+    try {
+        system = platform::makeGtkWindowSystem();
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << e.what();
+    }
+    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
+    const test::XServerLock lock;
+    const std::string folder = TAV_BINARY_DIR "/data/";
+    ASSERT_TRUE(std::filesystem::exists(folder + "Data4.pac")) << "made by the build";
+    test::ScratchFolder scratch;
+    SetExeFolder(folder);
+    Mypacks().Open(folder + "data.pac");
+    InitGraphics(*system);
+    AppFolder = scratch.Path();
+    const auto layout = IniOfPack("settings.ini");
+    const auto language = IniOfPack("text-en.ini");
+    LayoutFile = layout.get();
+    LanguageFile = language.get();
+    auto hall = std::make_unique<TGames>();
+    RegisterGames(*hall);
+    hall->ReadSettings();
+    GameHall = hall.get();
+
+    platform::HttpRecording http;
+    TLogon* logon = CreateLogon(http);
+    logon->Show();
+    ASSERT_TRUE(PumpGame([&] { return logon->Active() && logon->Painter()->BackBufferIfMade(); }));
+    ASSERT_NE(nullptr, logon->TestButton()) << "the demo data marks Yatzy for testing";
+    EXPECT_EQ("Test Yatzy", logon->TestButton()->Caption());
+    ASSERT_TRUE(ClickElement(logon, logon->TestButton()));
+    ASSERT_TRUE(PumpGame([&] { return hall->ActiveGame != nullptr; })) << "the test button starts the game";
+    SoundEnabled = false;
+    auto* game = dynamic_cast<TYatzy*>(hall->ActiveGame);
+    ASSERT_NE(nullptr, game);
+    EXPECT_TRUE(game->IsTest);
+    EXPECT_TRUE(game->GetPlayer(2)->IsComputer);
+    ASSERT_TRUE(PumpGame([&] { return game->MyTurn && game->Form->Visible() && game->Screen->BackBufferIfMade(); }));
+
+    ASSERT_TRUE(ClickElement(game->Form, game->RollButton));
+    ASSERT_TRUE(PumpGame([&] { return game->RollCount == 1 && !game->AnyDieAnimating(); }));
+    const std::int32_t kept = game->Die(3)->Value;
+    ASSERT_TRUE(ClickElement(game->Form, game->Die(3)->Image));
+    ASSERT_TRUE(PumpGame([&] { return game->Die(3)->Held; }));
+    ASSERT_TRUE(ClickElement(game->Form, game->RollButton));
+    ASSERT_TRUE(PumpGame([&] { return game->RollCount == 2 && !game->AnyDieAnimating(); }));
+    EXPECT_EQ(kept, game->Die(3)->Value) << "the held die stayed out of the roll";
+    EXPECT_TRUE(game->Die(3)->Held);
+
+    // Chance always scores: no question comes first.
+    const std::int32_t sum = YatzyModel::ScoreOf(YatzyModel::ChanceRow, game->DiceValues());
+    const auto [cx, cy] = game->CellCentre(1, YatzyModel::ChanceRow);
+    ASSERT_TRUE(ClickScreen(game->Form->Left() + cx, game->Form->Top() + cy));
+    ASSERT_TRUE(PumpGame([&] { return !game->Seat(1)->Sheet.RowFree(YatzyModel::ChanceRow); }));
+    EXPECT_EQ(sum, game->Seat(1)->Sheet.Value(YatzyModel::ChanceRow));
+    EXPECT_EQ(std::to_string(sum), game->Seat(1)->Cells[YatzyModel::ChanceRow]->Text());
+    ASSERT_TRUE(PumpGame([&] { return game->CurrentSeat == 2; })) << "the computer's turn comes";
+
+    // The cell's pixels on the screen are the window's drawing, and the written cell has
+    // text where the computer's empty one has none.
+    const TRect mine = game->Seat(1)->Cells[YatzyModel::ChanceRow]->AbsRect();
+    const TRect theirs = game->Seat(2)->Cells[YatzyModel::ChanceRow]->AbsRect();
+    const platform::Rect area{game->Form->Left() + mine.Left, game->Form->Top() + mine.Top, theirs.Right - mine.Left,
+                              mine.Bottom - mine.Top};
+    bool same = false;
+    ASSERT_TRUE(test::PumpUntil([&] {
+        const platform::PixelImage shot = platform::CaptureScreen(area);
+        const TPBitmap& drawn = *game->Screen->BackBufferIfMade();
+        same = true;
+        for (int y = 0; y < shot.height && same; ++y)
+            for (int x = 0; x < shot.width && same; ++x)
+                same = (shot.at(x, y) & 0x00FFFFFF) == (drawn.Pixel(mine.Left + x, mine.Top + y) & 0x00FFFFFF);
+        return same;
+    })) << "the screen never showed the drawn sheet";
+    const TPBitmap& drawn = *game->Screen->BackBufferIfMade();
+    const auto distinct = [&](const TRect& r) {
+        std::set<std::uint32_t> colours;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) colours.insert(drawn.Pixel(x, y) & 0x00FFFFFF);
+        return colours.size();
+    };
+    EXPECT_GT(distinct(mine), distinct(theirs) + 1) << "digits in the written cell";
+
+    game->LeaveGame();
+    test::PumpPending();
+    EXPECT_EQ(nullptr, hall->ActiveGame);
+    FreeObject(Logon);
+    test::PumpPending();
+    GameHall = nullptr;
+    hall.reset();
+    LayoutFile = nullptr;
+    LanguageFile = nullptr;
+    DoneGraphics();
+    Mypacks().Close(folder + "data.pac");
+    SetExeFolder("");
+    AppFolder.clear();
+    SoundEnabled = false;
+}
