@@ -123,7 +123,8 @@ void TYatzy::LayoutSheet() {
             const std::int32_t x = seatsLeft + (seat - 1) * g.PlayerWidth;
             auto* cell = new TText(Screen, x, y, x + g.PlayerWidth, y + h, "", computed ? sumFont : cellFont,
                                    TText::KindMarqueeCentred);
-            cell->Show();
+            // A column without a player stays empty.
+            if (seat <= Players) cell->Show();
             player->Cells[static_cast<std::size_t>(row)] = cell;
         }
         y += h;

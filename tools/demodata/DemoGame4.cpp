@@ -30,7 +30,7 @@ bool computedRow(int row) { return row == 7 || row == 8 || row == 21; }
 
 // The felt, the sheet with a line under every row and between the columns, the upper
 // rows' sum band, and a panel for the dice.
-DemoPicture table(const RenderedFont& title) {
+DemoPicture table() {
     DemoPicture p = blank("screen.r32", kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         const int shade = 30 - y * 40 / kHeight;
@@ -41,7 +41,7 @@ DemoPicture table(const RenderedFont& title) {
     fill(p, 0, kHeight - 4, kWidth, kHeight, gold);
     fill(p, 0, 0, 4, kHeight, gold);
     fill(p, kWidth - 4, 0, kWidth, kHeight, gold);
-    DemoDrawWord(p, title, "Yatzy", DemoRgb(240, 225, 170), 16, 12);
+    // The match-length label names the game at the top left.
 
     const int right = kLeft + kNameW + kMaxW + 4 * kSeatW;
     int bottom = kTop + kTitle;
@@ -147,11 +147,10 @@ DemoPicture turnBar(int seat) {
 }  // namespace
 
 void DemoGame4(DemoGamePack& pack) {
-    const RenderedFont title = RenderFont({"gametitle", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 22, 0x00FFFFFF, false, {}});
     const RenderedFont word = RenderFont({"yatzybutton", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 13, 0x00FFFFFF, false, {}});
     const RenderedFont small = RenderFont({"yatzysmall", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}});
     auto& pics = pack.pictures;
-    pics.push_back(table(title));
+    pics.push_back(table());
     // Each face rolls through the other faces, jolted, and lands plain.
     for (int face = 1; face <= 6; ++face) {
         static constexpr int kShift[7][2] = {{-3, 2}, {2, -3}, {3, 3}, {-2, -2}, {1, 3}, {-3, -1}, {2, 1}};

@@ -19,10 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -117,30 +117,31 @@ TEST(YatzyRealWindow, TheTestButtonsGameTakesRollsHoldsAndAScoreFromThePointer) 
     EXPECT_EQ(std::to_string(sum), game->Seat(1)->Cells[YatzyModel::ChanceRow]->Text());
     ASSERT_TRUE(PumpGame([&] { return game->CurrentSeat == 2; })) << "the computer's turn comes";
 
-    // The cell's pixels on the screen are the window's drawing, and the written cell has
-    // text where the computer's empty one has none.
+    // The written cell's digits are drawn: it differs from the same cell of the empty
+    // third column (the same grid lines) in many pixels. Then the screen shows exactly
+    // what was drawn there.
     const TRect mine = game->Seat(1)->Cells[YatzyModel::ChanceRow]->AbsRect();
-    const TRect theirs = game->Seat(2)->Cells[YatzyModel::ChanceRow]->AbsRect();
-    const platform::Rect area{game->Form->Left() + mine.Left, game->Form->Top() + mine.Top, theirs.Right - mine.Left,
+    const std::int32_t shift = 2 * game->Geometry().PlayerWidth;
+    const auto drawnDigits = [&] {
+        const TPBitmap* drawn = game->Screen->BackBufferIfMade();
+        int differing = 0;
+        for (int y = mine.Top; y < mine.Bottom; ++y)
+            for (int x = mine.Left; x < mine.Right; ++x)
+                if ((drawn->Pixel(x, y) & 0x00FFFFFF) != (drawn->Pixel(x + shift, y) & 0x00FFFFFF)) ++differing;
+        return differing;
+    };
+    ASSERT_TRUE(PumpGame([&] { return drawnDigits() > 20; })) << "digits in the written cell";
+    const platform::Rect area{game->Form->Left() + mine.Left, game->Form->Top() + mine.Top, mine.Right - mine.Left,
                               mine.Bottom - mine.Top};
-    bool same = false;
-    ASSERT_TRUE(test::PumpUntil([&] {
+    ASSERT_TRUE(PumpGame([&] {
         const platform::PixelImage shot = platform::CaptureScreen(area);
         const TPBitmap& drawn = *game->Screen->BackBufferIfMade();
-        same = true;
-        for (int y = 0; y < shot.height && same; ++y)
-            for (int x = 0; x < shot.width && same; ++x)
-                same = (shot.at(x, y) & 0x00FFFFFF) == (drawn.Pixel(mine.Left + x, mine.Top + y) & 0x00FFFFFF);
-        return same;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if ((shot.at(x, y) & 0x00FFFFFF) != (drawn.Pixel(mine.Left + x, mine.Top + y) & 0x00FFFFFF))
+                    return false;
+        return true;
     })) << "the screen never showed the drawn sheet";
-    const TPBitmap& drawn = *game->Screen->BackBufferIfMade();
-    const auto distinct = [&](const TRect& r) {
-        std::set<std::uint32_t> colours;
-        for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x) colours.insert(drawn.Pixel(x, y) & 0x00FFFFFF);
-        return colours.size();
-    };
-    EXPECT_GT(distinct(mine), distinct(theirs) + 1) << "digits in the written cell";
 
     game->LeaveGame();
     test::PumpPending();
