@@ -584,6 +584,65 @@ void TChatform::SelectWebPage(TMyObject* sender) {
     (void)WebBars->Select(dynamic_cast<TBlink*>(sender));
 }
 
+// ==== What the server changes =========================================================
+
+void TChatform::ShowBanner(const LobbyMessages::In::Getbanner& message) {
+    if (message.Slot < 1 || message.Slot > Banners.size()) return;
+    TBrowser* banner = Banners[message.Slot - 1u];
+    banner->Navigate(message.Url);
+    if (!banner->Wanted()) banner->Show();
+    if (message.Slot != 2) return;
+    LastBannerRequest = GetMilliseconds();
+    if (BannerTimer) {
+        BannerTimer->SetEnabled(false);
+        BannerTimer->SetEnabled(true);
+    }
+}
+
+void TChatform::SetBannerInterval(const LobbyMessages::In::Bannerinterval& message) {
+    BannerInterval = static_cast<std::int32_t>(std::clamp<std::int64_t>(message.Seconds, 0, 24 * 3600));
+}
+
+void TChatform::SetBannerRotation(const LobbyMessages::In::BannerTimerinterval& message) {
+    // A day at most: an odd figure must not overflow into a short interval.
+    const std::int64_t minutes = std::clamp<std::int64_t>(message.Minutes, 0, 24 * 60);
+    if (BannerTimer) BannerTimer->SetInterval(minutes * 60000);
+}
+
+void TChatform::RebuildWebBar(const LobbyMessages::In::Gethtml& message) {
+    if (!WebBars || !WebBars->Bar(message.Bar)) return;
+    WebBars->Rebuild(message, MenuPage == PageUsers + message.Bar);
+}
+
+void TChatform::SetCameras(const LobbyMessages::In::Camerastate& message) {
+    if (WebBars) WebBars->SetCameras(message.On == 1);
+}
+
+void TChatform::SetMenu(const LobbyMessages::In::Setmenu& message) {
+    if (MenuBar && message.MenuTab >= 1 && message.MenuTab <= MenuBar->TabCount()) MenuBar->SelectTab(message.MenuTab);
+}
+
+void TChatform::GotoChatroom(const LobbyMessages::In::Gotochatroom& message) {
+    if (!Chat || !RoomsBar) return;
+    const std::int32_t index = RoomsBar->IndexOfTag(message.Room);
+    if (index < 1) return;
+    if (index == RoomsBar->Selected())
+        Chat->ShowRoomById(message.Room);
+    else
+        RoomsBar->SelectTab(index);
+}
+
+void TChatform::ShowChatHeader() {
+    if (!ChatHeader) return;
+    ChatHeader->Navigate(Web.Chatheader);
+    ChatHeader->Show();
+}
+
+TPaint* TChatform::BoxPainter() const {
+    TPaint* logon = VisibleLogonPainter();
+    return logon ? logon : Painter;
+}
+
 // ==== Errors ============================================================================
 
 void TChatform::HandleError(TMyObject*, const std::string& message) {
@@ -593,8 +652,7 @@ void TChatform::HandleError(TMyObject*, const std::string& message) {
     AddErrorInfo(error);
     // A failure that repeats (a timer failing at every tick) must not stack boxes.
     if (errorBoxOpen_) return;
-    TPaint* on = VisibleLogonPainter();
-    if (!on) on = Painter;
+    TPaint* on = BoxPainter();
     if (!on) return;
     CallGuard guard(*this);
     errorBoxOpen_ = true;

@@ -1,6 +1,8 @@
 #pragma once
 #include "gfx/Components.h"
 #include "gfx/Form.h"
+#include "lobby/LobbyMessagesChat.h"
+#include "lobby/LobbyMessagesWeb.h"
 
 #include <array>
 #include <cstdint>
@@ -129,6 +131,33 @@ public:
     // The server acknowledged the line in flight: that line leaves the log, and the next
     // one goes.
     void ErrorAcknowledged();
+
+    // ---- What the server's messages change in the window (the dispatcher calls these).
+    // Getbanner: banner view Slot (1-4) shows Url, and comes on the screen when it was
+    // hidden; a new banner in slot 2 counts as a banner request and restarts the rotation.
+    void ShowBanner(const LobbyMessages::In::Getbanner& message);
+    // Bannerinterval: the seconds a user's click waits after the last banner request.
+    void SetBannerInterval(const LobbyMessages::In::Bannerinterval& message);
+    // BannerTimerinterval: the rotation's interval in minutes.
+    void SetBannerRotation(const LobbyMessages::In::BannerTimerinterval& message);
+    // Gethtml: the new contents of web bar 1 or 2 (other bars change nothing), shown at once
+    // when that bar's page is the one on the screen.
+    void RebuildWebBar(const LobbyMessages::In::Gethtml& message);
+    // Camerastate: every camera tile of both web bars on (1) or off.
+    void SetCameras(const LobbyMessages::In::Camerastate& message);
+    // Setmenu: the menu bar's tab of that number (from 1); other numbers select nothing.
+    void SetMenu(const LobbyMessages::In::Setmenu& message);
+    // Gotochatroom: the room comes into view (its tab selected, which enters it); a room
+    // whose tab is selected already is only shown.
+    void GotoChatroom(const LobbyMessages::In::Gotochatroom& message);
+    // Getfile: the server takes the next piece of the operator's upload (at most 25000
+    // bytes); the upload is dropped once its last piece went. Nothing for anyone else.
+    void SendUploadPiece();
+    // Done: the lobby's main page on its start address, on the screen.
+    void ShowChatHeader();
+    // Where the boxes of the server's messages go: the logon window while it is on the
+    // screen, else the lobby.
+    TPaint* BoxPainter() const;
 
     // The chat edits' key handler and its parts.
     void ChatKeyDown(TMyedit* sender, std::uint16_t& key, TShiftState shift);

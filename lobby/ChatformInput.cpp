@@ -279,3 +279,11 @@ void TChatform::SymbolChosen(TCharselect*, std::int32_t ch) {
     edit->InsertChar(SymbolFont, static_cast<char>(ch));
     edit->SetFocus();
 }
+
+void TChatform::SendUploadPiece() {
+    if (!IsOperator() || !UploadStream || !LobbyNet) return;
+    const std::int32_t left = UploadStream->GetSize() - UploadStream->GetPosition();
+    const auto count = std::min<std::int32_t>(left, static_cast<std::int32_t>(Out::Getfiledata::kMaxPart));
+    LobbyMessages::Send(*LobbyNet, Out::Getfiledata{UploadStream->ReadString(count)});
+    if (UploadStream->GetPosition() >= UploadStream->GetSize()) UploadStream.reset();
+}

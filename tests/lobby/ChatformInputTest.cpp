@@ -1,6 +1,7 @@
 #include "lobby/Chatform.h"
 
 #include "core/MyPack.h"
+#include "lobby/LobbyMessages.h"
 #include "platform/VirtualKeys.h"
 #include "tests/lobby/ChatformFixture.h"
 
@@ -258,6 +259,37 @@ TEST_F(ChatInput, TheOperatorUploadsAFileOfTheProgramFolder) {
         if (m[0] == '\x25') uploads.push_back(m);
     EXPECT_EQ(uploads, (std::vector<std::string>{"\x25\\server.ext\x01" "1000\x01", "\x25\\NOTES.TXT\x01" "3\x01"}));
     EXPECT_TRUE(SentTexts().empty());
+}
+
+// The server takes the upload piece by piece; the last piece ends it, and nobody but the
+// operator sends any.
+TEST_F(ChatInput, TheUploadGoesOutInPiecesWhenTheServerAsks) {
+    Free();
+    Options("Operator=Quzle\r\n");
+    Prepare();
+    std::string content(60001, 'a');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+    std::ofstream(scratch / "big.dat", std::ios::binary) << content;
+    Enter("/sendfile big.dat");
+    ASSERT_NE(form->UploadStream, nullptr);
+    for (int i = 0; i < 4; ++i) form->SendUploadPiece();  // the fourth finds no upload
+    EXPECT_EQ(form->UploadStream, nullptr);
+    std::vector<std::string> pieces;
+    for (const std::string& m : ReceivedSoFar())
+        if (m[0] == '\x26') pieces.push_back(m);
+    namespace Out = LobbyMessages::Out;
+    EXPECT_EQ(pieces, (std::vector<std::string>{LobbyMessages::Build(Out::Getfiledata{content.substr(0, 25000)}),
+                                                LobbyMessages::Build(Out::Getfiledata{content.substr(25000, 25000)}),
+                                                LobbyMessages::Build(Out::Getfiledata{content.substr(50000)})}));
+
+    // An upload left behind by a name that is not the operator's any longer sends nothing.
+    Enter("/sendfile big.dat");
+    ASSERT_NE(form->UploadStream, nullptr);
+    SessionName = "Bob";
+    form->SendUploadPiece();
+    std::size_t more = 0;
+    for (const std::string& m : ReceivedSoFar()) more += m[0] == '\x26';
+    EXPECT_EQ(more, 3u);
 }
 
 TEST_F(ChatInput, TheOperatorSeesThePackEntriesNeverLoaded) {

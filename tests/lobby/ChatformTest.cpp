@@ -357,6 +357,87 @@ TEST_F(ChatformRooms, ARoomWithACameraBringsTheFirstActiveCameraIntoView) {
     EXPECT_FALSE(form->WebBars->Pages(2)[0].Camera->Shown());
 }
 
+// The server's banners: each slot shows its page; a new banner in slot 2 counts as a
+// request (a user's click right after asks for none) and restarts the rotation.
+TEST_F(ChatformRooms, TheServersBannersShowInTheirSlotsAndSlotTwoRestartsTheRotation) {
+    namespace In = LobbyMessages::In;
+    form->SetBannerInterval(In::Bannerinterval{30});
+    EXPECT_EQ(form->BannerInterval, 30);
+    form->SetBannerRotation(In::BannerTimerinterval{2});
+    EXPECT_EQ(form->BannerTimer->GetInterval(), 120000);
+    form->SetBannerRotation(In::BannerTimerinterval{std::int64_t(1) << 60});
+    EXPECT_EQ(form->BannerTimer->GetInterval(), 24 * 60 * 60000) << "an odd figure stays a day";
+    form->SetBannerRotation(In::BannerTimerinterval{2});
+
+    for (const std::uint8_t slot : {0, 5}) form->ShowBanner(In::Getbanner{slot, "/nowhere.php"});
+    for (TBrowser* banner : form->Banners) EXPECT_FALSE(banner->Wanted());
+    for (const std::uint8_t slot : {1, 3, 4}) {
+        SCOPED_TRACE(int(slot));
+        form->ShowBanner(In::Getbanner{slot, "/banner" + std::to_string(slot) + ".php"});
+        EXPECT_EQ(form->Banners[slot - 1u]->Url(), "/banner" + std::to_string(slot) + ".php");
+        EXPECT_TRUE(form->Banners[slot - 1u]->Wanted());
+    }
+    EXPECT_FALSE(form->LastBannerRequest) << "only slot 2 counts";
+    EXPECT_FALSE(form->BannerTimer->GetEnabled());
+
+    Advance(1000);
+    form->ShowBanner(In::Getbanner{2, "/banner2.php"});
+    EXPECT_TRUE(form->Banners[1]->Wanted());
+    EXPECT_EQ(form->LastBannerRequest, GetMilliseconds());
+    ASSERT_TRUE(form->BannerTimer->GetEnabled());
+    ClickRoom(7);
+    // The rotation counts from the new banner: a minute later it has not asked yet.
+    Advance(60000);
+    form->ShowBanner(In::Getbanner{2, "/banner2.php"});
+    Advance(100000);
+    const std::string banner1 = Msg(0x55, "\x01");
+    std::vector<std::string> sent = ReceivedSoFar();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), banner1), 0) << "neither the click nor the rotation asked";
+    Advance(21000);
+    sent = ReceivedSoFar();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), banner1), 1) << "two minutes after the last banner";
+}
+
+// The server's menu, web-bar, camera and room choices.
+TEST_F(ChatformRooms, TheServerSwitchesMenuPagesWebBarsCamerasAndRooms) {
+    namespace In = LobbyMessages::In;
+    for (const std::uint8_t tab : {0, 6}) {
+        form->SetMenu(In::Setmenu{tab});
+        EXPECT_EQ(form->MenuPage, TChatform::PageNone) << int(tab);
+    }
+    form->SetMenu(In::Setmenu{4});
+    EXPECT_EQ(form->MenuPage, TChatform::PageWebBar1);
+
+    // Bar 3 is no bar; bar 1's new pages show at once, as its page is on the screen.
+    form->RebuildWebBar(In::Gethtml{3, {{"News", "Forum", "/news.php", 0, ""}}});
+    EXPECT_EQ(form->WebBars->Bar(1)->TabCount(), 0);
+    EXPECT_EQ(form->WebBars->Bar(2)->TabCount(), 0);
+    form->RebuildWebBar(In::Gethtml{1, {{"News", "Forum", "/news.php", 0, ""}, {"Studio", "Forum", "/s.jpg", 0, "/s.php"}}});
+    ASSERT_EQ(form->WebBars->Pages(1).size(), 2u);
+    EXPECT_TRUE(form->WebBars->Pages(1)[0].View->Wanted());
+    form->RebuildWebBar(In::Gethtml{2, {{"Stage", "Forum", "/stage.jpg", 0, "/stage.php"}}});
+    EXPECT_FALSE(form->WebBars->Bar(2)->IsShowing()) << "bar 2's page is not on the screen";
+
+    for (const std::uint8_t on : {1, 0, 1}) {
+        form->SetCameras(In::Camerastate{on});
+        EXPECT_EQ(form->WebBars->Pages(1)[1].Camera->On(), on == 1);
+        EXPECT_EQ(form->WebBars->Pages(2)[0].Camera->On(), on == 1);
+    }
+
+    // A room whose tab is not selected is entered; the current one is only shown again.
+    ReceivedSoFar();
+    form->GotoChatroom(In::Gotochatroom{7});
+    EXPECT_EQ(Chat->CurrentRoom()->RoomId, 7);
+    form->GotoChatroom(In::Gotochatroom{7});
+    form->GotoChatroom(In::Gotochatroom{4711});
+    EXPECT_EQ(Chat->CurrentRoom()->RoomId, 7);
+    const std::vector<std::string> sent = ReceivedSoFar();
+    std::vector<std::string> rooms;
+    for (const std::string& m : sent)
+        if (m[0] == 32 || m[0] == 33) rooms.push_back(m);
+    EXPECT_EQ(rooms, (std::vector<std::string>{Msg(32, "\x2C\x01"), Msg(33, Room(7))}));
+}
+
 // Each page closes before the next opens, with the game hall told in that order; the tab of
 // the page on the screen does nothing, and none closes what is open.
 TEST_F(ChatformFixture, MenuPagesCloseTheOldPageBeforeTheNewOneOpens) {
@@ -658,3 +739,18 @@ TEST_F(ChatformFixture, WithoutAConnectionYesEndsTheProgramAtOnce) {
     EXPECT_EQ(exits, (std::vector<std::string>{"flush", "exit 0"}));
 }
 
+// The logon's Done: the lobby's main page on its start address; boxes of the server's
+// messages on the logon window while it is on the screen, else on the lobby.
+TEST_F(ChatformFixture, TheMainPageShowsAndServerBoxesGoOnTheWindowOnTheScreen) {
+    Make();
+    form->ShowChatHeader();
+    EXPECT_EQ(form->ChatHeader->Url(), form->Web.Chatheader);
+    EXPECT_TRUE(form->ChatHeader->Wanted());
+    {
+        LogonWindow logon(windows);
+        EXPECT_EQ(form->BoxPainter(), logon.painter);
+        logon.form->Hide();
+        EXPECT_EQ(form->BoxPainter(), form->Painter);
+    }
+    EXPECT_EQ(form->BoxPainter(), form->Painter);
+}
