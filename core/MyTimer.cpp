@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
@@ -19,10 +18,6 @@ bool gTickThread = true;
 TMaintimer* gMainTimer = nullptr;  // never freed by the program, like the loop it ticks on
 
 platform::Clock& timerClock() { return gClock ? *gClock : platform::SystemClock(); }
-
-timespec toTimespec(std::int64_t ns) {
-    return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-}
 
 std::int64_t monotonicNs() {
     timespec ts{};
@@ -68,7 +63,11 @@ void TMyTimer::SetInterval(std::int64_t milliseconds) {
     const std::int64_t ticks = platform::MillisecondsToTicks(milliseconds, TimerFrequency());
     // A negative interval would make the catch-up loop run for ever; it means "off" like 0.
     interval_ = ticks > 0 ? ticks : 0;
-    if (interval_ == 0) SetEnabled(false);
+    if (interval_ == 0) {
+        SetEnabled(false);
+    } else if (enabled_) {
+        MainTimer().Reschedule();
+    }
 }
 
 std::int64_t TMyTimer::GetInterval() const {
@@ -109,6 +108,18 @@ bool TMyTimer::CallHandler(std::uintptr_t code, Call&& call) {
     return guard.unlock();
 }
 
+std::int64_t TMyTimer::NextDue(std::int64_t now) const {
+    if (!enabled_ || interval_ <= 0) return TTimerThread::kNever;
+    // A pending first delay moves the start of the schedule, as Tick does when it runs out.
+    const std::int64_t start = firstFire_ > 0 ? firstFire_ : lastFire_;
+    if (OnTimerCount) return start + interval_;  // one whole interval makes a count of 1
+    const std::int64_t due = start + interval_ + 1;  // OnTimer waits for strictly more
+    if (OnTimer || due > now) return due;
+    // No handler: nothing moves the schedule on, so look again one interval later in case
+    // one has been set meanwhile, rather than at every tick.
+    return start + ((now - start) / interval_ + 1) * interval_ + 1;
+}
+
 void TMyTimer::Tick(std::int64_t now) {
     if (firstFire_ > 0) {
         if (firstFire_ >= now) return;
@@ -141,8 +152,10 @@ void TMyTimer::Tick(std::int64_t now) {
 // ---- TMaintimer ----
 
 TMaintimer::TMaintimer(platform::Clock& clock, bool tickThread) : clock_(clock) {
-    // The loop is made here, on the main thread, so that it belongs to the main thread.
-    if (tickThread) thread_ = std::make_unique<TTimerThread>(*this, platform::MainLoop());
+    // The loop is made here, on the main thread, so that it belongs to the main thread. The
+    // worker follows the schedule only on the system clock, which it can read in real time.
+    if (tickThread)
+        thread_ = std::make_unique<TTimerThread>(*this, platform::MainLoop(), &clock_ == &platform::SystemClock());
 }
 
 TMaintimer::~TMaintimer() { thread_.reset(); }
@@ -159,6 +172,7 @@ void TMaintimer::Add(TMyTimer* timer) {
     if (it != timers_.end()) RemoveAt(static_cast<std::size_t>(it - timers_.begin()));
     timers_.push_back(timer);
     if (thread_) thread_->Resume();
+    Reschedule();
 }
 
 void TMaintimer::Remove(TMyTimer* timer) {
@@ -166,6 +180,23 @@ void TMaintimer::Remove(TMyTimer* timer) {
     if (it == timers_.end()) return;
     RemoveAt(static_cast<std::size_t>(it - timers_.begin()));
     if (timers_.empty() && thread_) thread_->Suspend();
+    Reschedule();
+}
+
+std::int64_t TMaintimer::NextDue() const {
+    const std::int64_t now = clock_.Counter();
+    std::int64_t earliest = TTimerThread::kNever;
+    // A timer whose handler is running (waiting in a nested loop) is passed over by every
+    // tick until it returns; the tick it returns into looks again.
+    for (const TMyTimer* timer : timers_)
+        if (MayRun(*timer)) earliest = std::min(earliest, timer->NextDue(now));
+    return earliest;
+}
+
+void TMaintimer::Reschedule() {
+    if (!thread_ || timers_.empty()) return;
+    // The first tick after construction calls nothing; it is due at once.
+    thread_->WakeAt(skipFirstTick_ ? clock_.Counter() : NextDue());
 }
 
 // The one place that decides what a nested tick may run. A modal wait inside a handler
@@ -176,6 +207,7 @@ bool TMaintimer::MayRun(const TMyTimer& timer) const { return !timer.running_; }
 void TMaintimer::Tick() {
     if (skipFirstTick_) {
         skipFirstTick_ = false;
+        Reschedule();
         return;
     }
     const std::size_t frame = running_.size();
@@ -200,6 +232,7 @@ void TMaintimer::Tick() {
         ++running_[frame];
     }
     running_.pop_back();
+    Reschedule();
 }
 
 // ---- TTimerThread ----
@@ -209,9 +242,10 @@ struct TTimerThread::HandOver {
     std::atomic<bool> pending{false};  // a tick waits in the loop's queue
 };
 
-TTimerThread::TTimerThread(TMaintimer& owner, platform::EventLoop& loop)
+TTimerThread::TTimerThread(TMaintimer& owner, platform::EventLoop& loop, bool followSchedule)
     : handOver_(std::make_shared<HandOver>(&owner)),
       loop_(loop),
+      followSchedule_(followSchedule),
       worker_([this](std::stop_token stop) { Execute(stop); }) {}
 
 TTimerThread::~TTimerThread() {
@@ -244,35 +278,58 @@ bool TTimerThread::Parked() const {
     return parked_;
 }
 
+void TTimerThread::WakeAt(std::int64_t monotonicNs) {
+    if (!followSchedule_) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (due_ == monotonicNs) return;
+        due_ = monotonicNs;
+        ++changes_;
+    }
+    wake_.notify_all();
+}
+
+std::int64_t TTimerThread::PlannedWake() const {
+    std::lock_guard lock(mutex_);
+    return planned_;
+}
+
 void TTimerThread::Execute(std::stop_token stop) {
     const std::int64_t period = kPeriod.count();
-    std::int64_t next = monotonicNs();
+    std::int64_t lastTick = monotonicNs() - period;
     // The queued tick holds the hand-over, not the thread object, which may be gone by the
     // time the loop runs it.
     const platform::EventLoop::Task tick = [handOver = handOver_] {
         handOver->pending.store(false);
         if (TMaintimer* owner = handOver->owner) platform::RunGuarded("timer tick", [owner] { owner->Tick(); });
     };
+    std::unique_lock lock(mutex_);
     while (!stop.stop_requested()) {
-        {
-            std::unique_lock lock(mutex_);
-            if (suspended_) {
-                parked_ = true;
-                wake_.wait(lock, stop, [this] { return !suspended_; });
-                parked_ = false;
-                if (stop.stop_requested()) break;
-                next = monotonicNs();
-            }
+        if (suspended_) {
+            parked_ = true;
+            planned_ = 0;
+            wake_.wait(lock, stop, [this] { return !suspended_; });
+            parked_ = false;
+            continue;
         }
-        // Periods missed while the main thread was busy merge into the one tick below.
-        next += period;
-        const std::int64_t now = monotonicNs();
-        if (next <= now) next = now + period;
-        const timespec until = toTimespec(next);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        // Never sooner than one period after the last tick: late ticks merge, and a timer
+        // that is always due costs one tick a period, as it always did.
+        const std::int64_t target = followSchedule_ ? std::max(due_, lastTick + period) : lastTick + period;
+        planned_ = target;
+        const std::uint64_t seen = changes_;
+        const auto changed = [&] { return changes_ != seen || suspended_; };
+        if (target == kNever) {
+            wake_.wait(lock, stop, changed);
+            continue;
         }
+        const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(target)};
+        if (wake_.wait_until(lock, stop, until, changed)) continue;  // a new schedule
         if (stop.stop_requested()) break;
-        if (Suspended()) continue;
+        const std::int64_t now = monotonicNs();
+        if (now < target) continue;
+        lastTick = now;
+        lock.unlock();
         if (!handOver_->pending.exchange(true)) loop_.Post(tick);
+        lock.lock();
     }
 }

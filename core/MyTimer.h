@@ -103,6 +103,9 @@ protected:
 private:
     friend class TMaintimer;
     void Tick(std::int64_t now);
+    // The first clock reading at which a tick would call a handler (for a timer without one:
+    // the next interval after now, when one may have been set meanwhile).
+    std::int64_t NextDue(std::int64_t now) const;
     // Whether the timer's turn in a tick is under way (its handler may be waiting in a
     // nested loop); a nested tick passes it over.
     bool running_ = false;
@@ -118,15 +121,19 @@ private:
     std::int64_t startTime_ = 0;
 };
 
-// The worker that turns a periodic 3 ms wake-up into ticks on the main loop. At most one
-// tick waits for the main thread at a time: while it is busy, further periods merge into
+// The worker that posts ticks to the main loop, at most one every 3 ms. Following the
+// schedule it sleeps until the earliest enabled timer is due and wakes at once when the
+// schedule changes, so an idle program with a slow timer wakes only when that timer fires;
+// without one (a clock the worker cannot read in real time) it ticks every 3 ms. At most one
+// tick waits for the main thread at a time: while it is busy, further wake-ups merge into
 // that pending one. The worker does not wait for a tick to finish, so a handler that waits
 // in a nested loop (a modal box) still gets ticks for the other timers. Starts suspended.
 class TTimerThread {
 public:
     static constexpr std::chrono::nanoseconds kPeriod = std::chrono::milliseconds(3);
+    static constexpr std::int64_t kNever = INT64_MAX;
 
-    TTimerThread(TMaintimer& owner, platform::EventLoop& loop);
+    TTimerThread(TMaintimer& owner, platform::EventLoop& loop, bool followSchedule);
     // Clears the owner (a tick still queued then does nothing), stops the worker and waits
     // for it. Not from inside a tick.
     ~TTimerThread();
@@ -137,6 +144,12 @@ public:
     void Resume();
     bool Suspended() const;  // as last requested
     bool Parked() const;     // the worker is actually waiting to be resumed
+    // The earliest timer is due at this CLOCK_MONOTONIC reading in nanoseconds (kNever: no
+    // timer can fire until the schedule changes).
+    void WakeAt(std::int64_t monotonicNs);
+    // When the worker, as it last planned, posts its next tick: kNever while it waits for a
+    // change, 0 while it is parked or has not planned yet.
+    std::int64_t PlannedWake() const;
 
 private:
     struct HandOver;  // shared with the queued tick, which may outlive the thread object
@@ -144,10 +157,14 @@ private:
 
     std::shared_ptr<HandOver> handOver_;
     platform::EventLoop& loop_;
+    const bool followSchedule_;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     bool suspended_ = true;
     bool parked_ = false;
+    std::int64_t due_ = 0;  // ticks at once until the first schedule comes
+    std::uint64_t changes_ = 0;
+    std::int64_t planned_ = 0;
     std::jthread worker_;
 };
 
@@ -174,6 +191,10 @@ public:
     // over every timer whose turn is still under way.
     void Tick();
 
+    // The first clock reading at which a tick would call a handler of a timer that may run
+    // now, or TTimerThread::kNever. The worker sleeps until then.
+    std::int64_t NextDue() const;
+
     std::size_t Count() const { return timers_.size(); }
     TMyTimer* Item(std::size_t index) const { return timers_.at(index); }
     // Whether a tick is under way; Depth counts the nested ones too.
@@ -181,6 +202,9 @@ public:
     std::size_t Depth() const { return running_.size(); }
     platform::Clock& Clock() const { return clock_; }
     TTimerThread* Thread() const { return thread_.get(); }  // none when ticked by hand
+
+    // Tells the worker when the schedule is next due; called whenever it may have changed.
+    void Reschedule();
 
 private:
     bool MayRun(const TMyTimer& timer) const;

@@ -472,6 +472,89 @@ TEST_F(MyTimerTest, TimerThreadRunsOnlyWhileATimerIsEnabled) {
     ASSERT_TRUE(pumpMainLoopUntil([&] { return thread->Parked(); }));
 }
 
+TEST_F(MyTimerTest, ScheduleIsDueAtTheFirstReadingThatCallsAHandler) {
+    // The worker sleeps until the schedule is due; a reading one tick too late would make
+    // a timer miss its turn, one too early would only cost a wake-up. Each case checks the
+    // reading just before (no call) and the reading itself (the call).
+    struct Case {
+        const char* name;
+        std::int32_t firstDelay;
+        bool count;
+    };
+    const Case cases[] = {
+        {"OnTimer", 0, false},
+        {"OnTimerCount", 0, true},
+        {"OnTimer after a first delay", 500, false},
+        {"OnTimerCount after a first delay", 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMyTimer* t = make(100);
+        int called = 0;
+        if (c.count)
+            t->OnTimerCount = [&](TMyTimer*, std::int32_t n) { called += n; };
+        else
+            t->OnTimer = [&](TMyTimer*) { ++called; };
+        t->SetFirstDelay(c.firstDelay);
+        t->SetEnabled(true);
+        for (int call = 1; call <= 2; ++call) {
+            const std::int64_t due = MainTimer().NextDue();
+            ASSERT_GT(due, clock.Counter());
+            clock.Set(due - 1);
+            tick();
+            EXPECT_EQ(called, call - 1) << "call " << call;
+            clock.Set(due);
+            tick();
+            EXPECT_EQ(called, call) << "call " << call;
+        }
+        t->SetEnabled(false);
+        EXPECT_EQ(MainTimer().NextDue(), TTimerThread::kNever);
+    }
+}
+
+TEST_F(MyTimerTest, ScheduleSkipsATimerWhoseHandlerWaitsAndOneWithoutHandler) {
+    TMyTimer* waiting = make(100);
+    TMyTimer* other = counting(300, "other");
+    TMyTimer* bare = make(50);  // no handler: looked at once an interval, not at every tick
+    std::int64_t dueInside = 0;
+    waiting->OnTimer = [&](TMyTimer*) { dueInside = MainTimer().NextDue(); };
+    const std::int64_t start = clock.Counter();
+    waiting->SetEnabled(true);
+    other->SetEnabled(true);
+    bare->SetEnabled(true);
+    const std::int64_t ms = TimerFrequency() / 1000;
+    EXPECT_EQ(MainTimer().NextDue(), start + 50 * ms + 1);
+    clock.Set(start + 120 * ms);
+    tick();
+    // Inside its handler the waiting timer is passed over; the bare one looks again after
+    // its next interval.
+    EXPECT_EQ(dueInside, start + 150 * ms + 1);
+    EXPECT_EQ(MainTimer().NextDue(), start + 150 * ms + 1);
+    bare->SetEnabled(false);
+    EXPECT_EQ(MainTimer().NextDue(), start + 200 * ms + 1);  // the waiting timer's next turn
+}
+
+TEST_F(MyTimerTest, TimerThreadSleepsUntilTheEarliestTimerIsDue) {
+    // With any timer enabled the worker used to post a tick every 3 ms, some 330 wake-ups
+    // of the main thread a second for a program that only keeps a slow keep-alive.
+    ResetMainTimer();
+    TTimerThread* thread = MainTimer().Thread();
+    ASSERT_NE(thread, nullptr);
+    TMyTimer* slow = counting(60000, "slow");
+    slow->SetEnabled(true);
+    ASSERT_TRUE(pumpMainLoopUntil([&] { return thread->PlannedWake() == MainTimer().NextDue(); }));
+    const std::int64_t slowDue = thread->PlannedWake();
+    EXPECT_GT(slowDue, platform::SystemClock().Counter() + std::int64_t(59) * 1000000000);
+
+    TMyTimer* fast = counting(20, "fast");
+    fast->SetEnabled(true);  // the worker wakes at once to plan for it
+    ASSERT_TRUE(pumpMainLoopUntil([&] { return calls("fast") >= 3; }));
+    EXPECT_LT(thread->PlannedWake(), slowDue);
+    fast->SetEnabled(false);
+    ASSERT_TRUE(pumpMainLoopUntil([&] { return thread->PlannedWake() == slowDue; }));
+    EXPECT_EQ(calls("slow"), 0);
+}
+
 TEST_F(MyTimerTest, RealTimerThreadDrivesATimerOnTheMainLoop) {
     ResetMainTimer();
     TMyTimer* t = make(5);
