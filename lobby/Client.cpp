@@ -639,6 +639,7 @@ bool TClient::FramingError(const std::string& error, const std::string& frame) {
 
 bool TClient::ProcessInput() {
     processing_ = true;
+    std::string text;  // one for the whole loop: small messages then cost no allocation each
     while (state_ != Closed && receive_.Remaining() > 0) {
         if (state_ == ResumeRequested && resumeAt_ >= 0) break;  // the reply must be cut out first
         // Handlers that wait in nested loops can keep this loop going for a long time; the
@@ -648,7 +649,6 @@ bool TClient::ProcessInput() {
             receive_.SetPosition(0);
             receive_.Delete(handled);
         }
-        std::string text;
         std::string error;
         const std::int32_t at = receive_.GetPosition();
         FrameStatus status;

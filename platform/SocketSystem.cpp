@@ -27,9 +27,11 @@ struct Record {
     unsigned selected = 0;     // SocketEvent mask asked for
     bool connecting = false;
     bool connected = false;
-    bool readPending = false;  // a read event went out and no Receive followed yet
-    bool writeArmed = false;   // a Send fell short; report when the socket drains
+    bool readPending = false;     // a read event went out and no Receive followed yet
+    bool readUnanswered = false;  // ... and its handler returned without one
+    bool writeArmed = false;      // a Send fell short; report when the socket drains
     bool closeReported = false;
+    std::size_t queued = 0;       // events posted to the loop and not yet delivered
 };
 
 // Connect failures that a non-blocking connect may report at once although they belong to
@@ -63,19 +65,39 @@ struct SocketSystem::Impl : std::enable_shared_from_this<Impl> {
         if (!r || !(r->selected & event)) return;
         std::weak_ptr<Impl> weak = weak_from_this();
         ++queued;
+        ++r->queued;
         loop.Post([weak, id, event, error] {
             const std::shared_ptr<Impl> self = weak.lock();
             if (!self) return;
             --self->queued;
-            if (!self->find(id)) return;
-            self->sink.SocketEventArrived(id, event, error);
+            Record* record = self->find(id);
+            if (!record) return;
+            --record->queued;
+            self->deliver(id, event, error);
         });
     }
 
+    // Hands one event to the sink. A read event whose handler did not receive leaves the
+    // socket unpolled for reading until it does: the data stay where they are, and a
+    // level-triggered poll must not spin on them meanwhile.
+    void deliver(SocketId id, SocketEvent event, int error) {
+        const std::shared_ptr<Impl> keep = shared_from_this();  // the sink may drop the system
+        sink.SocketEventArrived(id, event, error);
+        if (event != SocketRead) return;
+        Record* r = find(id);
+        if (!r || !r->readPending) return;
+        r->readUnanswered = true;
+        rewatch(id, *r);
+    }
+
+    // The read watch stays in place from one read event to the next: it is taken away only
+    // while a delivered read waits for its receive, and the event itself goes to the sink
+    // from the watch's own callback (unless events queued before it must arrive first),
+    // without a second trip round the loop.
     void rewatch(SocketId id, Record& r) {
         unsigned want = 0;
         if (r.connecting || r.writeArmed) want |= IoWritable;
-        if (r.connected && !r.readPending && !r.closeReported && (r.selected & (SocketRead | SocketClose)))
+        if (r.connected && !r.readUnanswered && !r.closeReported && (r.selected & (SocketRead | SocketClose)))
             want |= IoReadable;
         if (want == r.watched) return;
         r.watched = want;
@@ -109,18 +131,17 @@ struct SocketSystem::Impl : std::enable_shared_from_this<Impl> {
             r->writeArmed = false;
             post(id, SocketWrite, 0);
         }
+        bool readable = false;
         if (r->connected && !r->readPending && !r->closeReported &&
             (conditions & (IoReadable | IoHangUp | IoError))) {
             int available = 0;
             if (::ioctl(r->fd, FIONREAD, &available) == 0 && available > 0) {
-                r->readPending = true;
-                post(id, SocketRead, 0);
+                readable = true;
             } else {
                 char byte;
                 const ssize_t n = ::recv(r->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
                 if (n > 0) {
-                    r->readPending = true;
-                    post(id, SocketRead, 0);
+                    readable = true;
                 } else if (n == 0) {
                     r->closeReported = true;
                     post(id, SocketClose, 0);
@@ -131,6 +152,19 @@ struct SocketSystem::Impl : std::enable_shared_from_this<Impl> {
             }
         }
         rewatch(id, *r);
+        if (!readable) return;
+        r->readPending = true;
+        if (!(r->selected & SocketRead)) {
+            // Nobody takes read events: the data wait for a receive, unpolled.
+            r->readUnanswered = true;
+            rewatch(id, *r);
+            return;
+        }
+        if (r->queued > 0) {
+            post(id, SocketRead, 0);  // behind the events that came first
+        } else {
+            deliver(id, SocketRead, 0);
+        }
     }
 
     void close(SocketId id) {
@@ -297,7 +331,10 @@ long SocketSystem::Receive(SocketId id, void* buffer, std::size_t size, int& err
     } while (n < 0 && errno == EINTR);
     error = n < 0 ? errno : 0;
     r->readPending = false;
-    impl_->rewatch(id, *r);
+    if (r->readUnanswered) {
+        r->readUnanswered = false;
+        impl_->rewatch(id, *r);
+    }
     return static_cast<long>(n);
 }
 

@@ -7,12 +7,15 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -148,6 +151,7 @@ TEST_F(SocketSystemTest, OneReadEventUntilTheNextReceive) {
     ASSERT_TRUE(test::PumpUntil([&] { return sockets.Available(id) == 6; }));
     test::PumpPending();
     EXPECT_EQ(sink.count(SocketRead), 1) << "more data without a receive brings no second event";
+    EXPECT_FALSE(MainLoop().PumpOnce(false)) << "the loop spins on data nobody receives";
 
     char two[2];
     int error = 0;
@@ -156,6 +160,27 @@ TEST_F(SocketSystemTest, OneReadEventUntilTheNextReceive) {
     EXPECT_EQ(receiveAll(id), "cdef");
     test::PumpPending();
     EXPECT_EQ(sink.count(SocketRead), 2);
+}
+
+TEST_F(SocketSystemTest, ReadEventGoesOutFromTheLoopStepThatSawTheData) {
+    // A read used to be posted back to the loop from the watch, and to cost a second step
+    // and a change of the watch at every read; small messages went at half the speed of a
+    // plain socket loop.
+    Listener listener;
+    const SocketId id = connected(listener);
+    test::PumpPending();
+    for (const char* data : {"abc", "defg"}) {
+        SCOPED_TRACE(data);
+        const std::size_t before = static_cast<std::size_t>(sink.count(SocketRead));
+        listener.write(data);
+        // Waits for the kernel, not the loop: the loop's first step is what is measured.
+        for (int i = 0; i < 30000 && sockets.Available(id) < std::strlen(data); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(sockets.Available(id), std::strlen(data));
+        EXPECT_TRUE(MainLoop().PumpOnce(false));
+        EXPECT_EQ(static_cast<std::size_t>(sink.count(SocketRead)), before + 1);
+        EXPECT_EQ(receiveAll(id), data);
+    }
 }
 
 TEST_F(SocketSystemTest, CloseIsReportedOnlyAfterTheLastDataWasRead) {
@@ -217,8 +242,8 @@ TEST_F(SocketSystemTest, CloseDropsQueuedEventsAndIdsAreNeverReused) {
     const SocketId first = connected(listener);
     test::PumpPending();
     sink.events.clear();
-    listener.write("for the old socket");
-    // Run the loop one step at a time until the read event is queued but not yet delivered.
+    listener.closePeer();
+    // Run the loop one step at a time until the close event is queued but not yet delivered.
     ASSERT_TRUE(test::PumpUntil([&] {
         if (sockets.QueuedEvents() > 0) return true;
         MainLoop().PumpOnce(false);
