@@ -494,11 +494,11 @@ bool TClient::ReadAndProcess() {
     if (state_ != Handshake && state_ != Connected && state_ != ResumeRequested) return false;
     // Bytes read inside a handler's nested wait only wait in the buffer; past this much they
     // wait in the socket instead, and the server's sends wait with them.
-    if (processing_ && receive_.GetSize() > kReceiveHoldBytes) {
+    if (processing_ && receive_.GetSize() > receiveHold_) {
         readHeld_ = true;
         return false;
     }
-    const std::int32_t available = std::min(socket_->AvailableBytes(), kLargestRead);
+    const std::int32_t available = std::min(socket_->AvailableBytes(), largestRead_);
     const std::int32_t before = receive_.GetSize();
     std::int32_t got = 0;
     if (available > 0) {

@@ -144,6 +144,12 @@ public:
     // A read event was left unanswered while a message is being handled and the receive
     // buffer is full; the read follows once the handling is done.
     bool ReadHeld() const { return readHeld_; }
+    // The hold and the largest single read; tests make them small so that a flood which
+    // shows the hold stays small.
+    void SetReadLimits(std::int32_t holdBytes, std::int32_t largestRead) {
+        receiveHold_ = holdBytes;
+        largestRead_ = largestRead;
+    }
     // The send buffer, acknowledged bytes first, its cursor at the first unsent byte.
     const TMymem& SendBuffer() const { return send_; }
 
@@ -194,6 +200,8 @@ private:
     bool acknowledged_ = false;
     bool processing_ = false;
     bool readHeld_ = false;
+    std::int32_t receiveHold_ = kReceiveHoldBytes;
+    std::int32_t largestRead_ = kLargestRead;
     bool unacknowledgedReported_ = false;
     std::int32_t reconnectCount_ = 0;
     std::string host_;

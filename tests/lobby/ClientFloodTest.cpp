@@ -76,34 +76,45 @@ using TClientFlood = ClientFixture;
 
 TEST_F(TClientFlood, ReadingStopsWhileAHandlerWaitsAndGoesOnAfterIt) {
     // The first message's handler waits in a nested loop (a box opened from a lobby
-    // message) while the server sends 30 MB more. The connection used to read it all into
-    // its buffer during the wait; now it leaves what lies beyond its hold in the socket,
-    // where TCP makes the server wait, and reads on once the handler has returned.
-    const std::string body = pattern(30000, 11);
-    constexpr int kCount = 1000;
+    // message) while the server sends on. The connection used to read it all into its
+    // buffer during the wait; now it leaves what lies beyond its hold in the socket, where
+    // TCP makes the server wait, and reads on once the handler has returned. Small limits
+    // keep the flood small: four times what the buffer may hold.
+    constexpr std::int32_t kHold = 64 * 1024;
+    constexpr std::int32_t kRead = 16 * 1024;
+    const std::string body = pattern(3000, 11);
+    constexpr int kCount = 4 * (kHold + kRead) / 3000;
     std::string flood = framed("Afirst");
     for (int i = 0; i < kCount; ++i) flood += framed(body);
     FloodPeer peer(flood);
     makeClient(peer.port());
     client->SetAcknowledged(false);
+    client->SetReadLimits(kHold, kRead);
     platform::EventLoop& loop = platform::MainLoop();
     std::int32_t heldInBuffer = -1;
     bool heldBack = false;
     onMessage = [&](const std::string& m) {
         if (m != "Afirst") return;
-        ASSERT_TRUE(waitFor([&] {
-            if (client->ReceivedTotal() >= flood.size()) return true;  // took it all in
-            // Bytes wait in the socket and nothing of the loop reads them.
-            return client->Socket()->AvailableBytes() > 0 && !loop.PumpOnce(false);
-        }));
+        // Blocking pumps: each ends when something happens, so nothing here depends on how
+        // fast the machine is. Done when the client took it all in (the fault) or bytes
+        // wait in the socket while nothing of the loop reads them (the hold).
+        for (;;) {
+            if (client->ReceivedTotal() >= flood.size()) break;
+            if (client->Socket()->AvailableBytes() == 0) {
+                loop.PumpOnce(true);  // more is on its way
+                continue;
+            }
+            if (!loop.PumpOnce(false)) break;
+        }
         heldInBuffer = client->UnreadBytes();
         heldBack = client->ReceivedTotal() < flood.size();
     };
     client->Open(true, false);
-    ASSERT_TRUE(waitFor([&] { return messages.size() == kCount + 1; })) << messages.size();
+    while (messages.size() < kCount + 1 && count("error") == 0 && count("disconnected") == 0) loop.PumpOnce(true);
+    ASSERT_EQ(messages.size(), kCount + 1u);
     EXPECT_TRUE(heldBack);
     EXPECT_GT(heldInBuffer, 0);
-    EXPECT_LE(heldInBuffer, kReceiveHoldBytes + kLargestRead);
+    EXPECT_LE(heldInBuffer, kHold + kRead);
     EXPECT_FALSE(client->ReadHeld());
     EXPECT_EQ(client->ReceivedTotal(), flood.size());
     EXPECT_TRUE(std::all_of(messages.begin() + 1, messages.end(), [&](const std::string& m) { return m == body; }));
