@@ -49,6 +49,8 @@ KernelSet scalarKernels();
 // AVX2 bodies with the scalar kernels for the ragged row ends. Only valid on a CPU
 // that supports AVX2 (see selectKernels).
 KernelSet avx2Kernels();
+// SSE2 bodies, the same way; every x86-64 CPU has SSE2.
+KernelSet sse2Kernels();
 // The fastest set this CPU runs, or the scalar one when allowSimd is false.
 KernelSet selectKernels(bool allowSimd);
 

@@ -53,24 +53,32 @@ void expectSamePixels(const Image& expected, const Image& actual) {
         }
 }
 
-bool haveAvx2() { return __builtin_cpu_supports("avx2"); }
+// The SIMD sets this CPU runs; SSE2 is there on every x86-64 CPU.
+std::vector<KernelSet> simdSets() {
+    std::vector<KernelSet> sets;
+    if (__builtin_cpu_supports("avx2")) sets.push_back(avx2Kernels());
+    if (__builtin_cpu_supports("sse2")) sets.push_back(sse2Kernels());
+    return sets;
+}
 
-// Runs one kernel of both sets on copies of the same start and compares them.
+// Runs one kernel of the scalar set and of each SIMD set on copies of the same start and
+// compares them.
 template <class Run>
 void compareSets(Run run) {
-    if (!haveAvx2()) GTEST_SKIP() << "CPU lacks AVX2";
     const KernelSet scalar = scalarKernels();
-    const KernelSet simd = avx2Kernels();
-    std::mt19937 rng(20240601);
-    for (const Case c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " pad " << c.pad);
-        const Image src = randomImage(rng, c);
-        const auto levels = randomLevels(rng, c, c.w + c.pad);
-        Image expected = randomImage(rng, c);
-        Image actual = expected;
-        run(scalar, expected, src, levels);
-        run(simd, actual, src, levels);
-        expectSamePixels(expected, actual);
+    for (const KernelSet& simd : simdSets()) {
+        SCOPED_TRACE(simd.name);
+        std::mt19937 rng(20240601);
+        for (const Case c : kCases) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " pad " << c.pad);
+            const Image src = randomImage(rng, c);
+            const auto levels = randomLevels(rng, c, c.w + c.pad);
+            Image expected = randomImage(rng, c);
+            Image actual = expected;
+            run(scalar, expected, src, levels);
+            run(simd, actual, src, levels);
+            expectSamePixels(expected, actual);
+        }
     }
 }
 
@@ -78,7 +86,7 @@ LevelRows levelRows(const std::vector<std::uint8_t>& m, int stride) { return {m.
 
 }  // namespace
 
-TEST(BlendKernels, KeyedKernelsOfBothSetsAgree) {
+TEST(BlendKernels, KeyedKernelsOfEverySetAgree) {
     compareSets([](const KernelSet& k, Image& d, const Image& s, const auto&) { k.keyed(d.rows(), s.crows(), d.w, d.h); });
     compareSets([](const KernelSet& k, Image& d, const Image& s, const auto&) {
         k.keyedOntoOpaque(d.rows(), s.crows(), d.w, d.h);
@@ -92,7 +100,7 @@ TEST(BlendKernels, KeyedKernelsOfBothSetsAgree) {
     compareSets([](const KernelSet& k, Image& d, const Image& s, const auto&) { k.copy(d.rows(), s.crows(), d.w, d.h); });
 }
 
-TEST(BlendKernels, ConstantBlendOfBothSetsAgreesAtEveryLevel) {
+TEST(BlendKernels, ConstantBlendOfEverySetAgreesAtEveryLevel) {
     for (int level = -1; level <= 33; ++level) {
         SCOPED_TRACE(testing::Message() << "level " << level);
         compareSets([level](const KernelSet& k, Image& d, const Image& s, const auto&) {
@@ -104,7 +112,7 @@ TEST(BlendKernels, ConstantBlendOfBothSetsAgreesAtEveryLevel) {
     }
 }
 
-TEST(BlendKernels, MaskBlendOfBothSetsAgrees) {
+TEST(BlendKernels, MaskBlendOfEverySetAgrees) {
     compareSets([](const KernelSet& k, Image& d, const Image& s, const std::vector<std::uint8_t>& m) {
         k.maskBlend(d.rows(), s.crows(), levelRows(m, s.stride), d.w, d.h);
     });
