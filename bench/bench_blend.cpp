@@ -1,12 +1,12 @@
 // The blend and mask kernels on a 1024x768 back buffer beside pixman's OVER of the same
 // size, in one run; the closing table gives each kernel's speed relative to pixman.
+#include "bench/RatioTable.h"
 #include "gfx/kernels/BlendKernels.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,7 +41,9 @@ void setRate(benchmark::State& state) {
         benchmark::Counter(double(kW) * kH * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-KernelSet kernelsNamed(const std::string& name) { return name == "avx2" ? avx2Kernels() : scalarKernels(); }
+KernelSet kernelsNamed(const std::string& name) {
+    return name == "avx2" ? avx2Kernels() : name == "sse2" ? sse2Kernels() : scalarKernels();
+}
 
 void BM_Blend(benchmark::State& state, const std::string& set) {
     if (set == "avx2" && !__builtin_cpu_supports("avx2")) {
@@ -102,48 +104,28 @@ void BM_PixmanOver(benchmark::State& state, bool withMask) {
 }
 
 BENCHMARK_CAPTURE(BM_Blend, scalar, std::string("scalar"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Blend, sse2, std::string("sse2"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Blend, avx2, std::string("avx2"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PixmanOver, image, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Mask, scalar, std::string("scalar"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Mask, sse2, std::string("sse2"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Mask, avx2, std::string("avx2"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PixmanOver, a8_mask, true)->Unit(benchmark::kMicrosecond);
-
-// Collects each run's rate so the ratios to pixman can follow the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const auto it = r.counters.find("Mpixel/s");
-            if (it != r.counters.end() && !r.error_occurred) rates_[r.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        const auto ratio = [&](const char* ours, const char* theirs) {
-            const auto a = rates_.find(ours), b = rates_.find(theirs);
-            if (a == rates_.end() || b == rates_.end() || b->second <= 0) return;
-            std::printf("%-28s %9.1f Mpixel/s  %-26s %9.1f Mpixel/s  ratio %.2f\n", ours, a->second, theirs,
-                        b->second, a->second / b->second);
-        };
-        std::printf("\n");
-        ratio("BM_Blend/scalar", "BM_PixmanOver/image");
-        ratio("BM_Blend/avx2", "BM_PixmanOver/image");
-        ratio("BM_Mask/scalar", "BM_PixmanOver/a8_mask");
-        ratio("BM_Mask/avx2", "BM_PixmanOver/a8_mask");
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    RatioReporter reporter("Mpixel/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    std::printf("\n");
+    reporter.PrintRatio("BM_Blend/scalar", "BM_PixmanOver/image");
+    reporter.PrintRatio("BM_Blend/sse2", "BM_PixmanOver/image");
+    reporter.PrintRatio("BM_Blend/avx2", "BM_PixmanOver/image");
+    reporter.PrintRatio("BM_Mask/scalar", "BM_PixmanOver/a8_mask");
+    reporter.PrintRatio("BM_Mask/sse2", "BM_PixmanOver/a8_mask");
+    reporter.PrintRatio("BM_Mask/avx2", "BM_PixmanOver/a8_mask");
     benchmark::Shutdown();
     return 0;
 }

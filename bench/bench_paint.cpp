@@ -1,5 +1,6 @@
 // The painter's repaint of a 1024x768 window with a few dozen elements of every drawing
 // mode, whole and in a small dirty area, beside a plain memcpy of the back buffer.
+#include "bench/RatioTable.h"
 #include "core/MyTimer.h"
 #include "gfx/MyGfx.h"
 #include "platform/Clock.h"
@@ -9,7 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -100,39 +100,16 @@ BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmallRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyBackBuffer)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const auto it = r.counters.find("Mpixel/s");
-            if (it != r.counters.end() && !r.error_occurred) rates_[r.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        const auto ratio = [&](const char* ours, const char* theirs) {
-            const auto a = rates_.find(ours), b = rates_.find(theirs);
-            if (a == rates_.end() || b == rates_.end() || b->second <= 0) return;
-            std::printf("%-22s %9.1f Mpixel/s  %-20s %9.1f Mpixel/s  ratio %.3f\n", ours, a->second, theirs, b->second,
-                        a->second / b->second);
-        };
-        std::printf("\n");
-        ratio("BM_FullRepaint", "BM_MemcpyBackBuffer");
-        ratio("BM_SmallRepaint", "BM_MemcpyBackBuffer");
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    RatioReporter reporter("Mpixel/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    std::printf("\n");
+    reporter.PrintRatio("BM_FullRepaint", "BM_MemcpyBackBuffer", 3);
+    reporter.PrintRatio("BM_SmallRepaint", "BM_MemcpyBackBuffer", 3);
     benchmark::Shutdown();
     return 0;
 }
