@@ -8,6 +8,7 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
+#include "lobby/GamePreview.h"
 #include "lobby/Games.h"
 #include "platform/EventLoop.h"
 #include "tests/games/dice/DiceFixture.h"
@@ -73,7 +74,7 @@ protected:
     void Answer() {
         {
             armed_ = false;
-            TMsgform* box = game && hall->ActiveGame == game ? game->Screen->CurrentMsgform : nullptr;
+            TMsgform* box = game && (hall->ActiveGame == game || watching) ? game->Screen->CurrentMsgform : nullptr;
             if (!box) return;
             boxes.push_back(box->Text()->Text());
             if (OnBox) OnBox();
@@ -139,6 +140,8 @@ protected:
     std::vector<std::string> boxes;
     std::deque<std::uint8_t> answers;
     std::function<void()> OnBox;
+    // The game is a watched one, never the hall's active game.
+    bool watching = false;
 
 private:
     bool armed_ = false;
@@ -444,4 +447,58 @@ TEST_F(YatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     EXPECT_TRUE(compared);
     EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
     EXPECT_EQ(1u, boxes.size());
+}
+
+TEST_F(YatzyWindow, GivingUpAsksFirstAndTheButtonComesBackWithTheNextRound) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    Feed(dm::BuildTurn(1));
+    TakeSent();
+    answers = {mbNo};
+    Click(game->GiveUpButton);
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_TRUE(game->MyTurn);
+    answers = {mbYes};
+    Click(game->GiveUpButton);
+    EXPECT_EQ((std::vector<std::string>{dm::BuildGiveUp()}), TakeSent());
+    EXPECT_FALSE(game->MyTurn);
+    EXPECT_FALSE(game->GiveUpButton->IsShowing());
+    EXPECT_FALSE(game->RollButton->IsShowing());
+    EXPECT_FALSE(game->Countdown->Visible());
+    EXPECT_EQ(GetLangText("", "4_Giveup"), boxes.back());
+    Feed(dm::BuildRoundWon(2));
+    EXPECT_TRUE(game->GiveUpButton->IsShowing());
+}
+
+// A watched table: the game follows the table's messages on its dice and sheets but has
+// no chat box, plays no turn of its own and never sends.
+TEST_F(YatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
+    TGamePreview preview;
+    preview.Table = 1;
+    hall->Previews.push_back(&preview);
+    watching = true;
+    game = dynamic_cast<TYatzy*>(hall->CreateGame(*hall->FindGame(TYatzy::Number), 2, 1, 1, 3, "", 1));
+    ASSERT_NE(nullptr, game);
+    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    game->Start();
+    EXPECT_EQ(nullptr, game->Chat);
+    EXPECT_EQ(nullptr, game->Countdown);
+    EXPECT_FALSE(game->GiveUpButton->IsShowing());
+    Feed(dm::BuildTurn(1));
+    EXPECT_FALSE(game->MyTurn) << "a watcher is never on turn";
+    Feed(dm::BuildPlayAuto());
+    Run(5000);
+    Feed(dm::BuildRolled());
+    Feed(dm::BuildValue(4, 6));
+    Feed(Score(6, 6));
+    EXPECT_EQ(6, game->DiceValues()[3]);
+    EXPECT_EQ("6", Cell(1, 6));
+    Feed(dm::BuildRoundWon(1));
+    EXPECT_TRUE(game->Seat(1)->Sheet.RowFree(6));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(boxes.empty());
+    game->LeaveGame();
+    game = nullptr;
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(nullptr, preview.Game);
+    hall->Previews.clear();
 }
