@@ -15,6 +15,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -77,6 +78,16 @@ CacheFolder::~CacheFolder() {
     AppFolder = previous_;
     std::error_code ignored;
     fs::remove_all(path_, ignored);
+}
+
+void CopyWindow(const TPaint* painter, TPBitmap& buffer) {
+    const TPBitmap* shown = painter ? painter->BackBufferIfMade() : nullptr;
+    if (!shown) return;
+    const std::int32_t w = std::min(shown->Width(), buffer.Width());
+    const std::int32_t h = std::min(shown->Height(), buffer.Height());
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+            if (const std::uint32_t px = shown->Pixel(x, y)) buffer.ScanLine(y)[x] = px;
 }
 
 bool MouseAt(TMygfx* root, TMouseEventKind kind, TShiftState shift, std::int32_t x, std::int32_t y) {

@@ -28,6 +28,9 @@ constexpr TColor kBackground = 0x00503018;
 
 void WritePng(const fs::path& file, const TPBitmap& buffer);
 std::unique_ptr<TInifile> IniFromPack(const std::string& name);
+// What a window of its own (a game's, the logon's) shows, drawn over the shot's buffer
+// where its pixels are not 0 (outside its shape).
+void CopyWindow(const TPaint* painter, TPBitmap& buffer);
 // Sends one mouse event to the tree under Root; whether an element handled it.
 bool MouseAt(TMygfx* root, TMouseEventKind kind, TShiftState shift, std::int32_t x, std::int32_t y);
 

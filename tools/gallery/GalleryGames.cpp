@@ -29,16 +29,7 @@ void ShotsGameWindow(Gallery& g, const std::string& dataFolder) {
             game->Start();
             g.Windows().paintAll();
         },
-        [&](TPBitmap& buffer) {
-            // The game's window is a window of its own: its pixels go into the shot.
-            const TPBitmap* shown = game ? game->Screen->BackBufferIfMade() : nullptr;
-            if (!shown) return;
-            const std::int32_t w = std::min(shown->Width(), buffer.Width());
-            const std::int32_t h = std::min(shown->Height(), buffer.Height());
-            for (std::int32_t y = 0; y < h; ++y)
-                for (std::int32_t x = 0; x < w; ++x)
-                    if (const std::uint32_t px = shown->Pixel(x, y)) buffer.ScanLine(y)[x] = px;
-        });
+        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
     hall.reset();
     SetExeFolder("");
 }

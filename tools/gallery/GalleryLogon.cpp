@@ -16,17 +16,6 @@ namespace gallery {
 
 namespace {
 
-void copyWindow(TPaint* painter, TPBitmap& buffer) {
-    const TPBitmap* shown = painter->BackBufferIfMade();
-    if (!shown) return;
-    const std::int32_t w = std::min(shown->Width(), buffer.Width());
-    const std::int32_t h = std::min(shown->Height(), buffer.Height());
-    // Pixel 0 lies outside the window's rounded corners.
-    for (std::int32_t y = 0; y < h; ++y)
-        for (std::int32_t x = 0; x < w; ++x)
-            if (const std::uint32_t px = shown->Pixel(x, y)) buffer.ScanLine(y)[x] = px;
-}
-
 // The logon window in one state; Prepare brings it there.
 // Done, when given, runs once the shot is taken.
 void logonShot(Gallery& g, platform::HttpClient& http, const std::string& name,
@@ -43,7 +32,7 @@ void logonShot(Gallery& g, platform::HttpClient& http, const std::string& name,
             g.Windows().paintAll();
         },
         [&](TPBitmap& buffer) {
-            copyWindow(logon->Painter(), buffer);
+            CopyWindow(logon->Painter(), buffer);
             if (done) done();
         });
 }
@@ -83,7 +72,7 @@ void ShotsLogon(Gallery& g) {
             g.Advance(1000);  // the selection bar slides to its row
             g.Windows().paintAll();
         },
-        [&](TPBitmap& buffer) { copyWindow(dialog->Painter(), buffer); });
+        [&](TPBitmap& buffer) { CopyWindow(dialog->Painter(), buffer); });
 }
 
 }  // namespace gallery
