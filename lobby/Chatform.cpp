@@ -9,7 +9,9 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
+#include "lobby/BaseGame.h"
 #include "lobby/Browser.h"
+#include "lobby/Calendar.h"
 #include "lobby/Camera.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyGlobals.h"
@@ -158,7 +160,7 @@ void TChatform::FormCreate() {
     const platform::Rect work = Owner().Windows().workArea();
     SetBounds(work.x + std::max(0, (work.w - Width()) / 2), work.y + std::max(0, (work.h - Height()) / 2), Width(),
               Height());
-    if (LobbyLinks.AttachCalendarPlace) LobbyLinks.AttachCalendarPlace("Chat", Painter);
+    if (Calendar) Calendar->AttachPlace("Chat", Painter);
 
     // 3. Time formats and the zone.
     TimeBias = TimeZoneBias();
@@ -179,7 +181,7 @@ void TChatform::FormCreate() {
     BuildUserIcons();
     CreateUserList(Menu3);
     if (LobbyLinks.BuildHallViews) LobbyLinks.BuildHallViews(*this);
-    AddGameAndGuestIcons(*UserIcons, LobbyLinks.GameTypeCount ? LobbyLinks.GameTypeCount() : 0);
+    AddGameAndGuestIcons(*UserIcons, GameHall ? GameHall->Count() : 0);
     // 12.
     CreateUserStatsFriendsIgnores(Menu3);
     // 13.
@@ -289,9 +291,9 @@ void TChatform::BuildMenuPages() {
     Menu3 = page("menu3");
     Menu4[0] = page("menu4");
     Menu4[1] = page("menu4");
-    if (LobbyLinks.AttachCalendarPlace) {
-        LobbyLinks.AttachCalendarPlace("Preview", Menu2);
-        LobbyLinks.AttachCalendarPlace("Friends", Menu3);
+    if (Calendar) {
+        Calendar->AttachPlace("Preview", Menu2);
+        Calendar->AttachPlace("Friends", Menu3);
     }
     WebBars = std::make_unique<TWebViewBars>(Menu4[0], Menu4[1], [this](TMyObject* sender) { SelectWebPage(sender); });
     OptionButton = new TRollover(Menu3, "Chat", "Option", "Option",
@@ -339,8 +341,16 @@ void TChatform::FreeEverything() {
     if (closeWatch_) FreeObject(closeWatch_);
     closeWatch_ = nullptr;
     CancelPendingExit();
-    FreeObject(BannerTimer);
-    BannerTimer = nullptr;
+    if (Chatform == this) {
+        FreeObject(BannerTimer);
+        BannerTimer = nullptr;
+    }
+    // The calendar's doors go off the surfaces before those go.
+    if (Calendar) {
+        if (Painter) Calendar->DetachPlace("Chat", Painter);
+        if (Menu2) Calendar->DetachPlace("Preview", Menu2);
+        if (Menu3) Calendar->DetachPlace("Friends", Menu3);
+    }
     FreeObject(SymbolChooser);
     SymbolChooser = nullptr;
     // The chat owns the room bar.
@@ -675,7 +685,16 @@ void TChatform::AddErrorInfo(TMyError& error) {
     const std::string mount = storage.mountPoint(folder);
     if (!mount.empty() && mount != "/") error.AddParameter(mount + ": Free", free(folder));
     error.AddParameter("Options", "$" + Hex(static_cast<std::uint32_t>(OptionBits)));
-    if (LobbyLinks.AddPlayingInfo) LobbyLinks.AddPlayingInfo(error);
+    if (const TBaseGame* game = GameHall ? GameHall->ActiveGame : nullptr) {
+        error.AddParameter("Playing.Game", game->GameType ? game->GameType->Name : std::string());
+        if (!game->Level.empty()) error.AddParameter("Playing.Level", game->Level);
+        error.AddParameter("Playing.Matchlength", std::to_string(game->Matchlength));
+        error.AddParameter("Playing.Players", std::to_string(game->Players));
+        error.AddParameter("Playing.PlayerNo", std::to_string(game->PlayerNo));
+        for (std::int32_t seat = 1; seat <= game->Players; ++seat)
+            if (const TBasePlayer* player = game->GetPlayer(seat))
+                error.AddParameter("Playing.Player" + std::to_string(seat), player->Name);
+    }
     if (SystemFacts)
         error.AddSystemInfo(*SystemFacts);
     else

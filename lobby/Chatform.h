@@ -43,24 +43,17 @@ class SystemInfo;
 // handler or a platform callback ends up. Closing it ends the program. The dispatcher fills
 // it from the server's messages. Main thread only.
 
-// What the lobby window asks of the modules built around it: the game hall, the advent
-// calendar, the options window and the dispatcher.
+// What the lobby window asks of the modules built around it: the hall's views, the options
+// window and the dispatcher. (The game registry GameHall and the advent calendar Calendar
+// it uses directly, when the start-up has made them.)
 // Each module fills its part when the program starts, before the window is made; a part
 // left empty is left out of the window, which then still stands on its own.
 struct TLobbyLinks {
-    // The game hall: the number of registered game types, the hall views made on the
-    // menu pages, the opening and closing of the hall page and of the previews.
-    std::function<std::int32_t()> GameTypeCount;
+    // The hall's views made on the menu pages, the opening and closing of the hall page
+    // and of the previews.
     std::function<void(TChatform& form)> BuildHallViews;
     std::function<void(bool open)> HallPage;
     std::function<void(bool open)> HallPreviews;
-    // The running game of my own: its window (none when no game runs), and its facts for
-    // an error record ("Playing.Game" and the rest).
-    std::function<TForm*()> ActiveGameForm;
-    std::function<void(TMyError& error)> AddPlayingInfo;
-
-    // The advent calendar: a place ("Chat", "Preview", "Friends") attached to a surface.
-    std::function<void(const std::string& place, TMygfx* surface)> AttachCalendarPlace;
 
     // The options window.
     std::function<void()> ShowOptions;
@@ -216,7 +209,6 @@ public:
     TRollover* MinimiButton = nullptr;
     TRollover* SymbolButton = nullptr;
     TRollover* OptionButton = nullptr;
-    TMyTimer* BannerTimer = nullptr;
     // Seconds a user's click must wait after the last banner request before it asks
     // again; 0 until the server gives it.
     std::int32_t BannerInterval = 0;

@@ -9,7 +9,9 @@
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
 #include "gfx/MessageUnit.h"
+#include "lobby/BaseGame.h"
 #include "lobby/Client.h"
+#include "lobby/Games.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/MySocket.h"
@@ -77,7 +79,10 @@ void TChatform::ChatKeyDown(TMyedit* sender, std::uint16_t& key, TShiftState shi
             ShowSymbols();
         } else if (alt && !ctrl && (key == vk::Key0 || key == vk::Oem5)) {
             // To the window of the game I am playing.
-            if (TForm* game = LobbyLinks.ActiveGameForm ? LobbyLinks.ActiveGameForm() : nullptr) game->Show();
+            if (TForm* game = GameHall && GameHall->ActiveGame ? GameHall->ActiveGame->Form : nullptr) {
+                game->Show();
+                game->BringToFront();
+            }
         } else if (alt && !ctrl && key >= vk::Key0 + 1 && key <= vk::Key0 + 9) {
             const std::int32_t n = key - vk::Key0;
             // Selecting the tab runs the room switch once, as the program's own choice.

@@ -1,6 +1,9 @@
 #include "lobby/Chatform.h"
 
 #include "core/MyError.h"
+#include "lobby/BaseGame.h"
+#include "lobby/Calendar.h"
+#include "lobby/Games.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/Camera.h"
 #include "lobby/Logon.h"
@@ -21,6 +24,30 @@ namespace {
 using test::ChatformFixture;
 using test::PumpPending;
 
+// The start-up's game registry with the eighteen types and its advent calendar, while a
+// test runs.
+struct HallAndCalendar {
+    HallAndCalendar() {
+        for (std::int32_t n = 1; n <= 18; ++n) hall.Register(n);
+        GameHall = &hall;
+        Calendar = &calendar;
+    }
+    ~HallAndCalendar() {
+        GameHall = nullptr;
+        Calendar = nullptr;
+    }
+    TGames hall;
+    TCalendar calendar;
+};
+
+// A game of my own that draws and hears nothing.
+class TQuietGame : public TBaseGame {
+public:
+    using TBaseGame::TBaseGame;
+    void BuildGameScreen() override {}
+    void HandleNetMessage(std::string&) override {}
+};
+
 std::string Room(std::uint16_t id) { return std::string{char(id & 0xFF), char(id >> 8)}; }
 
 }  // namespace
@@ -28,11 +55,8 @@ std::string Room(std::uint16_t id) { return std::string{char(id & 0xFF), char(id
 // Everything the window is made of comes from the demo layout, in the order the other
 // modules expect to be called in, and the window fits the screen the start-up asks for.
 TEST_F(ChatformFixture, FormCreateBuildsEveryElementFromTheDemoLayout) {
+    HallAndCalendar started;
     std::vector<std::string> calls;
-    LobbyLinks.AttachCalendarPlace = [&](const std::string& place, TMygfx* surface) {
-        calls.push_back("calendar " + place + (surface ? "" : " none"));
-    };
-    LobbyLinks.GameTypeCount = [] { return 18; };
     LobbyLinks.BuildHallViews = [&](TChatform& f) {
         calls.push_back("hall");
         EXPECT_EQ(f.MenuPage, TChatform::PagePreviews) << "the hall is built with page 2 set";
@@ -42,7 +66,12 @@ TEST_F(ChatformFixture, FormCreateBuildsEveryElementFromTheDemoLayout) {
         EXPECT_EQ(UserIcons->FrameCount(), GameIconBase);
     };
     Make();
-    EXPECT_EQ(calls, (std::vector<std::string>{"calendar Chat", "calendar Preview", "calendar Friends", "hall"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"hall"}));
+    // The calendar's places of the lobby: the window, the previews and the people's page.
+    EXPECT_EQ(started.calendar.DaySlot(1).Surface, form->Painter);
+    EXPECT_EQ(started.calendar.DaySlot(9).Surface, form->Menu2);
+    EXPECT_EQ(started.calendar.DaySlot(13).Surface, form->Menu3);
+    EXPECT_EQ(started.calendar.DaySlot(16).Surface, nullptr) << "the options window's place";
     EXPECT_EQ(Chatform, form);
     EXPECT_EQ(LobbyPainter, form->Painter);
     EXPECT_EQ(MyApplication->MainForm, form);
@@ -155,8 +184,8 @@ TEST_F(ChatformFixture, FormCreateBuildsEveryElementFromTheDemoLayout) {
     ASSERT_NE(form->SymbolChooser, nullptr);
     EXPECT_FALSE(form->SymbolChooser->IsShown());
     EXPECT_EQ(form->SymbolChooser->Font()->Name(), "font99");
-    ASSERT_NE(form->BannerTimer, nullptr);
-    EXPECT_FALSE(form->BannerTimer->GetEnabled());
+    ASSERT_NE(BannerTimer, nullptr);
+    EXPECT_FALSE(BannerTimer->GetEnabled());
     EXPECT_EQ(form->ErrorLogPath, scratch / "Errorlog.txt");
     EXPECT_FALSE(form->MessageLog);
     EXPECT_FALSE(SoundEnabled);
@@ -168,6 +197,11 @@ TEST_F(ChatformFixture, FormCreateBuildsEveryElementFromTheDemoLayout) {
     EXPECT_EQ(MailUrl, form->Web.Mailurl);
     EXPECT_TRUE(form->History.empty());
     EXPECT_EQ(form->HistoryIndex, 0);
+
+    // The window's places leave the calendar with it.
+    Free();
+    for (const std::int32_t day : {1, 9, 13}) EXPECT_EQ(started.calendar.DaySlot(day).Surface, nullptr) << day;
+    EXPECT_EQ(BannerTimer, nullptr);
 }
 
 // The first two banners tell the server when a page shows in them and when one is clicked.
@@ -330,8 +364,8 @@ TEST_F(ChatformRooms, UserClicksAskForBannersOncePerIntervalAndProgramSwitchesNe
     EXPECT_EQ(std::count(sent.begin(), sent.end(), banner1), 2);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), banner2), 2);
     // The banner timer asks as well, and counts as a request.
-    form->BannerTimer->SetInterval(60000);
-    form->BannerTimer->SetEnabled(true);
+    BannerTimer->SetInterval(60000);
+    BannerTimer->SetEnabled(true);
     Advance(60000);
     ClickRoom(8);
     sent = ReceivedSoFar();
@@ -364,9 +398,9 @@ TEST_F(ChatformRooms, TheServersBannersShowInTheirSlotsAndSlotTwoRestartsTheRota
     form->SetBannerInterval(In::Bannerinterval{30});
     EXPECT_EQ(form->BannerInterval, 30);
     form->SetBannerRotation(In::BannerTimerinterval{2});
-    EXPECT_EQ(form->BannerTimer->GetInterval(), 120000);
+    EXPECT_EQ(BannerTimer->GetInterval(), 120000);
     form->SetBannerRotation(In::BannerTimerinterval{std::int64_t(1) << 60});
-    EXPECT_EQ(form->BannerTimer->GetInterval(), 24 * 60 * 60000) << "an odd figure stays a day";
+    EXPECT_EQ(BannerTimer->GetInterval(), 24 * 60 * 60000) << "an odd figure stays a day";
     form->SetBannerRotation(In::BannerTimerinterval{2});
 
     for (const std::uint8_t slot : {0, 5}) form->ShowBanner(In::Getbanner{slot, "/nowhere.php"});
@@ -378,13 +412,13 @@ TEST_F(ChatformRooms, TheServersBannersShowInTheirSlotsAndSlotTwoRestartsTheRota
         EXPECT_TRUE(form->Banners[slot - 1u]->Wanted());
     }
     EXPECT_FALSE(form->LastBannerRequest) << "only slot 2 counts";
-    EXPECT_FALSE(form->BannerTimer->GetEnabled());
+    EXPECT_FALSE(BannerTimer->GetEnabled());
 
     Advance(1000);
     form->ShowBanner(In::Getbanner{2, "/banner2.php"});
     EXPECT_TRUE(form->Banners[1]->Wanted());
     EXPECT_EQ(form->LastBannerRequest, GetMilliseconds());
-    ASSERT_TRUE(form->BannerTimer->GetEnabled());
+    ASSERT_TRUE(BannerTimer->GetEnabled());
     ClickRoom(7);
     // The rotation counts from the new banner: a minute later it has not asked yet.
     Advance(60000);
@@ -578,11 +612,19 @@ TEST_F(ChatformFixture, HandleErrorLogsAndShowsOneBoxOnTheWindowOnTheScreen) {
 // with the free space of the root and of the folder's own file system, the options, the
 // game in play, the machine and the client's language and depth.
 TEST_F(ChatformFixture, ErrorRecordsCarryTheClientsFactsInOrder) {
-    LobbyLinks.AddPlayingInfo = [](TMyError& e) {
-        e.AddParameter("Playing.Game", "Yatzy");
-        e.AddParameter("Playing.Player1", "Alice");
-    };
     Make();
+    // My own game of Yatzy at level "Pro" to 3, the second of two seats.
+    std::filesystem::copy_file(TAV_BINARY_DIR "/data/Data4.pac", scratch / "Data4.pac");
+    HallAndCalendar started;
+    TGame& yatzy = *started.hall.FindGame(4);
+    yatzy.Name = "Yatzy";
+    yatzy.GameClass = MakeGame<TQuietGame>;
+    yatzy.PlayerClass = MakePlayer<TBasePlayer>;
+    yatzy.MaxPlayers = 2;
+    TBaseGame* game = started.hall.CreateGame(yatzy, 2, 2, 7, 3, "Pro", 0);
+    ASSERT_NE(game, nullptr);
+    game->GetPlayer(1)->Name = "Alice";
+    game->GetPlayer(2)->Name = "Bob";
     OptionBits = 0x2A;
     LanguageCode = "en";
     ErrorLines = {"Ontimer event: 1234"};
@@ -601,7 +643,8 @@ TEST_F(ChatformFixture, ErrorRecordsCarryTheClientsFactsInOrder) {
         std::vector<std::string> names = error.ParameterNames();
         std::vector<std::string> expected{"Createoffset", "Clienttime", "Path"};
         expected.insert(expected.end(), c.free.begin(), c.free.end());
-        for (const char* name : {"Options", "Playing.Game", "Playing.Player1", "System.Graphicscard0", "Screen.Width",
+        for (const char* name : {"Options", "Playing.Game", "Playing.Level", "Playing.Matchlength", "Playing.Players",
+                                 "Playing.PlayerNo", "Playing.Player1", "Playing.Player2", "System.Graphicscard0", "Screen.Width",
                                  "Screen.Height", "Screen.Monitors", "Screen.Depth", "System.OS", "System.Language",
                                  "System.Keyboard", "System.Memory"})
             expected.push_back(name);
@@ -613,6 +656,11 @@ TEST_F(ChatformFixture, ErrorRecordsCarryTheClientsFactsInOrder) {
         EXPECT_EQ(Param(line, "C: Free"), "5000");
         EXPECT_EQ(Param(line, "/srv: Free"), std::string(c.mount) == "/" ? "(none)" : "7000");
         EXPECT_EQ(Param(line, "Options"), "$2A");
+        for (const auto& [name, value] : {std::pair{"Playing.Game", "Yatzy"}, std::pair{"Playing.Level", "Pro"},
+                                          std::pair{"Playing.Matchlength", "3"}, std::pair{"Playing.Players", "2"},
+                                          std::pair{"Playing.PlayerNo", "2"}, std::pair{"Playing.Player1", "Alice"},
+                                          std::pair{"Playing.Player2", "Bob"}})
+            EXPECT_EQ(Param(line, name), value) << name;
         EXPECT_EQ(Param(line, "Client.Language"), "en");
         EXPECT_EQ(Param(line, "Client.bpp"), "32");
         EXPECT_EQ(Param(line, "ComputerID"), std::to_string(GetComputerId()));

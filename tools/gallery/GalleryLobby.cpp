@@ -3,8 +3,10 @@
 // once with each of the five menu pages open.
 #include "gfx/Components.h"
 #include "gfx/Form.h"
+#include "games/GameRegistry.h"
 #include "lobby/Browser.h"
 #include "lobby/Chatform.h"
+#include "lobby/Games.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/User.h"
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace gallery {
 
@@ -126,7 +129,9 @@ void ShotsLobby(Gallery& g) {
     SetWebEngine(&engine);
     // The demo pack has the icons of all eighteen game types.
     const TLobbyLinks saved = LobbyLinks;
-    LobbyLinks.GameTypeCount = [] { return 18; };
+    TGames hall;
+    RegisterGames(hall);
+    TGames* savedHall = std::exchange(GameHall, &hall);
     auto* lobby = new TChatform();
     // Pictures only: the options would have switched the sounds on again.
     SoundEnabled = false;
@@ -156,6 +161,7 @@ void ShotsLobby(Gallery& g) {
         std::printf("  %s.png\n", page.name);
     }
     FreeObject(lobby);
+    GameHall = savedHall;
     LobbyLinks = saved;
     SetWebEngine(nullptr);
 }
