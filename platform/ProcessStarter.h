@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <sys/types.h>
@@ -7,11 +8,13 @@
 namespace platform {
 
 // One program start: the program file, its arguments (after the program name itself)
-// and the folder it starts in.
+// and the folder it starts in; a private text (a password) goes to the new program through
+// an inherited pipe that the environment names, never on its command line (HandOver.h).
 struct ProcessStart {
     std::string program;
     std::vector<std::string> arguments;
     std::string workingFolder;
+    std::optional<std::string> privateText = std::nullopt;
 };
 
 // Starts other programs. The real starter never goes through a shell, so nothing in a
