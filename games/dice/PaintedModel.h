@@ -1,0 +1,120 @@
+#pragma once
+#include "games/dice/DiceModel.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Painted: five dice whose faces carry one of five colours, and a sheet of 25 rows with
+// an upper section, a colour section and the combinations below them, two bonuses and the
+// extra Yatzy. Nothing here draws or waits; the game window, its table and the tests drive
+// these rules. The rows that are Yatzy's own (the faces, four of a kind, chance) score by
+// Yatzy's rules.
+namespace PaintedModel {
+
+inline constexpr std::int32_t RowCount = 25;
+inline constexpr std::int32_t DiceCount = 5;
+inline constexpr std::int32_t Colours = 5;
+inline constexpr std::int32_t UpperSumRow = 7;
+inline constexpr std::int32_t UpperBonusRow = 8;
+inline constexpr std::int32_t FirstColourRow = 9;
+inline constexpr std::int32_t LastColourRow = 13;
+inline constexpr std::int32_t ColourSumRow = 14;
+inline constexpr std::int32_t ColourBonusRow = 15;
+inline constexpr std::int32_t YatzyRow = 23;
+inline constexpr std::int32_t OneColourRow = 24;
+inline constexpr std::int32_t TotalRow = 25;
+inline constexpr std::int32_t UpperBonusThreshold = 63;
+inline constexpr std::int32_t UpperBonusValue = 35;
+inline constexpr std::int32_t ColourBonusThreshold = 75;
+inline constexpr std::int32_t ColourBonusValue = 50;
+inline constexpr std::int32_t YatzyValue = 50;
+// The extra Yatzy raises row 23 by 50 while it holds less than this.
+inline constexpr std::int32_t ExtraYatzyLimit = 150;
+inline constexpr std::int32_t RollsPerTurn = 3;
+
+using TDiceValues = std::array<std::int32_t, DiceCount>;
+
+// The colour (1..5) a die (1..5) shows with a value (1..6); 0 for anything else.
+std::int32_t ColourOf(std::int32_t die, std::int32_t value);
+// The colours of the dice on the table, die by die.
+TDiceValues ColoursOf(std::span<const std::int32_t> dice);
+
+// Rows the sheet computes itself; a player never writes them.
+bool IsComputedRow(std::int32_t row);
+
+// The score of Row for the faces and the colours of the dice (die by die); 0 for the
+// computed rows and every row outside 1..24.
+std::int32_t ScoreOf(std::int32_t row, std::span<const std::int32_t> faces, std::span<const std::int32_t> colours);
+// The same with each die's colour from the table.
+std::int32_t ScoreOf(std::int32_t row, std::span<const std::int32_t> dice);
+// All five dice show one face.
+bool AllOneFace(std::span<const std::int32_t> dice);
+
+// One player's sheet. Rows are 1-based; the computed rows (7, 8, 14, 15, 25) count as
+// filled from the start.
+class TSheet {
+public:
+    TSheet() { Reset(); }
+
+    void Reset();
+    bool RowFree(std::int32_t row) const;
+    const DiceModel::TSheetCell& Cell(std::int32_t row) const;
+    std::int32_t Value(std::int32_t row) const { return Cell(row).Value; }
+    // Writes the value and marks the row filled (a written row takes the new value: the
+    // extra Yatzy raises row 23); rows outside 1..25 are ignored.
+    void SetRowValue(std::int32_t row, std::int32_t value);
+    // Row 8 or 15 takes its bonus and is marked decided.
+    void DecideBonus(std::int32_t row, std::int32_t value);
+    bool BonusDecided(std::int32_t row) const { return Cell(row).Decided; }
+
+    void Update();
+    std::string CellText(std::int32_t row) const;
+
+    std::int32_t UpperFilled() const { return Filled(1, 6); }
+    std::int32_t UpperSum() const { return SumOf(1, 6); }
+    std::int32_t ColourFilled() const { return Filled(FirstColourRow, LastColourRow); }
+    std::int32_t ColourSum() const { return SumOf(FirstColourRow, LastColourRow); }
+    std::int32_t Total() const { return rows_[TotalRow].Value; }
+    bool Full() const;
+
+    friend bool operator==(const TSheet&, const TSheet&) = default;
+
+private:
+    std::int32_t Filled(std::int32_t from, std::int32_t to) const;
+    std::int32_t SumOf(std::int32_t from, std::int32_t to) const;
+
+    std::array<DiceModel::TSheetCell, RowCount + 1> rows_{};
+};
+
+struct TScoreMessage {
+    std::int32_t Row = 0;
+    std::int32_t Value = 0;
+    friend bool operator==(const TScoreMessage&, const TScoreMessage&) = default;
+};
+
+struct TScoreResult {
+    std::int32_t Score = 0;
+    // A Yatzy or one colour on all dice was written, or an extra Yatzy given.
+    bool YatzySound = false;
+    // In the order they go out: the extra Yatzy, the bonuses, then the row.
+    std::vector<TScoreMessage> Messages;
+};
+
+// Writes the row's score for the dice into the sheet, with the extra Yatzy and the two
+// bonuses this score brings. A row that is not free changes nothing.
+TScoreResult ScoreRow(TSheet& sheet, std::int32_t row, std::span<const std::int32_t> dice);
+
+// A score message as the table applies it: a bonus row is decided once, a written row 23
+// takes an extra Yatzy (50 more, up to 150), any other row is written once and ends the
+// turn. Anything else is refused and leaves the sheet as it was.
+enum class TApplied { Refused, Bonus, ExtraYatzy, Row };
+TApplied ApplyScore(TSheet& sheet, std::int32_t row, std::int32_t value);
+
+// The computer seats' play, the game having no automatic player of its own: the first
+// free row.
+std::int32_t FirstFreeRow(const TSheet& sheet);
+
+}  // namespace PaintedModel
