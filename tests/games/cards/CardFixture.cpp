@@ -1,0 +1,48 @@
+#include "tests/games/cards/CardFixture.h"
+
+#include "core/MyPack.h"
+#include "games/cards/CardTypes.h"
+
+namespace test {
+
+namespace {
+Bytes solidBody(int w, int h, std::uint32_t pixel) {
+    Bytes body;
+    for (int i = 0; i < w * h; ++i)
+        for (int b = 0; b < 4; ++b) body.push_back(static_cast<std::uint8_t>(pixel >> (8 * b)));
+    body.insert(body.end(), std::size_t(w) * h, 32);
+    return body;
+}
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+}  // namespace
+
+CardPackGfx::~CardPackGfx() {
+    FreeCardList();
+    CloseCache();
+    if (!cardPack_.empty()) Mypacks().Close(cardPack_);
+}
+
+void CardPackGfx::OpenCardPack(int backs, int size, int facesPerSuit) {
+    PackBuilder pack;
+    const auto u16 = static_cast<std::uint16_t>(size);
+    for (int i = 0; i < backs; ++i)
+        pack.Graphic("Back_" + twoDigits(i + 1) + ".r32", u16, u16, solidBody(size, size, BackPixel(i)));
+    for (int suit = 1; suit <= 4; ++suit)
+        for (int v = 1; v <= facesPerSuit; ++v)
+            pack.Graphic(std::to_string(suit) + "b_" + twoDigits(v) + ".r32", u16, u16,
+                         solidBody(size, size, FacePixel(suit, v)));
+    pack.Graphic("Overtrick.r32", 10, 10, solidBody(10, 10, kMarkPixel));
+    cardPack_ = scratch / "Data8.pac";
+    WriteFile(cardPack_, pack.File());
+    Mypacks().Open(cardPack_, "8");
+}
+
+void CardPackGfx::CloseCache() {
+    for (std::int32_t i = 0; i < Mypacks().PackCount(); ++i)
+        if (Mypacks().PackAt(i).GetPath() == CachePath()) {
+            Mypacks().Close(CachePath());
+            return;
+        }
+}
+
+}  // namespace test
