@@ -49,6 +49,9 @@ TGames::~TGames() {
     // Games point at their records and at this registry, so they go first.
     if (ActiveGame) FreeObject(ActiveGame);
     ActiveGame = nullptr;
+    // The watched games and the previews, then the views (none left when the lobby window
+    // freed them).
+    FreeViews();
     for (TGamePreview* preview : std::vector<TGamePreview*>(Previews))
         if (preview->Game) FreeObject(preview->Game);
     for (TGamePreview* preview : std::vector<TGamePreview*>(Previews)) ClosePreview(preview);

@@ -1,10 +1,13 @@
 #pragma once
 #include "gfx/MyGfx.h"
+#include "lobby/LobbyMessagesGames.h"
+#include "lobby/LobbyMessagesTours.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The game registry: one registration record a game type, kept sorted by number, and the
@@ -17,16 +20,65 @@ class TBasePlayer;
 class TClient;
 class TGame;
 class TGamePreview;
+class TGameSelect;
 class TGames;
 class TGlide;
 class TMultilist;
+class TMyfont;
+class TMyImage;
+class TMyimagelist;
 class TMyTimer;
+class TPaint;
 class TRollover;
 class TTour;
 
-namespace LobbyMessages::In {
-struct StartGame;
-}
+
+// The hall buttons' visibility as a function of what the hall knows: one state machine for
+// the buttons and the two pages of open tables, so every rule is in one place and a table of
+// cases can test it. TGames::UpdateButtons and TGames::ShowType apply its answers.
+namespace HallRules {
+
+// What the hall knows about the type shown.
+struct TFacts {
+    bool HallGame = false;
+    // One of the type's two lists of open tables is on the screen (the hall page is open and
+    // the type is the one shown).
+    bool CreatedShowing = false;
+    bool OwnTable = false;            // I have an open table of this type
+    bool ListEmpty = true;            // the list of open tables is empty
+    bool SelectedIsOwn = false;       // its selected row is my table
+    std::int32_t Chosen = 0;          // joiners chosen
+    std::int32_t MinPlayers = 1;
+    bool MyGameRuns = false;
+};
+
+// Which page of open tables shows.
+enum class TPage { None, Joiners, Tables };
+// Which caption JoinJa wears.
+enum class TJoinJaCaption { None, Accept, Single };
+
+struct TView {
+    // False: the rules leave the buttons as they are (another type's list changed).
+    bool Applies = false;
+    // The first page (open tables with my joiners) or the second (open tables only).
+    TPage Page = TPage::None;
+    bool Create = false, Join = false, Del = false, JoinJa = false;
+    bool Top100 = false, Help = false, Rating = false, Singleplayer = false;
+    TJoinJaCaption Caption = TJoinJaCaption::None;
+    // My table is gone: the withdraw timer has nothing left to withdraw.
+    bool StopWithdraw = false;
+    bool operator==(const TView&) const = default;
+};
+
+// The buttons for the facts. A hall-game type's buttons only apply when Name is mine.
+TView Decide(const TFacts& facts, bool nameIsMine);
+// The page the hall shows for a type: my joiners while I have an open table, else the tables.
+TPage PageFor(bool ownTable);
+
+// A joiner not chosen may be chosen while fewer than MaxPlayers - 1 are.
+bool MayChoose(std::int32_t chosen, std::int32_t maxPlayers);
+
+}  // namespace HallRules
 
 using TPlayerClass = TBasePlayer* (*)();
 
@@ -66,6 +118,33 @@ public:
     TGame& operator=(const TGame&) = delete;
 
     TGames& Hall() const { return hall_; }
+
+    // The type's lobby objects: the withdraw timer, the preview rectangles, the play-to
+    // menu, the name, the lists of open tables (one on each hall page), the joiners, the
+    // running tables and, for a listed type, the preview button.
+    void BuildLobby(TMyImage* page1, TMyImage* page2, TMyImage* previewSurface, TMyimagelist* icons);
+    // Reads [Game<N>] Preview: groups of ten fields; a group with a field that is not an
+    // integer is skipped.
+    void ReadPreviewRects();
+    // The row of my open table in CreatedList (owner SessionName), or -1.
+    std::int32_t OwnTableRow() const;
+    // The joiners chosen, in list order, and their count.
+    std::vector<std::string> ChosenJoiners() const;
+    std::int32_t ChosenCount() const;
+    // A click on a joiner's row: a chosen joiner is not chosen any more; another becomes
+    // chosen only while fewer than MaxPlayers - 1 are.
+    void ToggleJoiner(std::int32_t row);
+    // Takes Name (chosen or not) out of the joiners; all of them.
+    void RemoveFromJoins(const std::string& name);
+    void ClearJoins();
+    // The players the game bar counts: one owner a table open, and every player at a running
+    // table.
+    std::int32_t PlayerCount() const;
+    // The play-to option chosen from the menu: AddGame with the option's caption up to its
+    // first blank, or whole for PlayToWhole.
+    void ChoosePlayTo(std::int32_t index);
+    // The withdraw timer's tick: my table that nobody accepted goes.
+    void Withdraw();
 
     // This type's statistics from the Info message; StatTotal = Stat1 + Stat2 + Stat3.
     std::int32_t Stat4 = 0, Stat5 = 0, StatTotal = 0, Stat1 = 0, Stat2 = 0, Stat3 = 0;
@@ -111,8 +190,21 @@ public:
     std::int32_t TestPlayers = 0, TestPlayerNo = 1, TestSeed = 1, TestMatchlength = 1;
     std::string TestLevel;
 
+    // The play-to captions, one an option ([Game<N>] Playtopoint with the option).
+    std::vector<std::string> PlayToCaptions;
+
 private:
     TGames& hall_;
+};
+
+// The hall's language texts of section "Games" (and the tournaments').
+struct THallTexts {
+    std::string PeekEndText, JoinJa, JoinJaSingle;
+    std::string TourTo, TourAsap, TourStarted, TourStatusClosed, TourStatusJoin, TourStatusJoined, TourStatusLost,
+        TourStatusMember, TourStatusNotin, TourStatusPay, TourStatusPlaying, TourStatusRank, TourStatusReady,
+        TourStatusNotReady, TourStatusTimedout, TourStatusWon, TourStatusWonReady, TourInfoNo1, TourInfoNo2,
+        TourInfoNo3, TourInfoOut, TourInfoWon, TourInfoChosen, TourInfoTimeout;
+    std::string TourPage;  // the page button's own caption, before the count
 };
 
 // The registry of game types and the games that run. One instance, GameHall.
@@ -161,6 +253,112 @@ public:
     // forgets its game and empties its player list.
     void ClosePreview(TGamePreview* preview);
 
+    // ---- The hall's views (made once by the lobby window).
+    // Everything the hall shows: the tournament page, the game bar, the buttons, the
+    // embedded preview's list and menu, the hall-game background and start buttons, every
+    // type's lobby objects, the Games and Peek menus; all hidden.
+    void BuildViews(TMyImage* page1, TMyImage* page2, TMyImage* previewSurface, TMyimagelist* icons,
+                    TMyImage* hallGameImage, TMygfx* parent);
+    // Frees the views (the lobby window's end); the registry stays.
+    void FreeViews();
+    // Shows type N's views (-1: the tournament page).
+    void ShowType(std::int32_t n);
+    // The lobby's game hall page opened or closed.
+    void OpenHallPage(bool open);
+    // The lobby's preview page opened or closed.
+    void OpenPreviewPage(bool open);
+    // Re-evaluates the hall buttons after a change of Type's lists that concerns Name.
+    void UpdateButtons(std::int32_t type, const std::string& name);
+    // The game bar's captions: each type's name and player count.
+    void UpdateCounts();
+    // A game type chosen in the game bar.
+    void GameBarSelect(TMyObject* sender);
+
+    // The buttons' actions.
+    void CreateClick();
+    void JoinClick();
+    void DelClick();
+    void JoinJaClick();
+    void Top100Click();
+    void HelpClick();
+    void RatingClick();
+    void SingleplayerClick();
+    void StartHallGame(std::int32_t n);
+
+    // ---- Tables (from the dispatcher).
+    // 11 for a type that is not a hall game: an open table in both lists.
+    void AddTable(const LobbyMessages::In::AddGame& message);
+    // 12: the owner's open table goes (the joiners are the dispatcher's: ClearJoins,
+    // RemoveFromJoins).
+    void RemoveTable(const LobbyMessages::In::DelGame& message);
+    // 16: a joiner for my open table.
+    void AddJoiner(const LobbyMessages::In::Join& message);
+    // 238: a join request for my open table with that info.
+    void JoinRequest(const LobbyMessages::In::JoinTable& message);
+    // Takes Name out of every type's joiners (6, 12, 78, 233).
+    void RemoveFromJoins(const std::string& name);
+    // Empties a type's joiners (12 for my own table).
+    void ClearJoins(std::int32_t game);
+    // 78: a running table; its players leave every joiner list.
+    void AddRunning(const LobbyMessages::In::Newgamerunning& message);
+    // 84: the rows with that key leave every type's running list.
+    void RemoveRunning(const LobbyMessages::In::DelGamerunning& message);
+
+    // ---- Watching.
+    // A negative Table takes the next local number (1..255, then 1); -2 only answers it.
+    // Without OwnWindow the embedded preview takes the table; with it a new preview window.
+    std::int32_t OpenPreview(std::int32_t table, bool ownWindow);
+    // The next local table number without a preview (watching a user's table).
+    std::int32_t NextTableNumber();
+    // Sends Peek (72) for a running table's key into the embedded preview or a new window.
+    void WatchTable(const std::string& key, bool ownWindow);
+    // 72: a watched table's message: score, turn, end, or the game's own.
+    void HandlePeek(const LobbyMessages::In::Peek& message);
+    void PeekScore(std::int32_t table, std::int32_t seat, std::int64_t points);
+    void PeekTurn(std::int32_t table, std::int32_t seat);
+    void PeekDone(std::int32_t table, std::int32_t winnerSeat);
+    // 74 (the body after the code byte): makes the watched game and replays its backlog.
+    // Only watch messages (72) are replayed; an item running past the message ends the replay
+    // with an exception (the connection's data error), after the items before it.
+    void StartPeek(std::string_view body);
+    // 94 from the server: the watched game of that table goes.
+    void LeavePreviewGame(const LobbyMessages::In::PeekDone& message);
+    // The user leaves a watched table (its menu, its window's close, the end timer): PeekDone
+    // (94) with the first player's name, then the game (or the preview) goes.
+    void LeavePreview(TGamePreview* preview);
+    // The player-info dialog's game menu: every type, a button each that pops it up;
+    // choosing one shows only its button and calls Handler with the number.
+    void BuildInfoMenu(TPaint* painter, std::function<void(std::int32_t n)> handler);
+    void SelectInfoType(std::int32_t n);
+
+    // ---- Tournaments.
+    TTour* AddTour(std::int32_t id, std::int32_t kind, bool joined, bool started, const std::string& startTime,
+                   std::int32_t game, const std::string& text, std::int32_t playTo, std::int32_t maxPlayers,
+                   std::int32_t players);
+    // 190.
+    TTour* AddTour(const LobbyMessages::In::Newtour& message);
+    // 191, 211.
+    void RemoveTour(std::int32_t id);
+    TTour* FindTour(std::int32_t id) const;
+    // The row index of a tournament, -1 when it is not listed.
+    std::int32_t TourIndex(const TTour* tour) const;
+    // The buttons and status lines of the selected tournament, while the list shows.
+    void ShowTourView();
+    // 200: kinds 1-7 show their text in a box; other kinds nothing.
+    void TourInfoBox(std::int32_t kind, std::int64_t value1, std::int64_t value2);
+    // 196, 201, 202, 203: a line in the current chat room; nothing for an unknown tournament.
+    void TourRoundStarted(const LobbyMessages::In::TourRoundStarted& message);
+    void TourFinished(const LobbyMessages::In::TourFinished& message);
+    void TourAdded(const LobbyMessages::In::TourAdded& message);
+    void TourDeleted(const LobbyMessages::In::TourDeleted& message);
+    // The page button's caption: its text and the count of tournaments not started.
+    void UpdateTourCount();
+    std::int32_t ToursNotStarted() const;
+    // The start text of a tournament row (see the README for the start time's format).
+    std::string TourStartText(bool started, const std::string& startTime) const;
+    // The tournament buttons' messages for the selected row: 192, 193, 198, 199.
+    void TourButton(std::uint8_t code);
+
     // My running game, or none.
     TBaseGame* ActiveGame = nullptr;
     // The type shown in the hall: the first registered type until the hall changes it,
@@ -179,10 +377,74 @@ public:
     // After StartGame has started my game: the lobby shows its hint for it.
     std::function<void(TBaseGame* game)> OnGameStarted;
 
+    // ---- The hall's views; none before BuildViews.
+    TMyImage* Page1 = nullptr;        // open tables with my joiners
+    TMyImage* Page2 = nullptr;        // open tables
+    TMyImage* PreviewSurface = nullptr;
+    TMyimagelist* HallIcons = nullptr;
+    TMyImage* HallGameImage = nullptr;
+    TMygfx* ViewParent = nullptr;
+    TGameSelect* GameSelect = nullptr;
+    TRollover* CreateButton = nullptr;
+    TRollover* JoinButton = nullptr;
+    TRollover* DelButton = nullptr;
+    TRollover* JoinJaButton = nullptr;
+    TRollover* Top100Button = nullptr;
+    TRollover* HelpButton = nullptr;
+    TRollover* RatingButton = nullptr;
+    TRollover* SingleplayerButton = nullptr;
+    // "StartButton13" .. "StartButton17".
+    std::vector<TRollover*> StartButtons;
+    TMyImage* HallGameBackground = nullptr;
+    TGlide* GamesMenu = nullptr;
+    TGlide* PeekMenu = nullptr;
+    // The listed type whose running tables the preview page shows.
+    std::int32_t GamesMenuType = -1;
+    // The preview inside the hall; it lives as long as the views.
+    std::unique_ptr<TGamePreview> EmbeddedPreview;
+    TMyfont* EndFont = nullptr;
+    std::int32_t PeekX = 0, PeekY = 0;
+    THallTexts Texts;
+    // The hall page and the preview page are open.
+    bool HallPageOpen = false, PreviewPageOpen = false;
+    // The help box for a first table shows once a run.
+    bool MakeHelpShown = false;
+    // Tournaments.
+    TMultilist* TourList = nullptr;
+    TMultilist* TourStatus = nullptr;
+    TRollover* TourJa = nullptr;
+    TRollover* TourNo = nullptr;
+    TRollover* TourReady = nullptr;
+    TRollover* TourNot = nullptr;
+    TRollover* TourPageButton = nullptr;
+    // Minutes the local clock is behind UTC (the time-zone bias); the lobby sets it.
+    std::int32_t TimeBias = 0;
+    // The running table the Peek menu was opened for.
+    std::string PeekKey;
+    // The player-info dialog's menu and its handler.
+    TGlide* InfoMenu = nullptr;
+    std::function<void(std::int32_t n)> InfoHandler;
+    // Random choice of a table to watch (the tests fix it).
+    std::function<std::int32_t(std::int32_t count)> RandomIndex;
+
 private:
+    void HideViews();
+    void BuildTourViews();
+    void HideTourViews();
+    void ShowTourPage();
+    void FreeTourViews();
+    // The tournament list's row of a tournament, from its fields.
+    void FillTourRow(std::int32_t row, const TTour& tour, const std::string& startText);
+    friend class TTour;
+
     std::vector<std::unique_ptr<TGame>> games_;
+    // The tables whose backlog is being replayed.
+    std::vector<std::int32_t> replaying_;
 };
 
 // The registry of the program, made at start-up with every game type registered; none
 // before.
 extern TGames* GameHall;
+
+// Gives the lobby window the hall's views, pages and hint (LobbyLinks), for GameHall.
+void InstallHallLinks();

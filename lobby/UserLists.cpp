@@ -5,6 +5,7 @@
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "lobby/Client.h"
+#include "lobby/Games.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/User.h"
@@ -195,9 +196,11 @@ const std::vector<MenuSpec>& MenuSpecs() {
 // The index of the PeekWin item in the menus that have one.
 constexpr std::int32_t kGuestPeek = 1, kFullPeek = 6, kFriendOnlinePeek = 4;
 
-// Until the hall is wired: its next local table number.
+// The hall's next local table number (one counter for every way of watching); a counter of
+// its own while there is no hall.
 std::uint8_t gLocalTable = 0;
 std::uint8_t WatchTableNumber() {
+    if (GameHall) return static_cast<std::uint8_t>(GameHall->NextTableNumber());
     gLocalTable = gLocalTable == 255 ? 1 : gLocalTable + 1;
     return gLocalTable;
 }
