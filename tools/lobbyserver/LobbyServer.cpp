@@ -1,10 +1,12 @@
-#include "tests/support/LoopbackLobbyServer.h"
-
-#include "tests/support/LoopbackListen.h"
+#include "tools/lobbyserver/LobbyServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cctype>
 #include <charconv>
+#include <chrono>
+#include <fstream>
+#include <map>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -15,7 +17,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-namespace test {
+namespace lobbyserver {
 
 namespace {
 
@@ -50,7 +52,7 @@ std::string frame(const std::string& m) {
     uLongf room = compressBound(n);
     std::string packed(room, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &room, reinterpret_cast<const Bytef*>(m.data()), n, 6) != Z_OK)
-        throw std::runtime_error("test server cannot compress");
+        throw std::runtime_error("lobby server cannot compress");
     packed.resize(room);
     return "y" + le32Bytes(static_cast<std::uint32_t>(room + 4)) + le32Bytes(static_cast<std::uint32_t>(n)) + packed;
 }
@@ -61,22 +63,53 @@ bool parseNumber(const std::string& s, T& value) {
     return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
+// Section names and keys are compared ignoring case, as the client's ini reader does.
+bool sameText(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return i == a.size() && !b[i];
+}
+
 void abortiveClose(int fd) {
     linger l{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
     ::close(fd);
 }
 
+// A non-blocking listening socket on 127.0.0.1; port 0 lets the system pick one. The port
+// in use is written back.
+int listenOnLoopback(std::uint16_t& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    socklen_t len = sizeof a;
+    const int one = 1;
+    if (fd >= 0 && port != 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("lobby server cannot listen on 127.0.0.1 port " + std::to_string(port) + ": " +
+                                 std::strerror(error));
+    }
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 }  // namespace
 
-LoopbackLobbyServer::LoopbackLobbyServer(const ConnectionSettings& settings, Options options)
-    : settings_(settings), options_(options) {
-    listenFd_ = ListenOnLoopback(port_, "test server");
+LobbyServer::LobbyServer(const ConnectionSettings& settings, Options options, Conversation* conversation)
+    : settings_(settings), options_(options), conversation_(conversation) {
+    port_ = options_.port;
+    listenFd_ = listenOnLoopback(port_);
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this] { Run(); });
 }
 
-LoopbackLobbyServer::~LoopbackLobbyServer() {
+LobbyServer::~LobbyServer() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -88,12 +121,12 @@ LoopbackLobbyServer::~LoopbackLobbyServer() {
     ::close(wakeFd_);
 }
 
-void LoopbackLobbyServer::Wake() {
+void LobbyServer::Wake() {
     const std::uint64_t one = 1;
     (void)!::write(wakeFd_, &one, sizeof one);
 }
 
-void LoopbackLobbyServer::Send(const std::string& message) {
+void LobbyServer::Send(const std::string& message) {
     {
         std::lock_guard lock(mutex_);
         AppendStream(frame(message));
@@ -101,7 +134,7 @@ void LoopbackLobbyServer::Send(const std::string& message) {
     Wake();
 }
 
-void LoopbackLobbyServer::SendStream(const std::string& bytes) {
+void LobbyServer::SendStream(const std::string& bytes) {
     {
         std::lock_guard lock(mutex_);
         AppendStream(bytes);
@@ -109,17 +142,17 @@ void LoopbackLobbyServer::SendStream(const std::string& bytes) {
     Wake();
 }
 
-void LoopbackLobbyServer::SetClockAnswers(std::vector<std::int64_t> answers) {
+void LobbyServer::SetClockAnswers(std::vector<std::int64_t> answers) {
     std::lock_guard lock(mutex_);
     clockAnswers_.assign(answers.begin(), answers.end());
 }
 
-void LoopbackLobbyServer::SetRefuseResume(bool on) {
+void LobbyServer::SetRefuseResume(bool on) {
     std::lock_guard lock(mutex_);
     options_.refuseResume = on;
 }
 
-void LoopbackLobbyServer::DropAfterSent(std::uint64_t streamPosition, bool reset) {
+void LobbyServer::DropAfterSent(std::uint64_t streamPosition, bool reset) {
     {
         std::lock_guard lock(mutex_);
         dropAfterSent_ = streamPosition;
@@ -128,7 +161,7 @@ void LoopbackLobbyServer::DropAfterSent(std::uint64_t streamPosition, bool reset
     Wake();
 }
 
-void LoopbackLobbyServer::DropAfterReceived(std::uint64_t clientStreamPosition, bool reset) {
+void LobbyServer::DropAfterReceived(std::uint64_t clientStreamPosition, bool reset) {
     {
         std::lock_guard lock(mutex_);
         dropAfterReceived_ = clientStreamPosition;
@@ -137,7 +170,7 @@ void LoopbackLobbyServer::DropAfterReceived(std::uint64_t clientStreamPosition, 
     Wake();
 }
 
-void LoopbackLobbyServer::Drop(bool reset) {
+void LobbyServer::Drop(bool reset) {
     {
         std::lock_guard lock(mutex_);
         dropNow_ = true;
@@ -146,7 +179,7 @@ void LoopbackLobbyServer::Drop(bool reset) {
     Wake();
 }
 
-LoopbackLobbyServer::Snapshot LoopbackLobbyServer::Take() const {
+LobbyServer::Snapshot LobbyServer::Take() const {
     std::lock_guard lock(mutex_);
     Snapshot s = state_;
     s.connected = connFd_ >= 0;
@@ -154,17 +187,17 @@ LoopbackLobbyServer::Snapshot LoopbackLobbyServer::Take() const {
     return s;
 }
 
-std::vector<std::string> LoopbackLobbyServer::Messages() const {
+std::vector<std::string> LobbyServer::Messages() const {
     std::lock_guard lock(mutex_);
     return state_.messages;
 }
 
-std::size_t LoopbackLobbyServer::MessageCount() const {
+std::size_t LobbyServer::MessageCount() const {
     std::lock_guard lock(mutex_);
     return state_.messages.size();
 }
 
-void LoopbackLobbyServer::Run() {
+void LobbyServer::Run() {
     for (;;) {
         pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {-1, 0, 0}};
         {
@@ -173,20 +206,41 @@ void LoopbackLobbyServer::Run() {
             if (connFd_ >= 0) fds[2] = {connFd_, static_cast<short>(POLLIN | (tx_.empty() ? 0 : POLLOUT)), 0};
         }
         if (::poll(fds, 3, -1) < 0 && errno != EINTR) return;
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        if (fds[0].revents & POLLIN) {
-            std::uint64_t n;
-            (void)!::read(wakeFd_, &n, sizeof n);
+        std::vector<Event> events;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            if (fds[0].revents & POLLIN) {
+                std::uint64_t n;
+                (void)!::read(wakeFd_, &n, sizeof n);
+            }
+            if (fds[1].revents & POLLIN) Accept();
+            if (connFd_ >= 0 && fds[2].fd == connFd_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
+                ReadConnection();
+            Transmit();
+            CheckDrops();
+            events.swap(events_);
         }
-        if (fds[1].revents & POLLIN) Accept();
-        if (connFd_ >= 0 && fds[2].fd == connFd_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) ReadConnection();
-        Transmit();
-        CheckDrops();
+        // The conversation answers through Send, which takes the lock; what it sends goes
+        // out on the next round of the loop, woken by Send.
+        if (!conversation_) continue;
+        for (const Event& e : events) {
+            switch (e.kind) {
+                case EventKind::Started:
+                    conversation_->SessionStarted(*this);
+                    break;
+                case EventKind::Message:
+                    conversation_->Received(*this, e.message);
+                    break;
+                case EventKind::Closed:
+                    conversation_->SessionClosed(*this);
+                    break;
+            }
+        }
     }
 }
 
-void LoopbackLobbyServer::Accept() {
+void LobbyServer::Accept() {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     const int one = 1;
@@ -204,7 +258,7 @@ void LoopbackLobbyServer::Accept() {
     state_.connections.emplace_back();
 }
 
-bool LoopbackLobbyServer::ReadConnection() {
+bool LobbyServer::ReadConnection() {
     char buffer[65536];
     const ssize_t n = ::recv(connFd_, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
@@ -213,7 +267,7 @@ bool LoopbackLobbyServer::ReadConnection() {
         return false;
     }
     std::string bytes(buffer, static_cast<std::size_t>(n));
-    state_.connections.back().received += bytes;
+    if (options_.record) state_.connections.back().received += bytes;
     if (options_.scrambling) scramble(receiveKey_, bytes);
     if (phase_ == Phase::Stream) {
         TakeStreamBytes(bytes);
@@ -224,9 +278,9 @@ bool LoopbackLobbyServer::ReadConnection() {
     return true;
 }
 
-void LoopbackLobbyServer::TakeStreamBytes(const std::string& bytes) {
+void LobbyServer::TakeStreamBytes(const std::string& bytes) {
     streamRx_ += bytes;
-    state_.stream += bytes;
+    if (options_.record) state_.stream += bytes;
     state_.clientStreamReceived += bytes.size();
     if (!acknowledged_ || !options_.acknowledge) return;
     sinceAck_ += bytes.size();
@@ -237,13 +291,13 @@ void LoopbackLobbyServer::TakeStreamBytes(const std::string& bytes) {
     }
 }
 
-void LoopbackLobbyServer::WriteRaw(const std::string& bytes) {
+void LobbyServer::WriteRaw(const std::string& bytes) {
     std::string out = bytes;
     if (options_.scrambling) scramble(sendKey_, out);
     tx_ += out;
 }
 
-void LoopbackLobbyServer::AppendStream(const std::string& bytes) {
+void LobbyServer::AppendStream(const std::string& bytes) {
     if (session_) {
         stream_ += bytes;
     } else {
@@ -251,7 +305,7 @@ void LoopbackLobbyServer::AppendStream(const std::string& bytes) {
     }
 }
 
-void LoopbackLobbyServer::Process() {
+void LobbyServer::Process() {
     while (connFd_ >= 0) {
         if (phase_ == Phase::Greeting) {
             if (connRx_.empty()) return;
@@ -274,6 +328,7 @@ void LoopbackLobbyServer::Process() {
                 state_.clientStreamReceived = 0;
                 sendKey_ = settings_.clientReceiveKey;
                 phase_ = Phase::Answer;
+                if (conversation_) events_.push_back({EventKind::Started, {}});
                 if (options_.answerGreeting) {
                     challenge_ = nextChallenge_;
                     nextChallenge_ = nextChallenge_ * 1103515245u + 12345u;
@@ -344,7 +399,7 @@ void LoopbackLobbyServer::Process() {
                 options_.cutNextResumeReply = false;
                 WriteRaw(reply.substr(0, 2));
                 (void)!::send(connFd_, tx_.data(), tx_.size(), MSG_NOSIGNAL);
-                c.sent += tx_;
+                if (options_.record) c.sent += tx_;
                 tx_.clear();
                 CloseConnection(false);
                 return;
@@ -360,7 +415,7 @@ void LoopbackLobbyServer::Process() {
 }
 
 // Cuts the client's frames; false when it has to wait for more (or gave up the connection).
-bool LoopbackLobbyServer::ProcessStream() {
+bool LobbyServer::ProcessStream() {
     for (;;) {
         if (streamRx_.empty() || connFd_ < 0) return false;
         const auto b = static_cast<std::uint8_t>(streamRx_[0]);
@@ -376,6 +431,7 @@ bool LoopbackLobbyServer::ProcessStream() {
             state_.clientClosed = true;
             streamRx_.erase(0, 1);
             session_ = false;
+            if (conversation_) events_.push_back({EventKind::Closed, {}});
             CloseConnection(false);
             return false;
         }
@@ -423,18 +479,23 @@ bool LoopbackLobbyServer::ProcessStream() {
         }
         streamRx_.erase(0, used);
         if (message.empty()) continue;
-        state_.messages.push_back(message);
+        if (options_.record) state_.messages.push_back(message);
+        if (conversation_) events_.push_back({EventKind::Message, message});
         if (message == "x" && options_.answerClock) {
             if (!clockAnswers_.empty()) {
                 lastClockAnswer_ = clockAnswers_.front();
                 if (clockAnswers_.size() > 1) clockAnswers_.pop_front();
+            } else if (options_.systemClock) {
+                lastClockAnswer_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count();
             }
             AppendStream(frame("x" + std::to_string(lastClockAnswer_)));
         }
     }
 }
 
-void LoopbackLobbyServer::Transmit() {
+void LobbyServer::Transmit() {
     if (connFd_ < 0) return;
     if (phase_ == Phase::Stream || (phase_ == Phase::Answer && options_.streamWithChallenge)) {
         std::uint64_t limit = streamBase_ + stream_.size();
@@ -458,12 +519,12 @@ void LoopbackLobbyServer::Transmit() {
             if (connFd_ >= 0) CloseConnection(false);
             return;
         }
-        state_.connections.back().sent += tx_.substr(0, static_cast<std::size_t>(n));
+        if (options_.record) state_.connections.back().sent += tx_.substr(0, static_cast<std::size_t>(n));
         tx_.erase(0, static_cast<std::size_t>(n));
     }
 }
 
-void LoopbackLobbyServer::CheckDrops() {
+void LobbyServer::CheckDrops() {
     if (connFd_ < 0) return;
     bool drop = dropNow_;
     if (dropAfterSent_ && phase_ == Phase::Stream && transmitted_ >= *dropAfterSent_ && tx_.empty()) {
@@ -479,7 +540,7 @@ void LoopbackLobbyServer::CheckDrops() {
     CloseConnection(dropReset_);
 }
 
-void LoopbackLobbyServer::CloseConnection(bool reset) {
+void LobbyServer::CloseConnection(bool reset) {
     if (connFd_ < 0) return;
     if (reset) {
         abortiveClose(connFd_);
@@ -492,4 +553,45 @@ void LoopbackLobbyServer::CloseConnection(bool reset) {
     phase_ = Phase::Greeting;
 }
 
-}  // namespace test
+}  // namespace lobbyserver
+
+namespace lobbyserver {
+
+ConnectionSettings ReadConnectionSettings(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the connection settings in " + path);
+    std::map<std::string, std::string> values;
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            const auto end = line.find(']');
+            section = line.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || !sameText(section, "Connection")) continue;
+        std::string key = line.substr(0, eq);
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        values[key] = line.substr(eq + 1);
+    }
+    auto number = [&](const char* key, bool required) {
+        std::uint32_t v = 0;
+        const auto it = values.find(key);
+        if (it == values.end()) {
+            if (required) throw std::runtime_error("the [Connection] section of " + path + " has no HandshakeConstant");
+            return v;
+        }
+        if (!parseNumber(it->second, v))
+            throw std::runtime_error("the [Connection] value " + std::string(key) + " of " + path + " is not a number");
+        return v;
+    };
+    ConnectionSettings s;
+    s.handshakeConstant = number("handshakeconstant", true);
+    s.clientSendKey = number("clientsendkey", false);
+    s.clientReceiveKey = number("clientreceivekey", false);
+    return s;
+}
+
+}  // namespace lobbyserver

@@ -1,0 +1,414 @@
+#include "tools/demolobby/DemoLobby.h"
+
+#include "games/dice/DiceMessages.h"
+#include "lobby/LobbyMessages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <utility>
+
+namespace demolobby {
+
+using namespace LobbyMessages;
+namespace dm = DiceMessages;
+
+namespace {
+
+struct DemoRoom {
+    std::uint16_t id;
+    const char* caption;
+};
+constexpr DemoRoom kRooms[] = {{1, "Lobby"}, {2, "Dice room"}, {3, "Card room"}};
+constexpr std::uint16_t kLobbyRoom = 1;
+// Rooms of this kind are public rooms with a user list.
+constexpr std::uint8_t kPublicRoom = 2;
+constexpr std::uint8_t kNameFont = 2, kTextFont = 1;
+// Logon refusals.
+constexpr std::uint8_t kWrongPassword = 1, kAlreadyOn = 2, kBadUser = 12;
+// The longest name the logon window lets a person type.
+constexpr std::size_t kLongestName = 16;
+constexpr std::int64_t kRating = 1500;
+constexpr std::int64_t kPointsPerGame = 10;
+
+struct DemoUser {
+    const char* name;
+    std::uint8_t face;
+    std::uint16_t room;
+};
+const DemoUser kUsers[] = {{kHost, 1, kLobbyRoom}, {kJoiners[0], 2, kLobbyRoom}, {kJoiners[1], 1, 2}, {kBystander, 3, kLobbyRoom}};
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool sameName(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+
+bool isDemoUser(const std::string& name) {
+    return std::any_of(std::begin(kUsers), std::end(kUsers), [&](const DemoUser& u) { return sameName(name, u.name); });
+}
+
+// Names travel as text fields and show in lists and chat lines: no control bytes.
+bool printableName(const std::string& name) {
+    return !name.empty() && name.size() <= kLongestName &&
+           std::none_of(name.begin(), name.end(), [](char c) { return static_cast<std::uint8_t>(c) < 32; });
+}
+
+std::string bodyOf(const std::string& message) { return message.substr(1); }
+
+}  // namespace
+
+DemoLobby::DemoLobby(Settings settings, Record record) : settings_(std::move(settings)), record_(std::move(record)) {
+    seedState_ = settings_.seed ? settings_.seed : std::random_device()();
+    if (settings_.paceMs > 0) pacer_ = std::thread([this] { PaceLoop(); });
+}
+
+DemoLobby::~DemoLobby() { Stop(); }
+
+void DemoLobby::Stop() {
+    {
+        std::lock_guard lock(paceMutex_);
+        stopping_ = true;
+        paced_.clear();
+    }
+    paceWake_.notify_all();
+    if (pacer_.joinable()) pacer_.join();
+}
+
+void DemoLobby::Note(const std::string& line) const {
+    if (record_) record_(line);
+}
+
+std::uint32_t DemoLobby::NextSeed() {
+    seedState_ = seedState_ * 1103515245u + 12345u;
+    return seedState_;
+}
+
+void DemoLobby::Send(const std::string& message, bool paced) {
+    if (!server_) return;
+    if (settings_.paceMs <= 0) {
+        server_->Send(message);
+        return;
+    }
+    {
+        std::lock_guard lock(paceMutex_);
+        if (stopping_) return;
+        const auto now = std::chrono::steady_clock::now();
+        auto due = paced_.empty() ? now : std::max(now, lastDue_);
+        if (paced) due += std::chrono::milliseconds(settings_.paceMs);
+        lastDue_ = due;
+        paced_.push_back({due, message});
+    }
+    paceWake_.notify_all();
+}
+
+void DemoLobby::PaceLoop() {
+    std::unique_lock lock(paceMutex_);
+    for (;;) {
+        if (stopping_) return;
+        if (paced_.empty()) {
+            paceWake_.wait(lock);
+            continue;
+        }
+        const auto due = paced_.front().due;
+        if (std::chrono::steady_clock::now() < due) {
+            paceWake_.wait_until(lock, due);
+            continue;
+        }
+        const std::string message = std::move(paced_.front().message);
+        paced_.pop_front();
+        // Sent under the lock, so a session that starts meanwhile cannot get the old one's
+        // last messages after its first.
+        if (server_) server_->Send(message);
+    }
+}
+
+void DemoLobby::Reset() {
+    {
+        std::lock_guard lock(paceMutex_);
+        paced_.clear();
+    }
+    user_.clear();
+    hostTableOpen_ = false;
+    userTables_.clear();
+    game_.reset();
+}
+
+void DemoLobby::SessionStarted(lobbyserver::LobbyServer& server) {
+    server_ = &server;
+    Reset();
+    Note("session started");
+}
+
+void DemoLobby::SessionClosed(lobbyserver::LobbyServer& server) {
+    server_ = &server;
+    if (!user_.empty()) Note("logoff " + user_);
+    Reset();
+}
+
+void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& message) {
+    server_ = &server;
+    if (message.empty()) return;
+    const auto code = static_cast<std::uint8_t>(message[0]);
+    const std::string body = bodyOf(message);
+    if (code == Code::Init) return Init();
+    if (code == Code::Connect) return Logon(body);
+    // Before the logon only the version exchange is answered.
+    if (user_.empty()) return;
+    switch (code) {
+        case Code::SendText:
+            return Chat(body);
+        case Code::AddChatroomUser:
+            return EnterRoom(body);
+        case Code::DelChatroomUser:
+            return LeaveRoom(body);
+        case Code::Ping:
+            return Send(Build(In::Ping{}));
+        case Code::AddGame:
+            return OpenTable(body);
+        case Code::DelGame:
+            return WithdrawTable(body);
+        case Code::Join:
+            return JoinTable(body);
+        case Code::Accept:
+            return AcceptJoiners(body);
+        case Code::CurrentGame:
+            return GameMessage(body);
+        default:
+            return;
+    }
+}
+
+void DemoLobby::Init() {
+    // No updates here: one version question for the client itself, and done.
+    Send(Build(In::CompareVersion{.Component = "tavaline"}));
+    Send(Build(In::CompareDone{}));
+}
+
+void DemoLobby::Logon(const std::string& body) {
+    const auto logon = Read<Out::Connect>(body);
+    // The logon window writes a capital I as a small one in the session name.
+    std::string name = logon.Name;
+    std::replace(name.begin(), name.end(), 'I', 'i');
+    std::uint8_t refusal = 0;
+    if (!printableName(name))
+        refusal = kBadUser;
+    else if (logon.Password.empty() || sameName(name, settings_.refusedName))
+        refusal = kWrongPassword;
+    else if (isDemoUser(name))
+        refusal = kAlreadyOn;
+    if (refusal) {
+        Note("logon " + (printableName(name) ? name : std::string("?")) + " refused " + std::to_string(refusal));
+        Send(Build(In::LogonError{.ErrorCode = refusal}));
+        return;
+    }
+    user_ = name;
+    Note("logon " + user_ + " accepted");
+    Send(Build(In::Done{.SessionName = user_,
+                        .WebKey = "demo",
+                        .TitleSuffix = "Demo lobby",
+                        .ServerId = 1,
+                        .Kind = 0,
+                        .Face = 1,
+                        .UserId = 1000,
+                        .WebHost = settings_.webHost}));
+    Welcome();
+}
+
+void DemoLobby::Welcome() {
+    Send(Build(In::SetUTC{.ServerUtcOffset = 0}));
+    Send(Build(In::Fanstatus{.Member = 1}));
+    for (const DemoRoom& room : kRooms)
+        Send(Build(In::GetChatrooms{.Kind = kPublicRoom, .Room = room.id, .Extra = 0, .Caption = room.caption, .Image = "Forum"}));
+    Send(Build(In::Adduser{.Face = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = user_}));
+    for (const DemoUser& u : kUsers)
+        Send(Build(In::Adduser{.Face = u.face, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = u.name}));
+    for (const DemoUser& u : kUsers)
+        Send(Build(In::AddChatroomUser{.Room = u.room, .Icon = u.face, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
+                                       .Name = u.name}));
+    Send(Build(In::AddChatroomUser{.Room = kLobbyRoom, .Icon = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
+                                   .Name = user_}));
+    Send(Build(In::Gotochatroom{.Room = kLobbyRoom}));
+    const auto line = [this](const std::string& speaker, const std::string& text) {
+        Send(Build(In::ReceiveText{.Room = kLobbyRoom, .NameFont = kNameFont, .TextFont = kTextFont,
+                                   .Line = speaker + ": " + text}));
+    };
+    line(kHost, "Welcome to the demo lobby, " + user_ + "!");
+    line(kBystander, "My table of Yatzy is open under Games: join it, or open one of your own.");
+    ListHostTable();
+}
+
+void DemoLobby::ListHostTable() {
+    if (hostTableOpen_) return;
+    hostTableOpen_ = true;
+    Send(Build(In::AddGame{.Game = kYatzy, .Owner = kHost, .PlayTo = 1, .Info = std::to_string(kRating)}));
+}
+
+void DemoLobby::OnlyYatzy() {
+    Send(Build(In::PrintMessage{.Text = "The demo lobby plays Yatzy only.", .Caption = "System"}));
+}
+
+void DemoLobby::Chat(const std::string& body) {
+    const auto chat = Read<Out::SendText>(body);
+    // "/sleep" and the other commands are for a real server's chat; the demo has none.
+    if (chat.Line.empty() || chat.Line[0] == '/') return;
+    Note("chat " + std::to_string(chat.Room) + " " + user_ + ": " + chat.Line);
+    Send(Build(In::ReceiveText{.Room = chat.Room, .NameFont = kNameFont, .TextFont = kTextFont,
+                               .Line = user_ + ": " + chat.Line}));
+}
+
+void DemoLobby::EnterRoom(const std::string& body) {
+    const auto enter = Read<Out::AddChatroomUser>(body);
+    if (std::none_of(std::begin(kRooms), std::end(kRooms), [&](const DemoRoom& r) { return r.id == enter.Room; })) return;
+    Send(Build(In::AddChatroomUser{.Room = enter.Room, .Icon = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
+                                   .Name = user_}));
+    Send(Build(In::Gotochatroom{.Room = enter.Room}));
+}
+
+void DemoLobby::LeaveRoom(const std::string& body) {
+    const auto leave = Read<Out::DelChatroomUser>(body);
+    Send(Build(In::DelChatroomUser{.Room = leave.Room, .Name = user_}));
+}
+
+void DemoLobby::OpenTable(const std::string& body) {
+    const auto open = Read<Out::AddGame>(body);
+    if (open.GameOnly || open.Game != kYatzy) return OnlyYatzy();
+    if (game_ || !userTables_.empty()) return;
+    const std::int64_t playTo = std::clamp<std::int64_t>(ParseDecimal(open.PlayToChoice).value_or(1), 1, 9);
+    userTables_.push_back({open.Game, user_, playTo, {}});
+    Note("table " + user_ + " opened, play to " + std::to_string(playTo));
+    Send(Build(In::AddGame{.Game = open.Game, .Owner = user_, .PlayTo = playTo, .Info = std::to_string(kRating)}));
+    // Two of the demo's users come to the table, one after the other.
+    for (const char* joiner : kJoiners) {
+        userTables_.back().joiners.push_back(joiner);
+        Send(Build(In::Join{.Game = open.Game, .Joiner = joiner, .Value = kRating}), true);
+    }
+}
+
+void DemoLobby::WithdrawTable(const std::string& body) {
+    const auto withdraw = Read<Out::DelGame>(body);
+    const auto it = std::find_if(userTables_.begin(), userTables_.end(), [&](const Table& t) { return t.game == withdraw.Game; });
+    if (it == userTables_.end()) return;
+    userTables_.erase(it);
+    Note("table " + user_ + " withdrawn");
+    Send(Build(In::DelGame{.Game = withdraw.Game, .DropJoins = 0, .Owner = user_}));
+}
+
+void DemoLobby::JoinTable(const std::string& body) {
+    const auto join = Read<Out::Join>(body);
+    if (join.Game != kYatzy) return OnlyYatzy();
+    if (game_ || !hostTableOpen_ || !sameName(join.Owner, kHost)) return;
+    // The host takes every joiner at once.
+    hostTableOpen_ = false;
+    Send(Build(In::DelGame{.Game = kYatzy, .DropJoins = 1, .Owner = kHost}));
+    Note("table " + std::string(kHost) + " joined by " + user_);
+    StartGame(kYatzy, 1, {kHost, user_}, true);
+}
+
+void DemoLobby::AcceptJoiners(const std::string& body) {
+    const auto accept = Read<Out::Accept>(body);
+    const auto it = std::find_if(userTables_.begin(), userTables_.end(), [&](const Table& t) { return t.game == accept.Game; });
+    if (it == userTables_.end() || game_) return;
+    std::vector<std::string> seats{user_};
+    for (const std::string& joiner : accept.Joiners) {
+        const bool waiting = std::any_of(it->joiners.begin(), it->joiners.end(), [&](const std::string& j) { return j == joiner; });
+        if (waiting && std::find(seats.begin(), seats.end(), joiner) == seats.end()) seats.push_back(joiner);
+    }
+    const std::int64_t playTo = it->playTo;
+    userTables_.erase(it);
+    Send(Build(In::DelGame{.Game = accept.Game, .DropJoins = 1, .Owner = user_}));
+    StartGame(accept.Game, playTo, seats, false);
+}
+
+void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const std::vector<std::string>& seats,
+                          bool fromHostTable) {
+    auto game = std::make_unique<Game>();
+    game->number = number;
+    game->names = seats;
+    game->fromHostTable = fromHostTable;
+    const auto players = static_cast<std::int32_t>(seats.size());
+    const std::uint32_t seed = NextSeed();
+    game->table = std::make_unique<TYatzyTable>(players, static_cast<std::int32_t>(matchlength), seed);
+    In::StartGame start{.Game = number, .Seed = seed % 1000000, .Players = players, .Matchlength = matchlength};
+    In::Newgamerunning running{.Game = number};
+    std::string list;
+    for (std::int32_t seat = 1; seat <= players; ++seat) {
+        const std::string& name = seats[static_cast<std::size_t>(seat - 1)];
+        game->table->SetName(seat, name);
+        const bool person = name == user_;
+        game->table->SetComputer(seat, !person);
+        if (person) game->userSeat = seat;
+        start.Seats.push_back({name, std::to_string(kRating)});
+        running.Players.push_back({name, std::to_string(kRating)});
+        list += (seat > 1 ? ", " : "") + name;
+    }
+    start.PlayerNo = game->userSeat;
+    game_ = std::move(game);
+    Note("game started: " + list + ", play to " + std::to_string(matchlength));
+    Send(Build(running));
+    Send(Build(start));
+}
+
+void DemoLobby::GameMessage(const std::string& body) {
+    const auto in = Read<Out::CurrentGame>(body);
+    if (!game_ || in.GameNumber != game_->number || in.Payload.empty()) return;
+    Game& game = *game_;
+    if (static_cast<std::uint8_t>(in.Payload[0]) == dm::Ready) {
+        // The client's screen is built: the game begins.
+        if (game.started) return;
+        game.started = true;
+        SendOuts(game.table->Start());
+    } else {
+        if (!game.started) return;
+        const auto chat = dm::Read(in.Payload, TYatzyTable::Limits(game.table->Players()));
+        if (chat && chat->Code == dm::Chat) Note("game chat " + user_ + ": " + chat->Text);
+        SendOuts(game.table->Receive(game.userSeat, in.Payload));
+    }
+    if (game_->table->Over()) EndGame();
+}
+
+void DemoLobby::SendOuts(const TYatzyTable::TOutList& outs) {
+    Game& game = *game_;
+    const std::int32_t user = game.userSeat;
+    for (const TYatzyTable::TOut& out : outs) {
+        if (out.Seat != 0 && out.Seat != user) continue;
+        if (out.Payload.empty()) continue;
+        const auto code = static_cast<std::uint8_t>(out.Payload[0]);
+        if (code == dm::Turn) {
+            const auto turn = dm::Read(out.Payload, TYatzyTable::Limits(game.table->Players()));
+            if (turn) game.turnSeat = turn->Index;
+        }
+        // A computer seat's turn goes out at the pace a person could follow: each turn, each
+        // of its rolls and its score wait a moment; the dice and holds go with them.
+        const bool paced = code == dm::Turn || code == dm::RoundWon ||
+                           ((code == dm::Rolled || code == dm::Score) && game.turnSeat != user);
+        if (code == dm::Closed) {
+            // The result for the lobby goes out with the end of the game.
+            const TYatzyTable& table = *game_->table;
+            std::int32_t best = 0;
+            for (std::int32_t seat = 1; seat <= table.Players(); ++seat) best = std::max(best, table.RoundsWon(seat));
+            const bool won = table.RoundsWon(user) == best && best > 0;
+            game.result = won ? "won" : "lost";
+            if (won)
+                Send(Build(In::Addpoint{.Kind = 2, .Points = std::to_string(kPointsPerGame), .Bonus = "0", .Value3 = "0",
+                                        .Value4 = std::to_string(kRating + kPointsPerGame)}),
+                     true);
+            else
+                Send(Build(In::Addpoint{.Kind = 1, .Points = std::to_string(kPointsPerGame)}), true);
+        }
+        Send(Build(In::CurrentGame{.Payload = out.Payload}), paced);
+    }
+}
+
+void DemoLobby::EndGame() {
+    // A game that every person left ends without a result.
+    Note("game over: " + (game_->result.empty() ? std::string("left") : game_->result));
+    const bool fromHostTable = game_->fromHostTable;
+    const std::string key = game_->names.empty() ? std::string() : game_->names.front();
+    game_.reset();
+    Send(Build(In::DelGamerunning{.TableKey = key}));
+    if (fromHostTable) ListHostTable();
+}
+
+}  // namespace demolobby

@@ -1,0 +1,123 @@
+#pragma once
+#include "games/dice/YatzyTable.h"
+#include "tools/lobbyserver/LobbyServer.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace demolobby {
+
+// The demo lobby's own users: they sit in the rooms, own the open table, join the user's
+// tables and play their seats through the Yatzy table's automatic player.
+inline constexpr const char* kHost = "Maja";
+inline constexpr const char* kJoiners[] = {"Olek", "Ines"};
+inline constexpr const char* kBystander = "Tarmo";
+inline constexpr std::uint8_t kYatzy = 4;
+
+struct Settings {
+    // The name whose logon is refused (compared ignoring case), so the refusal can be seen.
+    std::string refusedName = "refused";
+    // The web host the logon reply names; empty leaves the client's own.
+    std::string webHost;
+    // The wait before each roll, score and turn of a computer seat and before a demo user
+    // joins, so a person can follow them; 0 sends everything at once.
+    std::int32_t paceMs = 600;
+    // The dice of the computer seats; 0 takes a seed from the system.
+    std::uint32_t seed = 0;
+};
+
+// The conversation of the demo lobby with the one client of its server: the version
+// exchange and the logon, rooms, users and chat, the open tables and a Yatzy game played
+// by the table runner of the dice games. Each event of note goes to the record as one line
+// (never a password).
+class DemoLobby : public lobbyserver::Conversation {
+public:
+    using Record = std::function<void(const std::string& line)>;
+
+    DemoLobby(Settings settings, Record record);
+    ~DemoLobby() override;
+    DemoLobby(const DemoLobby&) = delete;
+    DemoLobby& operator=(const DemoLobby&) = delete;
+
+    // Ends the paced sending; call before the server goes.
+    void Stop();
+
+    void SessionStarted(lobbyserver::LobbyServer& server) override;
+    void Received(lobbyserver::LobbyServer& server, const std::string& message) override;
+    void SessionClosed(lobbyserver::LobbyServer& server) override;
+
+private:
+    struct Table {
+        std::uint8_t game = 0;
+        std::string owner;
+        std::int64_t playTo = 1;
+        std::vector<std::string> joiners;  // demo users waiting at the user's table
+    };
+    struct Game {
+        std::uint8_t number = 0;
+        std::unique_ptr<TYatzyTable> table;
+        std::vector<std::string> names;  // by seat, 1-based at index 0
+        std::int32_t userSeat = 0;
+        bool started = false;
+        bool fromHostTable = false;
+        std::int32_t turnSeat = 0;  // as the turn messages sent so far name it
+        std::string result;         // "won" or "lost" once the table closed
+    };
+    struct Paced {
+        std::chrono::steady_clock::time_point due;
+        std::string message;
+    };
+
+    void Reset();
+    // Queues a message: at once, or pace after the one before when paced is set.
+    void Send(const std::string& message, bool paced = false);
+    void Note(const std::string& line) const;
+    void PaceLoop();
+
+    void Init();
+    void Logon(const std::string& body);
+    void Welcome();
+    void Chat(const std::string& body);
+    void EnterRoom(const std::string& body);
+    void LeaveRoom(const std::string& body);
+    void OpenTable(const std::string& body);
+    void WithdrawTable(const std::string& body);
+    void JoinTable(const std::string& body);
+    void AcceptJoiners(const std::string& body);
+    void GameMessage(const std::string& body);
+    void StartGame(std::uint8_t number, std::int64_t matchlength, const std::vector<std::string>& seats, bool fromHostTable);
+    void SendOuts(const TYatzyTable::TOutList& outs);
+    void EndGame();
+    void ListHostTable();
+    void OnlyYatzy();
+    std::uint32_t NextSeed();
+
+    const Settings settings_;
+    const Record record_;
+    lobbyserver::LobbyServer* server_ = nullptr;
+
+    // The conversation, on the server's thread only.
+    std::string user_;  // the session name once the logon is accepted
+    bool hostTableOpen_ = false;
+    std::vector<Table> userTables_;
+    std::unique_ptr<Game> game_;
+    std::uint32_t seedState_ = 0;
+
+    // The paced sending.
+    std::mutex paceMutex_;
+    std::condition_variable paceWake_;
+    std::deque<Paced> paced_;
+    std::chrono::steady_clock::time_point lastDue_{};
+    bool stopping_ = false;
+    std::thread pacer_;
+};
+
+}  // namespace demolobby

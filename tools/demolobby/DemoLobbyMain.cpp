@@ -1,0 +1,133 @@
+// demolobby: a lobby server on 127.0.0.1 for trying the client without a game hall of one's
+// own. It logs on any name with a password, except the one it is told to refuse, shows
+// rooms, users and chat, lists a Yatzy table and plays Yatzy with the user on computer seats.
+//
+//   demolobby [--port N (default 9999, 0: any free port)] [--options FILE] [--refuse NAME] [--pace MS] [--seed N]
+//
+// The handshake constant (and any scrambling keys) come from the [Connection] section of the
+// options file, the client's Options.ini; the web host the logon reply names from its
+// [Generel] WWW. One line on standard output for each event of note: "listening on PORT",
+// "logon NAME accepted", "chat ROOM NAME: LINE", "game started: ...", "game over: won".
+#include "tools/demolobby/DemoLobby.h"
+#include "tools/lobbyserver/LobbyServer.h"
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: demolobby [--port N] [--options FILE] [--refuse NAME] [--pace MS] [--seed N]\n";
+constexpr std::uint16_t kDefaultPort = 9999;
+constexpr const char* kDefaultOptions = "Options.ini";
+
+template <class T>
+std::optional<T> number(std::string_view text) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// [Generel] WWW of the options file, empty when it has none.
+std::string webHostOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line, section, host;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            section = line;
+            continue;
+        }
+        if (section == "[Generel]" && line.rfind("WWW=", 0) == 0) host = line.substr(4);
+    }
+    return host;
+}
+
+std::mutex outputMutex;
+
+void printLine(const std::string& line) {
+    std::lock_guard lock(outputMutex);
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::uint16_t port = kDefaultPort;
+    std::string options = kDefaultOptions;
+    demolobby::Settings settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--port" && hasValue) {
+            const auto value = number<std::uint16_t>(argv[++i]);
+            if (!value) {
+                std::fputs("demolobby: the port must be a number from 0 (any free port) to 65535\n", stderr);
+                return 2;
+            }
+            port = *value;
+        } else if (arg == "--options" && hasValue) {
+            options = argv[++i];
+        } else if (arg == "--refuse" && hasValue) {
+            settings.refusedName = argv[++i];
+        } else if (arg == "--pace" && hasValue) {
+            const auto value = number<std::int32_t>(argv[++i]);
+            if (!value || *value < 0) {
+                std::fputs("demolobby: the pace is a number of milliseconds\n", stderr);
+                return 2;
+            }
+            settings.paceMs = *value;
+        } else if (arg == "--seed" && hasValue) {
+            const auto value = number<std::uint32_t>(argv[++i]);
+            if (!value) {
+                std::fputs("demolobby: the seed is a number\n", stderr);
+                return 2;
+            }
+            settings.seed = *value;
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+
+    // The signals that end the server are taken by sigwait below, on this thread only; the
+    // server's threads start after this and inherit the mask.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        const lobbyserver::ConnectionSettings connection = lobbyserver::ReadConnectionSettings(options);
+        settings.webHost = webHostOf(options);
+        demolobby::DemoLobby lobby(settings, printLine);
+        lobbyserver::LobbyServer::Options serverOptions;
+        serverOptions.port = port;
+        serverOptions.record = false;
+        serverOptions.systemClock = true;
+        {
+            lobbyserver::LobbyServer server(connection, serverOptions, &lobby);
+            printLine("listening on " + std::to_string(server.Port()));
+            int signal = 0;
+            sigwait(&ending, &signal);
+            lobby.Stop();
+        }
+        printLine("stopped");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "demolobby: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
