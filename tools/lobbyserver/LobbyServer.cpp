@@ -317,7 +317,10 @@ void LobbyServer::Process() {
                 acknowledged_ = b == 252;
                 session_ = true;
                 stream_.clear();
-                if (options_.sendSessionNumber) stream_ = "~" + std::to_string(options_.sessionNumber) + "\x01";
+                // Each session its own number, so a client left over from an earlier one
+                // cannot resume this one.
+                currentSession_ = options_.sessionNumber + sessionsStarted_++;
+                if (options_.sendSessionNumber) stream_ = "~" + std::to_string(currentSession_) + "\x01";
                 stream_ += queued_;
                 queued_.clear();
                 streamBase_ = 0;
@@ -378,7 +381,7 @@ void LobbyServer::Process() {
             c.resumeReceived = received;
             const std::string rest = connRx_.substr(second + 1);
             connRx_.clear();
-            const std::uint32_t expected = options_.sendSessionNumber ? options_.sessionNumber : 0;
+            const std::uint32_t expected = options_.sendSessionNumber ? currentSession_ : 0;
             if (!numbers || options_.refuseResume || !session_ || !acknowledged_ || session != expected ||
                 received < streamBase_ || received > streamBase_ + stream_.size()) {
                 c.refused = true;

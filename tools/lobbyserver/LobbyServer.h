@@ -46,7 +46,7 @@ public:
         std::uint8_t challengeByte = 253;  // anything else fails the client's handshake
         bool answerGreeting = true;        // false: silence, the client's handshake times out
         bool sendSessionNumber = true;
-        std::uint32_t sessionNumber = 1001;
+        std::uint32_t sessionNumber = 1001;  // of the first session; each further one counts up
         bool answerKeepAlive = true;
         bool answerClock = true;
         bool acknowledge = true;  // 127 for every 1000 bytes received (acknowledged sessions)
@@ -161,6 +161,8 @@ private:
     std::uint8_t greeting_ = 0;
     bool acknowledged_ = false;
     bool session_ = false;
+    std::uint32_t currentSession_ = 0;
+    std::uint32_t sessionsStarted_ = 0;
     std::uint32_t challenge_ = 0;
     std::uint32_t nextChallenge_ = 0x5a17c3e9;
     std::string queued_;  // sent while no session is open
