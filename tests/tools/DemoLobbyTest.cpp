@@ -1,0 +1,373 @@
+#include "core/MyTimer.h"
+#include "games/dice/DiceMessages.h"
+#include "games/dice/YatzyModel.h"
+#include "lobby/Client.h"
+#include "lobby/LobbyMessages.h"
+#include "platform/Clock.h"
+#include "tests/support/ConnectionSettings.h"
+#include "tests/support/PumpUntil.h"
+#include "tools/demolobby/DemoLobby.h"
+#include "tools/lobbyserver/LobbyServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace LobbyMessages;
+namespace dm = DiceMessages;
+
+// The demo lobby's conversation in this process, on its own server, talked to by a lobby
+// connection as the client makes it. Timers run on a virtual clock; the demo sends at once.
+class DemoLobbyTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetMainTimer({&clock, false});
+        MainTimer().Tick();
+        settings = test::LoadConnectionSettings();
+    }
+    void TearDown() override {
+        if (client) FreeObject(client);
+        client = nullptr;
+        test::PumpPending();
+        if (lobby) lobby->Stop();
+        server.reset();
+        lobby.reset();
+        ResetMainTimer();
+    }
+
+    void start(demolobby::Settings demo = {}) {
+        demo.paceMs = 0;
+        demo.seed = 7;
+        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
+            std::lock_guard lock(recordMutex);
+            record.push_back(line);
+        });
+        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
+        client = new TClient();
+        client->SetHost("127.0.0.1");
+        client->SetPort(server->Port());
+        client->SetHandshakeConstant(settings.handshakeConstant);
+        client->SetVariant(2);
+        client->SetAcknowledged(true);
+        client->OnMessage = [this](TMyclientsocket*, const std::string& m) {
+            received.push_back(m);
+            if (onMessage) onMessage(m);
+        };
+        client->Open(true, false);
+        ASSERT_TRUE(test::PumpUntil([&] { return client->GetState() == TClient::Connected; }));
+    }
+
+    template <class M>
+    void send(const M& message) {
+        client->SendText(Build(message));
+        client->FlushNow();
+    }
+
+    std::size_t indexOf(std::uint8_t code, std::size_t from = 0) const {
+        for (std::size_t i = from; i < received.size(); ++i)
+            if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == code) return i;
+        return std::string::npos;
+    }
+    bool waitForCode(std::uint8_t code, std::size_t from = 0) {
+        return test::PumpUntil([&] { return indexOf(code, from) != std::string::npos; });
+    }
+    template <class M>
+    M first(std::size_t from = 0) const {
+        const std::size_t at = indexOf(M::kCode, from);
+        return at == std::string::npos ? M{} : Read<M>(std::string_view(received[at]).substr(1));
+    }
+    template <class M>
+    std::vector<M> all() const {
+        std::vector<M> out;
+        for (const std::string& m : received)
+            if (!m.empty() && static_cast<std::uint8_t>(m[0]) == M::kCode) out.push_back(Read<M>(std::string_view(m).substr(1)));
+        return out;
+    }
+
+    // The client's side of the logon: Init, the version answer, Connect.
+    void logon(const std::string& name, const std::string& password) {
+        send(Out::Init{});
+        ASSERT_TRUE(waitForCode(Code::CompareDone));
+        EXPECT_EQ(first<In::CompareVersion>().Component, "tavaline");
+        send(Out::CompareVersion{.Component = "tavaline", .Version = "7.07.01"});
+        send(Out::Connect{.Name = name, .Password = password, .Gotfrom = 0, .ComputerId = 1234, .FirstLogon = 1});
+        ASSERT_TRUE(test::PumpUntil([&] {
+            return indexOf(Code::Done) != std::string::npos || indexOf(Code::LogonError) != std::string::npos;
+        }));
+    }
+    void loggedOn(const std::string& name = "bob") {
+        logon(name, "secret");
+        ASSERT_NE(indexOf(Code::Done), std::string::npos);
+        ASSERT_TRUE(waitForCode(Code::AddGame));
+    }
+
+    std::vector<std::string> Record() {
+        std::lock_guard lock(recordMutex);
+        return record;
+    }
+    bool recorded(const std::string& line) {
+        const auto r = Record();
+        return std::find(r.begin(), r.end(), line) != r.end();
+    }
+
+    platform::VirtualClock clock;
+    test::ConnectionSettings settings;
+    std::unique_ptr<demolobby::DemoLobby> lobby;
+    std::unique_ptr<lobbyserver::LobbyServer> server;
+    TClient* client = nullptr;
+    std::vector<std::string> received;
+    std::function<void(const std::string&)> onMessage;
+    std::mutex recordMutex;
+    std::vector<std::string> record;
+};
+
+TEST_F(DemoLobbyTest, LogsOnAnyNameWithAPasswordAndRefusesTheOthersWithTheirCode) {
+    struct Case {
+        std::string name, password;
+        int refusal;  // 0: accepted
+        std::string sessionName;
+    };
+    const Case cases[] = {
+        {"bob", "pw", 0, "bob"},
+        {"Ian", "x", 0, "ian"},  // the logon window's session name
+        {"refused", "pw", 1, ""},
+        {"REFUSED", "pw", 1, ""},
+        {"bob", "", 1, ""},
+        {"Maja", "pw", 2, ""},  // one of the demo's own users is on already
+        {"", "pw", 12, ""},
+        {std::string(17, 'a'), "pw", 12, ""},
+        {"tab\tname", "pw", 12, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("name \"" + c.name + "\" password \"" + c.password + "\"");
+        received.clear();
+        start();
+        logon(c.name, c.password);
+        if (c.refusal == 0) {
+            ASSERT_NE(indexOf(Code::Done), std::string::npos);
+            EXPECT_EQ(indexOf(Code::LogonError), std::string::npos);
+            const auto done = first<In::Done>();
+            EXPECT_EQ(done.SessionName, c.sessionName);
+            EXPECT_FALSE(done.WebKey.empty());
+            EXPECT_TRUE(recorded("logon " + c.sessionName + " accepted"));
+        } else {
+            ASSERT_NE(indexOf(Code::LogonError), std::string::npos);
+            EXPECT_EQ(indexOf(Code::Done), std::string::npos);
+            EXPECT_EQ(first<In::LogonError>().ErrorCode, c.refusal);
+        }
+        for (const std::string& line : Record())
+            EXPECT_EQ(line.find("pw"), std::string::npos) << "the record never holds a password: " << line;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DemoLobbyTest, RefusesTheNameItIsToldTo) {
+    demolobby::Settings demo;
+    demo.refusedName = "Eve";
+    start(demo);
+    logon("eve", "pw");
+    EXPECT_EQ(first<In::LogonError>().ErrorCode, 1);
+    EXPECT_TRUE(recorded("logon eve refused 1"));
+}
+
+TEST_F(DemoLobbyTest, TheLogonBringsRoomsUsersChatAndTheOpenYatzyTable) {
+    start();
+    loggedOn();
+    const auto rooms = all<In::GetChatrooms>();
+    ASSERT_EQ(rooms.size(), 3u);
+    EXPECT_EQ(rooms[0].Caption, "Lobby");
+    std::vector<std::string> users;
+    for (const auto& u : all<In::Adduser>()) users.push_back(u.Name);
+    EXPECT_EQ(users, (std::vector<std::string>{"bob", "Maja", "Olek", "Ines", "Tarmo"}));
+    std::vector<std::string> inLobby;
+    for (const auto& u : all<In::AddChatroomUser>())
+        if (u.Room == rooms[0].Room) inLobby.push_back(u.Name);
+    EXPECT_NE(std::find(inLobby.begin(), inLobby.end(), "bob"), inLobby.end());
+    EXPECT_EQ(first<In::Gotochatroom>().Room, rooms[0].Room);
+    const auto lines = all<In::ReceiveText>();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].Line.rfind("Maja: ", 0), 0u) << lines[0].Line;
+    const auto table = first<In::AddGame>();
+    EXPECT_EQ(table.Game, 4);
+    EXPECT_EQ(table.Owner, "Maja");
+    EXPECT_FALSE(table.GameOnly);
+    // Done comes before everything it makes the lobby show.
+    EXPECT_LT(indexOf(Code::Done), indexOf(Code::GetChatrooms));
+}
+
+TEST_F(DemoLobbyTest, ChatLinesGoBackIntoTheirRoomUnderTheSessionName) {
+    start();
+    loggedOn("Ian");
+    const std::size_t before = received.size();
+    send(Out::SendText{.Room = 2, .Line = "hello dice room"});
+    send(Out::SendText{.Room = 1, .Line = "/sleep"});
+    send(Out::SendText{.Room = 1, .Line = "and the lobby"});
+    ASSERT_TRUE(test::PumpUntil([&] { return all<In::ReceiveText>().size() >= 4; }));
+    std::vector<std::pair<int, std::string>> relayed;
+    for (std::size_t i = before; i < received.size(); ++i)
+        if (static_cast<std::uint8_t>(received[i][0]) == Code::ReceiveText) {
+            const auto line = Read<In::ReceiveText>(std::string_view(received[i]).substr(1));
+            relayed.emplace_back(line.Room, line.Line);
+        }
+    EXPECT_EQ(relayed, (std::vector<std::pair<int, std::string>>{{2, "ian: hello dice room"}, {1, "ian: and the lobby"}}))
+        << "commands such as /sleep are not chat";
+    EXPECT_TRUE(recorded("chat 2 ian: hello dice room"));
+}
+
+TEST_F(DemoLobbyTest, AUsersTableGetsJoinersAndStartsWithTheAcceptedOnes) {
+    start();
+    loggedOn();
+    const std::size_t before = received.size();
+    send(Out::AddGame{.Game = 4, .PlayToChoice = "3"});
+    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 2; }));
+    const auto opened = first<In::AddGame>(before);
+    EXPECT_EQ(opened.Owner, "bob");
+    EXPECT_EQ(opened.PlayTo, 3);
+    const auto joins = all<In::Join>();
+    EXPECT_EQ(joins[0].Joiner, "Olek");
+    EXPECT_EQ(joins[1].Joiner, "Ines");
+    // A name that never joined is not seated.
+    send(Out::Accept{.Game = 4, .Joiners = {"Ines", "Nobody"}});
+    ASSERT_TRUE(waitForCode(Code::StartGame));
+    const auto del = first<In::DelGame>(before);
+    EXPECT_EQ(del.Owner, "bob");
+    const auto startGame = first<In::StartGame>();
+    EXPECT_EQ(startGame.Game, 4);
+    EXPECT_EQ(startGame.Players, 2);
+    EXPECT_EQ(startGame.PlayerNo, 1);
+    EXPECT_EQ(startGame.Matchlength, 3);
+    ASSERT_EQ(startGame.Seats.size(), 2u);
+    EXPECT_EQ(startGame.Seats[0].Name, "bob");
+    EXPECT_EQ(startGame.Seats[1].Name, "Ines");
+    const auto running = first<In::Newgamerunning>();
+    ASSERT_EQ(running.Players.size(), 2u);
+    EXPECT_EQ(running.Players[0].Name, "bob");
+}
+
+TEST_F(DemoLobbyTest, AWithdrawnTableGoesAndOnlyYatzyTablesOpen) {
+    start();
+    loggedOn();
+    const std::size_t before = received.size();
+    send(Out::AddGame{.Game = 2, .PlayToChoice = "7"});
+    ASSERT_TRUE(waitForCode(Code::PrintMessage, before));
+    EXPECT_EQ(indexOf(Code::AddGame, before), std::string::npos);
+    send(Out::AddGame{.Game = 4, .PlayToChoice = "1"});
+    ASSERT_TRUE(waitForCode(Code::AddGame, before));
+    send(Out::DelGame{.Game = 4});
+    ASSERT_TRUE(waitForCode(Code::DelGame, before));
+    EXPECT_EQ(first<In::DelGame>(before).Owner, "bob");
+    // Accepting a withdrawn table starts nothing.
+    send(Out::Accept{.Game = 4, .Joiners = {"Olek"}});
+    send(Out::Ping{});
+    ASSERT_TRUE(waitForCode(Code::Ping, before));
+    EXPECT_EQ(indexOf(Code::StartGame), std::string::npos);
+}
+
+// The test's own Yatzy player: on its turn it rolls once, writes the dice and scores the
+// row the automatic player would choose, as the game window sends them.
+class Player {
+public:
+    explicit Player(std::int32_t seat) : seat_(seat), random_(99) {}
+    std::vector<std::string> Turn() {
+        std::vector<std::string> out{dm::BuildRolled()};
+        for (std::int32_t die = 1; die <= YatzyModel::DiceCount; ++die) {
+            dice_[static_cast<std::size_t>(die - 1)] = random_.Face();
+            out.push_back(dm::BuildValue(die, dice_[static_cast<std::size_t>(die - 1)]));
+        }
+        const std::int32_t row = YatzyModel::ChooseFinalRow(sheet_, dice_);
+        for (const auto& m : YatzyModel::ScoreRow(sheet_, row, dice_, false).Messages)
+            out.push_back(dm::BuildScore(m.Row, m.Value));
+        return out;
+    }
+    void NewRound() { sheet_.Reset(); }
+    std::int32_t Seat() const { return seat_; }
+
+private:
+    std::int32_t seat_;
+    DiceModel::TDiceRandom random_;
+    YatzyModel::TSheet sheet_;
+    YatzyModel::TDiceValues dice_{};
+};
+
+TEST_F(DemoLobbyTest, JoiningTheOpenTablePlaysAWholeGameOfYatzyWithTheComputerSeat) {
+    start();
+    loggedOn();
+    const std::size_t before = received.size();
+    send(Out::Join{.Game = 4, .Owner = "Maja"});
+    ASSERT_TRUE(waitForCode(Code::StartGame, before));
+    const auto startGame = first<In::StartGame>(before);
+    ASSERT_EQ(startGame.Players, 2);
+    EXPECT_EQ(startGame.Seats[0].Name, "Maja");
+    EXPECT_EQ(startGame.PlayerNo, 2);
+    EXPECT_EQ(first<In::DelGame>(before).Owner, "Maja") << "the open table is taken";
+
+    Player me(static_cast<std::int32_t>(startGame.PlayerNo));
+    const auto& limits = TYatzyTable::Limits(2);
+    std::vector<dm::TMessage> game;
+    bool closed = false;
+    onMessage = [&](const std::string& m) {
+        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+        const auto message = dm::Read(std::string_view(m).substr(1), limits);
+        ASSERT_TRUE(message) << "every game message reads";
+        game.push_back(*message);
+        if (message->Code == dm::Closed) closed = true;
+        if (message->Code == dm::RoundWon) me.NewRound();
+        if (message->Code == dm::Turn && message->Index == me.Seat())
+            for (const std::string& payload : me.Turn()) {
+                client->SendText(Build(Out::CurrentGame{.GameNumber = 4, .Payload = payload}));
+                client->FlushNow();
+            }
+    };
+    send(Out::CurrentGame{.GameNumber = 4, .Payload = dm::BuildReady()});
+    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+    ASSERT_FALSE(game.empty());
+    EXPECT_EQ(game.front().Code, dm::Ready) << "the table's start";
+    EXPECT_EQ(game.front().Value, 1);
+    // Every turn of the round, and every written row of the computer seat, came by.
+    int myTurns = 0, hisScores = 0, roundsWon = 0;
+    std::int32_t mover = 0;
+    for (const dm::TMessage& m : game) {
+        if (m.Code == dm::Turn) mover = m.Index;
+        if (m.Code == dm::Turn && m.Index == me.Seat()) ++myTurns;
+        if (m.Code == dm::Score && mover == 1 && m.Index != YatzyModel::BonusRow) ++hisScores;
+        if (m.Code == dm::RoundWon) ++roundsWon;
+    }
+    EXPECT_EQ(myTurns, 18);
+    EXPECT_EQ(hisScores, 18);
+    EXPECT_EQ(roundsWon, 1);
+    EXPECT_EQ(game.back().Code, dm::Closed);
+    // The after-game result comes before the end; the lobby then has the table again.
+    ASSERT_TRUE(test::PumpUntil([&] { return all<In::AddGame>().size() == 2; }));
+    const std::size_t result = indexOf(Code::Addpoint, before);
+    ASSERT_NE(result, std::string::npos);
+    const auto addpoint = Read<In::Addpoint>(std::string_view(received[result]).substr(1));
+    EXPECT_TRUE(addpoint.Kind == 2 || addpoint.Kind == 1);
+    EXPECT_EQ(first<In::DelGamerunning>(before).TableKey, "Maja");
+    EXPECT_TRUE(recorded(addpoint.Kind == 2 ? "game over: won" : "game over: lost"));
+    // A game message after the end goes nowhere.
+    send(Out::CurrentGame{.GameNumber = 4, .Payload = dm::BuildLeave()});
+    send(Out::Ping{});
+    ASSERT_TRUE(waitForCode(Code::Ping, before));
+}
+
+TEST_F(DemoLobbyTest, LeavingTheGameEndsItAndListsTheTableAgain) {
+    start();
+    loggedOn();
+    const std::size_t before = received.size();
+    send(Out::Join{.Game = 4, .Owner = "Maja"});
+    ASSERT_TRUE(waitForCode(Code::StartGame, before));
+    send(Out::CurrentGame{.GameNumber = 4, .Payload = dm::BuildReady()});
+    ASSERT_TRUE(waitForCode(Code::CurrentGame, before));
+    send(Out::CurrentGame{.GameNumber = 4, .Payload = dm::BuildLeave()});
+    ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
+    ASSERT_TRUE(test::PumpUntil([&] { return all<In::AddGame>().size() == 2; }));
+    EXPECT_TRUE(recorded("game over: left"));
+}
+
+}  // namespace
