@@ -648,6 +648,11 @@ void TChatform::ShowChatHeader() {
     ChatHeader->Show();
 }
 
+void TChatform::UseWebHost(const std::string& host) {
+    WebHost = host;
+    ReadTexts();
+}
+
 TPaint* TChatform::BoxPainter() const {
     TPaint* logon = VisibleLogonPainter();
     return logon ? logon : Painter;

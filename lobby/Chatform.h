@@ -148,6 +148,8 @@ public:
     void SendUploadPiece();
     // Done: the lobby's main page on its start address, on the screen.
     void ShowChatHeader();
+    // Done with another address of the maker's pages: the window's addresses follow it.
+    void UseWebHost(const std::string& host);
     // Where the boxes of the server's messages go: the logon window while it is on the
     // screen, else the lobby.
     TPaint* BoxPainter() const;

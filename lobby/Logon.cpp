@@ -5,9 +5,11 @@
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Games.h"
+#include "lobby/LobbyDispatcher.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/Serverform.h"
+#include "lobby/Update.h"
 #include "lobby/Webform.h"
 
 #include <charconv>
@@ -210,10 +212,10 @@ void TLogon::ConnectToLobby() {
     net->OnConnected = [this, net](TMyclientsocket*) { LobbyConnected(net); };
     net->OnDisconnected = [net](TMyclientsocket*) { ReleaseLobbyNet(net); };
     net->OnError = nullptr;
-    net->OnDataError = OnDataError;
+    net->OnDataError = OnDataError ? OnDataError : TClient::DataErrorEvent(ReportDataError);
     const TMyLink<Tnet> attempt(net);
     connecting_ = true;
-    ConnectLobby(*net, ports, OnLobbyMessage);
+    ConnectLobby(*net, ports, OnLobbyMessage ? OnLobbyMessage : TClient::MessageEvent(DispatchLobbyMessage));
 
     const std::uint8_t answer = attempt ? MsgBoxRef(painter_, "Connecttext", "System", MsgCancel, 0, 0, waitBox_) : 0;
     connecting_ = false;
@@ -230,9 +232,12 @@ void TLogon::ConnectToLobby() {
 }
 
 void TLogon::LobbyConnected(Tnet* connection) {
-    if (OnForgetUpdates) OnForgetUpdates();
+    if (OnForgetUpdates)
+        OnForgetUpdates();
+    else if (UpdateDownload)
+        UpdateDownload->Clear();
     LobbyMessages::Send(*connection, LobbyMessages::Out::Init{});
-    connection->OnError = OnConnectionError;
+    connection->OnError = OnConnectionError ? OnConnectionError : TClient::ErrorEvent(ShowConnectionError);
     connection->Flush();
 }
 

@@ -29,10 +29,11 @@ public:
 
     explicit TLogon(platform::HttpClient& http);
 
-    // What the rest of the lobby does with each new connection, set by the start-up: the
-    // dispatcher's message handler, its error box from the connection's first handshake
-    // on, its report of a message that could not be handled, and the update download's
-    // forgetting of the entries of an earlier attempt.
+    // What the rest of the lobby does with each new connection: the dispatcher's message
+    // handler, its error box from the connection's first handshake on, its report of a
+    // message that could not be handled, and the update download's forgetting of the
+    // entries of an earlier attempt. Left empty, the lobby dispatcher's own handlers and
+    // the update state's Clear are used.
     TClient::MessageEvent OnLobbyMessage;
     TClient::ErrorEvent OnConnectionError;
     TClient::DataErrorEvent OnDataError;

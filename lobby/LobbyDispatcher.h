@@ -1,0 +1,108 @@
+#pragma once
+// The handler of every lobby message the lobby connection delivers, and the connection's
+// other events once the logon has begun: the error box, the data-error report, the
+// reconnecting notice and the restart offer after a lost connection. Everything runs on
+// the main thread, inside the connection's read event; a modal box shown for one message
+// lets the next ones be handled before it returns, so every handler reads the globals it
+// needs again after a box.
+#include "lobby/LobbyMessagesChat.h"
+#include "lobby/LobbyMessagesGames.h"
+#include "lobby/LobbyMessagesLogon.h"
+#include "lobby/LobbyMessagesUsers.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TClient;
+class TMyclientsocket;
+class Tnet;
+namespace platform {
+class ProcessStarter;
+}
+
+// What the dispatcher hands to the windows and views other modules make. The start-up
+// fills them before the first logon; a link left empty leaves that part of a message
+// unshown (the lobby's own state still changes as the message says).
+struct TDispatcherLinks {
+    // The player-information window: the value labels from the message (the statistics
+    // are already in the game types' records), shown modally.
+    std::function<void(const LobbyMessages::In::Info& message)> ShowPlayerInfo;
+    // The question window with the question and its lines (the first line is the
+    // window's own header), shown modally; answers the selected line's index (1 or more
+    // for an answer), 0 when none was chosen.
+    std::function<std::int32_t(const std::string& question, const std::vector<std::string>& lines)> AskQuestion;
+    // The result text shown once my game has ended.
+    std::function<void(const std::string& text)> ShowAfterGame;
+    // The options window's four switches: sound, graphics, friend status, ignoring tells.
+    std::function<void(bool sound, bool graphics, bool friendStatus, bool ignoreTells)> ShowOptionSwitches;
+    // Starts a new copy of the program logged on as Name: the name on its command line,
+    // the password handed over privately. False when it could not be started.
+    std::function<bool(const std::string& name, const std::string& password)> StartNewClient;
+    // Starts the error-list viewer and the default program for a file; none: the
+    // platform's own starter.
+    platform::ProcessStarter* Starter = nullptr;
+
+    // The hall's tables and watched tables.
+    std::function<void(const LobbyMessages::In::AddGame& message)> AddTable;
+    std::function<void(const LobbyMessages::In::DelGame& message)> RemoveTable;
+    std::function<void(const LobbyMessages::In::Join& message)> AddJoiner;
+    std::function<void(const LobbyMessages::In::JoinTable& message)> JoinRequest;
+    // Name leaves the joiner list of every game type.
+    std::function<void(const std::string& name)> RemoveFromJoins;
+    // My open table of that type went: its joiner list empties.
+    std::function<void(std::int32_t game)> ClearJoins;
+    std::function<void(const LobbyMessages::In::Newgamerunning& message)> AddRunning;
+    std::function<void(const std::string& tableKey)> RemoveRunning;
+    std::function<void(std::int32_t table, const LobbyMessages::In::PeekScore& message)> PeekScore;
+    std::function<void(std::int32_t table, const LobbyMessages::In::PeekTurn& message)> PeekTurn;
+    std::function<void(std::int32_t table, const LobbyMessages::In::PeekWinner& message)> PeekDone;
+    // Starts watching; Replay dispatches each message of the table's backlog in order.
+    std::function<void(const LobbyMessages::In::StartPeek& message,
+                       const std::function<void(const std::string& message)>& replay)>
+        StartPeek;
+    // The small window listing pictures (number 1: room pictures, 2: menu pictures), one
+    // entry per picture name with its caption.
+    std::function<void(std::int32_t number, const std::vector<std::pair<std::string, std::string>>& icons)>
+        ShowBarWindow;
+    // A tournament message (codes 190 to 203 and 211), code byte first.
+    std::function<void(const std::string& message)> Tournament;
+};
+extern TDispatcherLinks DispatcherLinks;
+
+// The connection's message event: the message log, then the change the message's code
+// asks for. Message is the whole message, code byte first.
+void DispatchLobbyMessage(TMyclientsocket* sender, const std::string& message);
+
+// The connection's error event from its first handshake on: the logon window's waiting
+// box closes and Text shows in a box over the logon window while it is visible, else over
+// the lobby.
+void ShowConnectionError(TMyclientsocket* sender, const std::string& text);
+// The connection's data-error event: one error record with the client's facts, Text and
+// Detail (the message that failed; for the logon reply and the refusal only its code
+// byte), into the error log and on to the server.
+void ReportDataError(TMyclientsocket* sender, const std::string& text, const std::string& detail);
+// The connection's reconnecting event once logged on: a line in the current room.
+void ShowReconnecting(TMyclientsocket* sender);
+// The connection's disconnected event once logged on: asks whether to start again, starts
+// a new copy logged on as the same user on Yes, and ends the process 100 ms later.
+void OfferRestart(TMyclientsocket* sender);
+
+// Puts the dispatcher's handlers where the logon and the lobby window look for them.
+void InstallLobbyDispatcher();
+
+// "Wrong control: " and the code, with the rest's first byte and the rest when the
+// message had more than its code.
+std::string LobbyWrongControlText(std::uint8_t code, const std::string& rest);
+// The sound file a Playsound name plays: lower case, ".wav" added when missing.
+std::string PlaysoundFileName(const std::string& name);
+// A Quit amount in hundredths as the box shows it: "1250" is "12.5".
+std::string QuitAmountText(const std::string& amount);
+// The after-game text of an Addpoint message.
+std::string AfterGameText(const LobbyMessages::In::Addpoint& message);
+// The address of a refusal's web page (codes 13 to 16); empty for other codes. Every value
+// is percent-encoded; the address carries a password and is never written to a log.
+std::string RefusalPageAddress(const LobbyMessages::In::LogonError& message, const std::string& webHost,
+                               const std::string& name, const std::string& password);
