@@ -2,7 +2,6 @@
 
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
-#include "games/dice/YatzyTable.h"
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
@@ -33,52 +32,95 @@ TDiceDie::TDiceDie(TDiceGame& game, std::int32_t number) : Number(number), game_
     const std::int32_t x = at.NextInt(0);
     const std::int32_t y = at.NextInt(0);
     Image = TMyimagelist::Create(game.Screen, x, y);
+    Image->PixelHitTest = setup.DiceOpaqueClicks;
+    // One name a look: the face, and on painted dice the colour - 1 after it.
+    const std::int32_t colours = std::clamp(setup.Colours, 0, 5);
+    std::vector<std::string> looks;
     for (std::int32_t face = 1; face <= DiceModel::Faces; ++face) {
-        const TFrameRange range = Image->AddSequence(GameKey(game.GameNumber, setup.DieSequence + std::to_string(face)));
-        FirstFrame[static_cast<std::size_t>(face)] = range.First;
-        LastFrame[static_cast<std::size_t>(face)] = range.First + range.Added - 1;
+        if (colours == 0) looks.push_back(std::to_string(face));
+        for (std::int32_t c = 0; c < colours; ++c) looks.push_back(std::to_string(face) + std::to_string(c));
+    }
+    for (std::size_t look = 1; look <= looks.size(); ++look) {
+        const TFrameRange range = Image->AddSequence(GameKey(game.GameNumber, setup.DieSequence + looks[look - 1]));
+        FirstFrame[look] = range.First;
+        LastFrame[look] = range.First + range.Added - 1;
     }
     HighlightBase = Image->FrameCount();
-    for (std::int32_t face = 1; face <= DiceModel::Faces; ++face)
-        Image->AddFrameNamed(GameKey(game.GameNumber, setup.HighlightPrefix + std::to_string(face) + "on"));
+    for (const std::string& look : looks)
+        Image->AddFrameNamed(GameKey(game.GameNumber, setup.HighlightPrefix + look + "on"));
     Image->FrameInterval = setup.FrameInterval;
     Image->OnClick = [this](TMyimagelist*, std::int32_t, std::int32_t, bool& handled) { Click(handled); };
     Image->OnMouseEnter = [this](TMyimagelist*, std::int32_t, std::int32_t, bool& handled) { MouseEnter(handled); };
     Image->OnMouseLeave = [this](TMyimagelist*) { MouseLeave(); };
+    if (setup.StartDelayRange > 0) {
+        StartTimer = new TMyTimer;
+        StartTimer->OnTimer = [this](TMyTimer*) { StartRoll(); };
+    }
     Image->Show();
 }
 
-TDiceDie::~TDiceDie() { FreeObject(Image); }
+TDiceDie::~TDiceDie() {
+    FreeObject(StartTimer);
+    FreeObject(Image);
+}
 
-bool TDiceDie::Animating() const { return Image->IsAnimating(); }
+bool TDiceDie::Animating() const { return Image->IsAnimating() || (StartTimer && StartTimer->GetEnabled()); }
+
+std::int32_t TDiceDie::Look() const {
+    if (Value < 1 || Value > DiceModel::Faces) return 0;
+    const std::int32_t colours = std::clamp(game_.Setup().Colours, 0, 5);
+    if (colours == 0) return Value;
+    if (Colour < 1 || Colour > colours) return 0;
+    return 1 + colours * (Value - 1) + Colour - 1;
+}
 
 void TDiceDie::SetValue(std::int32_t value) {
+    const TDiceSetup& setup = game_.Setup();
     Held = false;
     Value = value;
-    if (value < 1 || value > DiceModel::Faces) return;
-    const auto f = static_cast<std::size_t>(value);
-    if (FirstFrame[f] <= 0 || LastFrame[f] < FirstFrame[f]) return;
-    Image->Animate(FirstFrame[f], LastFrame[f], 1);
+    Colour = setup.ColourOf ? setup.ColourOf(Number, value) : 0;
+    if (StartTimer) StartTimer->SetEnabled(false);
+    const auto look = static_cast<std::size_t>(Look());
+    if (look == 0 || FirstFrame[look] <= 0 || LastFrame[look] < FirstFrame[look]) return;
+    if (StartTimer) {
+        // The dice start one by one, each after its own draw of the game's generator.
+        StartTimer->SetInterval(1 + static_cast<std::int32_t>(game_.Random.Below(
+                                        static_cast<std::uint32_t>(setup.StartDelayRange))));
+        StartTimer->SetEnabled(true);
+        return;
+    }
+    Image->Animate(FirstFrame[look], LastFrame[look], 1);
+}
+
+void TDiceDie::StartRoll() {
+    StartTimer->SetEnabled(false);
+    const auto look = static_cast<std::size_t>(Look());
+    if (look == 0 || FirstFrame[look] <= 0 || LastFrame[look] < FirstFrame[look]) return;
+    Image->Animate(FirstFrame[look], LastFrame[look], 1);
 }
 
 void TDiceDie::Hold(bool send) {
+    if (StartTimer) StartTimer->SetEnabled(false);
     Image->StopAnimation();
-    if (Value >= 1 && Value <= DiceModel::Faces) Image->ShowFrame(HighlightBase + Value);
+    if (const std::int32_t look = Look()) Image->ShowFrame(HighlightBase + look);
     Held = true;
-    if (send) game_.Send(dm::BuildHold(Number, true));
+    if (send && (!game_.Setup().HoldSendsOnlyOnTurn || game_.MyTurn)) game_.Send(dm::BuildHold(Number, true));
 }
 
 void TDiceDie::Release(bool send) {
+    if (StartTimer) StartTimer->SetEnabled(false);
     Image->StopAnimation();
-    if (Value >= 1 && Value <= DiceModel::Faces) Image->ShowFrame(LastFrame[static_cast<std::size_t>(Value)]);
+    if (const std::int32_t look = Look()) Image->ShowFrame(LastFrame[static_cast<std::size_t>(look)]);
     Held = false;
-    if (send) game_.Send(dm::BuildHold(Number, false));
+    if (send && (!game_.Setup().HoldSendsOnlyOnTurn || game_.MyTurn)) game_.Send(dm::BuildHold(Number, false));
 }
 
 void TDiceDie::Reset() {
+    if (StartTimer) StartTimer->SetEnabled(false);
     Image->StopAnimation();
     Image->ShowFrame(0);
     Value = 0;
+    Colour = 0;
     Held = false;
 }
 
@@ -94,15 +136,15 @@ void TDiceDie::Click(bool& handled) {
 }
 
 void TDiceDie::MouseEnter(bool& handled) {
-    if (!Clickable || Held || Animating() || Value < 1) return;
+    if (!Clickable || Held || Animating() || Look() == 0) return;
     game_.PlaySound(game_.Setup().HoverSound);
-    Image->ShowFrame(HighlightBase + Value);
+    Image->ShowFrame(HighlightBase + Look());
     handled = true;
 }
 
 void TDiceDie::MouseLeave() {
-    if (Held || Animating() || Value < 1 || Value > DiceModel::Faces) return;
-    Image->ShowFrame(LastFrame[static_cast<std::size_t>(Value)]);
+    if (Held || Animating() || Look() == 0) return;
+    Image->ShowFrame(LastFrame[static_cast<std::size_t>(Look())]);
 }
 
 // ---- TDiceGame ---------------------------------------------------------------------------
@@ -147,7 +189,8 @@ void TDiceGame::BuildDiceScreen() {
         };
         const TBannerSlots slots = GameBannerSlots(GameNumber);
         for (std::int32_t i = 1; i <= setup_.Banners; ++i) {
-            auto* view = new TBrowser(Screen, section, "Reklame" + std::to_string(i), 0);
+            const std::string key = setup_.Banners == 1 ? setup_.SingleBannerKey : "Reklame" + std::to_string(i);
+            auto* view = new TBrowser(Screen, section, key, 0);
             view->LinksExternal = true;
             const auto slot = static_cast<std::uint8_t>(slots.First + i - 1);
             view->OnLoaded = [this, slot](TBrowser*) { SendBannerHit(slot); };
@@ -155,6 +198,7 @@ void TDiceGame::BuildDiceScreen() {
             BannerViews.push_back(view);
         }
         Chat = std::make_unique<TGameChat>(Screen, setup_.Chat, [this](const std::string& payload) { Send(payload); });
+        if (setup_.SymbolAfterStart) Chat->SymbolButton()->SetEnabled(false);
     }
     MinimizeButton = new TRollover(Screen, section, setup_.MinimizeKey, "", [this](TMyObject*) { MinimizeClick(); },
                                    GameNumber);
@@ -212,7 +256,7 @@ void TDiceGame::Send(const std::string& payload) {
     SendGame(payload);
     if (OnSent) OnSent(payload);
     if (!TestTable || IsPreview()) return;
-    for (TYatzyTable::TOut& out : TestTable->Receive(PlayerNo, payload))
+    for (TDiceTable::TOut& out : TestTable->Receive(PlayerNo, payload))
         if (out.Seat == 0 || out.Seat == PlayerNo) testInbox_.push_back(std::move(out.Payload));
     if (!testInbox_.empty() && TestTimer) TestTimer->SetEnabled(true);
 }
@@ -231,7 +275,7 @@ void TDiceGame::StartTestGame() {
     TestTimer = new TMyTimer;
     TestTimer->SetInterval(kTestDeliveryMs);
     TestTimer->OnTimer = [this](TMyTimer*) { DeliverTestMessages(); };
-    for (TYatzyTable::TOut& out : TestTable->Start())
+    for (TDiceTable::TOut& out : TestTable->Start())
         if (out.Seat == 0 || out.Seat == PlayerNo) testInbox_.push_back(std::move(out.Payload));
     TestTimer->SetEnabled(true);
 }
@@ -250,7 +294,7 @@ void TDiceGame::DeliverTestMessages() {
 void TDiceGame::HandleNetMessage(std::string& payload) {
     if (payload.empty()) return;
     const auto code = static_cast<std::uint8_t>(payload[0]);
-    if (!dm::Known(code)) {
+    if (!dm::Known(code) || Refuses(code)) {
         ShowWrongControl(code, payload.substr(1), setup_.Spelling);
         return;
     }
@@ -268,7 +312,10 @@ void TDiceGame::HandleNetMessage(std::string& payload) {
             LeaveGame();
             break;
         case dm::Ready:
-            if (m->Value == 1 && Chat) Chat->GameStarted();
+            if (m->Value == 1 && Chat) {
+                Chat->GameStarted();
+                if (setup_.SymbolAfterStart) Chat->SymbolButton()->SetEnabled(true);
+            }
             break;
         case dm::Banner:
             if (m->Index >= 1 && m->Index <= static_cast<std::int32_t>(BannerViews.size())) {
@@ -289,7 +336,13 @@ void TDiceGame::HandleNetMessage(std::string& payload) {
             }
             break;
         case dm::Value:
-            if (TDiceDie* die = Die(m->Index)) die->SetValue(m->Value);
+            if (setup_.ValuesInOneMessage) {
+                // A 0 leaves the die as it is.
+                for (const auto& die : Dice)
+                    if (const std::int32_t v = m->Values[static_cast<std::size_t>(die->Number - 1)]) die->SetValue(v);
+            } else if (TDiceDie* die = Die(m->Index)) {
+                die->SetValue(m->Value);
+            }
             break;
         case dm::Rolled:
             StopSounds();
@@ -298,7 +351,11 @@ void TDiceGame::HandleNetMessage(std::string& payload) {
             RollIndicator->ShowFrame(RollCount + 1);
             break;
         case dm::Score:
-            if (CurrentSeat >= 1 && CurrentSeat <= Players) SetRowValue(CurrentSeat, m->Index, m->Value);
+            if (CurrentSeat < 1 || CurrentSeat > Players) break;
+            if (m->Column)
+                SetCellValue(CurrentSeat, m->Column, m->Index, m->Value);
+            else
+                SetRowValue(CurrentSeat, m->Index, m->Value);
             break;
         case dm::RoundWon:
             RoundEnd(m->Index);
@@ -319,6 +376,10 @@ void TDiceGame::HandleNetMessage(std::string& payload) {
             ShowWrongControl(code, m->Text, setup_.Spelling);
             break;
     }
+}
+
+bool TDiceGame::Refuses(std::uint8_t code) const {
+    return (code == dm::PlayAuto && !setup_.AutoPlayer) || (code == dm::DroppedOut && !setup_.DropOuts);
 }
 
 void TDiceGame::Turn(std::int32_t seat) {
@@ -357,11 +418,14 @@ void TDiceGame::RollDice(bool automatic) {
     if (last) RollButton->Hide();
     StopSounds();
     PlaySound(setup_.RollSound);
+    std::vector<std::int32_t> values(Dice.size(), 0);
     for (const auto& die : Dice) {
         if (die->Held) continue;
         die->SetValue(Random.Face());
-        Send(dm::BuildValue(die->Number, die->Value));
+        values[static_cast<std::size_t>(die->Number - 1)] = die->Value;
+        if (!setup_.ValuesInOneMessage) Send(dm::BuildValue(die->Number, die->Value));
     }
+    if (setup_.ValuesInOneMessage) Send(dm::BuildValues(values));
     if (last)
         for (const auto& die : Dice) die->SetClickable(false);
     AutoPlayTimer->SetEnabled(automatic);
@@ -378,6 +442,8 @@ void TDiceGame::SheetMouseMove(TShiftState, std::int32_t x, std::int32_t y) {
 }
 
 void TDiceGame::SheetMouseDown(TShiftState shift, std::int32_t x, std::int32_t y, bool& handled) {
+    for (const auto& [left, top, right, bottom] : setup_.SheetAreas)
+        if (x >= left && x <= right && y >= top && y <= bottom) handled = true;
     if (!(shift & ssLeft) || !MyTurn || RollCount < 1) return;
     bool filled = false;
     const std::int32_t row = SheetRowAt(x, y, filled);
@@ -417,7 +483,8 @@ void TDiceGame::RoundEnd(std::int32_t seat) {
         if (guard.unlock() || ReleaseRequested()) return;
     }
     ResetSheets();
-    for (const auto& die : Dice) die->SetClickable(false);
+    if (setup_.RoundEndFreezesDice)
+        for (const auto& die : Dice) die->SetClickable(false);
 }
 
 void TDiceGame::GaveUpNotice(const std::string& name) {
@@ -443,7 +510,15 @@ void TDiceGame::MinimizeClick() {
     if (Application) Application->Minimize();
 }
 
-void TDiceGame::CloseClick() { LeaveGame(); }
+void TDiceGame::CloseClick() {
+    if (!setup_.CloseQuestion.empty()) {
+        CallGuard guard(*this);
+        const std::uint8_t answer =
+            MsgBoxGame(Screen, GameText(setup_.CloseQuestion), "System", MsgYesNo, mbYes, GameNumber);
+        if (guard.unlock() || ReleaseRequested() || answer != mbYes) return;
+    }
+    LeaveGame();
+}
 
 void TDiceGame::CountdownWarning() {
     if (Chat) Chat->AddNotice(GameText(setup_.Warning));

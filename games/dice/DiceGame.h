@@ -1,8 +1,8 @@
 #pragma once
 #include "games/dice/DiceMessages.h"
 #include "games/dice/DiceModel.h"
+#include "games/dice/DiceTable.h"
 #include "games/dice/GameChat.h"
-#include "games/dice/YatzyTable.h"
 #include "lobby/BaseGame.h"
 
 #include <array>
@@ -38,14 +38,46 @@ struct TDiceSetup {
                 GaveUp = "Gaveup", DroppedOut = "droppedout", Warning = "warning";
     std::string TurnSound = "Yourturn.wav", RollSound = "Roll.wav", ClickSound = "Rolldown.wav",
                 HoverSound = "Rollover.wav";
-    // Banner views "Reklame1".."Reklame<N>".
+    // Banner views "Reklame1".."Reklame<N>"; a single view's key is SingleBannerKey.
     std::int32_t Banners = 3;
+    std::string SingleBannerKey = "Banner";
     TWrongControlSpelling Spelling = TWrongControlSpelling::Subcontrol;
     TGameChatSetup Chat;
+
+    // Faces painted in colours: each face's roll sequence and highlighted image come once
+    // per colour (the colour - 1 after the face), and ColourOf gives the colour a die
+    // shows with a value. 0: plain faces.
+    std::int32_t Colours = 0;
+    std::int32_t (*ColourOf)(std::int32_t die, std::int32_t value) = nullptr;
+    // A die starts rolling 1 + a draw below this many milliseconds after its value is set,
+    // the draw from the game's generator; 0: at once.
+    std::int32_t StartDelayRange = 0;
+    // A die answers clicks only over its opaque pixels.
+    bool DiceOpaqueClicks = false;
+    // A roll's values go out (and come in) as one message with a byte per die.
+    bool ValuesInOneMessage = false;
+    // The game plays a turn automatically when the table asks (224).
+    bool AutoPlayer = true;
+    // The table announces a seat that dropped out (187).
+    bool DropOuts = true;
+    // Holds and releases go to the table only while I am on turn.
+    bool HoldSendsOnlyOnTurn = false;
+    // The symbol button waits for the game's start (62).
+    bool SymbolAfterStart = false;
+    // The question the Close button asks first (a text key behind the game number);
+    // empty: Close leaves at once.
+    std::string CloseQuestion;
+    // A round's end also makes every die unclickable.
+    bool RoundEndFreezesDice = true;
+    // Where a press counts as the sheet's whatever it hits, so it never drags the window:
+    // rectangles left, top, right, bottom with both ends inside. None: only a press on a
+    // free cell.
+    std::vector<std::array<std::int32_t, 4>> SheetAreas;
 };
 
-// One die on the table: its value (0 none, else 1..6), the frame list that rolls it and
-// shows it plain or highlighted, and whether it may be clicked and is held.
+// One die on the table: its value (0 none, else 1..6) and, in a game of painted faces, its
+// colour; the frame list that rolls it and shows it plain or highlighted; whether it may be
+// clicked and is held; and in the newer games the timer that starts its roll.
 class TDiceDie {
 public:
     TDiceDie(TDiceGame& game, std::int32_t number);
@@ -66,19 +98,31 @@ public:
     void Click(bool& handled);
     void MouseEnter(bool& handled);
     void MouseLeave();
+    // Rolling, or waiting to start its roll.
     bool Animating() const;
 
+    // A face and colour as one number: the face (1..6) on plain dice, else 1 +
+    // colours * (face - 1) + colour - 1; 0 for a die showing nothing.
+    std::int32_t Look() const;
+
+    static constexpr std::size_t MaxLooks = 6 * 5;
+
     std::int32_t Value = 0;
+    // 0 on plain dice.
+    std::int32_t Colour = 0;
     std::int32_t Number = 0;
     bool Clickable = false;
     bool Held = false;
     TMyimagelist* Image = nullptr;
-    // The frames (1-based) of each face's roll sequence; the highlighted faces follow
+    // The frames (1-based) of each look's roll sequence; the highlighted looks follow
     // from HighlightBase + 1.
-    std::array<std::int32_t, 7> FirstFrame{}, LastFrame{};
+    std::array<std::int32_t, MaxLooks + 1> FirstFrame{}, LastFrame{};
     std::int32_t HighlightBase = 0;
+    TMyTimer* StartTimer = nullptr;
 
 private:
+    void StartRoll();
+
     TDiceGame& game_;
 };
 
@@ -142,7 +186,7 @@ public:
     TMyimagelist* RollIndicator = nullptr;
     TMyTimer* AutoPlayTimer = nullptr;
     // The offline game's table and the timer that hands its answers to the game.
-    std::unique_ptr<TYatzyTable> TestTable;
+    std::unique_ptr<TDiceTable> TestTable;
     TMyTimer* TestTimer = nullptr;
 
 protected:
@@ -158,7 +202,8 @@ protected:
     virtual std::int32_t ScoreOf(std::int32_t row) const = 0;
     virtual bool RowFree(std::int32_t seat, std::int32_t row) const = 0;
     // The row of my sheet under the point, and whether the search found a written row
-    // there first; 0 when none.
+    // there first; 0 when none. A game with columns numbers its cells as it likes: the
+    // family only hands the number back to ScoreOf, RowFree, ShowPreview and ScoreRow.
     virtual std::int32_t SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const = 0;
     // Redraws a seat's sheet; a preview shows Text in my sheet's row.
     virtual void UpdateSheet(std::int32_t seat) = 0;
@@ -167,18 +212,25 @@ protected:
     virtual void ScoreRow(std::int32_t seat, std::int32_t row, bool automatic) = 0;
     // A score message for the seat on turn.
     virtual void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) = 0;
+    // A score message naming a column (games with columns).
+    virtual void SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) {
+        (void)column;
+        SetRowValue(seat, row, value);
+    }
     virtual void ResetSheets() = 0;
     virtual void MarkTurn(std::int32_t seat) = 0;
     virtual void RoundWon(std::int32_t seat) = 0;
     virtual void AutoMove() = 0;
     virtual DiceMessages::TLimits Limits() const = 0;
     // A table for the offline game; none: the game has no offline play.
-    virtual std::unique_ptr<TYatzyTable> MakeTestTable() { return nullptr; }
+    virtual std::unique_ptr<TDiceTable> MakeTestTable() { return nullptr; }
 
     std::string PlayerName(std::int32_t seat) const;
 
 private:
     void Turn(std::int32_t seat);
+    // Codes of the family that this game does not take.
+    bool Refuses(std::uint8_t code) const;
     void RoundEnd(std::int32_t seat);
     void GaveUpNotice(const std::string& name);
     void DeliverTestMessages();

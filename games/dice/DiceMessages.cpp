@@ -1,5 +1,6 @@
 #include "games/dice/DiceMessages.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace DiceMessages {
@@ -34,6 +35,14 @@ std::string BuildHold(std::int32_t die, bool held) { return Bytes(Hold, die, hel
 std::string BuildValue(std::int32_t die, std::int32_t value) { return Bytes(Value, die, value); }
 std::string BuildScore(std::int32_t row, std::int32_t value) {
     return Bytes(Score, row) + std::to_string(value) + kEnd;
+}
+std::string BuildValues(std::span<const std::int32_t> values) {
+    std::string out = Coded(Value);
+    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
+    return out;
+}
+std::string BuildScore(std::int32_t column, std::int32_t row, std::int32_t value) {
+    return Bytes(Score, column, row) + std::to_string(value) + kEnd;
 }
 std::string BuildChat(const std::string& text) { return Coded(Chat) + text + kEnd; }
 
@@ -75,7 +84,7 @@ std::optional<TMessage> Read(std::string_view payload, const TLimits& limits) {
     if (payload.empty()) return std::nullopt;
     TMessage m;
     m.Code = static_cast<std::uint8_t>(payload[0]);
-    const std::string_view rest = payload.substr(1);
+    std::string_view rest = payload.substr(1);
     const auto byte = [&rest](std::size_t i) { return static_cast<std::int32_t>(static_cast<std::uint8_t>(rest[i])); };
     const auto inRange = [](std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; };
     switch (m.Code) {
@@ -114,12 +123,26 @@ std::optional<TMessage> Read(std::string_view payload, const TLimits& limits) {
             m.Value = byte(1);
             return m;
         case Value:
+            if (limits.AllDiceValues) {
+                const auto dice = static_cast<std::size_t>(std::clamp(limits.Dice, 0, 6));
+                if (rest.size() < dice) return std::nullopt;
+                for (std::size_t i = 0; i < dice; ++i) {
+                    if (!inRange(byte(i), 0, limits.Faces)) return std::nullopt;
+                    m.Values[i] = byte(i);
+                }
+                return m;
+            }
             if (rest.size() < 2 || !inRange(byte(0), 1, limits.Dice) || !inRange(byte(1), 1, limits.Faces))
                 return std::nullopt;
             m.Index = byte(0);
             m.Value = byte(1);
             return m;
         case Score: {
+            if (limits.Columns > 0) {
+                if (rest.size() < 2 || !inRange(byte(0), 1, limits.Columns)) return std::nullopt;
+                m.Column = byte(0);
+                rest = rest.substr(1);
+            }
             if (rest.empty() || !inRange(byte(0), 1, limits.Rows)) return std::nullopt;
             if (limits.RejectedRow && limits.RejectedRow(byte(0))) return std::nullopt;
             const std::optional<std::int32_t> value = DecimalField(rest.substr(1));

@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -8,7 +10,8 @@
 // watched table's byte): building what a client or a table sends and reading what
 // arrives, range-checked, so the game window and a table run by a server speak the same
 // bytes. Yatzy's forms: a die and its value per message, a row byte and the score as
-// decimal text.
+// decimal text. The newer games' forms: one message with a value byte for every die (0:
+// the die keeps its value), and a column byte before the row.
 namespace DiceMessages {
 
 // Control codes. Some are both ways: 62 is ">" from a client and the start from a table.
@@ -39,6 +42,9 @@ std::string BuildRolled();
 std::string BuildHold(std::int32_t die, bool held);
 std::string BuildValue(std::int32_t die, std::int32_t value);
 std::string BuildScore(std::int32_t row, std::int32_t value);
+// The newer games: a byte per die, 0 for a die that keeps its value.
+std::string BuildValues(std::span<const std::int32_t> values);
+std::string BuildScore(std::int32_t column, std::int32_t row, std::int32_t value);
 std::string BuildChat(const std::string& text);
 
 std::string BuildStarted();
@@ -63,6 +69,10 @@ struct TMessage {
     std::int32_t Index = 0;
     // A die's value, 1/0 for a hold, a score or 62's start byte.
     std::int32_t Value = 0;
+    // A score's column (games with columns).
+    std::int32_t Column = 0;
+    // Every die's value (games that send them in one message; 0 keeps the die).
+    std::array<std::int32_t, 6> Values{};
     // A name, an address or a chat line.
     std::string Text;
     // ChatLine: its fonts.
@@ -77,6 +87,10 @@ struct TLimits {
     std::int32_t Rows = 21;
     // Rows no score message may name (sums the sheet works out itself).
     bool (*RejectedRow)(std::int32_t row) = nullptr;
+    // Score messages name a column 1..Columns before the row; 0: no column byte.
+    std::int32_t Columns = 0;
+    // A roll's values come in one message, a byte per die.
+    bool AllDiceValues = false;
 };
 
 // A message the game knows, read and checked; none for a malformed one. A code that no

@@ -272,7 +272,7 @@ void TYatzy::AutoMove() {
 
 DiceMessages::TLimits TYatzy::Limits() const { return TYatzyTable::Limits(std::clamp(Players, 1, kSeatColumns)); }
 
-std::unique_ptr<TYatzyTable> TYatzy::MakeTestTable() {
+std::unique_ptr<TDiceTable> TYatzy::MakeTestTable() {
     return std::make_unique<TYatzyTable>(std::clamp(Players, 1, kSeatColumns), Matchlength,
                                          static_cast<std::uint32_t>(Seed));
 }

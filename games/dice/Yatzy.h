@@ -79,7 +79,7 @@ protected:
     void RoundWon(std::int32_t seat) override;
     void AutoMove() override;
     DiceMessages::TLimits Limits() const override;
-    std::unique_ptr<TYatzyTable> MakeTestTable() override;
+    std::unique_ptr<TDiceTable> MakeTestTable() override;
 
 private:
     TGeometry geometry_;

@@ -1,6 +1,7 @@
 #pragma once
 #include "games/dice/DiceModel.h"
 #include "games/dice/DiceMessages.h"
+#include "games/dice/DiceTable.h"
 #include "games/dice/YatzyModel.h"
 
 #include <cstdint>
@@ -17,29 +18,18 @@
 // automatic player rolls, holds and scores, and every seat hears it as from a player), or
 // by the client of AutoPlayer, which the table asks with message 224 and whose messages
 // then count for the seat on turn.
-class TYatzyTable {
+class TYatzyTable : public TDiceTable {
 public:
-    // Seat 0: every person still at the table (computer seats have no client); otherwise
-    // only that seat.
-    struct TOut {
-        std::int32_t Seat = 0;
-        std::string Payload;
-        friend bool operator==(const TOut&, const TOut&) = default;
-    };
-    using TOutList = std::vector<TOut>;
-
     TYatzyTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
 
-    void SetName(std::int32_t seat, const std::string& name);
-    void SetComputer(std::int32_t seat, bool computer);
-    // The seat whose client plays the computer seats' turns; 0: the table plays them.
-    std::int32_t AutoPlayer = 0;
+    void SetName(std::int32_t seat, const std::string& name) override;
+    void SetComputer(std::int32_t seat, bool computer) override;
 
     // The game starts: 62 with 1 to every seat, then the first turn.
-    TOutList Start();
+    TOutList Start() override;
     // One game message of a seat. Moves from a seat not on turn (and not playing the
     // turn for a computer seat) are dropped, as is anything malformed.
-    TOutList Receive(std::int32_t seat, std::string_view payload);
+    TOutList Receive(std::int32_t seat, std::string_view payload) override;
 
     std::int32_t Players() const { return players_; }
     std::int32_t CurrentSeat() const { return current_; }

@@ -427,7 +427,7 @@ TEST_F(YatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"\x02", "\x03"}));
     game->StartTestGame();
     ASSERT_NE(nullptr, game->TestTable);
-    const TYatzyTable& table = *game->TestTable;
+    const auto& table = dynamic_cast<const TYatzyTable&>(*game->TestTable);
     bool compared = false;
     OnBox = [&] {
         const auto& sheets = table.LastRoundSheets();

@@ -1,0 +1,129 @@
+#pragma once
+#include "games/dice/DiceMessages.h"
+#include "games/dice/DiceModel.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A dice table as the side that runs it keeps it: it takes each seat's game messages and
+// answers with what every seat is to receive, drawing and waiting for nothing. A lobby
+// server runs one per table; the offline test game runs one inside the client.
+class TDiceTable {
+public:
+    // Seat 0: every person still at the table (computer seats have no client); otherwise
+    // only that seat.
+    struct TOut {
+        std::int32_t Seat = 0;
+        std::string Payload;
+        friend bool operator==(const TOut&, const TOut&) = default;
+    };
+    using TOutList = std::vector<TOut>;
+
+    virtual ~TDiceTable() = default;
+
+    virtual void SetName(std::int32_t seat, const std::string& name) = 0;
+    virtual void SetComputer(std::int32_t seat, bool computer) = 0;
+    // The game starts: 62 with 1 to every seat, then the first turn.
+    virtual TOutList Start() = 0;
+    // One game message of a seat.
+    virtual TOutList Receive(std::int32_t seat, std::string_view payload) = 0;
+
+    // The seat whose client plays the computer seats' turns when the game has an
+    // automatic player; 0: the table plays them.
+    std::int32_t AutoPlayer = 0;
+};
+
+// What every dice table does alike: seats with their names, computer flags, presence and
+// rounds won, the turn order, rounds and the match, chat lines, give-ups and leaving, the
+// dice held and rolled in a turn. A game's table adds its sheets, what a score message
+// does to them, and how a computer seat plays.
+class TDiceSeatTable : public TDiceTable {
+public:
+    TDiceSeatTable(std::int32_t players, std::int32_t maxPlayers, std::int32_t matchlength, std::uint32_t seed,
+                   std::int32_t dice, std::int32_t rollsPerTurn);
+
+    void SetName(std::int32_t seat, const std::string& name) override;
+    void SetComputer(std::int32_t seat, bool computer) override;
+    TOutList Start() override;
+    // Moves from a seat not on turn (and not playing the turn for a computer seat) are
+    // dropped, as is anything malformed.
+    TOutList Receive(std::int32_t seat, std::string_view payload) override;
+
+    std::int32_t Players() const { return players_; }
+    std::int32_t CurrentSeat() const { return current_; }
+    std::int32_t Rolls() const { return rolls_; }
+    std::int32_t Round() const { return round_; }
+    bool Over() const { return over_; }
+    std::int32_t RoundsWon(std::int32_t seat) const;
+    bool Present(std::int32_t seat) const;
+    const std::vector<std::int32_t>& Dice() const { return dice_; }
+
+protected:
+    // The limits of the messages the table reads.
+    virtual const DiceMessages::TLimits& Limits() const = 0;
+    // A score message of the seat on turn: whether it was taken, and whether it ends the
+    // turn (the row itself, not a bonus sent before it).
+    struct TScored {
+        bool Taken = false;
+        bool EndsTurn = false;
+    };
+    virtual TScored Score(std::int32_t seat, const DiceMessages::TMessage& m) = 0;
+    virtual bool SheetFull(std::int32_t seat) const = 0;
+    virtual std::int32_t SheetTotal(std::int32_t seat) const = 0;
+    virtual void ResetSheets() = 0;
+    // The round is decided: the sheets as they stand are kept for a look afterwards.
+    virtual void KeepRoundSheets() = 0;
+    // A computer seat's turn, played by the table: rolls, holds and the score, each sent
+    // to every seat (through Broadcast and RollFree).
+    virtual void PlayComputerTurn(TOutList& out) = 0;
+    // Whether the game tells the others that a seat left (187).
+    virtual bool AnnouncesDropOuts() const { return true; }
+    // Whether a client may be asked to play a computer seat's turn (224).
+    virtual bool AsksForAutomaticTurns() const { return true; }
+
+    static void Broadcast(TOutList& out, const std::string& payload) { out.push_back({0, payload}); }
+    // A roll of the table's own: 184, then every free die a new face, sent as the game
+    // sends values.
+    void RollFree(TOutList& out);
+    void SetHeld(std::size_t die, bool held) { held_[die] = held; }
+    bool Held(std::size_t die) const { return held_[die]; }
+    DiceModel::TDiceRandom& Random() { return random_; }
+
+private:
+    struct TSeat {
+        std::string Name;
+        bool Computer = false;
+        bool Present = true;
+        bool GaveUp = false;
+        std::int32_t RoundsWon = 0;
+    };
+
+    bool Valid(std::int32_t seat) const { return seat >= 1 && seat <= players_; }
+    TSeat& At(std::int32_t seat) { return seats_[static_cast<std::size_t>(seat - 1)]; }
+    const TSeat& At(std::int32_t seat) const { return seats_[static_cast<std::size_t>(seat - 1)]; }
+    bool MovesNow(std::int32_t seat) const;
+    void Relay(TOutList& out, std::int32_t from, const std::string& payload) const;
+    void BeginTurn(TOutList& out, std::int32_t seat);
+    std::int32_t NextSeat() const;
+    void EndTurn(TOutList& out);
+    void EndRound(TOutList& out, std::int32_t winner);
+    bool RoundDone() const;
+    std::int32_t BestSeat(std::int32_t except) const;
+
+    std::int32_t players_;
+    std::int32_t matchlength_;
+    std::int32_t rollsPerTurn_;
+    DiceModel::TDiceRandom random_;
+    std::vector<TSeat> seats_;
+    std::int32_t current_ = 0;
+    std::int32_t rolls_ = 0;
+    std::int32_t round_ = 0;
+    bool started_ = false;
+    bool over_ = false;
+    std::vector<std::int32_t> dice_;
+    std::array<bool, DiceModel::MaxDice> held_{};
+};
