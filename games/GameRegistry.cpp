@@ -1,6 +1,8 @@
 #include "games/GameRegistry.h"
 
 #include "games/PlaceholderGame.h"
+#include "games/dice/Painted.h"
+#include "games/dice/TripleYatzy.h"
 #include "games/dice/Yatzy.h"
 #include "lobby/BaseGame.h"
 #include "lobby/Games.h"
@@ -54,7 +56,7 @@ void RegisterGames(TGames& hall) {
     Add(hall, 2, placeholder, seat, "7,9,11,1,3,5", 1, 2, TurnBased | Listed);               // TGammon, TBasePlayer
     Add(hall, 3, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TPuzzle, TBasePlayer
     Add(hall, 4, &MakeGame<TYatzy>, &MakePlayer<Yatzy::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
-    Add(hall, 5, placeholder, seat, "3,5,1,2", 1, 4, TurnBased | Listed);                    // TPainted, Painted::TPlayer
+    Add(hall, 5, &MakeGame<TPainted>, &MakePlayer<Painted::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
     Add(hall, 6, placeholder, seat, "3,4,1,2", 1, 4, TurnBased | Listed);                    // TLudo, Ludo::TPlayer
     TGame& racing = Add(hall, 7, placeholder, seat,                                          // TRacing, Racing::TPlayer
                         "2 Harbour,6 Harbour,10 Harbour,2 Tropico,6 Tropico,10 Tropico,2 Canyon,4 Canyon,6 Canyon", 2,
@@ -66,7 +68,7 @@ void RegisterGames(TGames& hall) {
     racing.TestMatchlength = 1;
     racing.TestLevel = "Harbour";
     Add(hall, 8, placeholder, seat, "300,400,100,200", 1, 4, TurnBased | Listed);            // TSpadesGame, Spades::TPlayer
-    Add(hall, 9, placeholder, seat, "3,5,1,2", 1, 2, TurnBased | Listed);                    // TTripleYatzy, TTripleYatzyPlayer
+    Add(hall, 9, &MakeGame<TTripleYatzy>, &MakePlayer<TTripleYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);
     Add(hall, 10, placeholder, seat, "3,5,1,2", 1, 2, TurnBased | Listed | MemberOnly);      // TYamb, TYambPlayer
     Add(hall, 11, placeholder, seat, "3,5,1,2", 1, 2, TurnBased | Listed);                   // TPowerYatzy, TPowerYatzyPlayer
     Add(hall, 12, placeholder, seat, "3,4,1,2", 1, 4, TurnBased | Listed | MemberOnly);      // TSuperLudo, SuperLudo::TPlayer

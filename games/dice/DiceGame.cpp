@@ -47,7 +47,7 @@ TDiceDie::TDiceDie(TDiceGame& game, std::int32_t number) : Number(number), game_
     }
     HighlightBase = Image->FrameCount();
     for (const std::string& look : looks)
-        Image->AddFrameNamed(GameKey(game.GameNumber, setup.HighlightPrefix + look + "on"));
+        Image->AddFrameNamed(GameKey(game.GameNumber, setup.HighlightPrefix + look + setup.HighlightSuffix));
     Image->FrameInterval = setup.FrameInterval;
     Image->OnClick = [this](TMyimagelist*, std::int32_t, std::int32_t, bool& handled) { Click(handled); };
     Image->OnMouseEnter = [this](TMyimagelist*, std::int32_t, std::int32_t, bool& handled) { MouseEnter(handled); };
@@ -488,7 +488,7 @@ void TDiceGame::RoundEnd(std::int32_t seat) {
 }
 
 void TDiceGame::GaveUpNotice(const std::string& name) {
-    if (questionOpen_) gaveUpDuringQuestion_ = true;
+    if (questionOpen_ && setup_.GiveUpCancelsPendingScore) gaveUpDuringQuestion_ = true;
     if (IsPreview()) return;
     CallGuard guard(*this);
     (void)MsgBoxGame(Screen, FillPlaceholders(name, GameText(setup_.GaveUp)), "System", MsgOk, mbOk, GameNumber);

@@ -30,8 +30,8 @@ struct TDiceSetup {
     // Button keys behind the game number.
     std::string MinimizeKey = "Minimi", CloseKey = "Close", RollKey = "Roll", GiveUpKey = "Giveup";
     // Pictures behind the game number: a face's roll sequence is DieSequence + face, its
-    // highlighted image HighlightPrefix + face + "on".
-    std::string DieSequence = "Di", HighlightPrefix = "dice0";
+    // highlighted image HighlightPrefix + face + HighlightSuffix.
+    std::string DieSequence = "Di", HighlightPrefix = "dice0", HighlightSuffix = "on";
     // Texts (section TextSection, keys behind the game number).
     std::string TextSection;
     std::string NoPoint = "Nopoint", GiveUp = "Giveup", WinRound = "Winround", LoseRound = "Loseround",
@@ -67,6 +67,8 @@ struct TDiceSetup {
     // The question the Close button asks first (a text key behind the game number);
     // empty: Close leaves at once.
     std::string CloseQuestion;
+    // A give-up notice while my zero-score question is open cancels the score.
+    bool GiveUpCancelsPendingScore = true;
     // A round's end also makes every die unclickable.
     bool RoundEndFreezesDice = true;
     // Where a press counts as the sheet's whatever it hits, so it never drags the window:

@@ -2,7 +2,9 @@
 #include "tools/demodata/DemoPictures.h"
 #include "tools/demodata/DemoSounds.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The demo pack of one game type, "Data" + number + ".pac". Entry names carry no game
@@ -25,3 +27,33 @@ using DemoGameContent = void (*)(DemoGamePack& pack);
 
 // Yatzy's table, dice, roll indicator, turn bars and buttons.
 void DemoGame4(DemoGamePack& pack);
+// Painted's table, coloured dice, roll indicator, turn bars and buttons.
+void DemoGame5(DemoGamePack& pack);
+// TripleYatzy's table, dice, roll indicator, seat marker and buttons.
+void DemoGame9(DemoGamePack& pack);
+
+// ---- What the newer dice games' packs draw alike (DemoGame5.cpp) ----
+
+struct RenderedFont;
+// The colours of a die: its edge, the top and bottom of its face, its pips.
+struct DemoDieLook {
+    std::uint32_t edge, top, bottom, pip;
+};
+void DemoFill(DemoPicture& p, int x0, int y0, int x1, int y1, std::uint32_t colour);
+// A die of Size pixels showing Face (gold edged when highlighted); Blur smears the pips
+// and the shift moves the die a little, for a rolling frame.
+DemoPicture DemoDie(const std::string& name, int size, int face, const DemoDieLook& look, bool highlighted, int blur,
+                    int shiftX, int shiftY);
+// A face's roll sequence Base + "01" .. Base + Frames (two digits): other faces jolted,
+// then the face plain.
+void DemoAddRollingDie(std::vector<DemoPicture>& pictures, const std::string& base, int size, int face,
+                       const DemoDieLook& look, int frames);
+DemoPicture DemoDiceButton(const std::string& name, const std::string& word, const RenderedFont& font, bool hover,
+                           int w, int h);
+// The roll indicator's frame for Rolls made: "turn" + Rolls + 1.
+DemoPicture DemoRollLamps(int rolls, const RenderedFont& font);
+// The roll indicator, the game's Buttons (picture name and caption; a caption of two
+// letters or fewer makes a small button), the symbol button and picker frame, the boxes'
+// Ok and No, and the list arrows.
+void DemoAddDiceControls(DemoGamePack& pack, const RenderedFont& word, const RenderedFont& small,
+                         const std::vector<std::pair<std::string, std::string>>& buttons);

@@ -1,0 +1,330 @@
+#include "games/dice/TripleYatzy.h"
+
+#include "core/MyStrings.h"
+#include "core/MyTimer.h"
+#include "games/dice/TripleYatzyTable.h"
+#include "gfx/Components.h"
+#include "gfx/MyGfx.h"
+
+#include <algorithm>
+
+namespace dm = DiceMessages;
+using namespace TripleYatzyModel;
+
+namespace {
+
+constexpr const char* kSection = "TripleYatzy";
+constexpr std::int32_t kMarkerStepMs = 5;
+
+TDiceSetup TripleYatzySetup() {
+    TDiceSetup setup;
+    setup.Section = kSection;
+    setup.Dice = DiceCount;
+    setup.RollsPerTurn = RollsPerTurn;
+    setup.FrameInterval = 40;
+    setup.MinimizeKey = "Minimize";
+    setup.CloseKey = "Close";
+    setup.RollKey = "Roll";
+    setup.GiveUpKey = "GiveUp";
+    setup.DieSequence = "Dice";
+    setup.HighlightPrefix = "Dice0";
+    setup.HighlightSuffix = "";
+    setup.TextSection = kSection;
+    setup.NoPoint = "NoPoint";
+    setup.GiveUp = "GiveUpMsg";
+    setup.WinRound = "WinRound";
+    setup.LoseRound = "LoseRound";
+    setup.GaveUp = "GaveUp";
+    setup.Warning = "Warning";
+    setup.CloseQuestion = "CloseGame";
+    setup.TurnSound = "YourTurn.wav";
+    setup.ClickSound = "RollDown.wav";
+    setup.HoverSound = "RollOver.wav";
+    setup.Banners = 1;
+    setup.SingleBannerKey = "Banner";
+    setup.Spelling = TWrongControlSpelling::SubControl;
+    setup.StartDelayRange = 300;
+    setup.DiceOpaqueClicks = true;
+    setup.ValuesInOneMessage = true;
+    setup.DropOuts = false;
+    setup.SymbolAfterStart = true;
+    setup.GiveUpCancelsPendingScore = false;
+    setup.RoundEndFreezesDice = false;
+    // The sheet and the dice tray.
+    setup.SheetAreas = {{16, 121, 484, 539}, {521, 56, 724, 249}};
+    setup.Chat.GameNumber = TTripleYatzy::Number;
+    setup.Chat.Section = kSection;
+    setup.Chat.EditKey = "ChatEdit";
+    setup.Chat.WelcomeSection = kSection;
+    setup.Chat.WelcomeKey = "9_Start";
+    setup.Chat.DumpFile = "TripleYatzy.txt";
+    setup.Chat.LobbyPickerSize = true;
+    return setup;
+}
+
+std::string FieldAt(const std::vector<std::string>& fields, std::size_t i) {
+    return i < fields.size() ? fields[i] : std::string();
+}
+
+TMyfont* FontNamed(const std::string& name) { return name.empty() ? nullptr : EnsureFonts().GetFont(name); }
+
+std::int32_t CellNumber(std::int32_t column, std::int32_t row) { return (column - 1) * RowCount + row; }
+std::int32_t ColumnOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) / RowCount + 1 : 0; }
+std::int32_t RowOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) % RowCount + 1 : 0; }
+
+}  // namespace
+
+TTripleYatzyPlayer::~TTripleYatzyPlayer() {
+    for (auto& column : Cells)
+        for (TText* cell : column) FreeObject(cell);
+    FreeObject(NameLabel);
+    FreeObject(TotalLabel);
+}
+
+TTripleYatzy::TTripleYatzy(const TGameParams& params) : TDiceGame(params, TripleYatzySetup()) {}
+
+TTripleYatzy::~TTripleYatzy() {
+    FreeObject(MarkerTimer);
+    FreeObject(SeatMarker);
+    for (TText* label : RowNames) FreeObject(label);
+}
+
+TTripleYatzyPlayer* TTripleYatzy::Seat(std::int32_t seat) const {
+    return dynamic_cast<TTripleYatzyPlayer*>(GetPlayer(seat));
+}
+
+void TTripleYatzy::BuildGameScreen() {
+    BuildDiceScreen();
+    MarkerTimer = new TMyTimer;
+    MarkerTimer->SetInterval(kMarkerStepMs);
+    MarkerTimer->OnTimer = [this](TMyTimer*) { MarkerStep(); };
+    // Every draw of this game, its dice and their start delays, comes from the table's seed.
+    Random.SetState(static_cast<std::uint32_t>(Seed));
+}
+
+void TTripleYatzy::LeaveGame() {
+    if (ReleaseRequested()) return;
+    if (MarkerTimer) MarkerTimer->SetEnabled(false);
+    TDiceGame::LeaveGame();
+}
+
+void TTripleYatzy::LayoutSheet() {
+    TLayoutEntry entry(kSection, "Scoreboard");
+    TGeometry& g = geometry_;
+    g.Left = entry.NextInt(0);
+    g.Top = entry.NextInt(0);
+    g.TitleHeight = entry.NextInt(10);
+    g.RowHeight = entry.NextInt(10);
+    g.NameWidth = entry.NextInt(10);
+    g.CellWidth = entry.NextInt(10);
+    TMyfont* totalFont = FontNamed(entry.NextText());
+    TMyfont* rowFont = FontNamed(entry.NextText());
+    g.TextOffset = rowFont ? (g.RowHeight - rowFont->Height()) / 2 : 0;
+
+    const std::vector<std::string> names = SplitText(GetLangText(kSection, "Types"), ",");
+    std::int32_t y = g.Top + g.TitleHeight;
+    const std::int32_t cellsLeft = g.Left + g.NameWidth;
+    for (std::int32_t row = 1; row <= RowCount; ++row) {
+        const bool total = row == TotalRow;
+        const std::int32_t h = total ? g.TitleHeight : g.RowHeight;
+        TMyfont* font = total ? totalFont : rowFont;
+        g.RowTop[static_cast<std::size_t>(row)] = y;
+        auto* name = new TText(Screen, g.Left + 6, y, cellsLeft, y + h, FieldAt(names, static_cast<std::size_t>(row - 1)),
+                               font, TText::KindPlain);
+        name->Show();
+        RowNames[static_cast<std::size_t>(row)] = name;
+        for (std::int32_t seat = 1; seat <= SeatCount; ++seat) {
+            TTripleYatzyPlayer* player = Seat(seat);
+            if (!player) continue;
+            for (std::int32_t k = 1; k <= Columns; ++k) {
+                const std::int32_t x = cellsLeft + ((seat - 1) * Columns + k - 1) * g.CellWidth;
+                auto* cell = new TText(Screen, x, y, x + g.CellWidth, y + h, "", font, TText::KindMarqueeCentred);
+                if (seat <= Players) cell->Show();
+                player->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)] = cell;
+            }
+        }
+        y += h;
+    }
+    g.RowTop[RowCount + 1] = y;
+
+    for (std::int32_t seat = 1; seat <= SeatCount; ++seat) {
+        TTripleYatzyPlayer* player = Seat(seat);
+        if (!player) continue;
+        const std::string n = std::to_string(seat);
+        player->NameLabel = TText::Create2(Screen, kSection, "Name" + n);
+        player->TotalLabel = TText::Create2(Screen, kSection, "Total" + n);
+        if (seat <= Players) {
+            ShowName(seat);
+        } else {
+            player->NameLabel->Hide();
+            player->TotalLabel->Hide();
+        }
+    }
+    SeatMarker = TMyImage::CreateForGame(Screen, "Selected", GameNumber);
+    SeatMarker->SetPosition(MarkerX(1), g.Top + g.TitleHeight);
+    // Under the cells it marks.
+    SeatMarker->SetZOrder(-1);
+    MarkerTarget = MarkerX(1);
+}
+
+std::int32_t TTripleYatzy::MarkerX(std::int32_t seat) const {
+    const TGeometry& g = geometry_;
+    return (seat - 1) * Columns * g.CellWidth + g.Left + g.NameWidth + 1;
+}
+
+std::pair<std::int32_t, std::int32_t> TTripleYatzy::CellCentre(std::int32_t seat, std::int32_t column,
+                                                               std::int32_t row) const {
+    const TGeometry& g = geometry_;
+    const std::int32_t r = std::clamp(row, 1, RowCount);
+    const std::int32_t x = g.Left + g.NameWidth + ((seat - 1) * Columns + column - 1) * g.CellWidth + g.CellWidth / 2;
+    const std::int32_t h = r == TotalRow ? g.TitleHeight : g.RowHeight;
+    return {x, g.RowTop[static_cast<std::size_t>(r)] + h / 2};
+}
+
+void TTripleYatzy::ShowName(std::int32_t seat) {
+    TTripleYatzyPlayer* player = Seat(seat);
+    if (!player || !player->NameLabel) return;
+    player->NameLabel->SetText(player->Name + " - " + GetLangText(kSection, "RoundsWon") + ": " +
+                               std::to_string(player->RoundsWon));
+}
+
+std::int32_t TTripleYatzy::ScoreOf(std::int32_t cell) const {
+    return TripleYatzyModel::ScoreOf(ColumnOf(cell), RowOf(cell), DiceValues());
+}
+
+bool TTripleYatzy::RowFree(std::int32_t seat, std::int32_t cell) const {
+    const TTripleYatzyPlayer* player = Seat(seat);
+    return player && player->Sheet.CellFree(ColumnOf(cell), RowOf(cell));
+}
+
+std::int32_t TTripleYatzy::SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const {
+    filled = false;
+    const TGeometry& g = geometry_;
+    const TTripleYatzyPlayer* me = Seat(PlayerNo);
+    if (!me || PlayerNo < 1 || PlayerNo > SeatCount) return 0;
+    for (std::int32_t k = 1; k <= Columns; ++k) {
+        const std::int32_t left = g.Left + g.NameWidth + ((PlayerNo - 1) * Columns + k - 1) * g.CellWidth;
+        // Both edges belong to the cell.
+        if (x < left || x > left + g.CellWidth) continue;
+        for (std::int32_t row = 1; row <= RowCount; ++row) {
+            const std::int32_t top = g.RowTop[static_cast<std::size_t>(row)];
+            if (y < top || y >= top + g.RowHeight) continue;
+            if (!me->Sheet.CellFree(k, row)) {
+                // A written cell under the point ends the search.
+                filled = true;
+                return CellNumber(k, row);
+            }
+            return CellNumber(k, row);
+        }
+    }
+    return 0;
+}
+
+void TTripleYatzy::UpdateSheet(std::int32_t seat) {
+    TTripleYatzyPlayer* player = Seat(seat);
+    if (!player) return;
+    player->Sheet.Update();
+    for (std::int32_t k = 1; k <= Columns; ++k)
+        for (std::int32_t row = 1; row <= RowCount; ++row)
+            if (TText* cell = player->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)]) {
+                const std::string text = player->Sheet.CellText(k, row);
+                if (cell->Text() != text) cell->SetText(text);
+            }
+    if (player->TotalLabel) {
+        const std::string total = std::to_string(player->Sheet.Total());
+        if (player->TotalLabel->Text() != total) player->TotalLabel->SetText(total);
+    }
+}
+
+void TTripleYatzy::ShowPreview(std::int32_t cell, const std::string& text) {
+    TTripleYatzyPlayer* me = Seat(PlayerNo);
+    const std::int32_t k = ColumnOf(cell), row = RowOf(cell);
+    if (!me || k < 1 || k > Columns || row < 1 || row > RowCount) return;
+    if (TText* label = me->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)]) label->SetText(text);
+}
+
+void TTripleYatzy::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
+    TTripleYatzyPlayer* player = Seat(seat);
+    if (!player) return;
+    AutoPlayTimer->SetEnabled(false);
+    const TScoreResult result =
+        TripleYatzyModel::ScoreRow(player->Sheet, ColumnOf(cell), RowOf(cell), DiceValues(), automatic);
+    if (result.YatzySound) {
+        StopSounds();
+        PlaySound("Yatzy.wav");
+    }
+    UpdateSheet(seat);
+    for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Column, m.Row, m.Value));
+}
+
+void TTripleYatzy::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) {
+    // Every score of this game names its column.
+    SetCellValue(seat, 1, row, value);
+}
+
+void TTripleYatzy::SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) {
+    TTripleYatzyPlayer* player = Seat(seat);
+    if (!player) return;
+    if (row == BonusRow)
+        player->Sheet.DecideBonus(column, value);
+    else
+        player->Sheet.SetValue(column, row, value);
+    UpdateSheet(seat);
+}
+
+void TTripleYatzy::ResetSheets() {
+    for (std::int32_t seat = 1; seat <= static_cast<std::int32_t>(PlayerList.size()); ++seat) {
+        TTripleYatzyPlayer* player = Seat(seat);
+        if (!player) continue;
+        player->Sheet.Reset();
+        UpdateSheet(seat);
+    }
+}
+
+void TTripleYatzy::MarkTurn(std::int32_t seat) {
+    if (!SeatMarker || seat < 1 || seat > SeatCount) return;
+    MarkerTarget = MarkerX(seat);
+    if (MarkerTimer) MarkerTimer->SetEnabled(SeatMarker->Left() != MarkerTarget);
+}
+
+void TTripleYatzy::MarkerStep() {
+    const std::int32_t x = SeatMarker->Left();
+    if (x == MarkerTarget) {
+        MarkerTimer->SetEnabled(false);
+        return;
+    }
+    SeatMarker->SetPosition(x + (MarkerTarget > x ? 1 : -1), SeatMarker->Top());
+}
+
+void TTripleYatzy::RoundWon(std::int32_t seat) {
+    TTripleYatzyPlayer* player = Seat(seat);
+    if (!player) return;
+    ++player->RoundsWon;
+    ShowName(seat);
+}
+
+void TTripleYatzy::AutoMove() {
+    TTripleYatzyPlayer* player = Seat(CurrentSeat);
+    if (!player) return;
+    const TAutoMove move = TripleYatzyModel::AutoMove(player->Sheet, DiceValues(), RollCount);
+    for (const auto& die : Dice) {
+        if (move.Hold[static_cast<std::size_t>(die->Number - 1)])
+            die->Hold(true);
+        else
+            die->Release(true);
+    }
+    if (move.Score) {
+        if (move.Cell.Row) ScoreRow(CurrentSeat, CellNumber(move.Cell.Column, move.Cell.Row), true);
+        return;
+    }
+    RollDice(true);
+}
+
+DiceMessages::TLimits TTripleYatzy::Limits() const {
+    return TTripleYatzyTable::Limits(std::clamp(Players, 1, SeatCount));
+}
+
+std::unique_ptr<TDiceTable> TTripleYatzy::MakeTestTable() {
+    return std::make_unique<TTripleYatzyTable>(std::clamp(Players, 1, SeatCount), Matchlength,
+                                               static_cast<std::uint32_t>(Seed));
+}

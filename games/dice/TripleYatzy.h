@@ -1,0 +1,85 @@
+#pragma once
+#include "games/dice/DiceGame.h"
+#include "games/dice/TripleYatzyModel.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TMyImage;
+class TText;
+
+// A seat of TripleYatzy: its three columns (the rules in TripleYatzyModel), their cell
+// labels, the name label with the rounds won, and the total label.
+class TTripleYatzyPlayer : public TBasePlayer {
+public:
+    TTripleYatzyPlayer() = default;
+    ~TTripleYatzyPlayer() override;
+
+    TripleYatzyModel::TSheet Sheet;
+    // [column][row], both 1-based.
+    std::array<std::array<TText*, TripleYatzyModel::RowCount + 1>, TripleYatzyModel::Columns + 1> Cells{};
+    TText* NameLabel = nullptr;
+    TText* TotalLabel = nullptr;
+    std::int32_t RoundsWon = 0;
+};
+
+// TripleYatzy, game 9: Yatzy's rows for two players in three columns counting once,
+// twice and three times. The newer form of the family: texts in the game's own section,
+// one banner, a seat marker that slides to the seat on turn, a roll's values in one
+// message, dice rolled by the game's own generator from the table's seed, and an
+// automatic player that aims at a cell.
+class TTripleYatzy : public TDiceGame {
+public:
+    static constexpr std::int32_t Number = 9;
+    static constexpr std::int32_t SeatCount = 2;
+
+    explicit TTripleYatzy(const TGameParams& params);
+
+    void BuildGameScreen() override;
+    void LeaveGame() override;
+
+    TTripleYatzyPlayer* Seat(std::int32_t seat) const;
+    struct TGeometry {
+        std::int32_t Left = 0, Top = 0, TitleHeight = 10, RowHeight = 10, NameWidth = 10, CellWidth = 10,
+                     TextOffset = 0;
+        std::array<std::int32_t, TripleYatzyModel::RowCount + 2> RowTop{};
+    };
+    const TGeometry& Geometry() const { return geometry_; }
+    // The middle of a seat's cell, in window coordinates.
+    std::pair<std::int32_t, std::int32_t> CellCentre(std::int32_t seat, std::int32_t column, std::int32_t row) const;
+    // Where the seat marker stands for a seat.
+    std::int32_t MarkerX(std::int32_t seat) const;
+
+    std::array<TText*, TripleYatzyModel::RowCount + 1> RowNames{};
+    TMyImage* SeatMarker = nullptr;
+    TMyTimer* MarkerTimer = nullptr;
+    std::int32_t MarkerTarget = 0;
+
+protected:
+    ~TTripleYatzy() override;
+
+    void LayoutSheet() override;
+    // Cells are numbered column by column: (column - 1) * 21 + row.
+    std::int32_t ScoreOf(std::int32_t cell) const override;
+    bool RowFree(std::int32_t seat, std::int32_t cell) const override;
+    std::int32_t SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const override;
+    void UpdateSheet(std::int32_t seat) override;
+    void ShowPreview(std::int32_t cell, const std::string& text) override;
+    void ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) override;
+    void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) override;
+    void SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) override;
+    void ResetSheets() override;
+    void MarkTurn(std::int32_t seat) override;
+    void RoundWon(std::int32_t seat) override;
+    void AutoMove() override;
+    DiceMessages::TLimits Limits() const override;
+    std::unique_ptr<TDiceTable> MakeTestTable() override;
+
+private:
+    void ShowName(std::int32_t seat);
+    void MarkerStep();
+
+    TGeometry geometry_;
+};

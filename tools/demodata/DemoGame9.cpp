@@ -1,0 +1,85 @@
+// TripleYatzy's own pictures in Data9.pac: the table with the sheet of two seats' three
+// columns, the dice (each face rolling, plain and highlighted), the roll indicator, the
+// seat marker and the buttons. The grid follows the sheet's layout in
+// data/settings/Game9.ini: keep the two together.
+#include "tools/demodata/DemoGames.h"
+#include "tools/demodata/FontRasterizer.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+// [TripleYatzy] Scoreboard: left, top, title height, row height, name column, cell width.
+constexpr int kLeft = 16, kTop = 99, kTitle = 22, kRow = 20, kNameW = 150, kCellW = 52;
+constexpr int kRows = 21, kColumns = 6;
+
+int rowTop(int row) { return kTop + kTitle + (row - 1) * kRow; }
+int sheetBottom() { return rowTop(kRows) + kTitle; }
+
+DemoPicture table() {
+    DemoPicture p{"screen.r32", kWidth, kHeight, std::vector<std::uint32_t>(std::size_t(kWidth) * kHeight, 0), {}};
+    for (int y = 0; y < kHeight; ++y) {
+        const int shade = 30 - y * 40 / kHeight;
+        DemoFill(p, 0, y, kWidth, y + 1, DemoRgb(30 + shade, 96 + shade, 70 + shade));
+    }
+    const std::uint32_t gold = DemoRgb(200, 170, 80);
+    DemoFill(p, 0, 0, kWidth, 4, gold);
+    DemoFill(p, 0, kHeight - 4, kWidth, kHeight, gold);
+    DemoFill(p, 0, 0, 4, kHeight, gold);
+    DemoFill(p, kWidth - 4, 0, kWidth, kHeight, gold);
+
+    const int right = kLeft + kNameW + kColumns * kCellW;
+    DemoFill(p, kLeft, kTop, right, sheetBottom(), DemoRgb(16, 52, 40));
+    DemoFill(p, kLeft, kTop, right, kTop + kTitle, DemoRgb(40, 84, 66));
+    const std::uint32_t line = DemoRgb(90, 140, 116);
+    for (int row = 1; row <= kRows; ++row) {
+        if (row == 7 || row == 8 || row == 21)
+            DemoFill(p, kLeft, rowTop(row), right, rowTop(row) + (row == 21 ? kTitle : kRow), DemoRgb(34, 72, 56));
+        DemoFill(p, kLeft, rowTop(row), right, rowTop(row) + 1, line);
+    }
+    DemoFill(p, kLeft, sheetBottom() - 1, right, sheetBottom(), line);
+    DemoFill(p, kLeft, kTop, kLeft + 1, sheetBottom(), line);
+    for (int c = 0; c <= kColumns; ++c) {
+        const int x = kLeft + kNameW + c * kCellW - (c == kColumns ? 1 : 0);
+        // The seats' halves are set apart by a gold line.
+        DemoFill(p, x, kTop, x + (c == 3 ? 2 : 1), sheetBottom(), c == 3 ? gold : line);
+    }
+    // The dice's tray (where a press never drags the window) and the chat's frame.
+    DemoFill(p, 521, 56, 725, 250, DemoRgb(60, 40, 24));
+    DemoFill(p, 524, 59, 722, 247, DemoRgb(90, 62, 38));
+    DemoFill(p, 526, 342, 780, 582, DemoRgb(12, 44, 32));
+    return p;
+}
+
+// The seat marker: a gold ring around a seat's three columns, open inside so the cells
+// show through.
+DemoPicture marker() {
+    const int w = 3 * kCellW - 1, h = sheetBottom() - rowTop(1);
+    DemoPicture p{"selected.r32", w, h, std::vector<std::uint32_t>(std::size_t(w) * h, 0), {}};
+    const std::uint32_t ring = DemoRgb(250, 210, 80);
+    DemoFill(p, 0, 0, w, 2, ring);
+    DemoFill(p, 0, h - 2, w, h, ring);
+    DemoFill(p, 0, 0, 2, h, ring);
+    DemoFill(p, w - 2, 0, w, h, ring);
+    return p;
+}
+
+}  // namespace
+
+void DemoGame9(DemoGamePack& pack) {
+    const RenderedFont word = RenderFont({"tripledbutton", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 13, 0x00FFFFFF, false, {}});
+    const RenderedFont small = RenderFont({"tripledsmall", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}});
+    auto& pics = pack.pictures;
+    pics.push_back(table());
+    pics.push_back(marker());
+    const DemoDieLook ivory{DemoRgb(120, 110, 90), DemoRgb(250, 248, 238), DemoRgb(215, 210, 195), DemoRgb(20, 20, 30)};
+    const DemoDieLook gold{DemoRgb(250, 200, 60), DemoRgb(255, 245, 190), DemoRgb(235, 205, 120), DemoRgb(150, 30, 20)};
+    for (int face = 1; face <= 6; ++face) {
+        // "dice" + face + frame rolls; "dice0" + face is the highlighted face.
+        DemoAddRollingDie(pics, "dice" + std::to_string(face), 64, face, ivory, 8);
+        pics.push_back(DemoDie("dice0" + std::to_string(face) + ".r32", 64, face, gold, true, 0, 0, 0));
+    }
+    DemoAddDiceControls(pack, word, small, {{"roll", "Roll"}, {"giveup", "Give up"}, {"minimize", "_"}});
+}
