@@ -26,16 +26,24 @@ std::int32_t ToInt32(std::int64_t value) {
 
 }  // namespace
 
+void FreeHallList(TMultilist*& list) {
+    if (!list) return;
+    FreeObject(list->Icons);
+    list->Icons = nullptr;
+    FreeObject(list);
+    list = nullptr;
+}
+
 // ---- TGame -----------------------------------------------------------------------------
 
 TGame::TGame(TGames& hall, std::int32_t number) : Number(number), hall_(hall) {}
 
 TGame::~TGame() {
     FreeObject(PlayToMenu);
-    FreeObject(CreatedList);
-    FreeObject(CreatedList2);
-    FreeObject(JoinsList);
-    FreeObject(RunningList);
+    FreeHallList(CreatedList);
+    FreeHallList(CreatedList2);
+    FreeHallList(JoinsList);
+    FreeHallList(RunningList);
     FreeObject(WithdrawTimer);
     FreeObject(PreviewButton);
     FreeObject(InfoButton);
@@ -192,7 +200,7 @@ void TGames::ClosePreview(TGamePreview* preview) {
     preview->Game = nullptr;
     if (preview->OwnWindow) {
         FreeObject(preview->Menu);
-        FreeObject(preview->PlayerList);
+        FreeHallList(preview->PlayerList);
         FreeObject(preview->Painter);
         FreeObject(preview->Form);
         delete preview;

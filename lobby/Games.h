@@ -446,5 +446,8 @@ private:
 // before.
 extern TGames* GameHall;
 
+// Frees a list of the hall with the icon view it was given (a list does not own its icons).
+void FreeHallList(TMultilist*& list);
+
 // Gives the lobby window the hall's views, pages and hint (LobbyLinks), for GameHall.
 void InstallHallLinks();

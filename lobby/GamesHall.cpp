@@ -374,7 +374,7 @@ void TGames::BuildViews(TMyImage* page1, TMyImage* page2, TMyImage* previewSurfa
     EmbeddedPreview->Surface = PreviewSurface;
     EmbeddedPreview->PlayerList = MakeList(PreviewSurface, 4, "PeekPlayers", HallIcons, 0);
     TGamePreview* embedded = EmbeddedPreview.get();
-    EmbeddedPreview->Menu = new TGlide(ViewParent, "Games", "", "", 1, 0,
+    EmbeddedPreview->Menu = new TGlide(ViewParent, "Peekmenu", "", "", 1, 0,
                                        [this, embedded](TRollover*, std::int32_t, std::int32_t) { LeavePreview(embedded); },
                                        TGlide::AlignCentre, TGlide::AlignCentre);
     EmbeddedPreview->Menu->AddItem("PeekDel", "PeekDel");
@@ -397,7 +397,7 @@ void TGames::BuildViews(TMyImage* page1, TMyImage* page2, TMyImage* previewSurfa
         const char* sections[] = {"RovantBingo", "Pyramids", "Zarvo", "PyramidsPlus", "BlockRovant"};
         for (std::int32_t n = 13; n <= 17; ++n) {
             const std::string picture = "StartButton" + std::to_string(n);
-            if (!GfxExists(picture)) {
+            if (!GfxExists(picture + "on")) {
                 StartButtons.push_back(nullptr);
                 continue;
             }
@@ -411,7 +411,7 @@ void TGames::BuildViews(TMyImage* page1, TMyImage* page2, TMyImage* previewSurfa
     // The Games menu of the preview page: the listed types.
     std::int32_t listed = 0;
     for (std::int32_t i = 0; i < Count(); ++i) listed += GetGame(i)->Listed ? 1 : 0;
-    GamesMenu = new TGlide(ViewParent, "Games", "", "", listed, 0,
+    GamesMenu = new TGlide(ViewParent, "Gamesmenu", "", "", listed, 0,
                            [this](TRollover* item, std::int32_t, std::int32_t) {
                                if (!item) return;
                                GamesMenuType = item->Tag;
@@ -433,7 +433,7 @@ void TGames::BuildViews(TMyImage* page1, TMyImage* page2, TMyImage* previewSurfa
     UpdateCounts();
     UpdateTourCount();
 
-    PeekMenu = new TGlide(ViewParent, "Games", "", "", 2, 1,
+    PeekMenu = new TGlide(ViewParent, "Peekmenu", "", "", 2, 1,
                           [this](TRollover* item, std::int32_t column, std::int32_t) {
                               if (item) WatchTable(PeekKey, column == 1);
                           },
@@ -473,11 +473,9 @@ void TGames::FreeViews() {
     for (TGamePreview* preview : std::vector<TGamePreview*>(Previews)) ClosePreview(preview);
     for (std::int32_t i = 0; i < Count(); ++i) {
         TGame* type = GetGame(i);
+        for (TMultilist** list : {&type->CreatedList, &type->CreatedList2, &type->JoinsList, &type->RunningList})
+            FreeHallList(*list);
         for (TMyObject** p : {reinterpret_cast<TMyObject**>(&type->PlayToMenu),
-                              reinterpret_cast<TMyObject**>(&type->CreatedList),
-                              reinterpret_cast<TMyObject**>(&type->CreatedList2),
-                              reinterpret_cast<TMyObject**>(&type->JoinsList),
-                              reinterpret_cast<TMyObject**>(&type->RunningList),
                               reinterpret_cast<TMyObject**>(&type->WithdrawTimer),
                               reinterpret_cast<TMyObject**>(&type->PreviewButton),
                               reinterpret_cast<TMyObject**>(&type->InfoButton)}) {
@@ -488,7 +486,7 @@ void TGames::FreeViews() {
     }
     if (EmbeddedPreview) {
         FreeObject(EmbeddedPreview->Menu);
-        FreeObject(EmbeddedPreview->PlayerList);
+        FreeHallList(EmbeddedPreview->PlayerList);
         EmbeddedPreview.reset();
     }
     FreeTourViews();
@@ -800,7 +798,7 @@ void TGames::RemoveRunning(const LobbyMessages::In::DelGamerunning& message) {
 void TGames::BuildInfoMenu(TPaint* painter, std::function<void(std::int32_t n)> handler) {
     InfoHandler = std::move(handler);
     FreeObject(InfoMenu);
-    InfoMenu = new TGlide(painter, "Games", "", "", Count(), 0,
+    InfoMenu = new TGlide(painter, "Gamesmenu", "", "", Count(), 0,
                           [this](TRollover* item, std::int32_t, std::int32_t) {
                               if (item) SelectInfoType(item->Tag);
                           },

@@ -81,7 +81,7 @@ std::int32_t TGames::OpenPreview(std::int32_t table, bool ownWindow) {
         preview->PlayerList->Icons = icons;
     }
     preview->PlayerList->Show();
-    preview->Menu = new TGlide(preview->Painter, "Games", "", "", 1, 0,
+    preview->Menu = new TGlide(preview->Painter, "Peekmenu", "", "", 1, 0,
                                [this, preview](TRollover*, std::int32_t, std::int32_t) { LeavePreview(preview); },
                                TGlide::AlignCentre, TGlide::AlignCentre);
     preview->Menu->AddItem("PeekDel", "PeekDel");

@@ -250,7 +250,9 @@ void TGames::ShowTourPage() {
 }
 
 void TGames::FreeTourViews() {
-    for (TMyObject** p : {reinterpret_cast<TMyObject**>(&TourList), reinterpret_cast<TMyObject**>(&TourStatus),
+    FreeHallList(TourList);
+    FreeHallList(TourStatus);
+    for (TMyObject** p : {
                           reinterpret_cast<TMyObject**>(&TourJa), reinterpret_cast<TMyObject**>(&TourNo),
                           reinterpret_cast<TMyObject**>(&TourReady), reinterpret_cast<TMyObject**>(&TourNot),
                           reinterpret_cast<TMyObject**>(&TourPageButton)}) {
