@@ -380,7 +380,8 @@ void TGames::BuildViews(TMyImage* page1, TMyImage* page2, TMyImage* previewSurfa
     EmbeddedPreview->Menu->AddItem("PeekDel", "PeekDel");
     {
         const std::string font = GetLayoutEntry("Games", "PeekEndFont");
-        EndFont = !font.empty() && GfxExists(font) ? EnsureFonts().GetFont(font) : nullptr;
+        EndFont = font.empty() ? nullptr : EnsureFonts().FindFont(font);
+        if (!EndFont && !font.empty() && GfxExists(font)) EndFont = EnsureFonts().GetFont(font);
         TLayoutEntry at("Games", "Peek");
         PeekX = at.NextInt(0);
         PeekY = at.NextInt(0);

@@ -36,6 +36,7 @@ HallFixture::HallFixture() {
     pictures.push_back(Solid("Stdwindow.r32", 30, 30, 0x00E0E0E0));
     pictures.push_back(Solid("HallGameBackground.r32", 50, 30, 0x00102030));
     pictures.push_back(Solid("GameHint.r32", 80, 20, 0x00334455));
+    pictures.push_back(Solid("Peek.r32", 120, 80, 0x00101010));
     OpenPictures("hall.pac", pictures);
 
     UseLayout(
