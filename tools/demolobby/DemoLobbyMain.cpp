@@ -6,7 +6,7 @@
 //
 // The handshake constant (and any scrambling keys) come from the [Connection] section of the
 // options file, the client's Options.ini; the web host the logon reply names from its
-// [Generel] WWW. One line on standard output for each event of note: "listening on PORT",
+// [Generel] WWW or LookupHost. One line on standard output for each event of note: "listening on PORT",
 // "logon NAME accepted", "chat ROOM NAME: LINE", "game started: ...", "game over: won".
 #include "tools/demolobby/DemoLobby.h"
 #include "tools/lobbyserver/LobbyServer.h"
@@ -36,19 +36,26 @@ std::optional<T> number(std::string_view text) {
     return value;
 }
 
-// [Generel] WWW of the options file, empty when it has none.
+// The web host the client uses: [Generel] WWW of the options file, else the host that looks
+// the lobbies up ([Generel] LookupHost) as an address; empty when it names neither. The
+// logon reply names it, so the client keeps the one it has.
 std::string webHostOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::string line, section, host;
+    std::string line, section, www, lookup;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line[0] == '[') {
             section = line;
             continue;
         }
-        if (section == "[Generel]" && line.rfind("WWW=", 0) == 0) host = line.substr(4);
+        if (section != "[Generel]") continue;
+        if (line.rfind("WWW=", 0) == 0) www = line.substr(4);
+        if (line.rfind("LookupHost=", 0) == 0) lookup = line.substr(11);
     }
-    return host;
+    if (!www.empty() || lookup.empty()) return www;
+    if (lookup.find("://") == std::string::npos) lookup = "http://" + lookup;
+    while (!lookup.empty() && lookup.back() == '/') lookup.pop_back();
+    return lookup;
 }
 
 std::mutex outputMutex;
