@@ -40,8 +40,8 @@ protected:
         ResetMainTimer();
     }
 
-    void start(demolobby::Settings demo = {}) {
-        demo.paceMs = 0;
+    void start(demolobby::Settings demo = {}, std::int32_t paceMs = 0) {
+        demo.paceMs = paceMs;
         demo.seed = 7;
         lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
             std::lock_guard lock(recordMutex);
@@ -105,6 +105,9 @@ protected:
         ASSERT_NE(indexOf(Code::Done), std::string::npos);
         ASSERT_TRUE(waitForCode(Code::AddGame));
     }
+
+    // Sends "ready" and plays the seat to the end of the game; the game messages read.
+    std::vector<dm::TMessage> play(std::int32_t seat);
 
     std::vector<std::string> Record() {
         std::lock_guard lock(recordMutex);
@@ -295,6 +298,33 @@ private:
     YatzyModel::TDiceValues dice_{};
 };
 
+std::vector<dm::TMessage> DemoLobbyTest::play(std::int32_t seat) {
+    Player me(seat);
+    const auto& limits = TYatzyTable::Limits(2);
+    std::vector<dm::TMessage> game;
+    bool closed = false;
+    onMessage = [&](const std::string& m) {
+        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+        const auto message = dm::Read(std::string_view(m).substr(1), limits);
+        EXPECT_TRUE(message) << "every game message reads";
+        if (!message) return;
+        game.push_back(*message);
+        if (message->Code == dm::Closed) closed = true;
+        if (message->Code == dm::RoundWon) me.NewRound();
+        if (message->Code == dm::Turn && message->Index == me.Seat())
+            for (const std::string& payload : me.Turn()) {
+                client->SendText(Build(Out::CurrentGame{.GameNumber = 4, .Payload = payload}));
+                client->FlushNow();
+            }
+    };
+    send(Out::CurrentGame{.GameNumber = 4, .Payload = dm::BuildReady()});
+    EXPECT_TRUE(test::PumpUntil([&] { return closed; }));
+    // After the end the lobby lists the table again.
+    EXPECT_TRUE(test::PumpUntil([&] { return all<In::AddGame>().size() == 2; }));
+    onMessage = nullptr;
+    return game;
+}
+
 TEST_F(DemoLobbyTest, JoiningTheOpenTablePlaysAWholeGameOfYatzyWithTheComputerSeat) {
     start();
     loggedOn();
@@ -307,25 +337,7 @@ TEST_F(DemoLobbyTest, JoiningTheOpenTablePlaysAWholeGameOfYatzyWithTheComputerSe
     EXPECT_EQ(startGame.PlayerNo, 2);
     EXPECT_EQ(first<In::DelGame>(before).Owner, "Maja") << "the open table is taken";
 
-    Player me(static_cast<std::int32_t>(startGame.PlayerNo));
-    const auto& limits = TYatzyTable::Limits(2);
-    std::vector<dm::TMessage> game;
-    bool closed = false;
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const auto message = dm::Read(std::string_view(m).substr(1), limits);
-        ASSERT_TRUE(message) << "every game message reads";
-        game.push_back(*message);
-        if (message->Code == dm::Closed) closed = true;
-        if (message->Code == dm::RoundWon) me.NewRound();
-        if (message->Code == dm::Turn && message->Index == me.Seat())
-            for (const std::string& payload : me.Turn()) {
-                client->SendText(Build(Out::CurrentGame{.GameNumber = 4, .Payload = payload}));
-                client->FlushNow();
-            }
-    };
-    send(Out::CurrentGame{.GameNumber = 4, .Payload = dm::BuildReady()});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+    const std::vector<dm::TMessage> game = play(static_cast<std::int32_t>(startGame.PlayerNo));
     ASSERT_FALSE(game.empty());
     EXPECT_EQ(game.front().Code, dm::Ready) << "the table's start";
     EXPECT_EQ(game.front().Value, 1);
@@ -334,7 +346,7 @@ TEST_F(DemoLobbyTest, JoiningTheOpenTablePlaysAWholeGameOfYatzyWithTheComputerSe
     std::int32_t mover = 0;
     for (const dm::TMessage& m : game) {
         if (m.Code == dm::Turn) mover = m.Index;
-        if (m.Code == dm::Turn && m.Index == me.Seat()) ++myTurns;
+        if (m.Code == dm::Turn && m.Index == startGame.PlayerNo) ++myTurns;
         if (m.Code == dm::Score && mover == 1 && m.Index != YatzyModel::BonusRow) ++hisScores;
         if (m.Code == dm::RoundWon) ++roundsWon;
     }
@@ -354,6 +366,24 @@ TEST_F(DemoLobbyTest, JoiningTheOpenTablePlaysAWholeGameOfYatzyWithTheComputerSe
     send(Out::CurrentGame{.GameNumber = 4, .Payload = dm::BuildLeave()});
     send(Out::Ping{});
     ASSERT_TRUE(waitForCode(Code::Ping, before));
+}
+
+TEST_F(DemoLobbyTest, APacedGameSendsTheSameMessagesInTheSameOrder) {
+    std::vector<std::string> unpaced, paced;
+    for (const std::int32_t pace : {0, 2}) {
+        SCOPED_TRACE(pace);
+        start({}, pace);
+        loggedOn();
+        send(Out::Join{.Game = 4, .Owner = "Maja"});
+        ASSERT_TRUE(waitForCode(Code::StartGame));
+        play(2);
+        std::vector<std::string>& into = pace ? paced : unpaced;
+        for (const std::string& m : received) into.push_back(m);
+        received.clear();
+        TearDown();
+        SetUp();
+    }
+    EXPECT_EQ(paced, unpaced);
 }
 
 TEST_F(DemoLobbyTest, LeavingTheGameEndsItAndListsTheTableAgain) {

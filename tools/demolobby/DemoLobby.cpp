@@ -86,14 +86,13 @@ std::uint32_t DemoLobby::NextSeed() {
 }
 
 void DemoLobby::Send(const std::string& message, bool paced) {
-    if (!server_) return;
     if (settings_.paceMs <= 0) {
-        server_->Send(message);
+        if (server_) server_->Send(message);
         return;
     }
     {
         std::lock_guard lock(paceMutex_);
-        if (stopping_) return;
+        if (stopping_ || !server_) return;
         const auto now = std::chrono::steady_clock::now();
         auto due = paced_.empty() ? now : std::max(now, lastDue_);
         if (paced) due += std::chrono::milliseconds(settings_.paceMs);
@@ -135,20 +134,26 @@ void DemoLobby::Reset() {
     game_.reset();
 }
 
-void DemoLobby::SessionStarted(lobbyserver::LobbyServer& server) {
+void DemoLobby::Attach(lobbyserver::LobbyServer& server) {
+    // The pacer reads it under the same lock.
+    std::lock_guard lock(paceMutex_);
     server_ = &server;
+}
+
+void DemoLobby::SessionStarted(lobbyserver::LobbyServer& server) {
+    Attach(server);
     Reset();
     Note("session started");
 }
 
 void DemoLobby::SessionClosed(lobbyserver::LobbyServer& server) {
-    server_ = &server;
+    Attach(server);
     if (!user_.empty()) Note("logoff " + user_);
     Reset();
 }
 
 void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& message) {
-    server_ = &server;
+    Attach(server);
     if (message.empty()) return;
     const auto code = static_cast<std::uint8_t>(message[0]);
     const std::string body = bodyOf(message);

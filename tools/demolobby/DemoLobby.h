@@ -76,6 +76,7 @@ private:
         std::string message;
     };
 
+    void Attach(lobbyserver::LobbyServer& server);
     void Reset();
     // Queues a message: at once, or pace after the one before when paced is set.
     void Send(const std::string& message, bool paced = false);
@@ -102,7 +103,7 @@ private:
 
     const Settings settings_;
     const Record record_;
-    lobbyserver::LobbyServer* server_ = nullptr;
+    lobbyserver::LobbyServer* server_ = nullptr;  // set on the server's thread under paceMutex_
 
     // The conversation, on the server's thread only.
     std::string user_;  // the session name once the logon is accepted
