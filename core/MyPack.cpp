@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <numeric>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -360,60 +362,90 @@ void TMypack::Load2(std::int32_t index, void* memory) {
 }
 
 void TMypack::AddFile(const std::string& name, const TMymem& data, std::int32_t width, std::int32_t height) {
-    if (name.size() > 255)
-        throw Exception("Pack entry name longer than 255 bytes in AddFile (" + name + ")" + PackList());
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos)
-        throw Exception("Pack entry name with a folder part or empty in AddFile (" + name + ")" + PackList());
-    const bool graphic = width >= 1;
-    if (graphic && (width > 0xFFFF || height < 0 || height > 0xFFFF))
-        throw Exception("Picture size " + std::to_string(width) + "x" + std::to_string(height) +
-                        " out of range in AddFile (" + name + ")" + PackList());
+    const TPackAddition one{name, &data, width, height};
+    AddFiles({&one, 1});
+}
+
+namespace {
+// One addition's bytes as they lie in the data area: size words and stream for a picture,
+// the stream or the bytes themselves for a plain entry. Negative when zlib failed.
+std::int32_t compressAddition(const TPackAddition& a, TMymem& out) {
+    const std::int32_t size = a.data->GetSize();
+    if (a.width >= 1) {
+        out.WriteWord(static_cast<std::uint16_t>(a.width));
+        out.WriteWord(static_cast<std::uint16_t>(a.height));
+        const int n = deflateGraphicBody(a.data->GetMemory(), size, out);
+        return n < 0 ? n : n + 4;
+    }
+    const int n = DeflateToMem(a.data->GetMemory(), size, out, 9);
+    if (n == size) {
+        // Equal sizes mark a stored entry, so the bytes must then be the entry itself.
+        out.SetSize(0);
+        out.SetPosition(0);
+        out.WriteBuffer(a.data->GetMemory(), size);
+    }
+    return n;
+}
+}  // namespace
+
+void TMypack::AddFiles(std::span<const TPackAddition> additions) {
+    for (const TPackAddition& a : additions) {
+        const std::string& name = a.name;
+        if (name.size() > 255)
+            throw Exception("Pack entry name longer than 255 bytes in AddFile (" + name + ")" + PackList());
+        if (name.empty() || name.find_first_of("/\\") != std::string::npos)
+            throw Exception("Pack entry name with a folder part or empty in AddFile (" + name + ")" + PackList());
+        if (a.width >= 1 && (a.width > 0xFFFF || a.height < 0 || a.height > 0xFFFF))
+            throw Exception("Picture size " + std::to_string(a.width) + "x" + std::to_string(a.height) +
+                            " out of range in AddFile (" + name + ")" + PackList());
+    }
+
+    // Each entry is compressed on its own, so many are compressed side by side; the bytes
+    // are the same as one after the other.
+    std::vector<TMymem> packed(additions.size());
+    std::vector<std::int32_t> sizes(additions.size(), 0);
+    const std::size_t workers =
+        std::min<std::size_t>({additions.size(), std::max(1u, std::thread::hardware_concurrency()), 6});
+    if (workers <= 1) {
+        for (std::size_t i = 0; i < additions.size(); ++i) sizes[i] = compressAddition(additions[i], packed[i]);
+    } else {
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < additions.size();)
+                sizes[i] = compressAddition(additions[i], packed[i]);
+        };
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+        work();
+    }
+    for (std::size_t i = 0; i < additions.size(); ++i)
+        if (sizes[i] < 0) throw Exception("Compressing failed in AddFile (" + additions[i].name + ")" + PackList());
 
     TMymem& area = *data_;
-    const std::int32_t offset = area.GetSize();
-    const std::int32_t size = data.GetSize();
-    area.SetPosition(offset);
-    std::int32_t packed = 0;
-    try {
-        if (graphic) {
-            area.WriteWord(static_cast<std::uint16_t>(width));
-            area.WriteWord(static_cast<std::uint16_t>(height));
-            const int n = deflateGraphicBody(data.GetMemory(), size, area);
-            if (n < 0) throw Exception("Compressing failed in AddFile (" + name + ")" + PackList());
-            packed = n + 4;
-        } else {
-            const int n = DeflateToMem(data.GetMemory(), size, area, 9);
-            if (n < 0) throw Exception("Compressing failed in AddFile (" + name + ")" + PackList());
-            packed = n;
-            if (n == size) {
-                // Equal sizes mark a stored entry, so the bytes must then be the entry itself.
-                area.SetSize(offset);
-                area.SetPosition(offset);
-                area.WriteBuffer(data.GetMemory(), size);
-            }
-        }
-    } catch (...) {
-        area.SetSize(offset);
-        throw;
-    }
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+        const TPackAddition& a = additions[i];
+        const std::int32_t offset = area.GetSize();
+        area.SetPosition(offset);
+        area.WriteBuffer(packed[i].GetMemory(), packed[i].GetSize());
 
-    Entry e;
-    e.name = name;
-    e.type = graphic ? 1 : 0;
-    e.offset = offset;
-    e.size = size;
-    e.packed = packed;
-    e.sequence = nextSequence_++;
-    const std::int32_t existing = Find(name);
-    if (existing >= 0) {
-        // The old bytes stay in the data area until the next save leaves them out.
-        entries_[static_cast<std::size_t>(existing)] = std::move(e);
-    } else {
-        const auto it = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(name),
-                                         [](const Entry& x, std::string_view n) { return lessName(x.name, n); });
-        entries_.insert(it, std::move(e));
+        Entry e;
+        e.name = a.name;
+        e.type = a.width >= 1 ? 1 : 0;
+        e.offset = offset;
+        e.size = a.data->GetSize();
+        e.packed = sizes[i];
+        e.sequence = nextSequence_++;
+        const std::int32_t existing = Find(a.name);
+        if (existing >= 0) {
+            // The old bytes stay in the data area until the next save leaves them out.
+            entries_[static_cast<std::size_t>(existing)] = std::move(e);
+        } else {
+            const auto it = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(a.name),
+                                             [](const Entry& x, std::string_view n) { return lessName(x.name, n); });
+            entries_.insert(it, std::move(e));
+        }
     }
-    MarkSavePending();
+    if (!additions.empty()) MarkSavePending();
 }
 
 void TMypack::MarkSavePending() {

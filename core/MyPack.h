@@ -4,12 +4,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
 class TMymem;
 class TMyTimer;
 class TMypacks;
+
+// One entry for TMypack::AddFiles: its name, its bytes and, for a picture, its size.
+struct TPackAddition {
+    std::string name;
+    const TMymem* data = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
 
 // A pack file that is cut short or does not hold together, found while opening it. The
 // message names the file and what is wrong.
@@ -74,6 +83,9 @@ public:
     // burst of additions is written once. An entry of that name is replaced. Names must be 1 to
     // 255 bytes without a folder part; width and height must fit in 16 bits.
     void AddFile(const std::string& name, const TMymem& data, std::int32_t width, std::int32_t height);
+    // AddFile for each, in order, with one save timer; checks every name and size before it
+    // adds any. Many entries are compressed at once on several threads.
+    void AddFiles(std::span<const TPackAddition> additions);
     // Rewrites the pack file through a temporary file; the in-memory pack then equals what
     // the file reads back as, and no save is pending any more.
     void Save();

@@ -350,6 +350,11 @@ void TMybitmap::OpenNamed(const std::string& name) {
     }
 }
 
+void TMybitmap::NameAs(const std::string& name) {
+    EnsureGreatBitmap().Register(name, this);
+    name_ = withExtension(name, ".r32");
+}
+
 void TMybitmap::EnsureLoaded() {
     lastUse_ = nowMs();
     if (pixels_ || name_.empty()) return;
@@ -813,12 +818,16 @@ std::uint32_t TGreatBitmap::PackGfxPixel(std::int32_t index, std::int32_t x, std
     return v;
 }
 
-void SaveBitmapToPack(TMybitmap& bitmap, TMypack& pack, const std::string& name) {
+void PictureBody(TMybitmap& bitmap, TMymem& body) {
     bitmap.EnsureLoaded();
-    TMymem body;
     const std::int64_t pixelBytes = std::int64_t(bitmap.Width()) * bitmap.Height() * 4;
     body.WriteBuffer(bitmap.Pixels(), static_cast<std::int32_t>(pixelBytes));
     if (bitmap.Mask() && bitmap.Mask()->Plane().GetSize() > 0)
         body.WriteBuffer(bitmap.Mask()->PlaneData(), bitmap.Mask()->Plane().GetSize());
+}
+
+void SaveBitmapToPack(TMybitmap& bitmap, TMypack& pack, const std::string& name) {
+    TMymem body;
+    PictureBody(bitmap, body);
     pack.AddFile(name + ".r32", body, bitmap.Width(), bitmap.Height());
 }

@@ -147,6 +147,11 @@ public:
     // Colour 0 clears it. While set, the keyed copies draw in text-background mode.
     void SetBackColor(TColor colour);
 
+    // Registers a picture drawn by the program under exactly Name, as the render cache looks
+    // up its pictures, as if it had been opened from that entry: lookups of the name share
+    // it and, once the entry exists, idle pixels may be unloaded and read back from it. Its
+    // pixels stay as they are.
+    void NameAs(const std::string& name);
     // Reads the pixels of a named picture when they are not in memory.
     void EnsureLoaded();
     // Raises "Incorrect rect (...)" unless 0 <= L < R <= width and 0 <= T < B <= height.
@@ -221,6 +226,8 @@ private:
 void ReleaseBitmap(TMybitmap* bitmap);
 // Gives the pixel memory of an idle named picture back; unnamed bitmaps keep theirs.
 void UnloadBitmapPixels(TMybitmap* bitmap);
+// A picture entry's body: the pixels, then the plane in use when there is one.
+void PictureBody(TMybitmap& bitmap, TMymem& body);
 // Adds Name + ".r32" to the pack: the pixels, then the plane in use when there is one.
 void SaveBitmapToPack(TMybitmap& bitmap, TMypack& pack, const std::string& name);
 

@@ -1,4 +1,5 @@
 #include "gfx/MyGfxImage.h"
+#include "core/MyMem.h"
 #include "core/MyPack.h"
 #include "core/MyTimer.h"
 #include "gfx/MyGfxDetail.h"
@@ -203,11 +204,44 @@ TMypack& renderCachePack(const std::string& prefix) {
 }
 }  // namespace
 
+namespace {
+TRenderBatch* openBatch = nullptr;
+}  // namespace
+
+TRenderBatch::TRenderBatch() {
+    if (openBatch) throw Exception("A render batch is open already in TRenderBatch");
+    openBatch = this;
+}
+
+TRenderBatch::~TRenderBatch() { openBatch = nullptr; }
+
+void TRenderBatch::Commit() {
+    openBatch = nullptr;
+    std::vector<Drawn> drawn = std::move(pending_);
+    pending_.clear();
+    std::vector<TMypack*> packs;
+    for (const Drawn& d : drawn)
+        if (std::find(packs.begin(), packs.end(), d.pack) == packs.end()) packs.push_back(d.pack);
+    for (TMypack* pack : packs) {
+        std::vector<std::unique_ptr<TMymem>> bodies;
+        std::vector<TPackAddition> additions;
+        for (const Drawn& d : drawn)
+            if (d.pack == pack) {
+                bodies.push_back(std::make_unique<TMymem>());
+                PictureBody(*d.picture, *bodies.back());
+                additions.push_back({d.entry, bodies.back().get(), d.picture->Width(), d.picture->Height()});
+            }
+        pack->AddFiles(additions);
+        pack->Save();
+    }
+}
+
 std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::string& name,
                          const TRenderHandler& handler, std::intptr_t argument) {
     const std::string key = prefix + "_" + name;
     TMypack& pack = renderCachePack(prefix);
     if (Mypacks().IndexOf(key + ".r32") >= 0) return key;
+    if (openBatch && EnsureGreatBitmap().FindNamed(key)) return key;
     // The handler draws at the layer's own depth, whatever the screen is at.
     const int bits = PixelBits, bytes = PixelBytes;
     PixelBits = 32;
@@ -222,7 +256,13 @@ std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::s
     }
     PixelBits = bits;
     PixelBytes = bytes;
-    if (picture) SaveBitmapToPack(*picture, pack, name);
+    if (!picture) return key;
+    if (openBatch) {
+        picture->NameAs(key);
+        openBatch->pending_.push_back({&pack, name + ".r32", std::move(picture)});
+    } else {
+        SaveBitmapToPack(*picture, pack, name);
+    }
     return key;
 }
 

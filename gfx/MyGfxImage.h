@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class TMypack;
+
 // ---- Images and frame lists -------------------------------------------------------------
 
 // Draws the picture of a render-cache entry; Sender is the element being made, the
@@ -225,3 +227,30 @@ private:
 // the entry, for showing it.
 std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::string& name,
                          const TRenderHandler& handler, std::intptr_t argument);
+
+// While one is open, the render cache keeps each picture it draws in memory under its
+// entry's name instead of compressing it into its pack at once; Commit then adds them all
+// to their packs together and writes each of those packs once. For drawing many pictures in
+// one go (a first start's card pictures): nothing of them reaches the disk until the whole
+// set is there. A batch that ends without Commit leaves the packs without them (they are
+// drawn again next time); pictures still shown keep their pixels. One batch at a time.
+class TRenderBatch {
+public:
+    TRenderBatch();
+    ~TRenderBatch();
+    TRenderBatch(const TRenderBatch&) = delete;
+    TRenderBatch& operator=(const TRenderBatch&) = delete;
+
+    void Commit();
+    std::size_t Pending() const { return pending_.size(); }
+
+private:
+    friend std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::string& name,
+                                    const TRenderHandler& handler, std::intptr_t argument);
+    struct Drawn {
+        TMypack* pack;
+        std::string entry;  // Name + ".r32"
+        BitmapRef picture;
+    };
+    std::vector<Drawn> pending_;
+};

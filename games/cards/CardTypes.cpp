@@ -247,6 +247,9 @@ void ListBuilder::BuildSmall() {
 
 void ListBuilder::Build() {
     OpenSourcePack();
+    // The cache is written once, whole, when every picture is there: a start cut short
+    // leaves no half-written cache behind.
+    TRenderBatch batch;
     CardPictures = TMyCardList::Create();
     BuildFull();
 
@@ -261,6 +264,7 @@ void ListBuilder::Build() {
     }
     BuildMedium();
     BuildSmall();
+    batch.Commit();
 }
 
 }  // namespace

@@ -710,3 +710,37 @@ TEST_F(PackFiles, FreeingAPackDropsItsPendingSave) {
     Advance(200);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+// Many additions compressed side by side must give the very file that adding them one by
+// one gives, and one bad name among them must leave the pack as it was.
+TEST_F(PackFiles, AddFilesWritesWhatAddFileWritesAndRefusesABatchWithABadName) {
+    std::vector<std::unique_ptr<TMymem>> bodies;
+    std::vector<TPackAddition> additions;
+    for (int i = 0; i < 40; ++i) {
+        Bytes b = noise(std::size_t(300 + i * 37), std::uint32_t(i));
+        if (i % 3 == 0) std::fill(b.begin(), b.begin() + 200, 0);  // some compress, some do not
+        bodies.push_back(memOf(b));
+        const bool picture = i % 2 == 0;
+        additions.push_back({"e" + std::to_string(i) + (picture ? ".r32" : ".bin"), bodies.back().get(),
+                             picture ? 5 : 0, picture ? 7 : 0});
+    }
+    {
+        TMypack one("", dir / "one.pac");
+        for (const TPackAddition& a : additions) one.AddFile(a.name, *a.data, a.width, a.height);
+        one.Save();
+        TMypack many("", dir / "many.pac");
+        many.AddFiles(additions);
+        EXPECT_TRUE(many.SavePending());
+        many.Save();
+    }
+    EXPECT_EQ(test::ReadFile(dir / "many.pac"), test::ReadFile(dir / "one.pac"));
+    TMypack back("", dir / "many.pac");
+    ASSERT_EQ(back.GetCount(), 40);
+    EXPECT_EQ(loaded(back, back.IndexOf("e21.bin")), Bytes(bodies[21]->GetMemory(), bodies[21]->GetMemory() + bodies[21]->GetSize()));
+
+    TMypack refused("", dir / "refused.pac");
+    additions[30].name = "sub/e30.bin";
+    EXPECT_THROW(refused.AddFiles(additions), Exception);
+    EXPECT_EQ(refused.GetCount(), 0);
+    EXPECT_FALSE(refused.SavePending());
+}

@@ -378,3 +378,56 @@ TEST_F(Images, ADamagedRenderCacheIsDrawnAgain) {
     TMypack reread("9Torn", pack);
     EXPECT_EQ(reread.GetCount(), 1) << "the new pack was written whole";
 }
+
+// Inside a batch the drawn pictures are shown from memory and reach the pack only at the
+// commit, in one write; a batch given up writes nothing, so a cut-short run leaves no part
+// of its pictures on the disk.
+TEST_F(Images, ARenderBatchWritesItsPicturesOnceAtTheCommit) {
+    SetUpSurface();
+    const std::string pack = AppFolder + "Data9Batch.pac";
+    int renders = 0;
+    const TRenderHandler draw = [&](TMygfx*, std::intptr_t argument) {
+        ++renders;
+        BitmapRef b = TMybitmap::Create(3, 3);  // above four pixels, so the plane is read back
+        b->AddEmptyMask();
+        for (int i = 0; i < 9; ++i) {
+            b->Pixels()[i] = 0x00100000u + static_cast<std::uint32_t>(argument);
+            b->Mask()->PlaneData()[i] = 20;
+        }
+        return b;
+    };
+    TMyimagelist* frames = TMyimagelist::Create(painter, 0, 0);
+    {
+        TRenderBatch given;
+        frames->AddCachedFrame("9Batch", "Lost", draw, 1);
+        EXPECT_EQ(given.Pending(), 1u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(pack)) << "a batch without its commit writes nothing";
+    {
+        TRenderBatch batch;
+        frames->AddCachedFrame("9Batch", "A", draw, 2);
+        frames->AddCachedFrame("9Batch", "B", draw, 3);
+        frames->AddCachedFrame("9Batch", "A", draw, 2);  // drawn already: shared, not drawn again
+        EXPECT_EQ(renders, 3);
+        EXPECT_EQ(frames->GetFrame(1), frames->GetFrame(3));
+        EXPECT_EQ(frames->GetFrame(2)->Pixel(1, 1), 0x00100003u);
+        EXPECT_FALSE(std::filesystem::exists(pack));
+        EXPECT_FALSE(Mypacks().GetPack(pack, "9Batch").SavePending());
+        batch.Commit();
+    }
+    EXPECT_TRUE(std::filesystem::exists(pack));
+    EXPECT_FALSE(Mypacks().GetPack(pack, "9Batch").SavePending()) << "written at the commit, no timer left";
+    frames->Release();
+    Mypacks().Close(pack);
+
+    TMypack reread("9Batch", pack);
+    EXPECT_EQ(reread.GetCount(), 2);
+    TMyimagelist* later = TMyimagelist::Create(painter, 0, 0);
+    later->AddCachedFrame("9Batch", "B", draw, 3);
+    EXPECT_EQ(renders, 3);
+    later->GetFrame(0)->EnsureLoaded();
+    EXPECT_EQ(later->GetFrame(0)->Pixel(0, 0), 0x00100003u);
+    EXPECT_EQ(later->GetFrame(0)->Mask()->PlaneData()[8], 20) << "the plane went along";
+    later->Release();
+    Mypacks().Close(pack);
+}

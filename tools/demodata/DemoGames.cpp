@@ -23,7 +23,7 @@ constexpr std::array<GameLook, 18> kGames{{
     {"Painted", 110, 50, 90, &DemoGame5},
     {"Ludo", 120, 90, 20, nullptr},
     {"Racing", 60, 60, 60, nullptr},
-    {"Spades", 20, 80, 40, nullptr},
+    {"Spades", 20, 80, 40, &DemoGame8Cards},
     {"TripleYatzy", 30, 100, 70, &DemoGame9},
     {"Yamb", 70, 40, 100, nullptr},
     {"PowerYatzy", 100, 40, 40, nullptr},

@@ -57,3 +57,5 @@ DemoPicture DemoRollLamps(int rolls, const RenderedFont& font);
 // Ok and No, and the list arrows.
 void DemoAddDiceControls(DemoGamePack& pack, const RenderedFont& word, const RenderedFont& small,
                          const std::vector<std::pair<std::string, std::string>>& buttons);
+// The card game's backs at eighteen angles, the faces of the four suits and the trick mark.
+void DemoGame8Cards(DemoGamePack& pack);

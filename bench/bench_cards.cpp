@@ -1,0 +1,122 @@
+// A first start's card pictures: BuildCardList on the demo Data8.pac from an empty cache,
+// the cache written, beside plain copies of bitmaps of the same number and sizes as the
+// frames it makes. The ratio says how many times longer building takes than copying.
+#include "bench/RatioTable.h"
+#include "core/MyPack.h"
+#include "core/MyTimer.h"
+#include "games/cards/CardTypes.h"
+#include "gfx/MyGfx.h"
+#include "platform/Clock.h"
+#include "platform/HeadlessWindowBackend.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Setup {
+    Setup() {
+        ResetMainTimer({&clock, false});
+        InitGraphics(windows);
+        folder = fs::temp_directory_path() / ("bench_cards." + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        AppFolder = folder.string() + "/";
+        Mypacks().Open(TAV_DATA_DIR "/Data8.pac", "8");
+    }
+    ~Setup() {
+        FreeCardList();
+        CloseCache();
+        Mypacks().Close(TAV_DATA_DIR "/Data8.pac");
+        DoneGraphics();
+        fs::remove_all(folder);
+    }
+    std::string CachePath() const { return AppFolder + "Data8Card.pac"; }
+    void CloseCache() {
+        for (std::int32_t i = 0; i < Mypacks().PackCount(); ++i)
+            if (Mypacks().PackAt(i).GetPath() == CachePath()) {
+                Mypacks().Close(CachePath());
+                break;
+            }
+    }
+    // The first start again: no lists, no cache pack open, no cache file.
+    void Forget() {
+        FreeCardList();
+        CloseCache();
+        fs::remove(CachePath());
+    }
+
+    platform::VirtualClock clock;
+    platform::HeadlessWindowSystem windows;
+    fs::path folder;
+};
+
+Setup& setup() {
+    static Setup* s = new Setup();  // shared by the benchmarks, freed at the end of main
+    return *s;
+}
+
+void setRate(benchmark::State& state) {
+    state.counters["sets/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_BuildCardListFromEmptyCache(benchmark::State& state) {
+    Setup& s = setup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Forget();
+        state.ResumeTiming();
+        BuildCardList(8);
+        // The cache is on the disk once the build has returned.
+        s.CloseCache();
+    }
+    setRate(state);
+}
+
+void BM_PlainCopiesOfTheSameFrames(benchmark::State& state) {
+    Setup& s = setup();
+    s.Forget();
+    BuildCardList(8);
+    std::vector<BitmapRef> sources;
+    for (TMyCardList* list : {CardPictures, CardPicturesMedium, CardPicturesSmall})
+        for (std::int32_t i = 0; i < list->FrameCount(); ++i) {
+            TMybitmap* frame = list->GetFrame(i);
+            BitmapRef b = TMybitmap::Create(frame->Width(), frame->Height());
+            if (frame->Mask()) b->AddEmptyMask();
+            for (std::int32_t p = 0; p < b->Width() * b->Height(); ++p) b->Pixels()[p] = 0x00103050u + p;
+            sources.push_back(std::move(b));
+        }
+    for (auto _ : state) {
+        for (const BitmapRef& b : sources) {
+            BitmapRef copy = TMybitmap::CreateCopy(*b);
+            benchmark::DoNotOptimize(copy->Pixels());
+        }
+    }
+    state.counters["copies"] = double(sources.size());
+    setRate(state);
+}
+
+BENCHMARK(BM_BuildCardListFromEmptyCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopiesOfTheSameFrames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter("sets/s");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nHow many times longer the build takes than the copies:\n");
+    reporter.PrintRatio("BM_PlainCopiesOfTheSameFrames", "BM_BuildCardListFromEmptyCache", 1);
+    delete &setup();
+    benchmark::Shutdown();
+    return 0;
+}
