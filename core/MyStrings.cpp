@@ -9,8 +9,8 @@
 
 namespace {
 
-// Half to even, as the original run-time library rounded; out-of-range and NaN values are
-// pinned instead of overflowing the conversion.
+// Half to even, as every number the program stores or sends is rounded; out-of-range and NaN
+// values are pinned instead of overflowing the conversion.
 std::int32_t roundToInt(double v) {
     const double r = std::nearbyint(v);
     if (!(r == r)) return 0;

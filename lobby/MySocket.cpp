@@ -21,8 +21,8 @@ const char* eventName(unsigned event) {
     }
 }
 
-// A whole number with an optional sign; -1 is the "no number" answer of the conversion the
-// address test was written against, so it does not count.
+// A whole number with an optional sign; -1 is the address test's "no number" answer, so it
+// does not count.
 bool isWholeNumber(const std::string& part, long long& value) {
     std::size_t i = 0;
     bool negative = false;

@@ -3,10 +3,9 @@
 
 #include <vector>
 
-// Keyboard focus inside one window. The system the program was written for gave every
-// control that takes keys a native child window of its own, and the window manager kept
-// one of them focused; our windows are single drawn surfaces, so a window's owner keeps a
-// FocusScope instead and routes the window's key and activation events through it.
+// Keyboard focus inside one window. Every control that takes keys has a focus of its own,
+// and one of them at a time is focused; our windows are single drawn surfaces, so a window's
+// owner keeps a FocusScope and routes the window's key and activation events through it.
 //
 // Routing, as the owner of a window does it:
 //   keyDown:  a form that previews keys handles them first; then FocusScope::keyDown, which

@@ -2,14 +2,14 @@
 #include <cstdint>
 #include <optional>
 
-// From X key symbols (the numbers GDK key values carry) to the virtual keys and characters
-// of the system the program was written for. Pure functions: no display needed.
+// From X key symbols (the numbers GDK key values carry) to the program's virtual keys and
+// its characters. Pure functions: no display needed.
 namespace platform {
 
 // baseKeysym is the symbol of the pressed key with neither Shift nor Caps Lock (level 0 of
 // its group, Num Lock applied), so that Shift+1 is still the key 1. Letters and digits give
 // their ASCII codes; punctuation follows the US keyboard, the letters of the Nordic and
-// German keyboards their own Windows layouts. 0 for keys without a virtual key.
+// German keyboards their own layouts' keys. 0 for keys without a virtual key.
 int VirtualKeyFromKeysym(std::uint32_t baseKeysym);
 
 // The character a key press types: the printable character of keysym (the symbol with Shift
@@ -21,8 +21,9 @@ std::optional<char> KeyPressCharacter(std::uint32_t keysym, std::uint32_t baseKe
 
 // ShiftState bits from a GDK modifier mask.
 unsigned ShiftFromModifiers(std::uint32_t gdkState);
-// The same for a key event: GDK reports the state before the event, Windows after it, so a
-// modifier key's own bit is added on its press and removed on its release.
+// The same for a key event: GDK reports the state before the event and the program's
+// handlers expect it after, so a modifier key's own bit is added on its press and removed on
+// its release.
 unsigned KeyShiftState(std::uint32_t gdkState, std::uint32_t keysym, bool pressed);
 
 }  // namespace platform

@@ -14,7 +14,7 @@ class EventLoop;
 using SocketId = std::uint64_t;  // 0 is never a socket
 using LookupId = std::uint64_t;  // 0 is never a lookup
 
-// Socket events, numbered as the asynchronous socket notifications of the original program.
+// Socket events, numbered as the connection code and its tests know them.
 enum SocketEvent : unsigned {
     SocketRead = 1,
     SocketWrite = 2,
@@ -40,7 +40,7 @@ public:
 };
 
 // Non-blocking IPv4 stream sockets watched by the event loop, keeping the notification rules
-// the connection code was written for:
+// the connection code relies on:
 // - one read event until the next Receive (a further one follows when data remain);
 // - a write event after the connect completes and after a Send that could not take
 //   everything, never while sends go through;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Virtual-key numbers of the system the program was written for: the game and control
-// code compares key events with these numbers, and some reach the server. Letters are their
+// The program's virtual-key numbers: the game and control code compares key events with
+// these numbers, and some reach the server. Letters are their
 // upper-case ASCII codes and digits their ASCII codes, whatever Shift says.
 namespace platform::vk {
 

@@ -82,7 +82,7 @@ public:
     virtual void paint(const Rect& area) { (void)area; }
     // While a button is held every mouse event goes to the window that got the press.
     virtual void mouse(const MouseEvent& event) { (void)event; }
-    // Virtual-key numbers of the system the program was written for (see VirtualKeys.h);
+    // The program's virtual-key numbers (see VirtualKeys.h);
     // the system's own repeats come as further key downs.
     virtual void keyDown(int virtualKey, unsigned shift) { (void)virtualKey, (void)shift; }
     virtual void keyUp(int virtualKey, unsigned shift) { (void)virtualKey, (void)shift; }

@@ -1,11 +1,8 @@
 // The game-hall client. For now it brings up the core services and ends cleanly.
 #include "core/MyError.h"
-#include "core/MyMem.h"
 #include "core/MyStrings.h"
 #include "core/SaveOnExit.h"
 #include "platform/SystemMessage.h"
-
-#include <cstdio>
 
 namespace {
 // The version every error record carries.
@@ -18,10 +15,6 @@ int main() {
     InstallCrashRecord(ExeFolder() + "Errorlog.txt", kClientVersion);
     // Every exit from here on writes back changed ini files and packs.
     InstallSaveOnExit();
-
-    TMymem probe;
-    probe.WriteString("Tavaline");
-    std::printf("Tavaline: core services initialised (%d bytes)\n", probe.GetSize());
 
     platform::RunBeforeExit();
     DoneExceptionCapture();

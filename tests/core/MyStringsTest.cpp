@@ -101,7 +101,7 @@ TEST(MyStrings, FillPlaceholders) {
         std::string values, templ, result;
     };
     const Case cases[] = {
-        {"spec example", "Anna,3", "{1} has {2} points, {1}!", "Anna has 3 points, Anna!"},
+        {"a placeholder used twice", "Anna,3", "{1} has {2} points, {1}!", "Anna has 3 points, Anna!"},
         {"two-digit numbers replaced whole", "a,b,c,d,e,f,g,h,i,j,k", "{1}{10}{11}{2}", "ajkb"},
         {"item bringing its own placeholder", "{1}", "a{1}b", "a{1}b"},
         {"item bringing a later placeholder", "{2},x", "{1}", "x"},
