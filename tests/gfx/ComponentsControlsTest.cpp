@@ -405,10 +405,18 @@ TEST_F(Controls, CountdownResumesWithZerosAndHidesOnRequest) {
 
 TEST_F(Controls, ACountdownFreedByItsExpiryHandlerGoesAfterTheTick) {
     TCountdown* countdown = nullptr;
-    countdown = new TCountdown(root_, "Ctl", "Turn", [&](TMyObject*) { FreeObject(countdown); }, "");
+    int expiries = 0;
+    countdown = new TCountdown(root_, "Ctl", "Turn", [&](TMyObject*) {
+        ++expiries;
+        FreeObject(countdown);
+    }, "");
+    const TMyLink<TCountdown> link(countdown);
     countdown->Start(1, 0);
     Advance(1000);  // under the sanitizers a use after free would show here
-    SUCCEED();
+    EXPECT_EQ(expiries, 1);
+    EXPECT_EQ(link.Get(), nullptr) << "freed once the tick was over";
+    Advance(3000);
+    EXPECT_EQ(expiries, 1);
 }
 
 // ---- Buttons -------------------------------------------------------------------------------
