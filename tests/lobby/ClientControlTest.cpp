@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string framed(const std::string& message) {
-    TMymem buffer;
-    WriteFrame(buffer, message.data(), static_cast<std::int32_t>(message.size()));
-    return std::string(reinterpret_cast<const char*>(buffer.GetMemory()), static_cast<std::size_t>(buffer.GetSize()));
-}
-
 std::uint32_t le32(const std::string& s, std::size_t at) {
     auto b = [&](std::size_t i) { return std::uint32_t(static_cast<std::uint8_t>(s[at + i])); };
     return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
@@ -128,6 +122,7 @@ TEST_F(TClientControl, WrongFirstReplyByteRetriesFiveSecondsAfterTheAttemptWitho
     EXPECT_EQ(client->GetState(), TClient::Connecting);
     advance(4999);
     test::PumpPending();
+    EXPECT_TRUE(client->AttemptPending()) << "the next attempt waits for its time";
     EXPECT_EQ(server->Take().connections.size(), 1u);
     advance(2);
     ASSERT_TRUE(waitFor([&] { return server->Take().connections.size() == 2; }));
@@ -207,8 +202,10 @@ TEST_F(TClientControl, KeepAliveAnswerIsReportedAsRoundTripAndTheTimerRepeats) {
     ASSERT_TRUE(waitFor([&] { return !server->Messages().empty(); }));
     EXPECT_EQ(server->Messages(), std::vector<std::string>{"z25"});
     EXPECT_EQ(client->RoundTrip(), 25u);
+    const std::uint64_t sent = client->SentTotal();
     advance(60000 - 25);
     test::PumpPending();
+    EXPECT_EQ(client->SentTotal(), sent) << "no keep-alive before its minute";
     EXPECT_EQ(server->Take().keepAlives, 1);
     advance(1);
     ASSERT_TRUE(waitFor([&] { return server->Take().keepAlives == 2; }));
@@ -289,6 +286,7 @@ TEST_F(TClientControl, RefusedResumeWaitsFiveSecondsBeforeTheNextAttempt) {
         << "the first attempt after a drop goes at once";
     advance(4999);
     test::PumpPending();
+    EXPECT_TRUE(client->AttemptPending()) << "the next attempt waits for its time";
     EXPECT_EQ(server->Take().refusedResumes, 1);
     advance(2);
     ASSERT_TRUE(waitFor([&] { return server->Take().refusedResumes == 2; }));
@@ -350,7 +348,9 @@ TEST_F(TClientControl, FiveClockSamplesSetTheServerOffset) {
         server->SetClockAnswers(answers);
         client->SetTimeSync(true);
         ASSERT_TRUE(waitFor([&] { return clockRequests(*server) == c.requests && client->ClockSamples() == 5; }));
+        const std::uint64_t sent = client->SentTotal();
         test::PumpPending();
+        EXPECT_EQ(client->SentTotal(), sent) << "no clock request after the fifth sample";
         EXPECT_EQ(clockRequests(*server), c.requests);
         EXPECT_EQ(client->ServerOffset(), c.offset);
         EXPECT_EQ(client->ServerTime(), GetMilliseconds() - c.offset);
@@ -402,6 +402,7 @@ TEST_F(TClientControl, CloseWhileConnectingLeavesNoLateHandshake) {
     EXPECT_EQ(client->Socket()->Handle(), 0u);
     ASSERT_TRUE(waitFor([&] { return !server->Take().connections.empty(); }));
     for (int i = 0; i < 20; ++i) test::PumpPending();
+    EXPECT_EQ(client->SentTotal(), 0u) << "a closed client sent a greeting";
     EXPECT_TRUE(server->Take().connections[0].received.empty()) << "a closed client sent a greeting";
     EXPECT_EQ(client->GetState(), TClient::Closed);
 }
@@ -413,6 +414,8 @@ TEST_F(TClientControl, CloseWhileReconnectingStopsTheAttempts) {
     ASSERT_TRUE(waitFor([&] { return client->GetState() == TClient::Closed; }));
     advance(10000);
     for (int i = 0; i < 20; ++i) test::PumpPending();
+    EXPECT_EQ(client->GetState(), TClient::Closed);
+    EXPECT_FALSE(client->AttemptPending());
     EXPECT_EQ(server->Take().connections.size(), 1u);
 }
 
