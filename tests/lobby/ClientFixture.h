@@ -14,6 +14,14 @@
 #include <string>
 #include <vector>
 
+// A message as the connection puts it on the wire: its frame header, then the message or its
+// compressed block.
+inline std::string framed(const std::string& message) {
+    TMymem buffer;
+    WriteFrame(buffer, message.data(), static_cast<std::int32_t>(message.size()));
+    return std::string(reinterpret_cast<const char*>(buffer.GetMemory()), static_cast<std::size_t>(buffer.GetSize()));
+}
+
 // A lobby connection against the scripted server. Timers run on a virtual clock that only
 // the test moves; socket I/O is real loopback I/O, waited for by condition.
 class ClientFixture : public testing::Test {

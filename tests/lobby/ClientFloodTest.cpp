@@ -17,12 +17,6 @@
 
 namespace {
 
-std::string framed(const std::string& message) {
-    TMymem buffer;
-    WriteFrame(buffer, message.data(), static_cast<std::int32_t>(message.size()));
-    return std::string(reinterpret_cast<const char*>(buffer.GetMemory()), static_cast<std::size_t>(buffer.GetSize()));
-}
-
 // A server that answers the handshake, sends its bytes as fast as TCP lets it and then reads
 // whatever comes, never answering: for floods in either direction. Blocking I/O on its own
 // thread, so what it sends waits exactly as long as the client does not read.

@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string framed(const std::string& message) {
-    TMymem buffer;
-    WriteFrame(buffer, message.data(), static_cast<std::int32_t>(message.size()));
-    return std::string(reinterpret_cast<const char*>(buffer.GetMemory()), static_cast<std::size_t>(buffer.GetSize()));
-}
-
 std::string bytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s += static_cast<char>(v);
