@@ -33,6 +33,7 @@ TDiceDie::TDiceDie(TDiceGame& game, std::int32_t number) : Number(number), game_
     const std::int32_t y = at.NextInt(0);
     Image = TMyimagelist::Create(game.Screen, x, y);
     Image->PixelHitTest = setup.DiceOpaqueClicks;
+    Image->Transparent = setup.DiceTransparent;
     // One name a look: the face, and on painted dice the colour - 1 after it.
     const std::int32_t colours = std::clamp(setup.Colours, 0, 5);
     std::vector<std::string> looks;

@@ -54,6 +54,8 @@ struct TDiceSetup {
     std::int32_t StartDelayRange = 0;
     // A die answers clicks only over its opaque pixels.
     bool DiceOpaqueClicks = false;
+    // The table shows through a die's transparent pixels.
+    bool DiceTransparent = false;
     // A roll's values go out (and come in) as one message with a byte per die.
     bool ValuesInOneMessage = false;
     // The game plays a turn automatically when the table asks (224).

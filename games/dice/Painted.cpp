@@ -31,6 +31,7 @@ TDiceSetup PaintedSetup() {
     setup.ColourOf = &PaintedModel::ColourOf;
     setup.AutoPlayer = false;
     setup.HoldSendsOnlyOnTurn = true;
+    setup.DiceTransparent = true;
     setup.GiveUpCancelsPendingScore = false;
     // The dice stay as they are when a round ends.
     setup.RoundEndFreezesDice = false;

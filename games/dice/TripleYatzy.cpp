@@ -45,6 +45,7 @@ TDiceSetup TripleYatzySetup() {
     setup.Spelling = TWrongControlSpelling::SubControl;
     setup.StartDelayRange = 300;
     setup.DiceOpaqueClicks = true;
+    setup.DiceTransparent = true;
     setup.ValuesInOneMessage = true;
     setup.DropOuts = false;
     setup.SymbolAfterStart = true;
@@ -164,6 +165,9 @@ void TTripleYatzy::LayoutSheet() {
     SeatMarker->SetPosition(MarkerX(1), g.Top + g.TitleHeight);
     // Under the cells it marks.
     SeatMarker->SetZOrder(-1);
+    // A ring: the cells show through it.
+    SeatMarker->Transparent = true;
+    SeatMarker->Show();
     MarkerTarget = MarkerX(1);
 }
 

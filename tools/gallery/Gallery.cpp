@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
         ShotsCalendar(gallery);
         ShotsGameWindow(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsPainted(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsTripleYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;

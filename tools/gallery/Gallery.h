@@ -144,6 +144,10 @@ void ShotsCalendar(Gallery& g);
 void ShotsGameWindow(Gallery& g, const std::string& dataFolder);
 // Shots of Yatzy's window; its pack lies in DataFolder.
 void ShotsYatzy(Gallery& g, const std::string& dataFolder);
+// Shots of Painted's window; its pack lies in DataFolder.
+void ShotsPainted(Gallery& g, const std::string& dataFolder);
+// Shots of TripleYatzy's window; its pack lies in DataFolder.
+void ShotsTripleYatzy(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
 

@@ -50,7 +50,7 @@ TEST_F(TripleYatzyWindow, BuildsTheNewerFormOfTheTable) {
     EXPECT_EQ(6u, game->Dice.size());
     EXPECT_EQ("Ones", game->RowNames[1]->Text());
     EXPECT_EQ("Total", game->RowNames[21]->Text());
-    EXPECT_EQ("Me - Rounds won: 0", game->Seat(1)->NameLabel->Text());
+    EXPECT_EQ("Me - Won: 0", game->Seat(1)->NameLabel->Text());
     EXPECT_EQ("0", game->Seat(2)->TotalLabel->Text());
     for (std::int32_t k = 1; k <= 3; ++k) EXPECT_EQ("+ 0", Cell(2, k, 7));
     ASSERT_EQ(1u, game->BannerViews.size());
