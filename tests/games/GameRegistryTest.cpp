@@ -100,12 +100,19 @@ TEST_F(PlaceholderGames, EveryTypeShowsItsWindowAndLeavesByItsCloseButton) {
 
 TEST_F(PlaceholderGames, LeavingTellsTheServerAndTheTablesCloseEndsTheGame) {
     ConnectLobby();
-    TBaseGame* game = hall->CreateGame(*hall->FindGame(5), 2, 1, 1, 1, "", 0);
+    // Any two-seat type still without a game of its own will do.
+    TGame* type = nullptr;
+    for (std::int32_t n = 1; n <= 18 && !type; ++n) {
+        TGame* t = hall->FindGame(n);
+        if (t->GameClass == &MakeGame<TPlaceholderGame> && t->MaxPlayers >= 2) type = t;
+    }
+    ASSERT_NE(nullptr, type);
+    TBaseGame* game = hall->CreateGame(*type, 2, 1, 1, 1, "", 0);
     game->Start();
     game->ReceiveGameMessage(std::string("\x09\x01\x02\x05\x06hi\x01", 8));  // a chat line: dropped
     ASSERT_EQ(game, hall->ActiveGame);
     game->ReceiveGameMessage("\x15");  // the table was closed
     EXPECT_EQ(nullptr, hall->ActiveGame);
     ASSERT_TRUE(test::PumpUntil([&] { return server->MessageCount() >= 1; }));
-    EXPECT_EQ((std::vector<std::string>{"G\x05\x19"}), ServerMessages());
+    EXPECT_EQ((std::vector<std::string>{std::string("G") + char(type->Number) + "\x19"}), ServerMessages());
 }

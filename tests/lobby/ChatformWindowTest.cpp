@@ -17,6 +17,7 @@
 #include "tests/support/LoopbackLobbyServer.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/XServerLock.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,8 @@ TEST(ChatformWindow, ALineTypedIntoTheShownLobbyReachesTheServer) {
     }
     if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
     if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
+    // Other test programs type and point on the same X server.
+    const test::XServerLock lock;
     const std::string pack = TAV_BINARY_DIR "/data/data.pac";
     ASSERT_TRUE(std::filesystem::exists(pack)) << pack << " is made by the build";
 

@@ -15,6 +15,7 @@
 #include "tests/support/LoopbackLobbyServer.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/XServerLock.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ TEST(LogonWindow, TypedNameAndPasswordWithEnterReachTheLobbyServer) {
         GTEST_SKIP() << e.what();
     }
     if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
+    // Other test programs type and point on the same X server.
+    const test::XServerLock lock;
     const std::string pack = TAV_BINARY_DIR "/data/data.pac";
     ASSERT_TRUE(std::filesystem::exists(pack)) << pack << " is made by the build";
     test::ScratchFolder scratch;
