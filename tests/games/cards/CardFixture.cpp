@@ -33,7 +33,12 @@ CardPackGfx::~CardPackGfx() {
     SetExeFolder("");
     FreeCardList();
     CloseCache();
+    CloseCardPack();
+}
+
+void CardPackGfx::CloseCardPack() {
     if (!cardPack_.empty()) Mypacks().Close(cardPack_);
+    cardPack_.clear();
 }
 
 void CardPackGfx::OpenCardPack(int backs, int size, int facesPerSuit) {

@@ -34,6 +34,7 @@ protected:
     ~CardPackGfx() override;
 
     void OpenCardPack(int backs, int size, int facesPerSuit = 13);
+    void CloseCardPack();
     // The cache pack "Data8Card.pac" in the program folder.
     std::string CachePath() const { return AppFolder + "Data8Card.pac"; }
     // Closes the cache pack as the program's end would (saving what is pending).
