@@ -69,7 +69,7 @@ public:
     void MarkDirty();
     // Writes the file when changed (through a temporary file). False when the write failed;
     // the changes stay and the timer tries again each second.
-    bool Save();
+    [[nodiscard]] bool Save();
 
     bool IsDirty() const { return dirty_; }
     bool IsReadOnly() const { return readOnly_; }
@@ -94,7 +94,7 @@ private:
 std::string EscapeIniKey(std::string_view key);
 
 // Saves every changed ini file that exists now; the texts of the saves that failed.
-std::vector<std::string> SaveAllInifiles();
+[[nodiscard]] std::vector<std::string> SaveAllInifiles();
 
 // The parent folder of the program's folder, with a trailing "/": the install folder.
 const std::string& FileRoot();

@@ -162,7 +162,7 @@ TMysocket::TMysocket() {
 
 TMysocket::~TMysocket() {
     if (handle_ != 0) {
-        system().Select(handle_, 0);
+        (void)system().Select(handle_, 0);  // the socket closes next; a refusal changes nothing
         system().Close(handle_);
         handle_ = 0;
     }

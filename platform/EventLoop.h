@@ -69,7 +69,7 @@ public:
     // is a direct call. An exception thrown by task is rethrown here. Returns false, without
     // running task, when stop was requested (or the loop went away) before the loop thread
     // took it up; a task already running is always waited for.
-    bool InvokeAndWait(const Task& task, std::stop_token stop = {});
+    [[nodiscard]] bool InvokeAndWait(const Task& task, std::stop_token stop = {});
 
     // Watches fd for the given conditions until RemoveWatch. With no conditions the fd is
     // not polled at all (hang-up and errors are then not reported either).

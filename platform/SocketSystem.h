@@ -66,10 +66,10 @@ public:
 
     // Asks for the given events (a mask of SocketEvent); 0 stops all notifications.
     // Returns 0 or an errno value.
-    int Select(SocketId id, unsigned events);
+    [[nodiscard]] int Select(SocketId id, unsigned events);
     // Starts a connect; its end arrives as a connect event. Returns 0 when it is under way
     // (or already failed and reported through that event), else an errno value.
-    int Connect(SocketId id, std::uint32_t address, std::uint16_t port);
+    [[nodiscard]] int Connect(SocketId id, std::uint32_t address, std::uint16_t port);
 
     // Bytes that can be read without waiting; 0 on error.
     std::size_t Available(SocketId id) const;

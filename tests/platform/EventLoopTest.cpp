@@ -108,7 +108,7 @@ TEST(EventLoop, InvokeAndWaitKeepsOrderWithPostsAndRethrowsInTheCaller) {
     loop.Post([&] { order.push_back(1); });
     std::thread caller([&] {
         try {
-            loop.InvokeAndWait([&] {
+            (void)loop.InvokeAndWait([&] {
                 order.push_back(2);
                 throw std::runtime_error("refused in test call");
             });
