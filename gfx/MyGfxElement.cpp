@@ -261,8 +261,8 @@ void TMygfx::CollectWindowRegion(bool& holeCut, TRegion& region) {
 bool TMygfx::DispatchMouse(TMygfx* element, TShiftState shift, std::int32_t wheelSteps, std::int32_t x,
                            std::int32_t y, bool& handled, TMouseEventKind kind) {
     // The element stays alive for its whole dispatch: a handler that releases it (or
-    // the window it belongs to) has that done at the unlock below.
-    element->Lock();
+    // the window it belongs to) has that done at the unlock below, or when a throw leaves.
+    CallGuard guard(*element);
     bool ended = false;
     for (std::size_t i = element->children_.size(); i-- > 0;) {
         TMygfx* child = element->children_[i];
@@ -291,7 +291,7 @@ bool TMygfx::DispatchMouse(TMygfx* element, TShiftState shift, std::int32_t whee
                 break;
         }
     }
-    return element->Unlock() || ended;
+    return guard.unlock() || ended;
 }
 
 void TMygfx::SetOverlayTarget(TMyImage* image) {

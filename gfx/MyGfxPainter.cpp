@@ -287,9 +287,9 @@ bool TPaint::Dispatch(TShiftState shift, std::int32_t wheelSteps, std::int32_t x
                       TMouseEventKind kind) {
     // Any handler may close the window or free the painter; the painter stays whole until
     // the dispatch is over and is then not looked at again.
-    Lock();
+    CallGuard guard(*this);
     (void)DispatchMouse(this, shift, wheelSteps, x, y, handled, kind);
-    return !Unlock();
+    return !guard.unlock();
 }
 
 void TPaint::AreaMouseDown(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y,

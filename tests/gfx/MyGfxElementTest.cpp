@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,22 @@ TEST_F(ElementTree, HandlerThatFreesItsWindowIsSafe) {
     EXPECT_TRUE(dispatchDown(painter.get(), 10, 10, handled));
     EXPECT_TRUE(windowGone);
     EXPECT_TRUE(buttonGone);
+    EXPECT_TRUE(painter->Children().empty());
+}
+
+TEST_F(ElementTree, AHandlerThatThrowsLeavesEveryElementOnItsPathFreeable) {
+    bool windowGone = false, buttonGone = false;
+    Probe* window = child("window", log, painter.get(), {0, 0, 50, 50});
+    Probe* button = child("button", log, window, {5, 5, 20, 20});
+    window->gone = &windowGone;
+    button->gone = &buttonGone;
+    button->onDown = [](Probe&, bool&) { throw std::runtime_error("handler failed"); };
+    bool handled = false;
+    EXPECT_THROW(dispatchDown(painter.get(), 10, 10, handled), std::runtime_error);
+    button->Release();
+    window->Release();
+    EXPECT_TRUE(buttonGone) << "the element whose handler threw is no longer locked";
+    EXPECT_TRUE(windowGone) << "nor is its parent";
     EXPECT_TRUE(painter->Children().empty());
 }
 
