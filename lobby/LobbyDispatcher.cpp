@@ -10,14 +10,17 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
 #include "lobby/BaseGame.h"
+#include "lobby/BarWindow.h"
 #include "lobby/Calendar.h"
 #include "lobby/Chatform.h"
+#include "lobby/ClientRestart.h"
 #include "lobby/Client.h"
 #include "lobby/GamePreview.h"
 #include "lobby/Games.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/Logon.h"
+#include "lobby/Tour.h"
 #include "lobby/MessageFields.h"
 #include "lobby/Update.h"
 #include "lobby/User.h"
@@ -150,7 +153,7 @@ void NoteUserLeft(const std::string& name) {
 }
 
 void RemoveFromJoins(const std::string& name) {
-    if (DispatcherLinks.RemoveFromJoins) DispatcherLinks.RemoveFromJoins(name);
+    if (GameHall) GameHall->RemoveFromJoins(name);
 }
 
 // The lobby's user list as Adduser changes it; whether Name was listed already.
@@ -473,7 +476,9 @@ void ShowIcons(std::int32_t number) {
         }
         if (wanted) icons.emplace_back(p.name, p.name.substr(0, p.name.size() - 2));
     }
-    if (DispatcherLinks.ShowBarWindow) DispatcherLinks.ShowBarWindow(number, icons);
+    auto* window = new TBarWindow(number);
+    for (const auto& [picture, caption] : icons) window->AddIcon(picture, caption);
+    window->Show();
 }
 
 void ShowChatFonts() {
@@ -540,30 +545,10 @@ void HandleGetanswer(const In::Getanswer& m) {
 }
 
 void HandleDelGame(const In::DelGame& m) {
-    if (DispatcherLinks.RemoveTable) DispatcherLinks.RemoveTable(m);
-    if (m.Owner == SessionName && DispatcherLinks.ClearJoins) DispatcherLinks.ClearJoins(m.Game);
-    if (m.DropJoins == 1) RemoveFromJoins(m.Owner);
-}
-
-void HandlePeek(TMyclientsocket*, const In::Peek& m) {
-    const std::string_view payload = m.Payload;
-    const std::uint8_t inner = payload.empty() ? 0 : static_cast<std::uint8_t>(payload.front());
-    const std::string_view body = payload.empty() ? payload : payload.substr(1);
-    switch (inner) {
-        case Code::PeekDone:
-            if (DispatcherLinks.PeekDone) DispatcherLinks.PeekDone(m.Table, Read<In::PeekWinner>(body));
-            return;
-        case Code::PeekScore:
-            if (DispatcherLinks.PeekScore) DispatcherLinks.PeekScore(m.Table, Read<In::PeekScore>(body));
-            return;
-        case Code::PeekTurn:
-            if (DispatcherLinks.PeekTurn) DispatcherLinks.PeekTurn(m.Table, Read<In::PeekTurn>(body));
-            return;
-        default:
-            break;
-    }
-    TGamePreview* preview = GameHall ? GameHall->FindPreview(m.Table) : nullptr;
-    if (preview && preview->Game) preview->Game->ReceiveGameMessage(m.Payload);
+    if (!GameHall) return;
+    GameHall->RemoveTable(m);
+    if (m.Owner == SessionName) GameHall->ClearJoins(m.Game);
+    if (m.DropJoins == 1) GameHall->RemoveFromJoins(m.Owner);
 }
 
 void HandleGetNewVersion(std::string_view body) {
@@ -583,6 +568,56 @@ void HandleCompareDone() {
     if (UpdateDownload && UpdateDownload->StartMandatory()) return;
     if (Logon) {
         Logon->SendLogonMessage();
+    }
+}
+
+// The tournament messages; those for a tournament the hall does not list change nothing.
+void HandleTour(std::uint8_t code, std::string_view body) {
+    if (!GameHall) return;
+    TGames& hall = *GameHall;
+    const auto tour = [&hall](std::int64_t id) { return hall.FindTour(static_cast<std::int32_t>(id)); };
+    const auto small = [](std::int64_t value) { return static_cast<std::int32_t>(value); };
+    switch (code) {
+        case Code::Newtour: (void)hall.AddTour(Read<In::Newtour>(body)); return;
+        case Code::Deltour: hall.RemoveTour(small(Read<In::Deltour>(body).TourId)); return;
+        case Code::CMessageTourDelFinished: hall.RemoveTour(small(Read<In::CMessageTourDelFinished>(body).TourId)); return;
+        case Code::TourJoin:
+        case Code::TourLeave:
+            if (TTour* t = tour(Read<In::TourJoin>(body).TourId)) t->SetJoined(code == Code::TourJoin);
+            return;
+        case Code::TourPlayers: {
+            const auto m = Read<In::TourPlayers>(body);
+            if (TTour* t = tour(m.TourId)) t->SetPlayers(small(m.Players));
+            return;
+        }
+        case Code::TourStart: {
+            const auto m = Read<In::TourStart>(body);
+            if (TTour* t = tour(m.TourId)) {
+                t->SetMaxPlayers(small(m.MaxPlayers));
+                t->SetStarted(true);
+            }
+            hall.UpdateTourCount();
+            return;
+        }
+        case Code::TourRoundStarted: hall.TourRoundStarted(Read<In::TourRoundStarted>(body)); return;
+        case Code::TourRoundStatus: {
+            const auto m = Read<In::TourRoundStatus>(body);
+            if (TTour* t = tour(m.TourId)) t->SetStatus(m.Line, m.StatusType, m.Value, m.Text);
+            return;
+        }
+        case Code::TourReady:
+        case Code::TourNotReady:
+            if (TTour* t = tour(Read<In::TourReady>(body).TourId)) t->SetReady(code == Code::TourReady);
+            return;
+        case Code::TourInfo: {
+            const auto m = Read<In::TourInfo>(body);
+            hall.TourInfoBox(m.InfoKind, m.Value1, m.Value2);
+            return;
+        }
+        case Code::TourFinished: hall.TourFinished(Read<In::TourFinished>(body)); return;
+        case Code::TourAdded: hall.TourAdded(Read<In::TourAdded>(body)); return;
+        case Code::TourDeleted: hall.TourDeleted(Read<In::TourDeleted>(body)); return;
+        default: return;
     }
 }
 
@@ -691,9 +726,11 @@ void OfferRestart(TMyclientsocket*) {
     if (Logon) Logon->CloseWaitBox();
     TPaint* on = BoxOwner();
     const std::uint8_t answer = on ? MsgBox(on, "Disconnect", "Error", MsgYesNo, mbYes) : 0;
-    if (answer == mbYes && Logon && DispatcherLinks.StartNewClient) {
-        // Read after the box: the user may have changed nothing, but the window may have gone.
-        (void)DispatcherLinks.StartNewClient(Logon->NameEdit()->Text(), Logon->PasswordEdit()->Text());
+    // The logon window is read after the box: it may have gone meanwhile.
+    if (answer == mbYes && Logon) {
+        // The password travels privately, never on the copy's command line.
+        if (!RestartClient({"Username=" + Logon->NameEdit()->Text()}, Logon->PasswordEdit()->Text()))
+            std::fprintf(stderr, "Tavaline: the new copy could not be started\n");
     }
     ExitOnDisconnect(nullptr);
 }
@@ -706,7 +743,7 @@ void InstallLobbyDispatcher() {
 
 // ---- The dispatcher ------------------------------------------------------------------------------
 
-void DispatchLobbyMessage(TMyclientsocket* sender, const std::string& message) {
+void DispatchLobbyMessage(TMyclientsocket*, const std::string& message) {
     if (Chatform && Chatform->MessageLog) LobbyMessages::LogLobbyMessage(message);
     if (message.empty()) return;
     const auto code = static_cast<std::uint8_t>(message.front());
@@ -731,15 +768,15 @@ void DispatchLobbyMessage(TMyclientsocket* sender, const std::string& message) {
             const In::AddGame m = read(In::AddGame{});
             if (IsHallGame(m.Game)) {
                 if (net) LobbyMessages::Send(*net, Out::Accept{m.Game, {}});
-            } else if (DispatcherLinks.AddTable) {
-                DispatcherLinks.AddTable(m);
+            } else if (GameHall) {
+                GameHall->AddTable(m);
             }
             return;
         }
         case Code::DelGame: HandleDelGame(read(In::DelGame{})); return;
         case Code::Adduser: HandleAdduser(read(In::Adduser{})); return;
         case Code::Join:
-            if (DispatcherLinks.AddJoiner) DispatcherLinks.AddJoiner(read(In::Join{}));
+            if (GameHall) GameHall->AddJoiner(read(In::Join{}));
             return;
         case Code::StartGame:
             if (GameHall) GameHall->StartOwnGame(read(In::StartGame{}));
@@ -792,14 +829,14 @@ void DispatchLobbyMessage(TMyclientsocket* sender, const std::string& message) {
         case Code::CurrentGame:
             if (GameHall && GameHall->ActiveGame) GameHall->HandleOwnGameMessage(read(In::CurrentGame{}).Payload);
             return;
-        case Code::Peek: HandlePeek(sender, read(In::Peek{})); return;
+        case Code::Peek:
+            if (GameHall) GameHall->HandlePeek(read(In::Peek{}));
+            return;
         case Code::StartPeek:
-            if (DispatcherLinks.StartPeek)
-                DispatcherLinks.StartPeek(read(In::StartPeek{}),
-                                          [sender](const std::string& past) { DispatchLobbyMessage(sender, past); });
+            if (GameHall) GameHall->StartPeek(body);
             return;
         case Code::Newgamerunning:
-            if (DispatcherLinks.AddRunning) DispatcherLinks.AddRunning(read(In::Newgamerunning{}));
+            if (GameHall) GameHall->AddRunning(read(In::Newgamerunning{}));
             return;
         case Code::CompareVersion:
             if (net) SendComponentVersion(*net, read(In::CompareVersion{}).Component);
@@ -809,16 +846,14 @@ void DispatchLobbyMessage(TMyclientsocket* sender, const std::string& message) {
             if (UpdateDownload) UpdateDownload->AddEntry(read(In::GetVersion{}).Entry);
             return;
         case Code::DelGamerunning:
-            if (DispatcherLinks.RemoveRunning) DispatcherLinks.RemoveRunning(read(In::DelGamerunning{}).TableKey);
+            if (GameHall) GameHall->RemoveRunning(read(In::DelGamerunning{}));
             return;
         case Code::Getbanner:
             if (Chatform) Chatform->ShowBanner(read(In::Getbanner{}));
             return;
-        case Code::PeekDone: {
-            TGamePreview* preview = GameHall ? GameHall->FindPreview(read(In::PeekDone{}).Table) : nullptr;
-            if (preview && preview->Game) FreeObject(preview->Game);
+        case Code::PeekDone:
+            if (GameHall) GameHall->LeavePreviewGame(read(In::PeekDone{}));
             return;
-        }
         case Code::Camerastate:
             if (Chatform) Chatform->SetCameras(read(In::Camerastate{}));
             return;
@@ -864,7 +899,7 @@ void DispatchLobbyMessage(TMyclientsocket* sender, const std::string& message) {
         case Code::TourAdded:
         case Code::TourDeleted:
         case Code::CMessageTourDelFinished:
-            if (DispatcherLinks.Tournament) DispatcherLinks.Tournament(message);
+            HandleTour(code, body);
             return;
         case Code::Friend: HandleFriend(read(In::Friend{})); return;
         case Code::FriendReply: HandleFriendReply(read(In::FriendReply{})); return;
@@ -884,7 +919,7 @@ void DispatchLobbyMessage(TMyclientsocket* sender, const std::string& message) {
         case Code::SetUserMark: HandleSetUserMark(read(In::SetUserMark{}).Name, true); return;
         case Code::ClearUserMark: HandleSetUserMark(read(In::ClearUserMark{}).Name, false); return;
         case Code::JoinTable:
-            if (DispatcherLinks.JoinRequest) DispatcherLinks.JoinRequest(read(In::JoinTable{}));
+            if (GameHall) GameHall->JoinRequest(read(In::JoinTable{}));
             return;
         case Code::HallGameData: {
             TBaseGame* game = GameHall ? GameHall->ActiveGame : nullptr;

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class TClient;
@@ -23,9 +22,9 @@ namespace platform {
 class ProcessStarter;
 }
 
-// What the dispatcher hands to the windows and views other modules make. The start-up
-// fills them before the first logon; a link left empty leaves that part of a message
-// unshown (the lobby's own state still changes as the message says).
+// What the dispatcher hands to the small windows the start-up makes. The start-up fills
+// them before the first logon; a link left empty leaves that part of a message unshown
+// (the lobby's own state still changes as the message says).
 struct TDispatcherLinks {
     // The player-information window: the value labels from the message (the statistics
     // are already in the game types' records), shown modally.
@@ -38,37 +37,9 @@ struct TDispatcherLinks {
     std::function<void(const std::string& text)> ShowAfterGame;
     // The options window's four switches: sound, graphics, friend status, ignoring tells.
     std::function<void(bool sound, bool graphics, bool friendStatus, bool ignoreTells)> ShowOptionSwitches;
-    // Starts a new copy of the program logged on as Name: the name on its command line,
-    // the password handed over privately. False when it could not be started.
-    std::function<bool(const std::string& name, const std::string& password)> StartNewClient;
     // Starts the error-list viewer and the default program for a file; none: the
     // platform's own starter.
     platform::ProcessStarter* Starter = nullptr;
-
-    // The hall's tables and watched tables.
-    std::function<void(const LobbyMessages::In::AddGame& message)> AddTable;
-    std::function<void(const LobbyMessages::In::DelGame& message)> RemoveTable;
-    std::function<void(const LobbyMessages::In::Join& message)> AddJoiner;
-    std::function<void(const LobbyMessages::In::JoinTable& message)> JoinRequest;
-    // Name leaves the joiner list of every game type.
-    std::function<void(const std::string& name)> RemoveFromJoins;
-    // My open table of that type went: its joiner list empties.
-    std::function<void(std::int32_t game)> ClearJoins;
-    std::function<void(const LobbyMessages::In::Newgamerunning& message)> AddRunning;
-    std::function<void(const std::string& tableKey)> RemoveRunning;
-    std::function<void(std::int32_t table, const LobbyMessages::In::PeekScore& message)> PeekScore;
-    std::function<void(std::int32_t table, const LobbyMessages::In::PeekTurn& message)> PeekTurn;
-    std::function<void(std::int32_t table, const LobbyMessages::In::PeekWinner& message)> PeekDone;
-    // Starts watching; Replay dispatches each message of the table's backlog in order.
-    std::function<void(const LobbyMessages::In::StartPeek& message,
-                       const std::function<void(const std::string& message)>& replay)>
-        StartPeek;
-    // The small window listing pictures (number 1: room pictures, 2: menu pictures), one
-    // entry per picture name with its caption.
-    std::function<void(std::int32_t number, const std::vector<std::pair<std::string, std::string>>& icons)>
-        ShowBarWindow;
-    // A tournament message (codes 190 to 203 and 211), code byte first.
-    std::function<void(const std::string& message)> Tournament;
 };
 extern TDispatcherLinks DispatcherLinks;
 

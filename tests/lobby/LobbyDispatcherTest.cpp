@@ -4,12 +4,14 @@
 #include "games/GameRegistry.h"
 #include "games/dice/Yatzy.h"
 #include "lobby/BaseGame.h"
+#include "lobby/ClientRestart.h"
 #include "lobby/Calendar.h"
 #include "lobby/GamePreview.h"
 #include "lobby/Games.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/MessageFields.h"
 #include "lobby/Logon.h"
+#include "lobby/Tour.h"
 #include "lobby/Update.h"
 #include "lobby/User.h"
 #include "lobby/UserLists.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,7 @@ protected:
         savedLinks_ = DispatcherLinks;
         DispatcherLinks = {};
         DispatcherLinks.Starter = &starter;
+        ClientStarter = &starter;
         InstallLobbyDispatcher();
         MakeShown();
         Connect();
@@ -73,6 +77,7 @@ protected:
         GameHall = nullptr;
         Calendar = nullptr;
         DispatcherLinks = savedLinks_;
+        ClientStarter = nullptr;
         UpdateDownload = nullptr;
         OwnUser = TUser();
         WebHost.clear();
@@ -147,6 +152,14 @@ protected:
     }
     std::string UserRowName(std::int32_t row) const { return Users->GetCell(0, row); }
 
+    // The lists of a type's tables, on a list layout the demo lobby has; the type frees them.
+    void GiveTableLists(TGame& type) {
+        type.CreatedList = new TMultilist(form->Menu1, 3, "Chat", "Users");
+        type.CreatedList2 = new TMultilist(form->Menu1, 3, "Chat", "Users");
+        type.JoinsList = new TMultilist(form->Menu1, 2, "Chat", "Users");
+        type.RunningList = new TMultilist(form->Menu1, 2, "Chat", "Users");
+    }
+
     std::uint8_t Answer = 0;
     TGames hall;
     TCalendar calendar;
@@ -163,6 +176,7 @@ private:
 // once a run, the session name remembered and the clock synchronised.
 TEST_F(LobbyDispatcher, LogonReplyStoresItsGlobalsAndShowsTheLobby) {
     WebHost = "http://old.example";
+    AddRoom(3, 2, "Lobby");
     form->Hide();
     In::Done done;
     done.SessionName = "anna";
@@ -188,7 +202,7 @@ TEST_F(LobbyDispatcher, LogonReplyStoresItsGlobalsAndShowsTheLobby) {
     EXPECT_TRUE(form->Visible());
     EXPECT_TRUE(net->GetTimeSync());
     EXPECT_EQ(boxes, (std::vector<std::string>{Box("Help", Lang("Message", "StartHelp"))}));
-    EXPECT_TRUE(CurrentRoomHas(Lang("Message", "logontext")) || !Chat->CurrentRoom());
+    EXPECT_TRUE(CurrentRoomHas(Lang("Message", "logontext")));
     const std::vector<std::string> sent = ReceivedSoFar();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front(), Build(Out::SetUTC{TimeZoneBias()}));
@@ -571,39 +585,72 @@ TEST_F(LobbyDispatcher, InfoStoresEveryTypesStatistics) {
     EXPECT_EQ(hall.GetGame(2)->StatTotal, 0) << "types the message lacks read as zeros";
 }
 
-// Tables: a hall game's table is accepted at once, other tables and the rest of the
-// hall's messages go to the hall.
-TEST_F(LobbyDispatcher, TableMessagesGoToTheHall) {
-    std::vector<std::string> calls;
-    DispatcherLinks.AddTable = [&](const In::AddGame& m) { calls.push_back("table " + m.Owner); };
-    DispatcherLinks.RemoveTable = [&](const In::DelGame& m) { calls.push_back("untable " + m.Owner); };
-    DispatcherLinks.ClearJoins = [&](std::int32_t game) { calls.push_back("clear " + std::to_string(game)); };
-    DispatcherLinks.RemoveFromJoins = [&](const std::string& name) { calls.push_back("unjoin " + name); };
-    DispatcherLinks.AddJoiner = [&](const In::Join& m) { calls.push_back("joiner " + m.Joiner); };
-    DispatcherLinks.JoinRequest = [&](const In::JoinTable& m) { calls.push_back("request " + m.Joiner); };
-    DispatcherLinks.AddRunning = [&](const In::Newgamerunning& m) { calls.push_back("running " + m.Players[0].Name); };
-    DispatcherLinks.RemoveRunning = [&](const std::string& key) { calls.push_back("stopped " + key); };
-    DispatcherLinks.Tournament = [&](const std::string& m) { calls.push_back("tour " + std::to_string(std::uint8_t(m[0]))); };
+// Tables: a hall game's table is accepted at once; other tables, their joiners and the
+// running tables fill the hall's lists, and my table's going empties its joiners.
+TEST_F(LobbyDispatcher, TablesJoinersAndRunningTablesFillTheHall) {
     SessionName = "me";
+    TGame& yatzy = *hall.FindGame(4);
+    GiveTableLists(yatzy);
     In::AddGame hallTable;
     hallTable.Game = 13;
     hallTable.GameOnly = true;
     (void)Dispatch(Build(hallTable));
-    In::AddGame yatzy{4, false, "Ivo", 3, "Info", ""};
-    (void)Dispatch(Build(yatzy));
-    (void)Dispatch(Build(In::DelGame{4, 1, "me"}));
-    (void)Dispatch(Build(In::DelGame{4, 0, "Ivo"}));
-    (void)Dispatch(Build(In::Join{4, "Jo", 5}));
-    (void)Dispatch(Build(In::JoinTable{4, "Jo", 5, 6}));
-    (void)Dispatch(Build(In::Newgamerunning{4, {{"Kim", ""}, {"Lu", ""}}}));
-    (void)Dispatch(Build(In::DelGamerunning{"Kim"}));
-    (void)Dispatch(Build(In::RemoveUserFromGames{"Jo"}));
-    (void)Dispatch(Code::Newtour, "1\x01");
-    (void)Dispatch(Code::CMessageTourDelFinished, "1\x01");
-    EXPECT_EQ(calls, (std::vector<std::string>{"table Ivo", "untable me", "clear 4", "unjoin me", "untable Ivo",
-                                               "joiner Jo", "request Jo", "running Kim", "stopped Kim", "unjoin Jo",
-                                               "tour 190", "tour 211"}));
     EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>{Build(Out::Accept{13, {}})}));
+
+    (void)Dispatch(Build(In::AddGame{4, false, "Ivo", 3, "Info", ""}));
+    (void)Dispatch(Build(In::AddGame{4, false, "me", 5, "17", ""}));
+    EXPECT_EQ(yatzy.CreatedList->RowCount(), 2);
+    EXPECT_EQ(yatzy.CreatedList2->RowCount(), 2);
+    (void)Dispatch(Build(In::Join{4, "Jo", 1500}));
+    (void)Dispatch(Build(In::JoinTable{4, "Kai", 1400, 99}));  // not my table's info
+    (void)Dispatch(Build(In::JoinTable{4, "Lea", 1300, 17}));
+    ASSERT_EQ(yatzy.JoinsList->RowCount(), 2);
+    (void)Dispatch(Build(In::RemoveUserFromGames{"Jo"}));
+    EXPECT_EQ(yatzy.JoinsList->RowCount(), 1);
+    EXPECT_EQ(yatzy.JoinsList->GetCellText(0, 0), "Lea");
+    // Another owner's table goes; then mine, and my joiners with it.
+    (void)Dispatch(Build(In::DelGame{4, 0, "Ivo"}));
+    EXPECT_EQ(yatzy.CreatedList->RowCount(), 1);
+    EXPECT_EQ(yatzy.JoinsList->RowCount(), 1);
+    (void)Dispatch(Build(In::DelGame{4, 0, "me"}));
+    EXPECT_EQ(yatzy.CreatedList->RowCount(), 0);
+    EXPECT_EQ(yatzy.JoinsList->RowCount(), 0);
+
+    (void)Dispatch(Build(In::Newgamerunning{4, {{"Kim", ""}, {"Lu", ""}}}));
+    ASSERT_EQ(yatzy.RunningList->RowCount(), 1);
+    EXPECT_EQ(yatzy.RunningList->GetCellText(0, 0), "Kim");
+    (void)Dispatch(Build(In::DelGamerunning{"Kim"}));
+    EXPECT_EQ(yatzy.RunningList->RowCount(), 0);
+}
+
+// Tournaments arrive, change and go; messages for one the hall does not list change
+// nothing.
+TEST_F(LobbyDispatcher, TournamentMessagesChangeTheHallsTournaments) {
+    In::Newtour tour;
+    tour.TourId = 5;
+    tour.Game = 4;
+    tour.PlayTo = 3;
+    tour.MaxPlayers = 8;
+    tour.Players = 2;
+    (void)Dispatch(Build(tour));
+    TTour* listed = hall.FindTour(5);
+    ASSERT_NE(listed, nullptr);
+    (void)Dispatch(Build(In::TourJoin{5}));
+    EXPECT_TRUE(listed->Joined);
+    (void)Dispatch(Build(In::TourPlayers{5, 6}));
+    EXPECT_EQ(listed->Players, 6);
+    (void)Dispatch(Build(In::TourStart{5, 7}));
+    EXPECT_TRUE(listed->Started);
+    EXPECT_EQ(listed->MaxPlayers, 7);
+    (void)Dispatch(Build(In::TourRoundStatus{5, 1, 4, "", 0}));
+    EXPECT_TRUE(listed->Waiting);
+    (void)Dispatch(Build(In::TourReady{5}));
+    EXPECT_TRUE(listed->Ready);
+    (void)Dispatch(Build(In::TourJoin{6}));
+    (void)Dispatch(Build(In::TourLeave{5}));
+    EXPECT_FALSE(listed->Joined);
+    (void)Dispatch(Build(In::Deltour{5}));
+    EXPECT_EQ(hall.FindTour(5), nullptr);
 }
 
 // StartGame makes my game of the registered type (Yatzy for game 4) with the seats the
@@ -646,22 +693,6 @@ TEST_F(LobbyDispatcher, GameMessagesGoToMyGameAndWatchMessagesToTheWatchingGame)
     EXPECT_EQ(mine->Received, (std::vector<std::string>{"\x05mine"}));
     EXPECT_EQ(watching->Received, (std::vector<std::string>{"\x06watched"}));
 
-    std::vector<std::string> inner;
-    DispatcherLinks.PeekScore = [&](std::int32_t t, const In::PeekScore& m) {
-        inner.push_back(std::to_string(t) + " score " + std::to_string(m.Points));
-    };
-    DispatcherLinks.PeekTurn = [&](std::int32_t t, const In::PeekTurn& m) {
-        inner.push_back(std::to_string(t) + " turn " + std::to_string(m.Seat));
-    };
-    DispatcherLinks.PeekDone = [&](std::int32_t t, const In::PeekWinner& m) {
-        inner.push_back(std::to_string(t) + " won " + std::to_string(m.WinnerSeat));
-    };
-    (void)Dispatch(Build(In::Peek{7, Build(In::PeekScore{2, 30})}));
-    (void)Dispatch(Build(In::Peek{7, Build(In::PeekTurn{1})}));
-    (void)Dispatch(Build(In::Peek{7, Build(In::PeekWinner{2})}));
-    EXPECT_EQ(inner, (std::vector<std::string>{"7 score 30", "7 turn 1", "7 won 2"}));
-    EXPECT_EQ(watching->Received.size(), 1u);
-
     const int freed = test::TProbeGame::Freed;
     (void)Dispatch(Build(In::PeekDone{8}));
     EXPECT_EQ(test::TProbeGame::Freed, freed);
@@ -671,25 +702,35 @@ TEST_F(LobbyDispatcher, GameMessagesGoToMyGameAndWatchMessagesToTheWatchingGame)
     std::erase(hall.Previews, &preview);
 }
 
-// The watching starts with the table's backlog, replayed through the dispatcher.
-TEST_F(LobbyDispatcher, StartPeekReplaysTheBacklogThroughTheDispatcher) {
-    std::vector<std::string> replayedScores;
-    DispatcherLinks.PeekScore = [&](std::int32_t t, const In::PeekScore& m) {
-        replayedScores.push_back(std::to_string(t) + ":" + std::to_string(m.Points));
-    };
-    DispatcherLinks.StartPeek = [&](const In::StartPeek& m, const std::function<void(const std::string&)>& replay) {
-        for (const std::string& item : m.Backlog)
-            replay(std::string{char(m.BacklogCode), char(m.BacklogTable)} + item);
-    };
+// Watching starts with the table's backlog: the watching game hears its past messages.
+TEST_F(LobbyDispatcher, StartPeekMakesTheWatchingGameAndReplaysTheBacklog) {
+    std::filesystem::copy_file(TAV_BINARY_DIR "/data/Data4.pac", scratch / "Data4.pac");
+    hall.FindGame(4)->GameClass = MakeGame<test::TProbeGame>;
+    TGamePreview embedded;
+    embedded.Table = 9;
+    hall.Previews.push_back(&embedded);
+    const std::int32_t table = 9;
     In::StartPeek peek;
-    peek.Table = 3;
+    peek.Table = static_cast<std::uint8_t>(table);
     peek.Game = 4;
-    peek.Players = 0;
+    peek.Players = 2;
+    peek.Seats = {{"Nils", "1", 0}, {"Ola", "2", 0}};
     peek.BacklogCode = Code::Peek;
-    peek.BacklogTable = 3;
-    peek.Backlog = {Build(In::PeekScore{1, 10}), Build(In::PeekScore{2, 20})};
+    peek.BacklogTable = static_cast<std::uint8_t>(table);
+    peek.Backlog = {"\x05one", "\x05two"};
     (void)Dispatch(Build(peek));
-    EXPECT_EQ(replayedScores, (std::vector<std::string>{"3:10", "3:20"}));
+    TGamePreview* preview = hall.FindPreview(table);
+    ASSERT_NE(preview, nullptr);
+    auto* watching = dynamic_cast<test::TProbeGame*>(preview->Game);
+    ASSERT_NE(watching, nullptr);
+    EXPECT_EQ(watching->GetPlayer(1)->Name, "Nils");
+    EXPECT_EQ(watching->Received, (std::vector<std::string>{"\x05one", "\x05two"}));
+    (void)Dispatch(Build(In::Peek{static_cast<std::uint8_t>(table), "\x05three"}));
+    EXPECT_EQ(watching->Received.size(), 3u);
+    (void)Dispatch(Build(In::PeekDone{static_cast<std::uint8_t>(table)}));
+    PumpPending();
+    EXPECT_EQ(embedded.Game, nullptr) << "the server's end of the table releases the watching game";
+    std::erase(hall.Previews, &embedded);
 }
 
 // Banners, intervals, cameras, the calendar, pings and ratings.
@@ -752,18 +793,22 @@ TEST_F(LobbyDispatcher, AFailingMessageIsReportedAndTheNextOneHandled) {
 }
 
 // A lost connection after the logon asks whether to start again; Yes starts a new copy
-// for the same user; either way the program ends 100 ms later.
+// for the same user, whose command line holds the name but not the password, which it
+// gets handed over; either way the program ends 100 ms later.
 TEST_F(LobbyDispatcher, ALostConnectionOffersTheRestart) {
+    // A stand-in copy that writes down its command line and what was handed to it.
+    const std::string program = scratch / "Tavaline";
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "tr '\\0' ' ' < /proc/$$/cmdline > \"$0.cmdline.part\"\n"
+                              "if [ -n \"$TAVALINE_HANDOVER_FD\" ]; then eval \"cat <&$TAVALINE_HANDOVER_FD\" > \"$0.text\"; fi\n"
+                              "mv \"$0.cmdline.part\" \"$0.cmdline\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::unique_ptr<platform::ProcessStarter> real = platform::MakeSpawnProcessStarter();
+    ClientStarter = real.get();
     platform::HttpRecording http;
     CreateLogon(http);
     Logon->NameEdit()->SetText("mona");
-    Logon->PasswordEdit()->SetText("pa55");
-    std::vector<std::string> started;
-    DispatcherLinks.StartNewClient = [&](const std::string& name, const std::string& password) {
-        started.push_back(name + "/" + password);
-        return true;
-    };
-    Answer = mbYes;
+    Logon->PasswordEdit()->SetText("pa55word");
     std::vector<std::string> boxes;
     Later([&] {
         for (TMsgform* box : Boxes(form->Painter)) {
@@ -774,10 +819,25 @@ TEST_F(LobbyDispatcher, ALostConnectionOffersTheRestart) {
     });
     OfferRestart(nullptr);
     EXPECT_EQ(boxes, (std::vector<std::string>{Box("Error", Lang("Message", "Disconnect"))}));
-    EXPECT_EQ(started, (std::vector<std::string>{"mona/pa55"}));
+    ASSERT_TRUE(test::PumpUntil([&] { return std::filesystem::exists(program + ".cmdline"); }));
+    const std::string commandLine = FileText(program + ".cmdline");
+    EXPECT_NE(commandLine.find("Username=mona"), std::string::npos) << commandLine;
+    EXPECT_EQ(commandLine.find("pa55word"), std::string::npos) << commandLine;
+    EXPECT_EQ(FileText(program + ".text"), "pa55word");
     EXPECT_TRUE(exits.empty());
     Advance(101);
     EXPECT_EQ(exits, (std::vector<std::string>{"flush", "exit 0"}));
     FreeObject(Logon);
     PumpPending();
+}
+
+// No: nothing is started, and the program ends all the same.
+TEST_F(LobbyDispatcher, DecliningTheRestartOnlyEndsTheProgram) {
+    Later([&] {
+        for (TMsgform* box : Boxes(form->Painter)) box->ButtonClick(box->Button(mbNo));
+    });
+    OfferRestart(nullptr);
+    EXPECT_TRUE(starter.starts.empty());
+    Advance(101);
+    EXPECT_EQ(exits, (std::vector<std::string>{"flush", "exit 0"}));
 }
