@@ -796,11 +796,12 @@ TEST_F(LobbyDispatcher, AFailingMessageIsReportedAndTheNextOneHandled) {
 // for the same user, whose command line holds the name but not the password, which it
 // gets handed over; either way the program ends 100 ms later.
 TEST_F(LobbyDispatcher, ALostConnectionOffersTheRestart) {
-    // A stand-in copy that writes down its command line and what was handed to it.
+    // A stand-in copy that writes down its command line and what was handed to it (read
+    // through /proc: the plain shell takes one-digit descriptors only).
     const std::string program = scratch / "Tavaline";
     std::ofstream(program) << "#!/bin/sh\n"
                               "tr '\\0' ' ' < /proc/$$/cmdline > \"$0.cmdline.part\"\n"
-                              "if [ -n \"$TAVALINE_HANDOVER_FD\" ]; then eval \"cat <&$TAVALINE_HANDOVER_FD\" > \"$0.text\"; fi\n"
+                              "if [ -n \"$TAVALINE_HANDOVER_FD\" ]; then cat \"/proc/$$/fd/$TAVALINE_HANDOVER_FD\" > \"$0.text\"; fi\n"
                               "mv \"$0.cmdline.part\" \"$0.cmdline\"\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     const std::unique_ptr<platform::ProcessStarter> real = platform::MakeSpawnProcessStarter();
