@@ -32,6 +32,13 @@ public:
     // One game message of a seat.
     virtual TOutList Receive(std::int32_t seat, std::string_view payload) = 0;
 
+    virtual std::int32_t Players() const = 0;
+    virtual std::int32_t RoundsWon(std::int32_t seat) const = 0;
+    // The match is decided, or every person left.
+    virtual bool Over() const = 0;
+    // The limits of the game's messages at this table, for reading what it sends.
+    virtual const DiceMessages::TLimits& MessageLimits() const = 0;
+
     // The seat whose client plays the computer seats' turns when the game has an
     // automatic player; 0: the table plays them.
     std::int32_t AutoPlayer = 0;
@@ -53,12 +60,13 @@ public:
     // dropped, as is anything malformed.
     TOutList Receive(std::int32_t seat, std::string_view payload) override;
 
-    std::int32_t Players() const { return players_; }
+    std::int32_t Players() const override { return players_; }
     std::int32_t CurrentSeat() const { return current_; }
     std::int32_t Rolls() const { return rolls_; }
     std::int32_t Round() const { return round_; }
-    bool Over() const { return over_; }
-    std::int32_t RoundsWon(std::int32_t seat) const;
+    bool Over() const override { return over_; }
+    std::int32_t RoundsWon(std::int32_t seat) const override;
+    const DiceMessages::TLimits& MessageLimits() const override { return Limits(); }
     bool Present(std::int32_t seat) const;
     const std::vector<std::int32_t>& Dice() const { return dice_; }
 

@@ -31,13 +31,14 @@ public:
     // turn for a computer seat) are dropped, as is anything malformed.
     TOutList Receive(std::int32_t seat, std::string_view payload) override;
 
-    std::int32_t Players() const { return players_; }
+    std::int32_t Players() const override { return players_; }
     std::int32_t CurrentSeat() const { return current_; }
     std::int32_t Rolls() const { return rolls_; }
     std::int32_t Round() const { return round_; }
-    bool Over() const { return over_; }
+    bool Over() const override { return over_; }
     const YatzyModel::TSheet& Sheet(std::int32_t seat) const;
-    std::int32_t RoundsWon(std::int32_t seat) const;
+    std::int32_t RoundsWon(std::int32_t seat) const override;
+    const DiceMessages::TLimits& MessageLimits() const override { return Limits(players_); }
     bool Present(std::int32_t seat) const;
     const YatzyModel::TDiceValues& Dice() const { return dice_; }
     // The sheets as they stood when the last round was decided.

@@ -1,5 +1,9 @@
 #include "core/MyTimer.h"
 #include "games/dice/DiceMessages.h"
+#include "games/dice/PaintedModel.h"
+#include "games/dice/PaintedTable.h"
+#include "games/dice/TripleYatzyModel.h"
+#include "games/dice/TripleYatzyTable.h"
 #include "games/dice/YatzyModel.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
@@ -398,6 +402,102 @@ TEST_F(DemoLobbyTest, LeavingTheGameEndsItAndListsTheTableAgain) {
     ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
     ASSERT_TRUE(test::PumpUntil([&] { return all<In::AddGame>().size() == 2; }));
     EXPECT_TRUE(recorded("game over: left"));
+}
+
+// The user's own table of Painted or TripleYatzy: as many demo users join as it seats, and
+// a whole game is played with them. Painted's computer seats write their first free row
+// each turn; TripleYatzy's are played by its automatic player. The test's seat rolls once
+// and writes as the game window sends.
+TEST_F(DemoLobbyTest, AUsersPaintedOrTripleYatzyTablePlaysAWholeGameWithTheComputerSeats) {
+    struct Case {
+        std::uint8_t game;
+        std::int32_t players;
+        // The cells each computer seat writes in a round (the bonuses apart).
+        std::int32_t cells;
+    };
+    for (const Case c : {Case{5, 3, 20}, Case{9, 2, 54}}) {
+        SCOPED_TRACE(int(c.game));
+        received.clear();
+        start();
+        loggedOn();
+        const std::size_t before = received.size();
+        send(Out::AddGame{.Game = c.game, .PlayToChoice = "1"});
+        ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == std::size_t(c.players - 1); }));
+        send(Out::Ping{});
+        ASSERT_TRUE(waitForCode(Code::Ping, before));
+        EXPECT_EQ(all<In::Join>().size(), std::size_t(c.players - 1)) << "no more than the table seats";
+        send(Out::Accept{.Game = c.game, .Joiners = {"Olek", "Ines"}});
+        ASSERT_TRUE(waitForCode(Code::StartGame, before));
+        const auto startGame = first<In::StartGame>(before);
+        EXPECT_EQ(startGame.Game, c.game);
+        ASSERT_EQ(startGame.Players, c.players);
+        const auto mine = static_cast<std::int32_t>(startGame.PlayerNo);
+
+        const bool painted = c.game == 5;
+        const dm::TLimits& limits = painted ? TPaintedTable::Limits(c.players) : TTripleYatzyTable::Limits(c.players);
+        PaintedModel::TSheet paintedSheet;
+        TripleYatzyModel::TSheet tripleSheet;
+        DiceModel::TDiceRandom random(5);
+        const auto myTurn = [&] {
+            std::vector<std::string> out{dm::BuildRolled()};
+            std::vector<std::int32_t> dice;
+            for (std::int32_t die = 1; die <= (painted ? 5 : 6); ++die) dice.push_back(random.Face());
+            if (painted) {
+                for (std::int32_t die = 1; die <= 5; ++die) out.push_back(dm::BuildValue(die, dice[die - 1]));
+                for (const auto& m : PaintedModel::ScoreRow(paintedSheet, PaintedModel::FirstFreeRow(paintedSheet), dice).Messages)
+                    out.push_back(dm::BuildScore(m.Row, m.Value));
+            } else {
+                out.push_back(dm::BuildValues(dice));
+                const TripleYatzyModel::TCell cell = TripleYatzyModel::ChooseFinalCell(tripleSheet, dice);
+                for (const auto& m : TripleYatzyModel::ScoreRow(tripleSheet, cell.Column, cell.Row, dice, false).Messages)
+                    out.push_back(dm::BuildScore(m.Column, m.Row, m.Value));
+            }
+            for (const std::string& payload : out) client->SendText(Build(Out::CurrentGame{.GameNumber = c.game, .Payload = payload}));
+            client->FlushNow();
+        };
+        std::vector<dm::TMessage> game;
+        bool closed = false;
+        onMessage = [&](const std::string& m) {
+            if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+            const auto message = dm::Read(std::string_view(m).substr(1), limits);
+            EXPECT_TRUE(message) << "every game message reads";
+            if (!message) return;
+            game.push_back(*message);
+            if (message->Code == dm::Closed) closed = true;
+            if (message->Code == dm::Turn && message->Index == mine) myTurn();
+        };
+        send(Out::CurrentGame{.GameNumber = c.game, .Payload = dm::BuildReady()});
+        ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+        onMessage = nullptr;
+
+        std::vector<std::int32_t> computerCells(std::size_t(c.players) + 1, 0);
+        // Painted's rows in the order each computer seat wrote them.
+        std::vector<std::vector<std::int32_t>> paintedRows(std::size_t(c.players) + 1);
+        std::int32_t mover = 0;
+        for (const dm::TMessage& m : game) {
+            EXPECT_NE(m.Code, dm::PlayAuto) << "the table plays its computer seats itself";
+            if (m.Code == dm::Turn) mover = m.Index;
+            const bool bonus = painted ? (m.Index == PaintedModel::UpperBonusRow || m.Index == PaintedModel::ColourBonusRow)
+                                       : m.Index == TripleYatzyModel::BonusRow;
+            if (m.Code != dm::Score || mover == mine || bonus) continue;
+            // An extra Yatzy is a second message for row 23.
+            if (painted) {
+                std::vector<std::int32_t>& rows = paintedRows[std::size_t(mover)];
+                if (std::find(rows.begin(), rows.end(), m.Index) != rows.end()) continue;
+                rows.push_back(m.Index);
+            }
+            ++computerCells[std::size_t(mover)];
+        }
+        for (std::int32_t seat = 1; seat <= c.players; ++seat) {
+            if (seat == mine) continue;
+            EXPECT_EQ(computerCells[std::size_t(seat)], c.cells) << "seat " << seat;
+            const std::vector<std::int32_t>& rows = paintedRows[std::size_t(seat)];
+            EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << "the first free row each turn, seat " << seat;
+        }
+        EXPECT_EQ(game.back().Code, dm::Closed);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

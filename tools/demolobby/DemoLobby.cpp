@@ -1,6 +1,8 @@
 #include "tools/demolobby/DemoLobby.h"
 
 #include "games/dice/DiceMessages.h"
+#include "games/dice/PaintedTable.h"
+#include "games/dice/TripleYatzyTable.h"
 #include "lobby/LobbyMessages.h"
 
 #include <algorithm>
@@ -56,6 +58,23 @@ bool printableName(const std::string& name) {
 }
 
 std::string bodyOf(const std::string& message) { return message.substr(1); }
+
+bool Playable(std::uint8_t game) { return game == kYatzy || game == kPainted || game == kTripleYatzy; }
+
+// Seats at a table of the game.
+std::int32_t MaxPlayers(std::uint8_t game) { return game == kTripleYatzy ? 2 : 4; }
+
+std::unique_ptr<TDiceTable> MakeTable(std::uint8_t game, std::int32_t players, std::int32_t matchlength,
+                                      std::uint32_t seed) {
+    switch (game) {
+        case kPainted:
+            return std::make_unique<TPaintedTable>(players, matchlength, seed);
+        case kTripleYatzy:
+            return std::make_unique<TTripleYatzyTable>(players, matchlength, seed);
+        default:
+            return std::make_unique<TYatzyTable>(players, matchlength, seed);
+    }
+}
 
 }  // namespace
 
@@ -250,8 +269,8 @@ void DemoLobby::ListHostTable() {
     Send(Build(In::AddGame{.Game = kYatzy, .Owner = kHost, .PlayTo = 1, .Info = std::to_string(kRating)}));
 }
 
-void DemoLobby::OnlyYatzy() {
-    Send(Build(In::PrintMessage{.Text = "The demo lobby plays Yatzy only.", .Caption = "System"}));
+void DemoLobby::OnlyDiceGames() {
+    Send(Build(In::PrintMessage{.Text = "The demo lobby plays Yatzy, Painted and TripleYatzy only.", .Caption = "System"}));
 }
 
 void DemoLobby::Chat(const std::string& body) {
@@ -278,14 +297,15 @@ void DemoLobby::LeaveRoom(const std::string& body) {
 
 void DemoLobby::OpenTable(const std::string& body) {
     const auto open = Read<Out::AddGame>(body);
-    if (open.GameOnly || open.Game != kYatzy) return OnlyYatzy();
+    if (open.GameOnly || !Playable(open.Game)) return OnlyDiceGames();
     if (game_ || !userTables_.empty()) return;
     const std::int64_t playTo = std::clamp<std::int64_t>(ParseDecimal(open.PlayToChoice).value_or(1), 1, 9);
     userTables_.push_back({open.Game, user_, playTo, {}});
     Note("table " + user_ + " opened, play to " + std::to_string(playTo));
     Send(Build(In::AddGame{.Game = open.Game, .Owner = user_, .PlayTo = playTo, .Info = std::to_string(kRating)}));
-    // Two of the demo's users come to the table, one after the other.
-    for (const char* joiner : kJoiners) {
+    // The demo's users come to the table, one after the other, as many as it seats.
+    for (std::size_t i = 0; i < std::size(kJoiners) && static_cast<std::int32_t>(i) + 1 < MaxPlayers(open.Game); ++i) {
+        const char* joiner = kJoiners[i];
         userTables_.back().joiners.push_back(joiner);
         Send(Build(In::Join{.Game = open.Game, .Joiner = joiner, .Value = kRating}), true);
     }
@@ -302,7 +322,7 @@ void DemoLobby::WithdrawTable(const std::string& body) {
 
 void DemoLobby::JoinTable(const std::string& body) {
     const auto join = Read<Out::Join>(body);
-    if (join.Game != kYatzy) return OnlyYatzy();
+    if (join.Game != kYatzy) return OnlyDiceGames();
     if (game_ || !hostTableOpen_ || !sameName(join.Owner, kHost)) return;
     // The host takes every joiner at once.
     hostTableOpen_ = false;
@@ -318,7 +338,9 @@ void DemoLobby::AcceptJoiners(const std::string& body) {
     std::vector<std::string> seats{user_};
     for (const std::string& joiner : accept.Joiners) {
         const bool waiting = std::any_of(it->joiners.begin(), it->joiners.end(), [&](const std::string& j) { return j == joiner; });
-        if (waiting && std::find(seats.begin(), seats.end(), joiner) == seats.end()) seats.push_back(joiner);
+        if (waiting && std::find(seats.begin(), seats.end(), joiner) == seats.end() &&
+            static_cast<std::int32_t>(seats.size()) < MaxPlayers(accept.Game))
+            seats.push_back(joiner);
     }
     const std::int64_t playTo = it->playTo;
     userTables_.erase(it);
@@ -334,7 +356,7 @@ void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const s
     game->fromHostTable = fromHostTable;
     const auto players = static_cast<std::int32_t>(seats.size());
     const std::uint32_t seed = NextSeed();
-    game->table = std::make_unique<TYatzyTable>(players, static_cast<std::int32_t>(matchlength), seed);
+    game->table = MakeTable(number, players, static_cast<std::int32_t>(matchlength), seed);
     In::StartGame start{.Game = number, .Seed = seed % 1000000, .Players = players, .Matchlength = matchlength};
     In::Newgamerunning running{.Game = number};
     std::string list;
@@ -366,22 +388,22 @@ void DemoLobby::GameMessage(const std::string& body) {
         SendOuts(game.table->Start());
     } else {
         if (!game.started) return;
-        const auto chat = dm::Read(in.Payload, TYatzyTable::Limits(game.table->Players()));
+        const auto chat = dm::Read(in.Payload, game.table->MessageLimits());
         if (chat && chat->Code == dm::Chat) Note("game chat " + user_ + ": " + chat->Text);
         SendOuts(game.table->Receive(game.userSeat, in.Payload));
     }
     if (game_->table->Over()) EndGame();
 }
 
-void DemoLobby::SendOuts(const TYatzyTable::TOutList& outs) {
+void DemoLobby::SendOuts(const TDiceTable::TOutList& outs) {
     Game& game = *game_;
     const std::int32_t user = game.userSeat;
-    for (const TYatzyTable::TOut& out : outs) {
+    for (const TDiceTable::TOut& out : outs) {
         if (out.Seat != 0 && out.Seat != user) continue;
         if (out.Payload.empty()) continue;
         const auto code = static_cast<std::uint8_t>(out.Payload[0]);
         if (code == dm::Turn) {
-            const auto turn = dm::Read(out.Payload, TYatzyTable::Limits(game.table->Players()));
+            const auto turn = dm::Read(out.Payload, game.table->MessageLimits());
             if (turn) game.turnSeat = turn->Index;
         }
         // A computer seat's turn goes out at the pace a person could follow: each turn, each
@@ -390,7 +412,7 @@ void DemoLobby::SendOuts(const TYatzyTable::TOutList& outs) {
                            ((code == dm::Rolled || code == dm::Score) && game.turnSeat != user);
         if (code == dm::Closed) {
             // The result for the lobby goes out with the end of the game.
-            const TYatzyTable& table = *game_->table;
+            const TDiceTable& table = *game_->table;
             std::int32_t best = 0;
             for (std::int32_t seat = 1; seat <= table.Players(); ++seat) best = std::max(best, table.RoundsWon(seat));
             const bool won = table.RoundsWon(user) == best && best > 0;

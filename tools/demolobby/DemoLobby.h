@@ -1,4 +1,5 @@
 #pragma once
+#include "games/dice/DiceTable.h"
 #include "games/dice/YatzyTable.h"
 #include "tools/lobbyserver/LobbyServer.h"
 
@@ -21,6 +22,10 @@ inline constexpr const char* kHost = "Maja";
 inline constexpr const char* kJoiners[] = {"Olek", "Ines"};
 inline constexpr const char* kBystander = "Tarmo";
 inline constexpr std::uint8_t kYatzy = 4;
+// The dice games whose tables the demo runs; the computer seats of Painted, which has no
+// automatic player, write the first free row.
+inline constexpr std::uint8_t kPainted = 5;
+inline constexpr std::uint8_t kTripleYatzy = 9;
 
 struct Settings {
     // The name whose logon is refused (compared ignoring case), so the refusal can be seen.
@@ -63,7 +68,7 @@ private:
     };
     struct Game {
         std::uint8_t number = 0;
-        std::unique_ptr<TYatzyTable> table;
+        std::unique_ptr<TDiceTable> table;
         std::vector<std::string> names;  // by seat, 1-based at index 0
         std::int32_t userSeat = 0;
         bool started = false;
@@ -95,10 +100,10 @@ private:
     void AcceptJoiners(const std::string& body);
     void GameMessage(const std::string& body);
     void StartGame(std::uint8_t number, std::int64_t matchlength, const std::vector<std::string>& seats, bool fromHostTable);
-    void SendOuts(const TYatzyTable::TOutList& outs);
+    void SendOuts(const TDiceTable::TOutList& outs);
     void EndGame();
     void ListHostTable();
-    void OnlyYatzy();
+    void OnlyDiceGames();
     std::uint32_t NextSeed();
 
     const Settings settings_;
