@@ -90,7 +90,8 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "lobby_window", "lobby_page_games", "lobby_page_watch", "lobby_page_people", "lobby_page_web",
         "lobby_page_live",
         "web_window", "web_camera_off", "web_camera_on",
-        "yatzy_mid_game", "painted_mid_game", "tripleyatzy_mid_game"};
+        "yatzy_mid_game", "painted_mid_game", "tripleyatzy_mid_game",
+        "cards_fanned_hand", "cards_mid_rotation", "cards_medium_small_backs"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");
