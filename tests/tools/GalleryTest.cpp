@@ -88,7 +88,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "tabs_bar", "tabs_bar_blink_dim", "tabs_bar_hovered",
         "users_lists", "users_menu", "users_friend_menu", "gamebar",
         "lobby_window", "lobby_page_games", "lobby_page_watch", "lobby_page_people", "lobby_page_web",
-        "lobby_page_live",
+        "lobby_page_live", "lobby_demo_logon",
         "web_window", "web_camera_off", "web_camera_on",
         "yatzy_mid_game", "painted_mid_game", "tripleyatzy_mid_game",
         "cards_fanned_hand", "cards_mid_rotation", "cards_medium_small_backs"};
@@ -114,6 +114,8 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
     EXPECT_NE(ReadRgbPng(out + "/tabs_bar.png").pixels, ReadRgbPng(out + "/tabs_bar_blink_dim.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/tabs_bar.png").pixels, ReadRgbPng(out + "/tabs_bar_hovered.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/users_lists.png").pixels, ReadRgbPng(out + "/users_menu.png").pixels);
+    // The lobby the demo lobby fills is not the gallery's own.
+    EXPECT_NE(ReadRgbPng(out + "/lobby_window.png").pixels, ReadRgbPng(out + "/lobby_demo_logon.png").pixels);
     // Each menu page shows something of its own.
     const std::vector<std::string> lobby{"lobby_window",     "lobby_page_games", "lobby_page_watch",
                                          "lobby_page_people", "lobby_page_web",   "lobby_page_live"};

@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
         ShotsTripleYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
+        ShotsDemoLobby(gallery);
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

@@ -18,6 +18,9 @@
 #include <vector>
 
 class TInifile;
+namespace platform {
+class FakeWebEngine;
+}
 
 namespace gallery {
 
@@ -152,5 +155,9 @@ void ShotsTripleYatzy(Gallery& g, const std::string& dataFolder);
 void ShotsCards(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
+// Shots of the lobby after a logon to the demo lobby.
+void ShotsDemoLobby(Gallery& g);
+// Loads every page that waits on the fake engine, each with a drawn stand-in picture.
+void FinishPages(platform::FakeWebEngine& engine);
 
 }  // namespace gallery

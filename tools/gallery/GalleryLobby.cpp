@@ -106,7 +106,8 @@ platform::PixelImage PagePicture(int w, int h, int salt) {
     return page;
 }
 
-// Loads every page that waits on the fake engine, each with its stand-in picture.
+}  // namespace
+
 void FinishPages(platform::FakeWebEngine& engine) {
     int salt = 0;
     for (bool more = true; more;) {
@@ -122,7 +123,6 @@ void FinishPages(platform::FakeWebEngine& engine) {
     }
 }
 
-}  // namespace
 
 void ShotsLobby(Gallery& g) {
     platform::FakeWebEngine engine;

@@ -1,0 +1,149 @@
+// The lobby as a newcomer sees it after logging on to the demo lobby: the demo lobby's
+// conversation runs on its server in this process, the logon window connects to it in test
+// mode and the dispatcher builds the lobby from what it sends.
+#include "core/MyIni.h"
+#include "gfx/Components.h"
+#include "gfx/MessageUnit.h"
+#include "gfx/MyGfxHost.h"
+#include "games/GameRegistry.h"
+#include "lobby/Browser.h"
+#include "lobby/Chatform.h"
+#include "lobby/Client.h"
+#include "lobby/Games.h"
+#include "lobby/LobbyDispatcher.h"
+#include "lobby/LobbyGlobals.h"
+#include "lobby/Logon.h"
+#include "platform/EventLoop.h"
+#include "platform/FakeWebEngine.h"
+#include "platform/HeadlessWindowBackend.h"
+#include "platform/HttpRecording.h"
+#include "tools/demolobby/DemoLobby.h"
+#include "tools/gallery/Gallery.h"
+#include "tools/lobbyserver/LobbyServer.h"
+
+#include <glib.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <unistd.h>
+
+namespace gallery {
+
+namespace {
+
+// Closes whatever box is up on the logon window or the lobby, as a user who read it would.
+// It runs from the main loop at every level of nesting, so a box that waits inside the
+// handling of a message is closed as well.
+gboolean CloseBoxes(gpointer) {
+    for (TPaint* painter : {Logon ? Logon->Painter() : nullptr, LobbyPainter})
+        if (painter && painter->CurrentMsgform) CloseMsgform(painter->CurrentMsgform);
+    return G_SOURCE_CONTINUE;
+}
+
+// Runs the main loop until Done holds.
+void PumpUntil(const std::function<bool()>& done, const std::function<std::string()>& state) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            throw std::runtime_error("the demo lobby's logon did not finish: " + state());
+        platform::MainLoop().PumpOnce(true);
+    }
+}
+
+}  // namespace
+
+void ShotsDemoLobby(Gallery& g) {
+    platform::FakeWebEngine engine;
+    SetWebEngine(&engine);
+    const TLobbyLinks savedLinks = LobbyLinks;
+    TGames hall;
+    RegisterGames(hall);
+    TGames* savedHall = std::exchange(GameHall, &hall);
+    const std::string savedFolder = AppFolder;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gallery-demolobby-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    AppFolder = folder.string() + "/";
+
+    // Client and server share a handshake constant made for this run.
+    lobbyserver::ConnectionSettings connection;
+    connection.handshakeConstant = std::random_device()();
+    demolobby::Settings demo;
+    demo.paceMs = 0;
+    demo.seed = 1;
+    demolobby::DemoLobby conversation(demo, {});
+    lobbyserver::LobbyServer::Options serverOptions;
+    serverOptions.record = false;
+    serverOptions.systemClock = true;
+    lobbyserver::LobbyServer server(connection, serverOptions, &conversation);
+
+    auto options = std::make_unique<TInifile>((folder / "Options.ini").string());
+    TInifile* savedOptions = std::exchange(OptionsIni, options.get());
+    options->WriteBool("Generel", "Test", true);
+    options->WriteString("Generel", "Server", "127.0.0.1");
+    options->WriteString("Generel", "Ports", std::to_string(server.Port()));
+    options->WriteString("Connection", "HandshakeConstant", std::to_string(connection.handshakeConstant));
+
+    auto* lobby = new TChatform();
+    SoundEnabled = false;
+    platform::HttpRecording http;
+    TLogon* logon = CreateLogon(http);
+    InstallLobbyDispatcher();
+    logon->Show();
+    g.Windows().activate(logon->Window());
+    logon->NameEdit()->SetText("Anna");
+    logon->PasswordEdit()->SetText("secret");
+    // The logon waits in its box until the reply; what follows it comes in meanwhile.
+    const guint closer = g_timeout_add(2, CloseBoxes, nullptr);
+    logon->TryLogon();
+    PumpUntil([&] {
+        const TChatroom* room = Chat ? Chat->CurrentRoom() : nullptr;
+        return lobby->Visible() && Chat->RoomCount() == 3 && room && room->Users && room->Users->RowCount() == 4 &&
+               room->View && room->View->RowCount() >= 2;
+    }, [&] {
+        const TChatroom* room = Chat ? Chat->CurrentRoom() : nullptr;
+        return "lobby " + std::string(lobby->Visible() ? "shown" : "hidden") + ", " +
+               std::to_string(Chat ? Chat->RoomCount() : -1) + " rooms, " +
+               std::to_string(room && room->Users ? room->Users->RowCount() : -1) + " users in the room, " +
+               std::to_string(room && room->View ? room->View->RowCount() : -1) + " chat rows";
+    });
+    g_source_remove(closer);
+    g.Windows().activate(lobby->Window());
+    FinishPages(engine);
+    g.Advance(10);
+    lobby->Painter->InvalidateArea(0, 0, lobby->Width(), lobby->Height());
+    g.Windows().paintAll();
+    const platform::PixelImage shown =
+        platform::ComposeWithPages(platform::HeadlessWindowSystem::of(lobby->Window()), engine);
+    TPBitmap picture;
+    picture.SetSize(shown.width, shown.height);
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) picture.ScanLine(y)[x] = shown.at(x, y);
+    WritePng(g.OutDir() / "lobby_demo_logon.png", picture);
+    std::printf("  lobby_demo_logon.png\n");
+
+    ReleaseLobbyNet(LobbyNet);
+    FreeObject(logon);
+    FreeObject(lobby);
+    while (platform::MainLoop().PumpOnce(false)) {
+    }
+    conversation.Stop();
+    OptionsIni = savedOptions;
+    options.reset();
+    AppFolder = savedFolder;
+    std::filesystem::remove_all(folder);
+    GameHall = savedHall;
+    LobbyLinks = savedLinks;
+    SetWebEngine(nullptr);
+}
+
+}  // namespace gallery
