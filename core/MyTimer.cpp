@@ -238,6 +238,7 @@ void TMaintimer::Tick() {
 // ---- TTimerThread ----
 
 struct TTimerThread::HandOver {
+    explicit HandOver(TMaintimer* timer) : owner(timer) {}
     TMaintimer* owner;               // touched on the main thread only
     std::atomic<bool> pending{false};  // a tick waits in the loop's queue
 };

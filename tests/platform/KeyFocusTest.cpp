@@ -48,7 +48,7 @@ struct Probe : FocusControl {
 };
 
 // A window whose activation reaches its scope, as a form host routes it.
-struct Host : platform::WindowEvents {
+struct Host final : platform::WindowEvents {
     explicit Host(platform::HeadlessWindowSystem& system) : window(system.createWindow(*this)), scope(window.get()) {
         window->setBounds({0, 0, 50, 50});
         window->setVisible(true);

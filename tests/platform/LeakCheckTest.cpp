@@ -70,7 +70,9 @@ void leakInWatchEventAndExit() {
     std::exit(ran ? 0 : 3);
 }
 
+#ifdef TAV_LEAK_CHECKED
 bool exitedWithLeakReport(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
+#endif
 
 struct LeakCase {
     const char* name;

@@ -24,7 +24,7 @@ using platform::Rect;
 
 namespace {
 
-struct BufferOwner : platform::WindowEvents {
+struct BufferOwner final : platform::WindowEvents {
     BufferOwner(int w, int h, std::uint32_t pixel) : width(w), pixels(static_cast<std::size_t>(w) * h, pixel) {}
     void paint(const Rect& area) override { window->present(pixels, width, area); }
     int width;
