@@ -257,7 +257,7 @@ TEST_F(DemoLobbyTest, AUsersTableGetsJoinersAndStartsWithTheAcceptedOnes) {
     EXPECT_EQ(running.Players[0].Name, "bob");
 }
 
-TEST_F(DemoLobbyTest, AWithdrawnTableGoesAndOnlyYatzyTablesOpen) {
+TEST_F(DemoLobbyTest, AWithdrawnTableGoesAndOnlyDiceGameTablesOpen) {
     start();
     loggedOn();
     const std::size_t before = received.size();

@@ -144,6 +144,19 @@ TEST_F(TripleYatzyWindow, CellsScoreTheirColumnTimesAndTheBonusGoesOutFirst) {
     EXPECT_TRUE(game->MyTurn);
 }
 
+TEST_F(TripleYatzyWindow, AZeroAsksItsOwnQuestionFirst) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    RolledMyTurn({1, 2, 3, 4, 5, 5});
+    answers = {mbNo};
+    ClickCell(1, 20);
+    EXPECT_EQ((std::vector<std::string>{"This cell gives no points. Write a zero here?"}), boxes);
+    EXPECT_TRUE(TakeSent().empty());
+    answers = {mbYes};
+    ClickCell(1, 20);
+    EXPECT_EQ((std::vector<std::string>{Score(1, 20, 0)}), TakeSent());
+    EXPECT_EQ("X", Cell(1, 1, 20));
+}
+
 TEST_F(TripleYatzyWindow, PressesOnTheSheetAndTheTrayAreTheGamesWhateverTheyHit) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
     const struct {
