@@ -431,18 +431,19 @@ bool Near(std::uint32_t pixel, std::int32_t red, std::int32_t green, std::int32_
 }
 
 struct PackPicture {
-    std::string name;  // without ".r32"
+    std::string name;  // without its extension
     std::int32_t width = 0, height = 0;
 };
 
-std::vector<PackPicture> PackPictures() {
+// The packs' graphic entries with that extension (".r32" pictures, ".f32" fonts).
+std::vector<PackPicture> PackPictures(std::string_view extension = ".r32") {
     std::vector<PackPicture> pictures;
     TMypacks& packs = Mypacks();
     for (std::int32_t i = 0; i < packs.GetCount(); ++i) {
         if (!packs.GetIsGfx(i)) continue;
         std::string name = packs.GetFilename(i);
         const std::string lower = platform::LowerCp1252(name);
-        if (lower.size() <= 4 || lower.substr(lower.size() - 4) != ".r32") continue;
+        if (lower.size() <= 4 || lower.substr(lower.size() - 4) != extension) continue;
         name.resize(name.size() - 4);
         PackPicture picture{name, 0, 0};
         if (!packs.GetGfxSizeWords(i, picture.width, picture.height)) continue;
@@ -454,7 +455,9 @@ std::vector<PackPicture> PackPictures() {
 std::uint32_t TopLeftPixel(const std::string& name) {
     BitmapRef bitmap = TMybitmap::CreateNamed(name);
     if (bitmap->Width() < 1 || bitmap->Height() < 1) return 0;
-    return bitmap->Pixel(0, 0);
+    bitmap->EnsureLoaded();
+    const std::uint32_t* pixels = bitmap->Pixels();
+    return pixels ? pixels[0] : 0;
 }
 
 bool EndsWithAnyCase(const std::string& name, std::string_view end) {
@@ -462,27 +465,16 @@ bool EndsWithAnyCase(const std::string& name, std::string_view end) {
 }
 
 void ShowIcons(std::int32_t number) {
-    std::vector<std::pair<std::string, std::string>> icons;
-    for (const PackPicture& p : PackPictures()) {
-        bool wanted = false;
-        if (number == 1) {
-            wanted = p.width == 35 && p.height == 35 && EndsWithAnyCase(p.name, "on") &&
-                     Near(TopLeftPixel(p.name), 248, 216, 192, 16);
-        } else {
-            if (p.width == 40 && p.height == 40 && EndsWithAnyCase(p.name, "of")) {
-                const std::uint32_t pixel = TopLeftPixel(p.name);
-                wanted = Near(pixel, 248, 176, static_cast<std::int32_t>(pixel & 0xFF), 8) && (pixel & 0xFF) < 9;
-            }
-        }
-        if (wanted) icons.emplace_back(p.name, p.name.substr(0, p.name.size() - 2));
-    }
+    const std::vector<std::pair<std::string, std::string>> icons = OperatorIcons(number);
     auto* window = new TBarWindow(number);
     for (const auto& [picture, caption] : icons) window->AddIcon(picture, caption);
     window->Show();
 }
 
 void ShowChatFonts() {
-    for (const PackPicture& p : PackPictures()) {
+    std::vector<PackPicture> fonts = PackPictures(".f32");
+    for (PackPicture& p : PackPictures()) fonts.push_back(std::move(p));
+    for (const PackPicture& p : fonts) {
         if (p.height != 16 || p.name.size() <= 4) continue;
         if (platform::CompareTextCp1252(std::string_view(p.name).substr(0, 4), "font") != 0) continue;
         const auto number = LobbyMessages::ParseDecimal(std::string_view(p.name).substr(4));
@@ -625,6 +617,23 @@ void HandleTour(std::uint8_t code, std::string_view body) {
 bool Ignored(std::uint8_t code) { return code == Code::AcceptEror || code == Code::Divert; }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> OperatorIcons(std::int32_t number) {
+    std::vector<std::pair<std::string, std::string>> icons;
+    for (const PackPicture& p : PackPictures()) {
+        bool wanted = false;
+        if (number == 1) {
+            wanted = p.width == 35 && p.height == 35 && EndsWithAnyCase(p.name, "on") &&
+                     Near(TopLeftPixel(p.name), 248, 216, 192, 16);
+        } else if (number == 2 && p.width == 40 && p.height == 40 && EndsWithAnyCase(p.name, "of")) {
+            const std::uint32_t pixel = TopLeftPixel(p.name);
+            const auto blue = static_cast<std::int32_t>(pixel & 0xFF);
+            wanted = blue < 9 && Near(pixel, 248, 176, blue, 8);
+        }
+        if (wanted) icons.emplace_back(p.name, p.name.substr(0, p.name.size() - 2));
+    }
+    return icons;
+}
 
 // ---- Texts ---------------------------------------------------------------------------------
 

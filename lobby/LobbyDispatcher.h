@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TClient;
@@ -63,6 +64,12 @@ void OfferRestart(TMyclientsocket* sender);
 
 // Puts the dispatcher's handlers where the logon and the lobby window look for them.
 void InstallLobbyDispatcher();
+
+// The pack pictures the operator's icon views list, each with its caption (the name
+// without its last two characters): number 1 the room pictures (35 x 35, named "...on",
+// the top-left pixel near red 248, green 216, blue 192), number 2 the menu pictures
+// (40 x 40, named "...of", near red 248 and green 176 with blue below 9).
+std::vector<std::pair<std::string, std::string>> OperatorIcons(std::int32_t number);
 
 // "Wrong control: " and the code, with the rest's first byte and the rest when the
 // message had more than its code.

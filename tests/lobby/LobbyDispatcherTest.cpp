@@ -842,3 +842,121 @@ TEST_F(LobbyDispatcher, DecliningTheRestartOnlyEndsTheProgram) {
     Advance(101);
     EXPECT_EQ(exits, (std::vector<std::string>{"flush", "exit 0"}));
 }
+
+// The operator's views: the room and menu pictures by size, name and corner colour, the
+// chat fonts (but 20 and 99) each shown in itself, and the packs' sounds.
+TEST_F(LobbyDispatcher, OperatorViewsListWhatThePacksHold) {
+    const auto picture = [](int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        test::Bytes body(static_cast<std::size_t>(w * h * 4), 0);
+        body[0] = b;
+        body[1] = g;
+        body[2] = r;
+        return body;
+    };
+    const std::string pack = scratch / "operator.pac";
+    test::OpenPackOf(pack, {{"Roomaon.r32", picture(35, 35, 248, 216, 192), 35, 35},
+                            {"RoombON.r32", picture(35, 35, 232, 200, 208), 35, 35},
+                            {"Roomcon.r32", picture(35, 35, 231, 216, 192), 35, 35},
+                            {"Roomdof.r32", picture(35, 35, 248, 216, 192), 35, 35},
+                            {"Roomeon.r32", picture(36, 35, 248, 216, 192), 36, 35},
+                            {"Menuaof.r32", picture(40, 40, 240, 184, 8), 40, 40},
+                            {"Menubof.r32", picture(40, 40, 248, 176, 9), 40, 40},
+                            {"Menucof.r32", picture(40, 40, 239, 176, 0), 40, 40},
+                            {"font77.r32", picture(4, 16, 1, 1, 1), 4, 16},
+                            {"font20.r32", picture(4, 16, 1, 1, 1), 4, 16},
+                            {"font78.r32", picture(4, 15, 1, 1, 1), 4, 15},
+                            {"fontx.r32", picture(4, 16, 1, 1, 1), 4, 16},
+                            {"zzprobe.wav", test::PcmWave(1, 8000, 8, 4), 0, 0}});
+    const auto names = [](const std::vector<std::pair<std::string, std::string>>& icons) {
+        std::vector<std::string> out;
+        for (const auto& [name, caption] : icons)
+            if (name.rfind("Room", 0) == 0 || name.rfind("Menu", 0) == 0) out.push_back(name + "=" + caption);
+        return out;
+    };
+    EXPECT_EQ(names(OperatorIcons(1)), (std::vector<std::string>{"Roomaon=Rooma", "RoombON=Roomb"}));
+    EXPECT_EQ(names(OperatorIcons(2)), (std::vector<std::string>{"Menuaof=Menua"}));
+
+    AddRoom(3, 2, "Lobby");
+    (void)Dispatch(Build(In::ShowChatFonts{}));
+    (void)Dispatch(Build(In::GetSounds{}));
+    EXPECT_TRUE(CurrentRoomHas("77 - ABCDEF12345!()%&*."));
+    for (const char* absent : {"20 - ABCDEF12345!()%&*.", "78 - ABCDEF12345!()%&*."}) EXPECT_FALSE(CurrentRoomHas(absent));
+    EXPECT_TRUE(CurrentRoomHas("zzprobe.wav"));
+    Mypacks().Close(pack);
+}
+
+// The whole logon against a server: the logon window connects and says Init, the version
+// question is answered, the logon message follows the end of the version exchange, and
+// the server's acceptance puts the lobby in the logon window's place, with the restart
+// offer for a lost connection from then on.
+TEST_F(LobbyDispatcher, TheLogonExchangeEndsInTheLobby) {
+    Disconnect();  // the logon makes a connection of its own
+    test::LoopbackLobbyServer::Options o;
+    o.answerKeepAlive = false;
+    o.answerClock = false;
+    server = std::make_unique<test::LoopbackLobbyServer>(settings, o);
+    OptionsIni->WriteString("Connection", "HandshakeConstant", std::to_string(settings.handshakeConstant));
+    OptionsIni->WriteBool("Generel", "Test", true);
+    OptionsIni->WriteString("Generel", "Server", "127.0.0.1");
+    OptionsIni->WriteString("Generel", "Ports", std::to_string(server->Port()));
+    form->Hide();
+    platform::HttpRecording http;
+    TLogon* logon = CreateLogon(http);
+    logon->Show();
+    logon->NameEdit()->SetText("Ida");
+    logon->PasswordEdit()->SetText("s3cret");
+
+    const auto has = [this](std::uint8_t code) {
+        for (const std::string& m : server->Messages())
+            if (!m.empty() && std::uint8_t(m[0]) == code) return true;
+        return false;
+    };
+    int step = 0;
+    std::vector<std::string> boxes;
+    std::function<void()> script = [&] {
+        if (step == 0 && has(Code::Init)) {
+            server->Send(Build(In::CompareVersion{"tavaline"}));
+            server->Send(Build(In::CompareDone{}));
+            step = 1;
+        } else if (step == 1 && has(Code::Connect)) {
+            In::Done done;
+            done.SessionName = "ida";
+            done.WebKey = "key";
+            server->Send(Build(done));
+            step = 2;
+        }
+        for (TMsgform* box : Boxes(form->Painter)) {
+            if (box->Result() != 0) continue;
+            boxes.push_back(box->Text()->Text());
+            box->ButtonClick(box->Button(mbOk));
+            step = 3;
+        }
+        if (step < 3) Later(script);
+    };
+    Later(script);
+    logon->TryLogon();
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(boxes, (std::vector<std::string>{Lang("Message", "StartHelp")}));
+    EXPECT_FALSE(logon->Visible());
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(SessionName, "ida");
+    ASSERT_NE(LobbyNet, nullptr);
+    const auto* onLost = LobbyNet->OnDisconnected.target<void (*)(TMyclientsocket*)>();
+    ASSERT_NE(onLost, nullptr);
+    EXPECT_EQ(*onLost, &OfferRestart);
+
+    std::vector<std::string> sent = server->Messages();
+    Out::Connect connect;
+    connect.Name = "Ida";
+    connect.Password = "s3cret";
+    connect.ComputerId = GetComputerId();
+    connect.FirstLogon = 1;
+    const std::vector<std::string> expected{Build(Out::Init{}), Build(Out::CompareVersion{"tavaline", "7.07.01"}),
+                                            Build(connect)};
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3), expected);
+
+    ReleaseLobbyNet(LobbyNet);
+    FreeObject(Logon);
+    PumpPending();
+}
