@@ -4,6 +4,7 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/TripleYatzyTable.h"
 #include "lobby/Browser.h"
+#include "lobby/GamePreview.h"
 #include "tests/games/dice/DiceWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -285,4 +286,40 @@ TEST_F(TripleYatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTabl
     EXPECT_EQ(3 * 18, myTurns);
     EXPECT_EQ(3 * 18, computerCells);
     EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
+}
+
+// A watched table: no chat box, banner or countdown; the dice and columns follow the
+// table's messages, the dice still drawing their start delays, and nothing is sent.
+TEST_F(TripleYatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
+    TGamePreview preview;
+    preview.Table = 1;
+    hall->Previews.push_back(&preview);
+    watching = true;
+    game = dynamic_cast<TTripleYatzy*>(hall->CreateGame(*hall->FindGame(TTripleYatzy::Number), 2, 1, 1000, 3, "", 1));
+    ASSERT_NE(nullptr, game);
+    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    game->Start();
+    EXPECT_EQ(nullptr, game->Chat);
+    EXPECT_EQ(nullptr, game->Countdown);
+    EXPECT_TRUE(game->BannerViews.empty());
+    Feed(dm::BuildBanner(1, "http://127.0.0.1:1/one"));
+    Feed(dm::BuildTurn(2));
+    EXPECT_FALSE(game->MyTurn);
+    Feed(dm::BuildPlayAuto());
+    Feed(dm::BuildRolled());
+    Feed(dm::BuildValues(std::vector<std::int32_t>{6, 6, 6, 6, 6, 6}));
+    // Relayed values draw nothing but the delays: the seed's first draw starts die 1.
+    EXPECT_EQ(114, game->Die(1)->StartTimer->GetInterval());
+    Tick(800);
+    Feed(Score(3, 20, 258));
+    EXPECT_EQ("258", Cell(2, 3, 20));
+    EXPECT_EQ("258", game->Seat(2)->TotalLabel->Text());
+    Tick(2000);
+    EXPECT_FALSE(game->AutoPlayTimer->GetEnabled()) << "a watcher plays no turn";
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(boxes.empty());
+    game->LeaveGame();
+    game = nullptr;
+    EXPECT_TRUE(sent.empty());
+    hall->Previews.clear();
 }
