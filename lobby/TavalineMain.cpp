@@ -1,11 +1,35 @@
 #include "lobby/TavalineMain.h"
 
+#include "core/Exception.h"
+#include "core/MyIni.h"
+#include "core/MyMem.h"
+#include "core/MyPack.h"
+#include "core/MyStrings.h"
+#include "gfx/Components.h"
+#include "gfx/MyGfx.h"
+#include "lobby/Calendar.h"
+#include "lobby/Chatform.h"
+#include "lobby/ClientRestart.h"
+#include "lobby/Infoform.h"
+#include "lobby/Languageform.h"
 #include "lobby/LobbyGlobals.h"
+#include "lobby/Logon.h"
+#include "lobby/Optionsform.h"
+#include "lobby/Questionform.h"
+#include "lobby/Serverform.h"
+#include "lobby/Splashform.h"
+#include "lobby/Games.h"
 #include "platform/HandOver.h"
+#include "platform/SystemMessage.h"
+#include "platform/SystemQuestion.h"
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -21,6 +45,34 @@ bool startsWithIgnoringCase(const char* text, const char* prefix) {
 
 bool equalsIgnoringCase(const char* text, const char* word) {
     return startsWithIgnoringCase(text, word) && text[std::strlen(word)] == '\0';
+}
+
+// What the start-up made and keeps to the end of the process.
+struct TStartupState {
+    std::unique_ptr<TInifile> options;
+    std::unique_ptr<TInifile> layout;
+    std::unique_ptr<TInifile> language;
+    std::unique_ptr<TCalendar> calendar;
+    std::string dataPack;
+    std::string cardPack;
+    bool displayChanged = false;
+};
+TStartupState* State = nullptr;
+
+[[noreturn]] void CannotStart(const std::string& text) { platform::FatalExit(ClientTitle, text); }
+
+// A read-only ini from an entry of the data pack; a pack without it cannot start the client.
+std::unique_ptr<TInifile> iniFromPack(const std::string& entry, const std::string& what) {
+    const std::unique_ptr<TMymem> text = Mypacks().LoadToStream(entry);
+    if (!text)
+        CannotStart("The " + what + " \"" + entry + "\" is missing from " + State->dataPack +
+                    ". Please install the game hall again.");
+    return TInifile::CreateFromStream({text->GetMemory(), static_cast<std::size_t>(text->GetSize())});
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 }  // namespace
@@ -44,4 +96,128 @@ void ReadStartSwitches(int argc, char** argv) {
         }
     }
     if (std::optional<std::string> handed = platform::TakeHandedOverText()) StartPassword = std::move(*handed);
+}
+
+void StartClient(int argc, char** argv, const TClientStart& start) {
+    if (State) throw Exception("The client is started already in StartClient");
+    State = new TStartupState();
+    ClientStarter = start.Starter;
+    // Decimal texts use a comma through the program's own number conversions (core), which
+    // never touch the C library's locale; nothing is switched here.
+    ReadStartSwitches(argc, argv);
+
+    State->dataPack = ExeFolder() + "data.pac";
+    if (!fileExists(State->dataPack))
+        CannotStart("The game hall's data file " + State->dataPack +
+                    " is missing. Please install the game hall again.");
+    try {
+        Mypacks().Open(State->dataPack);
+    } catch (const PackError& e) {
+        CannotStart(std::string("The game hall's data file cannot be read: ") + e.what() +
+                    ". Please install the game hall again.");
+    }
+
+    State->options = std::make_unique<TInifile>(ExeFolder() + "Options.ini");
+    OptionsIni = State->options.get();
+    State->layout = iniFromPack("settings.ini", "layout file");
+    LayoutFile = State->layout.get();
+    LanguageCode = OptionsIni->ReadString("Generel", "Language", "en");
+    State->language = iniFromPack("text-" + LanguageCode + ".ini", "language file");
+    LanguageFile = State->language.get();
+    if (GameHall) GameHall->ReadSettings();
+
+    State->calendar = std::make_unique<TCalendar>();
+    Calendar = State->calendar.get();
+
+    State->displayChanged = false;
+    if (ScreenTooSmall(1024, 768) && platform::AskSystemQuestion(ClientTitle, GetLangText("Message", "changeres")))
+        State->displayChanged = SetDisplayMode(1024, 768);
+
+    StartingUp = false;
+    CreateSplashform();
+    Splashform->Show();
+    Splashform->Update();
+    StartingUp = true;
+
+    if (Application) Application->SetTitle(ClientTitle);
+    platform::SetProgramTitle(ClientTitle);
+
+    if (!fileExists(ExeFolder() + "Data8Card.pac") && fileExists(ExeFolder() + "Data8.pac")) {
+        const std::int32_t keptMax = Progress ? Progress->Max : 0;
+        const std::int32_t keptCounter = EnsureGreatBitmap().Progress();
+        if (Progress) Progress->Max = CardCacheProgress;
+        State->cardPack = ExeFolder() + "Data8.pac";
+        Mypacks().Open(State->cardPack, "8");
+        if (start.BuildCardList) start.BuildCardList(8);
+        if (Progress) {
+            Progress->Max = keptMax;
+            Progress->SetPosition(0);
+        }
+        GreatBitmap->SetProgress(keptCounter);
+    }
+
+    LobbyLinks.ShowOptions = [] {
+        if (Optionsform) Optionsform->Show();
+    };
+    CreateLogon(*start.Http);
+    new TChatform();
+    CreateOptionsform();
+    CreateInfoform();
+    CreateQuestionform();
+    CreateLanguageform();
+    CreateServerform(*start.Http);
+    Logon->OnLanguageClick = [] {
+        if (Languageform) Languageform->ShowModal();
+    };
+    if (Application)
+        for (TForm* form : Application->Forms())
+            if (form->Caption().empty()) form->SetCaption(ClientTitle);
+    if (start.FormsCreated) start.FormsCreated();
+    StartingUp = false;
+
+    if (Progress && Progress->Position() != Progress->Max)
+        OptionsIni->WriteInteger("Splash", "Count", Progress->Position());
+}
+
+void RunClient() {
+    if (Logon) Logon->Show();
+    if (Application) Application->Run();
+    if (State && State->displayChanged) RestoreDisplayMode();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    platform::ExitProgram(0);
+}
+
+void TavalineMain(int argc, char** argv, const TClientStart& start) {
+    StartClient(argc, argv, start);
+    RunClient();
+}
+
+bool DisplayModeChanged() { return State && State->displayChanged; }
+
+void ShutDownClient() {
+    if (!State) return;
+    if (Serverform) FreeObject(Serverform);
+    if (Languageform) FreeObject(Languageform);
+    if (Questionform) FreeObject(Questionform);
+    if (Infoform) FreeObject(Infoform);
+    if (Optionsform) FreeObject(Optionsform);
+    if (Chatform) FreeObject(Chatform);
+    ReleaseLobbyNet(LobbyNet);
+    if (Logon) FreeObject(Logon);
+    if (Splashform) FreeObject(Splashform);
+    LobbyLinks.ShowOptions = nullptr;
+    Calendar = nullptr;
+    State->calendar.reset();
+    LanguageFile = nullptr;
+    LayoutFile = nullptr;
+    OptionsIni = nullptr;
+    State->language.reset();
+    State->layout.reset();
+    State->options.reset();
+    if (!State->cardPack.empty()) Mypacks().Close(State->cardPack);
+    if (Mypacks().PackCount() > 0) Mypacks().Close(State->dataPack);
+    ClientStarter = nullptr;
+    StartingUp = false;
+    delete State;
+    State = nullptr;
 }

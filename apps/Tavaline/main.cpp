@@ -1,22 +1,54 @@
-// The game-hall client. For now it brings up the core services and ends cleanly.
+// The game-hall client: starts the modules in an explicit order, then hands over to the
+// start-up, which ends the process itself.
 #include "core/MyError.h"
 #include "core/MyStrings.h"
 #include "core/SaveOnExit.h"
+#include "games/GameRegistry.h"
+#include "gfx/Components.h"
+#include "gfx/MyGfx.h"
+#include "lobby/Browser.h"
+#include "lobby/Games.h"
+#include "lobby/LobbyGlobals.h"
+#include "lobby/TavalineMain.h"
+#include "platform/GtkWindowBackend.h"
+#include "platform/Http.h"
+#include "platform/ProcessStarter.h"
+#include "platform/Sound.h"
 #include "platform/SystemMessage.h"
+#include "platform/WebView.h"
 
-namespace {
-// The version every error record carries.
-constexpr const char* kClientVersion = "Tavaline7.07.01";
-}  // namespace
+#include <memory>
+#include <stdexcept>
 
-int main() {
+int main(int argc, char** argv) {
     // First of all: every later throw is recorded, and a crash leaves a record behind.
     InitExceptionCapture();
-    InstallCrashRecord(ExeFolder() + "Errorlog.txt", kClientVersion);
+    InstallCrashRecord(ExeFolder() + "Errorlog.txt", ClientVersion);
     // Every exit from here on writes back changed ini files and packs.
     InstallSaveOnExit();
 
-    platform::RunBeforeExit();
-    DoneExceptionCapture();
+    std::unique_ptr<platform::WindowSystem> windows;
+    try {
+        windows = platform::makeGtkWindowSystem();
+    } catch (const std::runtime_error& e) {
+        platform::FatalExit(ClientTitle, std::string("The game hall needs a display: ") + e.what());
+    }
+    InitGraphics(*windows);
+
+    const std::unique_ptr<platform::Sound> sound = platform::MakeOpenALSound();
+    SetSoundOutput(sound.get());
+    const std::unique_ptr<platform::WebEngine> web = platform::MakeWebKitEngine();
+    SetWebEngine(web.get());
+    const std::unique_ptr<platform::HttpClient> http = platform::MakeCurlHttpClient();
+    const std::unique_ptr<platform::ProcessStarter> starter = platform::MakeSpawnProcessStarter();
+
+    GameHall = new TGames();
+    RegisterGames(*GameHall);
+
+    TClientStart start;
+    start.Http = http.get();
+    start.Starter = starter.get();
+    // Never returns: the process ends from the loop's end or from a deliberate exit inside it.
+    TavalineMain(argc, argv, start);
     return 0;
 }

@@ -214,5 +214,6 @@ std::vector<DemoPicture> DrawDemoPictures() {
     AddLobbyPictures(pictures);
     AddCalendarPictures(pictures);
     AddWebPictures(pictures);
+    AddDialogPictures(pictures);
     return pictures;
 }

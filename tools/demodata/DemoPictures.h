@@ -41,3 +41,4 @@ void AddLogonPictures(std::vector<DemoPicture>& pictures);
 void AddLobbyPictures(std::vector<DemoPicture>& pictures);
 void AddCalendarPictures(std::vector<DemoPicture>& pictures);
 void AddWebPictures(std::vector<DemoPicture>& pictures);
+void AddDialogPictures(std::vector<DemoPicture>& pictures);

@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
         ShotsDemoLobby(gallery);
+        ShotsDialogs(gallery);
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

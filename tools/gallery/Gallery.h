@@ -159,5 +159,7 @@ void ShotsWeb(Gallery& g);
 void ShotsDemoLobby(Gallery& g);
 // Loads every page that waits on the fake engine, each with a drawn stand-in picture.
 void FinishPages(platform::FakeWebEngine& engine);
+// Shots of the small dialogs and the options window.
+void ShotsDialogs(Gallery& g);
 
 }  // namespace gallery
