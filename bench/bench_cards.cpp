@@ -1,6 +1,7 @@
 // A first start's card pictures: BuildCardList on the demo Data8.pac from an empty cache,
 // the cache written, beside plain copies of bitmaps of the same number and sizes as the
-// frames it makes. The ratio says how many times longer building takes than copying.
+// frames it makes; and a later start's, with the cache in place. The ratios say how many
+// times longer building takes than copying.
 #include "bench/RatioTable.h"
 #include "core/MyPack.h"
 #include "core/MyTimer.h"
@@ -81,6 +82,22 @@ void BM_BuildCardListFromEmptyCache(benchmark::State& state) {
     setRate(state);
 }
 
+// A later start: the cache is on the disk, so the lists only open its entries.
+void BM_BuildCardListFromTheCache(benchmark::State& state) {
+    Setup& s = setup();
+    s.Forget();
+    BuildCardList(8);
+    s.CloseCache();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreeCardList();
+        s.CloseCache();
+        state.ResumeTiming();
+        BuildCardList(8);
+    }
+    setRate(state);
+}
+
 void BM_PlainCopiesOfTheSameFrames(benchmark::State& state) {
     Setup& s = setup();
     s.Forget();
@@ -105,6 +122,7 @@ void BM_PlainCopiesOfTheSameFrames(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BuildCardListFromEmptyCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCardListFromTheCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopiesOfTheSameFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -116,6 +134,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nHow many times longer the build takes than the copies:\n");
     reporter.PrintRatio("BM_PlainCopiesOfTheSameFrames", "BM_BuildCardListFromEmptyCache", 1);
+    reporter.PrintRatio("BM_PlainCopiesOfTheSameFrames", "BM_BuildCardListFromTheCache", 1);
     delete &setup();
     benchmark::Shutdown();
     return 0;
