@@ -321,6 +321,8 @@ public:
     // Only watch messages (72) are replayed; an item running past the message ends the replay
     // with an exception (the connection's data error), after the items before it.
     void StartPeek(std::string_view body);
+    // The same from a message read already (its backlog items cut to the bytes there were).
+    void StartPeek(const LobbyMessages::In::StartPeek& message);
     // 94 from the server: the watched game of that table goes.
     void LeavePreviewGame(const LobbyMessages::In::PeekDone& message);
     // The user leaves a watched table (its menu, its window's close, the end timer): PeekDone
@@ -358,6 +360,9 @@ public:
     std::string TourStartText(bool started, const std::string& startTime) const;
     // The tournament buttons' messages for the selected row: 192, 193, 198, 199.
     void TourButton(std::uint8_t code);
+    // A tournament message (190 to 203, 211), code byte first; messages for tournaments
+    // that do not exist change nothing.
+    void HandleTourMessage(std::string_view message);
 
     // My running game, or none.
     TBaseGame* ActiveGame = nullptr;
@@ -436,6 +441,10 @@ private:
     // The tournament list's row of a tournament, from its fields.
     void FillTourRow(std::int32_t row, const TTour& tour, const std::string& startText);
     friend class TTour;
+    class TReplay;
+    // The start of a watched table up to its backlog; false when there is nothing to replay.
+    bool BeginPeek(const LobbyMessages::In::StartPeek& message);
+    void ReplayItem(std::uint8_t code, std::uint8_t table, std::string item);
 
     std::vector<std::unique_ptr<TGame>> games_;
     // The tables whose backlog is being replayed.
@@ -451,3 +460,6 @@ void FreeHallList(TMultilist*& list);
 
 // Gives the lobby window the hall's views, pages and hint (LobbyLinks), for GameHall.
 void InstallHallLinks();
+// Gives the dispatcher the hall's rows (its DispatcherLinks): tables, watched tables, the bar
+// windows and the tournaments, for GameHall.
+void InstallHallDispatch();

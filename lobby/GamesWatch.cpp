@@ -179,10 +179,11 @@ void TGames::PeekDone(std::int32_t table, std::int32_t winnerSeat) {
     preview->EndTimer->SetEnabled(true);
 }
 
-void TGames::StartPeek(std::string_view body) {
+namespace {
+
+// The StartPeek fields before the backlog.
+void ReadPeekStart(LobbyMessages::FieldReader& f, In::StartPeek& m) {
     namespace detail = LobbyMessages::detail;
-    LobbyMessages::FieldReader f(body);
-    In::StartPeek m;
     f.Byte(m.Table);
     f.Byte(m.OwnWindow);
     f.Byte(m.Game);
@@ -197,13 +198,43 @@ void TGames::StartPeek(std::string_view body) {
     });
     f.Byte(m.BacklogCode);
     f.Byte(m.BacklogTable);
+}
 
+std::int32_t Clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+// The replay's bookkeeping: the table counts as replaying until the replay ends, however it
+// ends.
+class TGames::TReplay {
+public:
+    TReplay(TGames& hall, std::int32_t table) : hall_(hall), table_(table) {
+        hall_.replaying_.push_back(table);
+        if (TGamePreview* p = hall_.FindPreview(table)) p->Replaying = true;
+    }
+    ~TReplay() {
+        auto& r = hall_.replaying_;
+        r.erase(std::find(r.begin(), r.end(), table_));
+        if (TGamePreview* p = hall_.FindPreview(table_)) p->Replaying = false;
+    }
+    TReplay(const TReplay&) = delete;
+    TReplay& operator=(const TReplay&) = delete;
+
+private:
+    TGames& hall_;
+    std::int32_t table_;
+};
+
+bool TGames::BeginPeek(const In::StartPeek& m) {
     // A start for a table whose backlog is being replayed would free the game under the replay.
-    if (std::find(replaying_.begin(), replaying_.end(), m.Table) != replaying_.end()) return;
+    if (std::find(replaying_.begin(), replaying_.end(), m.Table) != replaying_.end()) return false;
     // A second window for a table that has one already: the one there is shows it.
     if (m.OwnWindow == 1 && !FindPreview(m.Table)) OpenPreview(m.Table, true);
     TGamePreview* preview = FindPreview(m.Table);
-    if (!preview) return;
+    if (!preview) return false;
     TGame* type = FindGame(m.Game);
     if (!type) throw Exception("Unknown game " + std::to_string(m.Game) + " in StartPeek");
 
@@ -221,37 +252,38 @@ void TGames::StartPeek(std::string_view body) {
     preview->EndBanner = nullptr;
     if (preview->PlayerList) preview->PlayerList->Clear();
 
-    auto clamp32 = [](std::int64_t v) {
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                                  std::numeric_limits<std::int32_t>::max()));
-    };
-    TBaseGame* game = CreateGame(*type, clamp32(m.Players), clamp32(m.PlayerNo), clamp32(m.Seed),
-                                 clamp32(m.Matchlength), "", m.Table);
-    if (!game) return;
+    TBaseGame* game =
+        CreateGame(*type, Clamp32(m.Players), Clamp32(m.PlayerNo), Clamp32(m.Seed), Clamp32(m.Matchlength), "", m.Table);
+    if (!game) return false;
     for (std::size_t i = 0; i < m.Seats.size(); ++i) {
         TBasePlayer* seat = game->GetPlayer(static_cast<std::int32_t>(i) + 1);
         if (!seat) continue;
         seat->SetName(m.Seats[i].Name);
         seat->Info = m.Seats[i].Info;
-        seat->PeekIcon = clamp32(m.Seats[i].PeekIcon);
+        seat->PeekIcon = Clamp32(m.Seats[i].PeekIcon);
     }
-    {
-        CallGuard guard(*game);
-        game->Start();
-        if (guard.unlock()) return;
-    }
-    const std::int32_t table = m.Table;
-    preview->Replaying = true;
-    replaying_.push_back(table);
-    struct Done {
-        TGames& hall;
-        std::vector<std::int32_t>& replaying;
-        std::int32_t table;
-        ~Done() {
-            replaying.erase(std::find(replaying.begin(), replaying.end(), table));
-            if (TGamePreview* p = hall.FindPreview(table)) p->Replaying = false;
-        }
-    } done{*this, replaying_, table};
+    CallGuard guard(*game);
+    game->Start();
+    return !guard.unlock();
+}
+
+void TGames::ReplayItem(std::uint8_t code, std::uint8_t table, std::string item) {
+    // Only the table's own watch messages are played again.
+    if (code == Code::Peek) HandlePeek(In::Peek{table, std::move(item)});
+}
+
+void TGames::StartPeek(const In::StartPeek& m) {
+    if (!BeginPeek(m)) return;
+    TReplay replay(*this, m.Table);
+    for (const std::string& item : m.Backlog) ReplayItem(m.BacklogCode, m.BacklogTable, item);
+}
+
+void TGames::StartPeek(std::string_view body) {
+    LobbyMessages::FieldReader f(body);
+    In::StartPeek m;
+    ReadPeekStart(f, m);
+    if (!BeginPeek(m)) return;
+    TReplay replay(*this, m.Table);
     while (!f.AtEnd()) {
         std::uint8_t length = 0;
         f.Byte(length);
@@ -267,9 +299,7 @@ void TGames::StartPeek(std::string_view body) {
                             std::to_string(f.Unread().size()) + " left)");
         std::string item;
         f.Raw(item, n);
-        // Only the table's own watch messages are played again.
-        if (m.BacklogCode != Code::Peek) continue;
-        HandlePeek(In::Peek{m.BacklogTable, std::move(item)});
+        ReplayItem(m.BacklogCode, m.BacklogTable, std::move(item));
     }
 }
 

@@ -330,3 +330,40 @@ TEST_F(Hall, PreviewRectanglesAreReadInGroupsOfTenAndGroupsWithBadNumbersSkipped
 }
 
 }  // namespace
+
+#include "lobby/LobbyDispatcher.h"
+
+namespace {
+
+// The dispatcher's rows reach the hall once its links are installed.
+TEST_F(Hall, TheDispatcherHandsItsTableAndTournamentRowsToTheHall) {
+    const TDispatcherLinks saved = DispatcherLinks;
+    TGames* savedHall = GameHall;
+    GameHall = hall.get();
+    InstallHallDispatch();
+    OpenHall();
+    hall->ShowType(4);
+    LobbyMessages::In::AddGame table;
+    table.Game = 4;
+    table.Owner = "bob";
+    table.PlayTo = 3;
+    table.Info = "1400";
+    DispatchLobbyMessage(nullptr, LobbyMessages::Build(table));
+    EXPECT_EQ(1, hall->FindGame(4)->CreatedList->RowCount());
+    LobbyMessages::In::Newgamerunning running;
+    running.Game = 4;
+    running.Players = {{"eve", "0"}, {"fay", "0"}};
+    DispatchLobbyMessage(nullptr, LobbyMessages::Build(running));
+    EXPECT_EQ(1, hall->FindGame(4)->RunningList->RowCount());
+    DispatchLobbyMessage(nullptr, LobbyMessages::Build(LobbyMessages::In::DelGamerunning{"eve"}));
+    EXPECT_EQ(0, hall->FindGame(4)->RunningList->RowCount());
+    LobbyMessages::In::Newtour tour;
+    tour.TourId = 5;
+    tour.Game = 4;
+    DispatchLobbyMessage(nullptr, LobbyMessages::Build(tour));
+    EXPECT_NE(nullptr, hall->FindTour(5));
+    DispatcherLinks = saved;
+    GameHall = savedHall;
+}
+
+}  // namespace

@@ -240,3 +240,62 @@ TEST_F(Tours, ANewtourMessageRepeatedForAnIdStandsForTheTournamentAsItIsNow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tours, TheTournamentMessagesChangeTheirTournamentAndNothingElse) {
+    auto send = [&](const auto& message) { hall->HandleTourMessage(LobbyMessages::Build(message)); };
+    In::Newtour created;
+    created.TourId = 17;
+    created.Kind = 0;
+    created.Game = 4;
+    created.PlayTo = 5;
+    created.MaxPlayers = 8;
+    created.Players = 2;
+    send(created);
+    created.TourId = 18;
+    send(created);
+    EXPECT_EQ("Tournaments (2)", hall->TourPageButton->Caption());
+    send(In::TourJoin{17});
+    send(In::TourPlayers{17, 3});
+    EXPECT_TRUE(hall->FindTour(17)->Joined);
+    EXPECT_EQ("3 / 8", hall->TourList->GetCell(2, 0));
+    send(In::TourStart{17, 6});
+    EXPECT_TRUE(hall->FindTour(17)->Started);
+    EXPECT_EQ("3 / 6", hall->TourList->GetCell(2, 0));
+    EXPECT_EQ("Tournaments (1)", hall->TourPageButton->Caption());
+    // Line 2 when one line exists (the start cleared them; I am in, so none was added).
+    In::TourRoundStatus status;
+    status.TourId = 17;
+    status.Line = 1;
+    status.StatusType = 4;
+    send(status);
+    status.Line = 2;
+    status.StatusType = 3;
+    status.Value = 2;
+    send(status);
+    EXPECT_EQ((std::vector<std::string>{"playing", "ready for round 2"}), hall->FindTour(17)->Status);
+    status.Line = 4;
+    EXPECT_THROW(send(status), Exception);
+    EXPECT_EQ(2u, hall->FindTour(17)->Status.size());
+    send(In::TourReady{17});
+    EXPECT_TRUE(hall->FindTour(17)->Ready);
+    send(In::TourNotReady{17});
+    EXPECT_FALSE(hall->FindTour(17)->Ready);
+    // Kind 8 has no text: no box.
+    send(In::TourInfo{17, 8, 1, 2});
+    EXPECT_EQ(nullptr, lobbyPainter->CurrentMsgform);
+    // Unknown tournaments: nothing.
+    send(In::TourJoin{99});
+    send(In::TourInfo{99, 1, 1, 2});
+    status.TourId = 99;
+    send(status);
+    EXPECT_EQ(2u, hall->Tours.size());
+    EXPECT_TRUE(boxTexts.empty());
+    send(In::Deltour{18});
+    send(In::CMessageTourDelFinished{17});
+    EXPECT_TRUE(hall->Tours.empty());
+    EXPECT_EQ(0, hall->TourList->RowCount());
+}
+
+}  // namespace

@@ -306,3 +306,22 @@ TEST_F(Watch, OpeningThePreviewPageWatchesOneRunningTableOfTheListedTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Watch, AStartReadAlreadyReplaysOnlyItsWatchMessages) {
+    OpenPreviews();
+    const std::int32_t table = WatchInHall();
+    const std::string body = StartPeekBody(static_cast<std::uint8_t>(table), 0, {{"ann", "1", 0}, {"bob", "2", 0}},
+                                           {Score(2, 6), std::string("\x3Fmove")});
+    hall->StartPeek(LobbyMessages::Read<In::StartPeek>(body));
+    ASSERT_NE(nullptr, GameOf(Embedded()));
+    EXPECT_EQ("6 / 5", Embedded()->PlayerList->GetCell(3, 1));
+    EXPECT_EQ((std::vector<std::string>{"\x3Fmove"}), GameOf(Embedded())->Received);
+    EXPECT_FALSE(Embedded()->Replaying);
+    hall->StartPeek(LobbyMessages::Read<In::StartPeek>(
+        StartPeekBody(static_cast<std::uint8_t>(table), 0, {{"ann", "1", 0}}, {std::string("\x3Fmove")}, Code::CurrentGame)));
+    EXPECT_TRUE(GameOf(Embedded())->Received.empty());
+}
+
+}  // namespace
