@@ -41,6 +41,8 @@ std::vector<FontSpec> fontSpecs() {
         {"font99", kFaces + "/DejaVuSans.ttf", 16, 0x00FFD700, true, symbols},
         // The day numbers on the advent calendar's doors.
         {"fontxmas", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00FFE8B0, true, {}},
+        // The game hint's game name.
+        {"fontgame", kFaces + "/DejaVuSans-Bold.ttf", 15, 0x00FFF0C0, true, {}},
     };
 }
 

@@ -215,5 +215,6 @@ std::vector<DemoPicture> DrawDemoPictures() {
     AddCalendarPictures(pictures);
     AddWebPictures(pictures);
     AddDialogPictures(pictures);
+    AddHallPictures(pictures);
     return pictures;
 }

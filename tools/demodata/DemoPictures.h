@@ -42,3 +42,4 @@ void AddLobbyPictures(std::vector<DemoPicture>& pictures);
 void AddCalendarPictures(std::vector<DemoPicture>& pictures);
 void AddWebPictures(std::vector<DemoPicture>& pictures);
 void AddDialogPictures(std::vector<DemoPicture>& pictures);
+void AddHallPictures(std::vector<DemoPicture>& pictures);

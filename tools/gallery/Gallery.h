@@ -153,6 +153,9 @@ void ShotsPainted(Gallery& g, const std::string& dataFolder);
 void ShotsTripleYatzy(Gallery& g, const std::string& dataFolder);
 // Shots of the card pictures: a fanned hand, a card mid-rotation, the medium and small backs.
 void ShotsCards(Gallery& g, const std::string& dataFolder);
+// The game hall: tables with joiners, a watched table in the hall and in its own window,
+// the tournaments.
+void ShotsHall(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
 // Shots of the lobby after a logon to the demo lobby.
