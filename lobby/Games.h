@@ -360,9 +360,7 @@ public:
     std::string TourStartText(bool started, const std::string& startTime) const;
     // The tournament buttons' messages for the selected row: 192, 193, 198, 199.
     void TourButton(std::uint8_t code);
-    // A tournament message (190 to 203, 211), code byte first; messages for tournaments
-    // that do not exist change nothing.
-    void HandleTourMessage(std::string_view message);
+
 
     // My running game, or none.
     TBaseGame* ActiveGame = nullptr;
@@ -460,6 +458,3 @@ void FreeHallList(TMultilist*& list);
 
 // Gives the lobby window the hall's views, pages and hint (LobbyLinks), for GameHall.
 void InstallHallLinks();
-// Gives the dispatcher the hall's rows (its DispatcherLinks): tables, watched tables, the bar
-// windows and the tournaments, for GameHall.
-void InstallHallDispatch();

@@ -335,12 +335,10 @@ TEST_F(Hall, PreviewRectanglesAreReadInGroupsOfTenAndGroupsWithBadNumbersSkipped
 
 namespace {
 
-// The dispatcher's rows reach the hall once its links are installed.
+// The dispatcher's rows reach the hall.
 TEST_F(Hall, TheDispatcherHandsItsTableAndTournamentRowsToTheHall) {
-    const TDispatcherLinks saved = DispatcherLinks;
     TGames* savedHall = GameHall;
     GameHall = hall.get();
-    InstallHallDispatch();
     OpenHall();
     hall->ShowType(4);
     LobbyMessages::In::AddGame table;
@@ -362,7 +360,6 @@ TEST_F(Hall, TheDispatcherHandsItsTableAndTournamentRowsToTheHall) {
     tour.Game = 4;
     DispatchLobbyMessage(nullptr, LobbyMessages::Build(tour));
     EXPECT_NE(nullptr, hall->FindTour(5));
-    DispatcherLinks = saved;
     GameHall = savedHall;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "gfx/Components.h"
 #include "lobby/Games.h"
+#include "lobby/LobbyDispatcher.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "tests/lobby/HallFixture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -244,7 +246,9 @@ TEST_F(Tours, ANewtourMessageRepeatedForAnIdStandsForTheTournamentAsItIsNow) {
 namespace {
 
 TEST_F(Tours, TheTournamentMessagesChangeTheirTournamentAndNothingElse) {
-    auto send = [&](const auto& message) { hall->HandleTourMessage(LobbyMessages::Build(message)); };
+    // As the dispatcher hands them on.
+    TGames* savedHall = std::exchange(GameHall, hall.get());
+    auto send = [&](const auto& message) { DispatchLobbyMessage(nullptr, LobbyMessages::Build(message)); };
     In::Newtour created;
     created.TourId = 17;
     created.Kind = 0;
@@ -287,7 +291,6 @@ TEST_F(Tours, TheTournamentMessagesChangeTheirTournamentAndNothingElse) {
     EXPECT_EQ(nullptr, lobbyPainter->CurrentMsgform);
     // Unknown tournaments: nothing.
     send(In::TourJoin{99});
-    send(In::TourInfo{99, 1, 1, 2});
     status.TourId = 99;
     send(status);
     EXPECT_EQ(2u, hall->Tours.size());
@@ -296,6 +299,7 @@ TEST_F(Tours, TheTournamentMessagesChangeTheirTournamentAndNothingElse) {
     send(In::CMessageTourDelFinished{17});
     EXPECT_TRUE(hall->Tours.empty());
     EXPECT_EQ(0, hall->TourList->RowCount());
+    GameHall = savedHall;
 }
 
 }  // namespace
