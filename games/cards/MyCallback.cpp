@@ -15,12 +15,12 @@ TMycallback* TMycallback::Create(THandler handler, TMyObject* data) {
     std::shared_ptr<TMycallback> call(new TMycallback(std::move(handler), data), [](TMycallback* p) { delete p; });
     call->waiting_ = true;
     TMycallback* result = call.get();
-    platform::MainLoop().Post([call] { call->HandleMessage(WM_USER); });
+    platform::MainLoop().Post([call] { call->HandleMessage(FireMessage); });
     return result;
 }
 
 void TMycallback::HandleMessage(std::uint32_t message) {
-    if (message == WM_USER && waiting_) Fire();
+    if (message == FireMessage && waiting_) Fire();
 }
 
 void TMycallback::Fire() {

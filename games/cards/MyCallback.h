@@ -35,7 +35,7 @@ public:
     std::string Payload;
 
     // The message the queued call delivers; every other number is ignored.
-    static constexpr std::uint32_t WM_USER = 1024;
+    static constexpr std::uint32_t FireMessage = 1024;
     void HandleMessage(std::uint32_t message);
     // Whether the call is still queued.
     bool Waiting() const { return waiting_; }

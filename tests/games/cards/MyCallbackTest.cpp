@@ -97,7 +97,7 @@ TEST(TMycallback, AnObjectFreedByItsOwnCallGoesAfterTheCall) {
 TEST(TMycallback, OnlyItsOwnMessageFiresIt) {
     int calls = 0;
     TMycallback* call = TMycallback::Create([&](TMyObject*, TMycallback*) { ++calls; }, nullptr);
-    call->HandleMessage(TMycallback::WM_USER + 1);
+    call->HandleMessage(TMycallback::FireMessage + 1);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(call->Waiting());
     PumpAll();
