@@ -110,3 +110,29 @@ TEST_F(CardList, AStartWithTheCacheInPlaceRendersNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo data's card pack as the build draws it makes the lists a first start makes.
+TEST_F(CardList, TheDemoCardPackMakesTheFullLists) {
+    const std::string demo = TAV_BINARY_DIR "/data/Data8.pac";
+    ASSERT_TRUE(std::filesystem::exists(demo)) << "made by the build";
+    Mypacks().Open(demo, "8");
+    BuildCardList(8);
+    EXPECT_EQ(CardAngleStep, 5);
+    EXPECT_EQ(CardPictures->FrameCount(), 40 * 18 + 116);
+    EXPECT_EQ(CardPicturesSmall->FrameCount(), 18);
+    // The back's corners are clear and its middle opaque, at every angle it is drawn at.
+    for (const std::int32_t frame : {1, 10, 19, 46, 720}) {
+        SCOPED_TRACE(frame);
+        TMybitmap* b = CardPictures->GetFrame(frame - 1);
+        b->EnsureLoaded();
+        EXPECT_TRUE(b->IsTransparentAt(0, 0));
+        EXPECT_FALSE(b->IsTransparentAt(b->Width() / 2, b->Height() / 2));
+    }
+    FreeCardList();
+    CloseCache();
+    Mypacks().Close(demo);
+}
+
+}  // namespace
