@@ -72,8 +72,14 @@ void Box(TPaint* on, const std::string& text, const std::string& caption) {
 // A lobby box: caption "System", Ok.
 void LobbyBox(const std::string& text) { Box(LobbyPainter, text, "System"); }
 
-std::string MessageText(const std::string& key, const std::string& values) {
-    return FillPlaceholders(values, GetLangText("Message", key));
+// Placeholders filled one value each: a server's text with a comma in it (a room's
+// caption, a rating) fills its own placeholder whole.
+std::string Fill(const std::string& templ, const std::vector<std::string>& values) {
+    return FillPlaceholderValues(templ, values);
+}
+
+std::string MessageText(const std::string& key, const std::vector<std::string>& values) {
+    return Fill(GetLangText("Message", key), values);
 }
 
 // A line in the room shown, in the fonts of the window's own lines.
@@ -145,7 +151,7 @@ bool RemembersGone(const TChatroom* room, const std::string& name) {
 void NoteUserLeft(const std::string& name) {
     for (TChatroom* room : Rooms()) {
         if (!IsPrivate(room) || !ListsUser(room, name)) continue;
-        AddToRoom(room->RoomId, FillPlaceholders(name, LobbyText(&TLobbyTexts::Logoff, "Logoff")));
+        AddToRoom(room->RoomId, Fill(LobbyText(&TLobbyTexts::Logoff, "Logoff"), {name}));
         if (!RemembersGone(room, name)) room->GoneUsers.push_back(name);
     }
     for (TChatroom* room : Rooms())
@@ -181,7 +187,7 @@ void FriendCameOnline(const std::string& name) {
     const std::int32_t row = FindFriendRow(name);
     if (row < 0) return;
     SetFriendOnline(row, true);
-    if (!FriendNoticesHidden()) AddToCurrentRoom(MessageText("FriendOnline", name));
+    if (!FriendNoticesHidden()) AddToCurrentRoom(MessageText("FriendOnline", {name}));
 }
 
 void HandleDelUser(const In::DelUser& m) {
@@ -190,7 +196,7 @@ void HandleDelUser(const In::DelUser& m) {
         const std::int32_t row = FindFriendRow(m.Name);
         if (row >= 0) {
             SetFriendOnline(row, false);
-            if (!FriendNoticesHidden()) AddToCurrentRoom(MessageText("FriendOffline", m.Name));
+            if (!FriendNoticesHidden()) AddToCurrentRoom(MessageText("FriendOffline", {m.Name}));
         }
     }
     NoteUserLeft(m.Name);
@@ -215,7 +221,7 @@ void HandleAddChatroomUser(const In::AddChatroomUser& m) {
     if (Users && !UpdateUserRow(m.Name, m.Icon, m.Kind, m.Member, m.Flags, m.Contact)) {
         for (TChatroom* room : Rooms()) {
             if (!IsPrivate(room) || !RemembersGone(room, m.Name)) continue;
-            AddToRoom(room->RoomId, FillPlaceholders(m.Name, LobbyText(&TLobbyTexts::Logon, "Logon")));
+            AddToRoom(room->RoomId, Fill(LobbyText(&TLobbyTexts::Logon, "Logon"), {m.Name}));
             ForgetGone(room, m.Name);
         }
     }
@@ -236,15 +242,15 @@ void HandleFriend(const In::Friend& m) {
 
 void HandleFriendReply(const In::FriendReply& m) {
     if (m.Result == 2)
-        LobbyBox(MessageText("Friendalready", m.Name));
+        LobbyBox(MessageText("Friendalready", {m.Name}));
     else if (m.Result == 3)
-        LobbyBox(MessageText("Friendaccept", m.Name));
+        LobbyBox(MessageText("Friendaccept", {m.Name}));
 }
 
 void HandleIgnore(const In::Ignore& m) {
     const std::string name = Capitalize(m.Name);
     if (UserIgnores && UserIgnores->FindRow(0, name) < 0) (void)AddIgnoreRow(name, m.Icon);
-    if (m.Notify == 1) AddToCurrentRoom(MessageText("ignore", name));
+    if (m.Notify == 1) AddToCurrentRoom(MessageText("ignore", {name}));
 }
 
 void HandleSetUserMark(const std::string& name, bool marked) {
@@ -256,7 +262,7 @@ void HandleSetUserMark(const std::string& name, bool marked) {
     }
     for (TChatroom* room : Rooms()) {
         if (!IsPrivate(room) || !ListsUser(room, name)) continue;
-        AddToRoom(room->RoomId, FillPlaceholders(name, LobbyText(&TLobbyTexts::Logon, "Logon")));
+        AddToRoom(room->RoomId, Fill(LobbyText(&TLobbyTexts::Logon, "Logon"), {name}));
         ForgetGone(room, name);
     }
 }
@@ -285,7 +291,7 @@ void HandleGetChatrooms(In::GetChatrooms m) {
 void HandleChatclosed(const In::Chatclosed& m) {
     TChatroom* room = RoomById(m.Room);
     if (!room) return;
-    AddToRoom(m.Room, FillPlaceholders(m.Name, LobbyText(&TLobbyTexts::Closed, "Closed")));
+    AddToRoom(m.Room, Fill(LobbyText(&TLobbyTexts::Closed, "Closed"), {m.Name}));
     Chat->RemoveUser(m.Room, m.Name);
     if (room->Caption == m.Name) Chat->FreezeUsers(m.Room);
 }
@@ -293,8 +299,8 @@ void HandleChatclosed(const In::Chatclosed& m) {
 void HandleInviteChat(const In::InviteChat& m) {
     const TChatroom* room = RoomById(m.Room);
     const std::string caption = room ? room->Caption : std::string();
-    if (m.Kind == 0) AddToCurrentRoom(FillPlaceholders(caption, LobbyText(&TLobbyTexts::Private, "Private")));
-    if (m.Kind == 1) AddToCurrentRoom(FillPlaceholders(caption, LobbyText(&TLobbyTexts::Forum, "Forum")));
+    if (m.Kind == 0) AddToCurrentRoom(Fill(LobbyText(&TLobbyTexts::Private, "Private"), {caption}));
+    if (m.Kind == 1) AddToCurrentRoom(Fill(LobbyText(&TLobbyTexts::Forum, "Forum"), {caption}));
 }
 
 // ---- The logon
@@ -670,11 +676,11 @@ std::string AfterGameText(const In::Addpoint& m) {
     if (m.Kind == 2) {
         if (m.Points == "0") return GetLangText("Message", "Won0");
         if (!m.Bonus.empty() && m.Bonus != "0")
-            return MessageText("Wonbonus", m.Points + "," + m.Bonus + "," + m.Value3 + "," + m.Value4);
-        return MessageText("Won", m.Points + "," + m.Value4);
+            return MessageText("Wonbonus", {m.Points, m.Bonus, m.Value3, m.Value4});
+        return MessageText("Won", {m.Points, m.Value4});
     }
     if (m.Points == "0") return GetLangText("Message", "Lost0");
-    return MessageText("Lost", m.Points);
+    return MessageText("Lost", {m.Points});
 }
 
 std::string RefusalPageAddress(const In::LogonError& m, const std::string& webHost, const std::string& name,
@@ -793,7 +799,7 @@ void DispatchLobbyMessage(TMyclientsocket*, const std::string& message) {
         case Code::PrintMessage: HandlePrintMessage(read(In::PrintMessage{})); return;
         case Code::Quit: {
             const In::Quit m = read(In::Quit{});
-            LobbyBox(MessageText("Quit", m.Name + "," + QuitAmountText(m.Amount)));
+            LobbyBox(MessageText("Quit", {m.Name, QuitAmountText(m.Amount)}));
             return;
         }
         case Code::GetNewVersion: HandleGetNewVersion(body); return;
@@ -881,7 +887,7 @@ void DispatchLobbyMessage(TMyclientsocket*, const std::string& message) {
         case Code::Fanstatus: MemberFlag = read(In::Fanstatus{}).Member; return;
         case Code::Rating: {
             const In::Rating m = read(In::Rating{});
-            AddToCurrentRoom(MessageText("Rating", GameName(m.Game) + "," + m.Value2 + "," + m.Value1));
+            AddToCurrentRoom(MessageText("Rating", {GameName(m.Game), m.Value2, m.Value1}));
             return;
         }
         case Code::Options: HandleOptions(read(In::Options{})); return;

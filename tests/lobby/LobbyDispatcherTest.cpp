@@ -747,8 +747,9 @@ TEST_F(LobbyDispatcher, LobbyServicesFollowTheServer) {
     EXPECT_EQ(calendar.CurrentDay(), 3);
     AddRoom(3, 2, "Lobby");
     hall.FindGame(4)->Name = "Yatzy";
-    (void)Dispatch(Build(In::Rating{4, "1500", "+12"}));
-    EXPECT_TRUE(CurrentRoomHas(FillPlaceholders("Yatzy,+12,1500", Lang("Message", "Rating"))));
+    // A value with a comma in it fills its own placeholder whole.
+    (void)Dispatch(Build(In::Rating{4, "1,500", "+12"}));
+    EXPECT_TRUE(CurrentRoomHas(FillPlaceholderValues(Lang("Message", "Rating"), {"Yatzy", "+12", "1,500"})));
     form->PingTime = static_cast<std::uint32_t>(GetMilliseconds());
     Advance(25);
     (void)Dispatch(Build(In::Ping{}));
