@@ -24,7 +24,7 @@ HallFixture::HallFixture() {
         pictures.push_back(Solid(name + "of.r32", 12, 8, 0x00707070));
     };
     for (const char* name : {"Create", "Join", "Del", "JoinJa", "Top100", "Help", "Menu12", "Board", "TourJa", "TourNo",
-                             "TourReady", "TourNot", "Tour", "Peek", "PeekWin", "PeekDel", "StartButton13", "OK"})
+                             "TourReady", "TourNot", "Tour", "Peek", "PeekWin", "PeekDel", "StartButton13", "OK", "Barle", "Barrig"})
         button(name);
     for (std::int32_t n : {2, 4, 7, 13}) {
         button("G" + std::to_string(n) + "_POI");

@@ -364,3 +364,63 @@ TEST_F(Hall, TheDispatcherHandsItsTableAndTournamentRowsToTheHall) {
 }
 
 }  // namespace
+
+#include "lobby/BarWindow.h"
+#include "lobby/BaseGame.h"
+#include "lobby/GameHint.h"
+#include "gfx/Form.h"
+#include "gfx/ComponentsTabs.h"
+
+namespace {
+
+TEST_F(Hall, MyRunningGameShowsAHintThatBringsItsWindowBackAndGoesWithTheGame) {
+    LobbyMessages::In::StartGame start;
+    start.Game = 4;
+    start.Players = 2;
+    start.Seats = {{"me", "1"}, {"bob", "2"}};
+    hall->StartOwnGame(start);
+    ASSERT_NE(nullptr, hall->ActiveGame);
+    auto* hint = dynamic_cast<TGameHint*>(hall->GameHint);
+    ASSERT_NE(nullptr, hint);
+    EXPECT_EQ(hall->ActiveGame, hint->Game());
+    // Centred over the lobby (no chat view here), 10 pixels below its top, over the pages.
+    EXPECT_EQ((300 - 80) / 2, hint->Left());
+    EXPECT_EQ(10, hint->Top());
+    EXPECT_EQ(25, hint->ZOrder());
+    EXPECT_TRUE(hint->IsShowing());
+    hall->ActiveGame->Form->Minimize();
+    bool handled = false;
+    hint->OnClick(hint, 1, 1, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(hall->ActiveGame->Form->Minimized());
+    EXPECT_TRUE(hall->ActiveGame->Form->Visible());
+    hall->ActiveGame->Release();
+    EXPECT_EQ(nullptr, hall->GameHint);
+}
+
+TEST_F(Hall, ABarWindowListsItsPicturesAndItsOkButtonClosesIt) {
+    UseLayout("[Barwindow]\r\nBar=4,4,200,4,boxfont\r\nOK=10,40,false\r\n");
+    auto* window = new TBarWindow(1);
+    window->AddIcon("Create", "Create");
+    window->AddIcon("Join", "Join");
+    EXPECT_EQ(2, window->Bar()->TabCount());
+    window->Show();
+    EXPECT_TRUE(window->Form()->Visible());
+    const std::size_t before = windows.windows().size();
+    window->OkButton()->OnClick(window->OkButton());
+    // Gone, its window with it.
+    EXPECT_EQ(before - 1, windows.windows().size());
+}
+
+TEST_F(Hall, ThePlayerInfoMenuShowsOnlyTheChosenTypesButton) {
+    std::vector<std::int32_t> chosen;
+    hall->BuildInfoMenu(lobbyPainter, [&](std::int32_t n) { chosen.push_back(n); });
+    ASSERT_EQ(hall->Count(), hall->InfoMenu->ItemCount());
+    hall->InfoMenu->OnSelect(hall->InfoMenu->GetItem(1), 1, 0);
+    EXPECT_EQ((std::vector<std::int32_t>{4}), chosen);
+    EXPECT_TRUE(hall->FindGame(4)->InfoButton->Visible());
+    EXPECT_FALSE(hall->FindGame(2)->InfoButton->Visible());
+    EXPECT_FALSE(hall->FindGame(7)->InfoButton->Visible());
+}
+
+}  // namespace
