@@ -166,6 +166,7 @@ TEST_F(DemoLobbyTest, LogsOnAnyNameWithAPasswordAndRefusesTheOthersWithTheirCode
             ASSERT_NE(indexOf(Code::LogonError), std::string::npos);
             EXPECT_EQ(indexOf(Code::Done), std::string::npos);
             EXPECT_EQ(first<In::LogonError>().ErrorCode, c.refusal);
+            EXPECT_EQ(indexOf(Code::GetChatrooms), std::string::npos) << "nothing of the lobby after a refusal";
         }
         for (const std::string& line : Record())
             EXPECT_EQ(line.find("pw"), std::string::npos) << "the record never holds a password: " << line;
@@ -204,8 +205,12 @@ TEST_F(DemoLobbyTest, TheLogonBringsRoomsUsersChatAndTheOpenYatzyTable) {
     EXPECT_EQ(table.Game, 4);
     EXPECT_EQ(table.Owner, "Maja");
     EXPECT_FALSE(table.GameOnly);
-    // Done comes before everything it makes the lobby show.
-    EXPECT_LT(indexOf(Code::Done), indexOf(Code::GetChatrooms));
+    // The rooms and their users come before the reply, which greets in the room shown; the
+    // chat lines and the tables after it.
+    EXPECT_LT(indexOf(Code::AddChatroomUser), indexOf(Code::Done));
+    EXPECT_LT(indexOf(Code::Gotochatroom), indexOf(Code::Done));
+    EXPECT_GT(indexOf(Code::ReceiveText), indexOf(Code::Done));
+    EXPECT_GT(indexOf(Code::AddGame), indexOf(Code::Done));
 }
 
 TEST_F(DemoLobbyTest, ChatLinesGoBackIntoTheirRoomUnderTheSessionName) {

@@ -229,20 +229,12 @@ void DemoLobby::Logon(const std::string& body) {
     }
     user_ = name;
     Note("logon " + user_ + " accepted");
-    Send(Build(In::Done{.SessionName = user_,
-                        .WebKey = "demo",
-                        .TitleSuffix = "Demo lobby",
-                        .ServerId = 1,
-                        .Kind = 0,
-                        .Face = 1,
-                        .UserId = 1000,
-                        .WebHost = settings_.webHost}));
     Welcome();
 }
 
 void DemoLobby::Welcome() {
-    Send(Build(In::SetUTC{.ServerUtcOffset = 0}));
-    Send(Build(In::Fanstatus{.Member = 1}));
+    // The rooms and who is in them come before the reply: the reply's greeting goes into
+    // the room then shown, and the lobby opens with its rooms and users.
     for (const DemoRoom& room : kRooms)
         Send(Build(In::GetChatrooms{.Kind = kPublicRoom, .Room = room.id, .Extra = 0, .Caption = room.caption, .Image = "Forum"}));
     Send(Build(In::Adduser{.Face = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = user_}));
@@ -254,6 +246,16 @@ void DemoLobby::Welcome() {
     Send(Build(In::AddChatroomUser{.Room = kLobbyRoom, .Icon = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
                                    .Name = user_}));
     Send(Build(In::Gotochatroom{.Room = kLobbyRoom}));
+    Send(Build(In::Done{.SessionName = user_,
+                        .WebKey = "demo",
+                        .TitleSuffix = "Demo lobby",
+                        .ServerId = 1,
+                        .Kind = 0,
+                        .Face = 1,
+                        .UserId = 1000,
+                        .WebHost = settings_.webHost}));
+    Send(Build(In::SetUTC{.ServerUtcOffset = 0}));
+    Send(Build(In::Fanstatus{.Member = 1}));
     const auto line = [this](const std::string& speaker, const std::string& text) {
         Send(Build(In::ReceiveText{.Room = kLobbyRoom, .NameFont = kNameFont, .TextFont = kTextFont,
                                    .Line = speaker + ": " + text}));

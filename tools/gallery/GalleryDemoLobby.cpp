@@ -108,7 +108,7 @@ void ShotsDemoLobby(Gallery& g) {
     PumpUntil([&] {
         const TChatroom* room = Chat ? Chat->CurrentRoom() : nullptr;
         return lobby->Visible() && Chat->RoomCount() == 3 && room && room->Users && room->Users->RowCount() == 4 &&
-               room->View && room->View->RowCount() >= 2;
+               room->View && room->View->RowCount() >= 3;
     }, [&] {
         const TChatroom* room = Chat ? Chat->CurrentRoom() : nullptr;
         return "lobby " + std::string(lobby->Visible() ? "shown" : "hidden") + ", " +
