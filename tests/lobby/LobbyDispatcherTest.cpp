@@ -961,3 +961,22 @@ TEST_F(LobbyDispatcher, TheLogonExchangeEndsInTheLobby) {
     FreeObject(Logon);
     PumpPending();
 }
+
+// The connection's own events once the logon has begun: its errors in a box over the
+// lobby while the logon window is away, and a reconnect announced in the room shown.
+TEST_F(LobbyDispatcher, ConnectionErrorsShowInABoxAndReconnectsInTheRoom) {
+    AddRoom(3, 2, "Lobby");
+    std::vector<std::string> boxes;
+    Later([&] {
+        for (TMsgform* box : Boxes(form->Painter)) {
+            boxes.push_back(box->Caption()->Text() + ": " + box->Text()->Text());
+            box->ButtonClick(box->Button(mbOk));
+        }
+    });
+    ShowConnectionError(nullptr, "Connection refused");
+    EXPECT_EQ(boxes, (std::vector<std::string>{Box("Error", "Connection refused")}));
+    ShowReconnecting(nullptr);
+    const TChatroom* room = Chat->CurrentRoom();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->RawLines.back(), ChatLine::RawLine(6, 7, "Reconnecting"));
+}
