@@ -845,7 +845,8 @@ private:
 
 void InstallHallLinks() {
     LobbyLinks.BuildHallViews = [](TChatform& form) {
-        if (!GameHall) return;
+        // Packs without the hall's pictures leave the hall out; the lobby stands without it.
+        if (!GameHall || !GfxExists("Createon")) return;
         GameHall->TimeBias = form.TimeBias;
         GameHall->BuildViews(form.Menu1, form.Menu1_2, form.Menu2, UserIcons, form.Menu1_2, form.Painter);
         form.Adopt(new THallViewsOwner(*GameHall));

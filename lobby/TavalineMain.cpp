@@ -159,6 +159,7 @@ void StartClient(int argc, char** argv, const TClientStart& start) {
     LobbyLinks.ShowOptions = [] {
         if (Optionsform) Optionsform->Show();
     };
+    InstallHallLinks();
     CreateLogon(*start.Http);
     new TChatform();
     CreateOptionsform();
