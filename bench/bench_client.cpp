@@ -1,6 +1,9 @@
 // Frames per second through the lobby connection over loopback, beside a plain send/recv loop
 // of the same bytes. Each TClient benchmark reports vs_plain: its rate divided by the rate of
 // the plain loop for the same message size (run first), so 0.5 means half the plain speed.
+// The plain receive loop only counts bytes; the framed one beside it also cuts every frame
+// and hands it to a handler, the least any receiver of this stream must do, and the client's
+// receive reports vs_framed against it as well.
 
 #include "lobby/Client.h"
 #include "lobby/MySocket.h"
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -183,11 +187,11 @@ void report(benchmark::State& state, std::size_t frameBytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch * static_cast<std::int64_t>(frameBytes));
 }
 
-void ratio(benchmark::State& state, const char* direction, double seconds) {
+void ratio(benchmark::State& state, const char* direction, double seconds, const char* counter = "vs_plain") {
     auto it = plainRates().find(key(direction, state));
     if (it == plainRates().end() || seconds <= 0) return;
     const double rate = static_cast<double>(state.iterations()) * kBatch / seconds;
-    state.counters["vs_plain"] = rate / it->second;
+    state.counters[counter] = rate / it->second;
 }
 
 void BM_PlainSend(benchmark::State& state) {
@@ -254,6 +258,43 @@ void BM_PlainReceive(benchmark::State& state) {
     ::close(fd);
 }
 
+void BM_PlainFramedReceive(benchmark::State& state) {
+    std::string batch;
+    for (int i = 0; i < kBatch; ++i) batch += framed(std::string(static_cast<std::size_t>(state.range(0)), 'M'));
+    Peer peer(false, true, batch);
+    const int fd = connectTo(peer.port());
+    std::int64_t delivered = 0;
+    const std::function<void(const std::string&)> handler = [&](const std::string&) { ++delivered; };
+    TMymem buffer;
+    std::string text;
+    std::string error;
+    std::int64_t target = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        peer.sendBatch();
+        target += kBatch;
+        while (delivered < target) {
+            const std::int32_t size = buffer.GetSize();
+            buffer.Reserve(size + 65536);
+            const ssize_t n = ::recv(fd, buffer.GetMemory() + size, 65536, 0);
+            if (n <= 0) break;
+            buffer.SetSize(size + static_cast<std::int32_t>(n));
+            FrameStatus status;
+            while ((status = ReadFrame(buffer, text, error)) != FrameStatus::Incomplete) {
+                if (status == FrameStatus::Malformed) throw std::runtime_error(error);
+                if (status == FrameStatus::Frame) handler(text);
+            }
+            const std::int32_t handled = buffer.GetPosition();
+            buffer.SetPosition(0);
+            buffer.Delete(handled);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    plainRates()[key("framed", state)] = static_cast<double>(state.iterations()) * kBatch / seconds;
+    report(state, batch.size() / kBatch);
+    ::close(fd);
+}
+
 void BM_TClientReceive(benchmark::State& state) {
     std::string batch;
     for (int i = 0; i < kBatch; ++i) batch += framed(std::string(static_cast<std::size_t>(state.range(0)), 'M'));
@@ -269,7 +310,9 @@ void BM_TClientReceive(benchmark::State& state) {
         target += kBatch;
         while (delivered < target) loop.PumpOnce(true);
     }
-    ratio(state, "receive", std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ratio(state, "receive", seconds);
+    ratio(state, "framed", seconds, "vs_framed");
     report(state, batch.size() / kBatch);
     FreeObject(client);
 }
@@ -279,6 +322,7 @@ void BM_TClientReceive(benchmark::State& state) {
 BENCHMARK(BM_PlainSend)->Arg(30)->Arg(2000)->UseRealTime();
 BENCHMARK(BM_TClientSend)->Arg(30)->Arg(2000)->UseRealTime();
 BENCHMARK(BM_PlainReceive)->Arg(30)->Arg(2000)->UseRealTime();
+BENCHMARK(BM_PlainFramedReceive)->Arg(30)->Arg(2000)->UseRealTime();
 BENCHMARK(BM_TClientReceive)->Arg(30)->Arg(2000)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -24,6 +24,8 @@ constexpr std::int64_t kAttemptSpacing = 5000;
 constexpr std::int64_t kResyncAfter = 60 * 60 * 1000;
 constexpr std::int64_t kClockTolerance = 50;
 constexpr std::uint32_t kAcknowledgeEvery = 1000;
+// What one read asks the socket for at least (the largest single read permitting).
+constexpr std::int32_t kReadChunk = 256 * 1024;
 
 std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
@@ -54,7 +56,10 @@ std::string dataErrorText(const std::string& error, const std::string& message) 
 
 // ---- Wire framing --------------------------------------------------------------------------
 
-FrameStatus ReadFrame(TMymem& buffer, std::string& text, std::string& error) {
+namespace {
+
+// Every frame but a short message; apart from the hot path, whose frame stays small so.
+[[gnu::noinline]] FrameStatus readOtherFrame(TMymem& buffer, std::string& text, std::string& error) {
     text.clear();
     const std::int32_t start = buffer.GetPosition();
     const std::int32_t available = buffer.Remaining();
@@ -113,16 +118,16 @@ FrameStatus ReadFrame(TMymem& buffer, std::string& text, std::string& error) {
         return expanded == 0 ? FrameStatus::Skipped : FrameStatus::Frame;
     }
 
-    std::int32_t header = 1;
+    std::int32_t header = 2;
     std::int32_t length;
     if (first >= 128) {
+        header = 1;
         length = first - 127;
     } else if (first == 0) {
         error = "Frame header 0";
         return FrameStatus::Malformed;
     } else {
         if (available < 2) return FrameStatus::Incomplete;
-        header = 2;
         length = (first - 1) * 256 + p[1];
     }
     if (available - header < length) return FrameStatus::Incomplete;
@@ -130,6 +135,33 @@ FrameStatus ReadFrame(TMymem& buffer, std::string& text, std::string& error) {
     if (length == 0) return FrameStatus::Skipped;
     text.assign(reinterpret_cast<const char*>(p + header), static_cast<std::size_t>(length));
     return FrameStatus::Frame;
+}
+
+}  // namespace
+
+FrameStatus ReadFrame(TMymem& buffer, std::string& text, std::string& error) {
+    // The common case: a message behind its one or two header bytes, there whole.
+    const std::int32_t start = buffer.GetPosition();
+    const std::int32_t available = buffer.GetSize() - start;
+    if (available > 1) {
+        const std::uint8_t* p = buffer.GetMemory() + start;
+        const std::uint8_t first = p[0];
+        std::int32_t header = 0;
+        std::int32_t length = 0;
+        if (first >= 128) {
+            header = 1;
+            length = first - 127;
+        } else if (first > 0 && first < 'y') {  // below every control byte
+            header = 2;
+            length = (first - 1) * 256 + p[1];
+        }
+        if (length > 0 && available - header >= length) {
+            text.assign(reinterpret_cast<const char*>(p + header), static_cast<std::size_t>(length));
+            buffer.SetPosition(start + header + length);
+            return FrameStatus::Frame;
+        }
+    }
+    return readOtherFrame(buffer, text, error);
 }
 
 void WriteFrame(TMymem& buffer, const void* data, std::int32_t len) {
@@ -498,19 +530,22 @@ bool TClient::ReadAndProcess() {
         readHeld_ = true;
         return false;
     }
-    const std::int32_t available = std::min(socket_->AvailableBytes(), largestRead_);
+    // Straight into the buffer's free room, without asking the socket first how much it
+    // holds: what does not fit comes with the next read event. The room is kept small
+    // enough for the buffer to stay in cache while messages are cut from it.
     const std::int32_t before = receive_.GetSize();
-    std::int32_t got = 0;
-    if (available > 0) {
-        if (receive_.GetCapacity() - before < available) {
-            // Twice what is needed, so that a buffer that keeps growing is not moved at every read.
-            const std::int64_t room = 2 * (static_cast<std::int64_t>(before) + available);
-            receive_.Reserve(static_cast<std::int32_t>(std::min<std::int64_t>(room, std::numeric_limits<std::int32_t>::max())));
-            if (receive_.GetCapacity() - before < available) receive_.Reserve(before + available);
-        }
-        got = socket_->Receive(receive_.GetMemory() + before, available);
+    const std::int32_t chunk = std::min(largestRead_, kReadChunk);
+    if (receive_.GetCapacity() - before < chunk) {
+        // Twice what is needed, so that a buffer that keeps growing is not moved at every read.
+        const std::int64_t room = 2 * (static_cast<std::int64_t>(before) + chunk);
+        receive_.Reserve(static_cast<std::int32_t>(std::min<std::int64_t>(room, std::numeric_limits<std::int32_t>::max())));
+        if (receive_.GetCapacity() - before < chunk) receive_.Reserve(before + chunk);
+    }
+    const std::int32_t room = std::min(receive_.GetCapacity() - before, largestRead_);
+    const std::int32_t got = socket_->Receive(receive_.GetMemory() + before, room);
+    if (got > 0) {
         receive_.SetSize(before + got);
-        if (scrambling_ && got > 0) {
+        if (scrambling_) {
             XorBuffer(receiveKey_, receive_.GetMemory() + before, got);
             receiveKey_ = RotateKey(receiveKey_, got);
         }
@@ -640,6 +675,7 @@ bool TClient::FramingError(const std::string& error, const std::string& frame) {
 bool TClient::ProcessInput() {
     processing_ = true;
     std::string text;  // one for the whole loop: small messages then cost no allocation each
+    std::string error;
     while (state_ != Closed && receive_.Remaining() > 0) {
         if (state_ == ResumeRequested && resumeAt_ >= 0) break;  // the reply must be cut out first
         // Handlers that wait in nested loops can keep this loop going for a long time; the
@@ -649,7 +685,6 @@ bool TClient::ProcessInput() {
             receive_.SetPosition(0);
             receive_.Delete(handled);
         }
-        std::string error;
         const std::int32_t at = receive_.GetPosition();
         FrameStatus status;
         try {
@@ -665,16 +700,17 @@ bool TClient::ProcessInput() {
             return FramingError(error, frameStart(receive_, at));
         }
         const auto code = static_cast<std::uint8_t>(text[0]);
-        if (text == "{") {
+        const bool single = text.size() == 1;
+        if (single && code == '{') {
             roundTrip_ = static_cast<std::uint32_t>(GetMilliseconds()) - keepAliveSent_;
             std::string answer = "z";
             answer += std::to_string(roundTrip_);
             SendText(answer);
-        } else if (acknowledged_ && text == "|") {
+        } else if (acknowledged_ && single && code == '|') {
             acknowledged_ = false;
             processing_ = false;
             return CloseSocket();
-        } else if (acknowledged_ && text.size() == 1 && code == kAcknowledgement) {
+        } else if (acknowledged_ && single && code == kAcknowledgement) {
             if (send_.GetPosition() < static_cast<std::int32_t>(kAcknowledgeEvery)) return StreamNotResumable();
             const std::int32_t unsent = send_.GetPosition();
             send_.SetPosition(0);
@@ -701,17 +737,28 @@ bool TClient::ProcessInput() {
 }
 
 bool TClient::Deliver(const std::string& text) {
-    bool failed = false;
+    std::exception_ptr failure;
+    {
+        CallGuard guard(*this);
+        try {
+            if (const MessageEvent handler = OnMessage) handler(socket_, text);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (guard.unlock()) return true;
+    }
+    if (!failure) [[likely]]
+        return false;
+    return DeliveryFailed(failure, text);
+}
+
+bool TClient::DeliveryFailed(const std::exception_ptr& thrown, const std::string& text) {
     std::string failure;
-    CallGuard guard(*this);
     try {
-        if (const MessageEvent handler = OnMessage) handler(socket_, text);
+        std::rethrow_exception(thrown);
     } catch (...) {
-        failed = true;
         failure = CurrentExceptionMessage();
     }
-    if (guard.unlock()) return true;
-    if (!failed) return false;
     if (fire(*this, [&] {
             if (const DataErrorEvent handler = OnDataError) handler(socket_, failure, text);
         }))

@@ -3,6 +3,7 @@
 #include "core/MyObject.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -176,6 +177,7 @@ private:
     [[nodiscard]] bool StreamNotResumable();
     [[nodiscard]] bool FramingError(const std::string& error, const std::string& frame);
     [[nodiscard]] bool Deliver(const std::string& text);
+    [[nodiscard]] bool DeliveryFailed(const std::exception_ptr& thrown, const std::string& text);
     [[nodiscard]] bool AcknowledgementsMissing();
     [[nodiscard]] bool ReadAndProcess();
     void StartSession();
