@@ -10,7 +10,8 @@ if [ -x build/bin/demodata ]; then build/bin/demodata build/data; fi
 
 # The demo lobby in the background, on the port and with the handshake constant of the client's
 # options (test mode: [Generel] Test, Server, Ports); it ends with the client.
-options=data/Options/Logon.ini
+options=build/install/Tavaline/Options.ini
+[ -f "$options" ] || options=data/Options/Logon.ini
 port=$(sed -n 's/^Ports=\([0-9]*\).*/\1/p' "$options" | head -n 1)
 build/bin/demolobby --port "${port:-9999}" --options "$options" &
 demo_lobby=$!
