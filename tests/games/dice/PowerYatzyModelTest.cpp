@@ -173,3 +173,17 @@ TEST(PowerYatzyAuto, WholeGamesFillTheSheet) {
         EXPECT_TRUE(sheet.BonusDecided());
     }
 }
+
+TEST(PowerYatzyScore, RowsOutOfRangeAreIgnored) {
+    TSheet sheet;
+    const TSheet before = sheet;
+    for (const std::int32_t row : {0, -1, 25, 255}) {
+        sheet.SetRow(row, 50, 3);
+        EXPECT_TRUE(ScoreRow(sheet, row, TDiceValues{6, 6, 6, 6, 6, 3}, false).Messages.empty());
+        EXPECT_EQ("", sheet.ProductText(row));
+        EXPECT_FALSE(sheet.RowFree(row));
+    }
+    EXPECT_EQ(before, sheet);
+    // A power face out of range multiplies by one.
+    EXPECT_EQ((std::vector<TScoreMessage>{{6, 1, 30}}), ScoreRow(sheet, 6, TDiceValues{6, 6, 6, 6, 6, 9}, true).Messages);
+}

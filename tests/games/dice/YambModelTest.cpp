@@ -237,3 +237,20 @@ TEST(YambAuto, WholeGamesFillEverySheet) {
         EXPECT_GT(sheet.Total(), 0);
     }
 }
+
+TEST(YambSheet, CellsOutOfRangeAreIgnored) {
+    TSheet sheet;
+    const TSheet before = sheet;
+    for (const auto& [column, row] : {std::pair{0, 1}, {5, 1}, {1, 0}, {1, 20}, {-1, -1}, {255, 255}}) {
+        sheet.SetValue(column, row, 99);
+        sheet.Decide(column, row, 99);
+        EXPECT_TRUE(ScoreRow(sheet, column, row, TDiceValues{6, 6, 6, 6, 6, 6}, false).Messages.empty());
+        EXPECT_FALSE(CellAllowed(sheet, column, row, NoCall, 1));
+        EXPECT_FALSE(CellAllowed(sheet, column, row, row, 1));
+        EXPECT_EQ("", sheet.CellText(column, row));
+    }
+    EXPECT_EQ(before, sheet);
+    // A called row outside the sheet calls nothing that could be written.
+    for (const std::int32_t called : {0, 20, 255})
+        for (std::int32_t row = 1; row <= RowCount; ++row) EXPECT_FALSE(CellAllowed(sheet, 4, row, called, 2)) << called;
+}
