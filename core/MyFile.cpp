@@ -43,6 +43,11 @@ std::int32_t TFile::AddData(std::string_view piece) {
     return 0;
 }
 
+void TFile::Drop() {
+    data_.reset();
+    name_.clear();
+}
+
 bool TFile::Save() {
     if (!data_) return false;
     std::string fileName = fileName_;

@@ -26,6 +26,8 @@ public:
     std::int32_t AddData(std::string_view piece);
     // Writes the received bytes and returns to idle; false when the write failed.
     [[nodiscard]] bool Save();
+    // Forgets the file being received without writing anything.
+    void Drop();
 
     bool Busy() const { return data_ != nullptr; }
     const std::string& GetName() const { return name_; }

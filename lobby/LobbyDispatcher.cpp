@@ -554,7 +554,7 @@ void HandleGetNewVersion(std::string_view body) {
     In::GetNewVersion part;
     part.WithFileSize = !UpdateDownload->FileBegun();
     LobbyMessages::ReadInto(body, part);
-    const std::int64_t received = UpdateDownload->WriteChunk(part.Data);
+    const std::int64_t received = UpdateDownload->WriteChunk(part);
     if (received == 0) {
         UpdateDownload->FileDone();
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Exception.h"
 #include "lobby/LobbyMessagesBase.h"
 
 #include <cstddef>
@@ -22,6 +23,13 @@ struct GetNewVersion {
         std::int64_t length = static_cast<std::int64_t>(m.Data.size());
         f.Number(length, "GetNewVersion length");
         if (m.WithFileSize) f.Number(m.FileSize, "GetNewVersion file size");
+        if constexpr (detail::kReads<decltype(f)>) {
+            // A piece shorter than its length would be taken as the whole piece and the
+            // file would end up shifted.
+            if (length < 0 || static_cast<std::uint64_t>(length) > f.Unread().size())
+                throw Exception("Data error in GetNewVersion: length " + std::to_string(length) + " with " +
+                                std::to_string(f.Unread().size()) + " bytes present");
+        }
         f.Raw(m.Data, length);
     }
     bool operator==(const GetNewVersion&) const = default;

@@ -216,5 +216,6 @@ std::vector<DemoPicture> DrawDemoPictures() {
     AddWebPictures(pictures);
     AddDialogPictures(pictures);
     AddHallPictures(pictures);
+    AddUpdatePictures(pictures);
     return pictures;
 }

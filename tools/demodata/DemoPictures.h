@@ -43,3 +43,4 @@ void AddCalendarPictures(std::vector<DemoPicture>& pictures);
 void AddWebPictures(std::vector<DemoPicture>& pictures);
 void AddDialogPictures(std::vector<DemoPicture>& pictures);
 void AddHallPictures(std::vector<DemoPicture>& pictures);
+void AddUpdatePictures(std::vector<DemoPicture>& pictures);
