@@ -43,6 +43,9 @@ public:
 
     // The first form made while there was none; none again once it is gone.
     TForm* MainForm() const { return mainForm_; }
+    // Names the main form, for a program whose first form is a passing one (a splash):
+    // closing that form then does not end the application.
+    void SetMainForm(TForm* form) { mainForm_ = form; }
     const std::vector<TForm*>& Forms() const { return forms_; }
     // Minimises every visible form.
     void Minimize();

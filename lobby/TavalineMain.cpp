@@ -160,7 +160,9 @@ void StartClient(int argc, char** argv, const TClientStart& start) {
         if (Optionsform) Optionsform->Show();
     };
     InstallHallLinks();
-    CreateLogon(*start.Http);
+    // The splash came first, but the logon window is the main form: closing it ends the client.
+    if (Application) Application->SetMainForm(CreateLogon(*start.Http));
+    else CreateLogon(*start.Http);
     new TChatform();
     CreateOptionsform();
     CreateInfoform();

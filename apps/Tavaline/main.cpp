@@ -4,6 +4,7 @@
 #include "core/MyStrings.h"
 #include "core/SaveOnExit.h"
 #include "games/GameRegistry.h"
+#include "games/cards/CardTypes.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Browser.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     TClientStart start;
     start.Http = http.get();
     start.Starter = starter.get();
+    start.BuildCardList = [](std::int32_t number) { BuildCardList(number); };
     // Never returns: the process ends from the loop's end or from a deliberate exit inside it.
     TavalineMain(argc, argv, start);
     return 0;

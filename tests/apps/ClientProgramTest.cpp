@@ -1,0 +1,118 @@
+// The client program itself, started from the assembled program folder on the test run's
+// X server, as a user starts it.
+#include "core/MyIni.h"
+#include "core/MyMem.h"
+#include "core/MyPack.h"
+#include "platform/GtkWindowBackend.h"
+#include "platform/ProcessStarter.h"
+#include "tests/support/PackBuilder.h"
+#include "tests/support/PumpUntil.h"
+#include "tests/support/XServerLock.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture of the pack: its pixels as 0x00RRGGBB, rows top first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x] & 0xFFFFFF; }
+};
+
+Picture pictureOf(const std::string& pack, const std::string& entry) {
+    TMypack p("", pack);
+    const std::int32_t index = p.IndexOf(entry);
+    if (index < 0) throw std::runtime_error(entry + " is not in " + pack);
+    Picture picture;
+    picture.width = p.Getgfxwidth(index);
+    picture.height = p.Getgfxheight(index);
+    TMymem body;
+    p.Load(index, body);
+    const auto* words = reinterpret_cast<const std::uint32_t*>(body.GetMemory());
+    picture.pixels.assign(words, words + std::size_t(picture.width) * picture.height);
+    return picture;
+}
+
+// Where the screen shows the block (left, top, right, bottom) of the picture, as the
+// picture's own top-left corner on the screen; none when it shows nowhere.
+std::optional<platform::Point> find(const platform::PixelImage& screen, const Picture& picture, int left, int top,
+                                    int right, int bottom) {
+    const std::uint32_t first = picture.at(left, top);
+    for (int y = 0; y + (bottom - top) <= screen.height; ++y)
+        for (int x = 0; x + (right - left) <= screen.width; ++x) {
+            if ((screen.at(x, y) & 0xFFFFFF) != first) continue;
+            bool same = true;
+            for (int py = top; same && py < bottom; ++py)
+                for (int px = left; same && px < right; ++px)
+                    same = (screen.at(x + px - left, y + py - top) & 0xFFFFFF) == picture.at(px, py);
+            if (same) return platform::Point{x - left, y - top};
+        }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
+    std::unique_ptr<platform::WindowSystem> system;
+    try {
+        system = platform::makeGtkWindowSystem();
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << e.what();
+    }
+    const fs::path installed = TAV_BINARY_DIR "/install/Tavaline";
+    ASSERT_TRUE(fs::exists(installed / "Tavaline")) << installed << " is assembled by the build";
+    // A copy of the folder, so the start's own writes (options, debug ticks) stay the test's.
+    // The card pack stays out: rendering its cache is the card game's test, not this one's.
+    test::ScratchFolder folder;
+    for (const auto& entry : fs::directory_iterator(installed))
+        if (entry.is_regular_file() && entry.path().filename() != "Data8.pac" &&
+            entry.path().filename() != "Data8Card.pac")
+            fs::copy_file(entry.path(), folder / entry.path().filename().string());
+
+    const Picture logon = pictureOf(folder / "data.pac", "logon.r32");
+    const Picture splash = pictureOf(folder / "data.pac", "splash.r32");
+    const platform::Size size = system->screenSize();
+    const platform::Rect screen{0, 0, size.w, size.h};
+
+    test::XServerLock lock;
+    auto starter = platform::MakeSpawnProcessStarter();
+    const pid_t pid = starter->Start({folder / "Tavaline", {"/debug"}, folder.Path()});
+    ASSERT_GT(pid, 0);
+    bool splashSeen = false;
+    std::optional<platform::Point> logonAt;
+    const bool shown = test::PumpUntil([&] {
+        const platform::PixelImage now = platform::CaptureScreen(screen);
+        // The title band at the top of each picture: nothing is drawn over it.
+        if (!splashSeen) splashSeen = find(now, splash, 20, 20, 120, 40).has_value();
+        logonAt = find(now, logon, 100, 14, 360, 50);
+        return logonAt.has_value();
+    });
+    if (shown) {
+        // The whole title band of the window, read back where it was found.
+        const platform::PixelImage last = platform::CaptureScreen(screen);
+        for (const int x : {100, 230, 359})
+            EXPECT_EQ(last.at(logonAt->x + x, logonAt->y + 30) & 0xFFFFFF, logon.at(x, 30)) << "x " << x;
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(shown) << "the logon window never showed";
+
+    // The splash's bar moved with the start's steps: the debug switch wrote each position at
+    // once. The splash itself may be gone before a capture catches it on a fast machine.
+    EXPECT_GT(TInifile(folder / "debug.ini").ReadInteger("Startup", "Tick", -1), 0);
+    RecordProperty("splash_captured", splashSeen ? "yes" : "no");
+}
