@@ -8,6 +8,7 @@
 #include "gfx/Form.h"
 #include "lobby/BaseGame.h"
 #include "lobby/GamePreview.h"
+#include "lobby/GameSelect.h"
 #include "lobby/Games.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
@@ -121,7 +122,8 @@ void ShotsHall(Gallery& g, const std::string& dataFolder) {
     g.Shot("hall_tables", kPageWidth, kPageHeight, [&](TMygfx* root) {
         BuildHall(g, *hall, root);
         hall->OpenHallPage(true);
-        hall->ShowType(4);
+        // Yatzy chosen in the game bar, as the user's click would.
+        if (TGameBar* bar = hall->GameSelect->Bar1()) bar->SelectButton(bar->IndexOfTag(4));
         hall->AddTable(Table(4, "Carmen", 3, "1610"));
         hall->AddTable(Table(4, "Dmitri", 5, "1390"));
         hall->AddTable(Table(4, "Tester1", 3, "1500"));
