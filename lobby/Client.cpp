@@ -673,6 +673,14 @@ bool TClient::FramingError(const std::string& error, const std::string& frame) {
 }
 
 bool TClient::ProcessInput() {
+    // One lock for the whole run of messages rather than one per message: each handler's
+    // release is seen at once, and the client goes when the run ends.
+    CallGuard guard(*this);
+    const bool released = ProcessFrames();
+    return guard.unlock() || released;
+}
+
+bool TClient::ProcessFrames() {
     processing_ = true;
     std::string text;  // one for the whole loop: small messages then cost no allocation each
     std::string error;
@@ -737,16 +745,14 @@ bool TClient::ProcessInput() {
 }
 
 bool TClient::Deliver(const std::string& text) {
+    // Called with the client locked (ProcessInput).
     std::exception_ptr failure;
-    {
-        CallGuard guard(*this);
-        try {
-            if (const MessageEvent handler = OnMessage) handler(socket_, text);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (guard.unlock()) return true;
+    try {
+        if (const MessageEvent handler = OnMessage) handler(socket_, text);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (ReleaseRequested()) return true;
     if (!failure) [[likely]]
         return false;
     return DeliveryFailed(failure, text);

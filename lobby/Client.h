@@ -172,6 +172,7 @@ private:
     [[nodiscard]] bool CloseSocket();
     [[nodiscard]] bool FailHandshake();
     [[nodiscard]] bool ProcessInput();
+    [[nodiscard]] bool ProcessFrames();
     [[nodiscard]] bool HandshakeReply();
     [[nodiscard]] bool ResumeReply();
     [[nodiscard]] bool StreamNotResumable();
