@@ -8,11 +8,15 @@
 #include "lobby/LobbyMessages.h"
 #include "platform/ProcessStarter.h"
 #include "tests/lobby/ChatformFixture.h"
+#include "tests/updater/UpdateTestSupport.h"
+#include "tools/lobbyserver/LobbyServer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -220,7 +224,9 @@ TEST_F(UpdateTest, PiecesThatDoNotFitAreRefusedAndChangeNothing) {
         EXPECT_EQ(Sent(), std::vector<std::string>{});
         EXPECT_EQ(Written(), std::vector<std::string>{});
         EXPECT_EQ(update->Asked(), c.unreadable);
-        if (!c.unreadable) EXPECT_THROW(DispatchLobbyMessage(nullptr, Piece("abc", 3)), Exception);
+        if (!c.unreadable) {
+            EXPECT_THROW(DispatchLobbyMessage(nullptr, Piece("abc", 3)), Exception);
+        }
         EXPECT_EQ(Written(), std::vector<std::string>{});
     }
     EXPECT_TRUE(starter.started.empty());
@@ -297,4 +303,107 @@ TEST_F(UpdateTest, TheIniFilesAreOnDiskBeforeTheUpdaterStarts) {
     update->Starter = &reading;
     DispatchLobbyMessage(nullptr, Piece("z", 1));
     EXPECT_NE(optionsAtStart.find("Name=Quzle"), std::string::npos) << optionsAtStart;
+}
+
+namespace {
+
+// The lobby's side of the update: asks the client's version, announces one mandatory entry of
+// the packs it holds and sends each file asked for in pieces of at most 1000 bytes from the
+// offset asked for.
+class UpdatingLobby final : public lobbyserver::Conversation {
+public:
+    explicit UpdatingLobby(std::vector<std::pair<std::string, std::string>> packs) : packs_(std::move(packs)) {}
+
+    void SessionStarted(lobbyserver::LobbyServer& server) override {
+        std::int64_t total = 0;
+        std::string names;
+        for (const auto& [name, bytes] : packs_) {
+            total += static_cast<std::int64_t>(bytes.size());
+            names += "," + name;
+        }
+        server.Send(Build(In::CompareVersion{"tavaline"}));
+        server.Send(Build(In::GetVersion{"0,base," + std::to_string(total) + names}));
+        server.Send(Build(In::CompareDone{}));
+    }
+    void Received(lobbyserver::LobbyServer& server, const std::string& message) override {
+        if (message.empty() || message[0] != '\x1a') return;
+        std::string rest = message.substr(1);
+        const std::string name = rest.substr(0, rest.find('\x01'));
+        rest.erase(0, name.size() + 1);
+        const std::size_t offset = std::stoul(rest.substr(0, rest.find('\x01')));
+        for (const auto& [packName, bytes] : packs_) {
+            if (packName != name) continue;
+            const std::string piece = bytes.substr(offset, 1000);
+            std::string m(1, '\x1a');
+            m += std::to_string(piece.size()) + F;
+            if (offset == 0) m += std::to_string(bytes.size()) + F;
+            server.Send(m + piece);
+            const std::lock_guard lock(mutex_);
+            ++requests_[name];
+        }
+    }
+    int Requests(const std::string& name) {
+        const std::lock_guard lock(mutex_);
+        return requests_[name];
+    }
+
+private:
+    const std::vector<std::pair<std::string, std::string>> packs_;
+    std::mutex mutex_;
+    std::map<std::string, int> requests_;
+};
+
+std::string Text(const updtest::Bytes& b) { return {b.begin(), b.end()}; }
+
+}  // namespace
+
+// The whole path: the lobby announces two packs, the client takes them piece by piece and
+// starts the real updater, which applies them and starts the client again.
+TEST_F(UpdateTest, AnnouncedPacksAreDownloadedAppliedByTheUpdaterAndTheClientStartsAgain) {
+    Disconnect();
+    const fs::path install = scratch.Path();
+    const std::string first = Text(updtest::PackBuilder().whole("Tavaline\\data.txt", std::string(1800, 'd')).file());
+    const std::string second =
+        Text(updtest::PackBuilder().whole("Tavaline\\readme.txt", "new readme").whole("notes.txt", "notes").file());
+    UpdatingLobby lobby({{"1-base.upz", first}, {"2-more.upz", second}});
+
+    fs::copy_file(TAV_BINARY_DIR "/bin/start", install / "start");
+    // The stand-in client notes that it was started, and by whom.
+    std::ofstream(install / "Tavaline" / "Tavaline") << "#!/bin/sh\necho started > \"$(dirname \"$0\")/started\"\n";
+    fs::permissions(install / "Tavaline" / "Tavaline", fs::perms::owner_all);
+    update->Starter = nullptr;  // the platform's own
+
+    settings = test::LoadConnectionSettings();
+    lobbyserver::LobbyServer::Options o;
+    o.answerKeepAlive = false;
+    o.answerClock = false;
+    lobbyserver::LobbyServer scripted(settings, o, &lobby);
+    net = new Tnet();
+    net->SetHost("127.0.0.1");
+    net->SetPort(scripted.Port());
+    net->SetHandshakeConstant(settings.handshakeConstant);
+    net->SetVariant(2);
+    net->SetAcknowledged(true);
+    net->OnMessage = DispatchLobbyMessage;
+    LobbyNet = net;
+    net->Open(true, false);
+
+    ASSERT_TRUE(test::PumpUntil([&] { return !exits.empty(); })) << "the client never handed over";
+    EXPECT_EQ(exits, (std::vector<std::string>{"flush", "exit 0"}));
+    EXPECT_EQ(lobby.Requests("1-base.upz"), 2);  // 1000 bytes, then the rest from 1000 on
+    EXPECT_EQ(lobby.Requests("2-more.upz"), 1);
+    EXPECT_EQ(update->Progress()->Position(), update->Progress()->Max);
+    const std::vector<std::string> answers = scripted.Messages();
+    EXPECT_NE(std::find(answers.begin(), answers.end(), Build(Out::CompareVersion{"tavaline", "7.07.01"})),
+              answers.end());
+
+    const std::string started = (install / "Tavaline" / "started").string();
+    ASSERT_TRUE(test::PumpUntil([&] { return fs::exists(started); })) << "the updater never started the client";
+    EXPECT_EQ(FileText(started), "started\n");
+    EXPECT_EQ(FileText((install / "Tavaline" / "data.txt").string()), std::string(1800, 'd'));
+    EXPECT_EQ(FileText((install / "Tavaline" / "readme.txt").string()), "new readme");
+    EXPECT_EQ(FileText((install / "notes.txt").string()), "notes");
+    EXPECT_FALSE(Exists("1-base.upz"));
+    EXPECT_FALSE(Exists("2-more.upz"));
+    Disconnect();
 }
