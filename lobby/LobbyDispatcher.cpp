@@ -500,11 +500,6 @@ void ShowSounds() {
 
 // ---- Games and options
 
-bool IsHallGame(std::int32_t number) {
-    const TGame* type = GameHall ? GameHall->FindGame(number) : nullptr;
-    return type && type->HallGame;
-}
-
 std::string GameName(std::int32_t number) {
     const TGame* type = GameHall ? GameHall->FindGame(number) : nullptr;
     return type ? type->Name : std::string();

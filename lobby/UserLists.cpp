@@ -457,6 +457,16 @@ bool CanContact(std::string_view name) {
 
 bool IsGameIcon(std::int32_t icon) { return icon > GameIconBase && icon < GuestIcon; }
 
+bool IsHallGame(std::int32_t gameNumber) {
+    const TGame* type = GameHall ? GameHall->FindGame(gameNumber) : nullptr;
+    return type && type->HallGame;
+}
+
+bool IsMemberOnlyGame(std::int32_t gameNumber) {
+    const TGame* type = GameHall ? GameHall->FindGame(gameNumber) : nullptr;
+    return type && type->MemberOnly;
+}
+
 std::string Capitalize(std::string_view text) {
     std::string out = platform::LowerCp1252(text);
     if (!out.empty()) out[0] = platform::UpperCp1252(out[0]);

@@ -120,6 +120,11 @@ bool CanContact(std::string_view name);
 // An icon byte of a registered game type: above GameIconBase and below GuestIcon.
 bool IsGameIcon(std::int32_t icon);
 
+// The hall-game and member-only flags of a registered game type; false for a number no type
+// is registered under.
+bool IsHallGame(std::int32_t gameNumber);
+bool IsMemberOnlyGame(std::int32_t gameNumber);
+
 // The first character upper case, the rest lower case (Windows-1252 letters).
 std::string Capitalize(std::string_view text);
 

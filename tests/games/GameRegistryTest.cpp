@@ -4,6 +4,7 @@
 #include "games/PlaceholderGame.h"
 #include "gfx/Components.h"
 #include "lobby/Games.h"
+#include "lobby/UserLists.h"
 #include "tests/lobby/GameFixture.h"
 #include "tests/support/PumpUntil.h"
 
@@ -66,6 +67,28 @@ TEST(RegisterGames, EighteenTypesInNumberOrderEachWithItsClasses) {
     EXPECT_EQ("7,9,11,1,3,5", hall.FindGame(2)->PlayTo);
     EXPECT_EQ("300,400,100,200", hall.FindGame(18)->PlayTo);
     EXPECT_EQ(4, hall.FindGame(4)->MaxPlayers);
+}
+
+// The lobby's questions about a game number read the registered flags, whatever the number.
+TEST(RegisterGames, HallAndMemberOnlyQuestionsReadTheRegisteredFlags) {
+    TGames hall;
+    RegisterGames(hall);
+    TGames* const before = GameHall;
+    GameHall = &hall;
+    std::set<std::int32_t> memberOnly, hallGames;
+    for (std::int32_t n = 0; n <= 20; ++n) {
+        if (IsMemberOnlyGame(n)) memberOnly.insert(n);
+        if (IsHallGame(n)) hallGames.insert(n);
+    }
+    hall.FindGame(4)->HallGame = true;
+    const bool changed = IsHallGame(4);
+    GameHall = nullptr;
+    const bool withoutHall = IsHallGame(13) || IsMemberOnlyGame(10);
+    GameHall = before;
+    EXPECT_EQ((std::set<std::int32_t>{10, 12, 15, 16}), memberOnly);
+    EXPECT_EQ((std::set<std::int32_t>{13, 14, 15, 16, 17}), hallGames);
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(withoutHall);
 }
 
 class PlaceholderGames : public test::GameFixture {
