@@ -93,7 +93,8 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "yatzy_mid_game", "painted_mid_game", "tripleyatzy_mid_game",
         "cards_fanned_hand", "cards_mid_rotation", "cards_medium_small_backs",
         "splash", "question", "language_chooser", "player_info", "options",
-        "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments"};
+        "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments",
+        "update_half"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");

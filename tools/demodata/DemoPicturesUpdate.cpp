@@ -6,8 +6,8 @@
 #include <vector>
 
 void AddUpdatePictures(std::vector<DemoPicture>& pictures) {
-    DemoPicture window = DemoFramedPanel("update.r32", 320, 110, 10, DemoRgb(90, 120, 170), DemoRgb(235, 240, 250),
-                                         DemoRgb(190, 205, 230), false);
+    DemoPicture window = DemoFramedPanel("update.r32", 320, 110, 10, DemoRgb(120, 150, 200), DemoRgb(40, 60, 110),
+                                         DemoRgb(20, 30, 60), false);
     // The trough under the bar (Barwindow: top 64, left 20), one pixel wider on each side.
     for (int y = 63; y < 81; ++y)
         for (int x = 19; x < 301; ++x)

@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
         ShotsWeb(gallery);
         ShotsDemoLobby(gallery);
         ShotsDialogs(gallery);
+        ShotsUpdate(gallery);
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

@@ -164,5 +164,7 @@ void ShotsDemoLobby(Gallery& g);
 void FinishPages(platform::FakeWebEngine& engine);
 // Shots of the small dialogs and the options window.
 void ShotsDialogs(Gallery& g);
+// The update window with its bar half full.
+void ShotsUpdate(Gallery& g);
 
 }  // namespace gallery
