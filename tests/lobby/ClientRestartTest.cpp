@@ -28,7 +28,7 @@ protected:
         std::ofstream(program) << "#!/bin/sh\n"
                                   "tr '\\0' ' ' < /proc/$$/cmdline > \"$0.cmdline\"\n"
                                   "pwd > \"$0.cwd\"\n"
-                                  "if [ -n \"$TAVALINE_HANDOVER_FD\" ]; then eval \"cat <&$TAVALINE_HANDOVER_FD\" > \"$0.text\"; fi\n";
+                                  "if [ -n \"$TAVALINE_HANDOVER_FD\" ]; then cat \"/proc/$$/fd/$TAVALINE_HANDOVER_FD\" > \"$0.text\"; fi\n";
         ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
     }
     void TearDown() override {

@@ -66,7 +66,7 @@ void writeReporter(const std::string& path) {
                            "printf '%s' \"${TAVALINE_HANDOVER_FD-unset}\" > named.txt\n"
                            "if [ -n \"$TAVALINE_HANDOVER_FD\" ]; then\n"
                            "  if [ -p /proc/self/fd/$TAVALINE_HANDOVER_FD ]; then echo pipe > kind.txt; fi\n"
-                           "  eval \"cat <&$TAVALINE_HANDOVER_FD\" > text.txt\n"
+                           "  cat \"/proc/$$/fd/$TAVALINE_HANDOVER_FD\" > text.txt\n"
                            "fi\n";
     ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
 }
