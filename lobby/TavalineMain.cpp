@@ -15,6 +15,7 @@
 #include "lobby/LobbyGlobals.h"
 #include "lobby/Logon.h"
 #include "lobby/Optionsform.h"
+#include "lobby/Update.h"
 #include "lobby/Questionform.h"
 #include "lobby/Serverform.h"
 #include "lobby/Splashform.h"
@@ -165,6 +166,8 @@ void StartClient(int argc, char** argv, const TClientStart& start) {
     else CreateLogon(*start.Http);
     new TChatform();
     CreateOptionsform();
+    // The update download answers the version questions of every lobby connection.
+    CreateUpdateDownload(nullptr);
     CreateInfoform();
     CreateQuestionform();
     CreateLanguageform();
@@ -204,6 +207,7 @@ void ShutDownClient() {
     if (Questionform) FreeObject(Questionform);
     if (Infoform) FreeObject(Infoform);
     if (Optionsform) FreeObject(Optionsform);
+    FreeUpdateDownload();
     if (Chatform) FreeObject(Chatform);
     ReleaseLobbyNet(LobbyNet);
     if (Logon) FreeObject(Logon);
