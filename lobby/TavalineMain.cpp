@@ -12,8 +12,10 @@
 #include "lobby/ClientRestart.h"
 #include "lobby/Infoform.h"
 #include "lobby/Languageform.h"
+#include "lobby/LobbyDispatcher.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/Logon.h"
+#include "lobby/MsgAfterGame.h"
 #include "lobby/Optionsform.h"
 #include "lobby/Update.h"
 #include "lobby/Questionform.h"
@@ -24,6 +26,7 @@
 #include "platform/SystemMessage.h"
 #include "platform/SystemQuestion.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -172,6 +176,7 @@ void StartClient(int argc, char** argv, const TClientStart& start) {
     CreateQuestionform();
     CreateLanguageform();
     CreateServerform(*start.Http);
+    InstallDispatcherDialogs();
     Logon->OnLanguageClick = [] {
         if (Languageform) Languageform->ShowModal();
     };
@@ -198,10 +203,50 @@ void TavalineMain(int argc, char** argv, const TClientStart& start) {
     RunClient();
 }
 
+// The server's questions, player facts, option switches and results open the dialogs the
+// start-up made; each dialog may have gone by the time a message asks for it.
+void InstallDispatcherDialogs() {
+    DispatcherLinks.ShowPlayerInfo = [](const LobbyMessages::In::Info& m) {
+        if (!Infoform) return;
+        Infoform->Name->SetText(m.Name);
+        Infoform->Date->SetText(m.Date);
+        Infoform->Time->SetText(m.Time);
+        Infoform->Logincountvalue->SetText(m.LoginCount);
+        Infoform->Pingvalue->SetText(m.Ping);
+        Infoform->ShowModal();
+    };
+    DispatcherLinks.AskQuestion = [](const std::string& question, const std::vector<std::string>& lines) {
+        if (!Questionform) return std::int32_t(0);
+        Questionform->QuestionText->SetText(question);
+        Questionform->Answers->Clear();
+        for (const std::string& line : lines) Questionform->Answers->AddCell(line);
+        Questionform->ShowModal();
+        // The form may have gone while it waited (the program ending).
+        return Questionform ? std::max<std::int32_t>(0, Questionform->Answers->Selected()) : std::int32_t(0);
+    };
+    DispatcherLinks.ShowAfterGame = [](const std::string& text) { TMsgAfterGame::Create(text); };
+    DispatcherLinks.ShowOptionSwitches = [](bool sound, bool graphics, bool friendStatus, bool ignoreTells) {
+        if (!Optionsform) return;
+        // The boxes show what the server holds; only the user's own clicks are sent back.
+        const auto show = [](TCheck* box, bool on) {
+            if (!box) return;
+            const TNotifyEvent handler = box->OnChange;
+            box->OnChange = nullptr;
+            box->SetChecked(on);
+            box->OnChange = handler;
+        };
+        show(Optionsform->SoundCheck, sound);
+        show(Optionsform->GfxCheck, graphics);
+        show(Optionsform->FriendStatusCheck, friendStatus);
+        show(Optionsform->IgnoreTellCheck, ignoreTells);
+    };
+}
+
 bool DisplayModeChanged() { return State && State->displayChanged; }
 
 void ShutDownClient() {
     if (!State) return;
+    DispatcherLinks = {};
     if (Serverform) FreeObject(Serverform);
     if (Languageform) FreeObject(Languageform);
     if (Questionform) FreeObject(Questionform);

@@ -45,6 +45,10 @@ inline constexpr std::int32_t CardCacheProgress = 9742;
 // language file, ends the program through the fatal exit with a message naming the file.
 void StartClient(int argc, char** argv, const TClientStart& start);
 
+// The dispatcher's links to the dialogs the start-up makes: player information, the
+// server's questions, the result after a game and the options window's switches.
+void InstallDispatcherDialogs();
+
 // Shows the logon window and serves the message loop until the application ends; then the
 // display mode goes back when the start-up changed it, and after 500 ms the process ends
 // (through the before-exit step) with code 0.

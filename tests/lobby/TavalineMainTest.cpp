@@ -10,6 +10,7 @@
 #include "lobby/Chatform.h"
 #include "lobby/Infoform.h"
 #include "lobby/Languageform.h"
+#include "lobby/LobbyDispatcher.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/Logon.h"
 #include "lobby/Optionsform.h"
@@ -353,4 +354,24 @@ TEST_F(ClientStartTest, TheLoopsEndRestoresAChangedDisplayAndEndsThroughTheExitS
     RunClient();
     EXPECT_EQ(exits, (std::vector<int>{0}));
     EXPECT_FALSE(windows.changedMode().has_value());
+}
+
+TEST_F(ClientStartTest, TheServersOptionSwitchesShowInTheOptionsWindowWithoutBeingSentBack) {
+    Start({"username=Anna"});
+    ASSERT_TRUE(DispatcherLinks.ShowOptionSwitches && DispatcherLinks.AskQuestion && DispatcherLinks.ShowPlayerInfo &&
+                DispatcherLinks.ShowAfterGame);
+    std::vector<std::string> changed;
+    for (TCheck* box : {Optionsform->SoundCheck, Optionsform->GfxCheck, Optionsform->FriendStatusCheck,
+                        Optionsform->IgnoreTellCheck})
+        box->OnChange = [&changed](TMyObject*) { changed.push_back("clicked"); };
+    DispatcherLinks.ShowOptionSwitches(true, false, true, true);
+    EXPECT_TRUE(Optionsform->SoundCheck->Checked());
+    EXPECT_FALSE(Optionsform->GfxCheck->Checked());
+    EXPECT_TRUE(Optionsform->FriendStatusCheck->Checked());
+    EXPECT_TRUE(Optionsform->IgnoreTellCheck->Checked());
+    EXPECT_TRUE(changed.empty());
+    Optionsform->GfxCheck->SetChecked(true);  // a change of the user's own still reaches its handler
+    EXPECT_EQ(changed.size(), 1u);
+    ShutDownClient();
+    EXPECT_FALSE(DispatcherLinks.ShowOptionSwitches);
 }
