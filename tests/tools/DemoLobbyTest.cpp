@@ -506,3 +506,41 @@ TEST_F(DemoLobbyTest, AUsersPaintedOrTripleYatzyTablePlaysAWholeGameWithTheCompu
 }
 
 }  // namespace
+
+// Given update packs, the demo lobby announces them as one mandatory update before the logon
+// and sends each file asked for in pieces from the offset asked for.
+TEST_F(DemoLobbyTest, AnnouncedUpdatePacksGoOutPieceByPieceFromTheOffsetAskedFor) {
+    demolobby::Settings demo;
+    demo.updatePacks = {{"1-base.upz", std::string(20000, 'a')}, {"2-more.upz", "bb"}};
+    start(demo);
+    send(Out::Init{});
+    ASSERT_TRUE(waitForCode(Code::CompareDone));
+    ASSERT_LT(indexOf(Code::GetVersion), indexOf(Code::CompareDone));
+    EXPECT_EQ(first<In::GetVersion>().Entry, "0,demo,20002,1-base.upz,2-more.upz");
+
+    const auto ask = [&](const std::string& name, std::int64_t offset) {
+        const std::size_t before = received.size();
+        send(Out::GetNewVersion{.FileName = name, .Offset = offset});
+        EXPECT_TRUE(waitForCode(Code::GetNewVersion, before));
+        const std::size_t at = indexOf(Code::GetNewVersion, before);
+        return at == std::string::npos ? std::string() : received[at].substr(1);
+    };
+    const std::string head = ask("1-base.upz", 0);
+    EXPECT_EQ(head.substr(0, 12), "16000\x01" "20000\x01");
+    EXPECT_EQ(head.size(), 12u + 16000u);
+    EXPECT_EQ(ask("1-base.upz", 16000), "4000\x01" + std::string(4000, 'a'));
+    EXPECT_EQ(ask("1-base.upz", 99999), "0\x01");  // past the end: an empty piece, never beyond
+    EXPECT_EQ(ask("2-more.upz", 0), "2\x01" "2\x01" "bb");
+
+    const std::size_t before = received.size();
+    send(Out::GetNewVersion{.FileName = "../secret", .Offset = 0});
+    EXPECT_TRUE(test::PumpUntil([&] { return recorded("update file asked for that is not announced"); }));
+    EXPECT_EQ(indexOf(Code::GetNewVersion, before), std::string::npos);
+}
+
+TEST_F(DemoLobbyTest, WithoutUpdatePacksNoUpdateIsAnnounced) {
+    start();
+    send(Out::Init{});
+    ASSERT_TRUE(waitForCode(Code::CompareDone));
+    EXPECT_EQ(indexOf(Code::GetVersion), std::string::npos);
+}

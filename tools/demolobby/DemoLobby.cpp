@@ -26,6 +26,8 @@ constexpr std::uint16_t kLobbyRoom = 1;
 // Rooms of this kind are public rooms with a user list.
 constexpr std::uint8_t kPublicRoom = 2;
 constexpr std::uint8_t kNameFont = 2, kTextFont = 1;
+// The largest piece of an update file in one message.
+constexpr std::size_t kUpdatePiece = 16000;
 // Logon refusals.
 constexpr std::uint8_t kWrongPassword = 1, kAlreadyOn = 2, kBadUser = 12;
 // The longest name the logon window lets a person type.
@@ -178,6 +180,8 @@ void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& me
     const std::string body = bodyOf(message);
     if (code == Code::Init) return Init();
     if (code == Code::Connect) return Logon(body);
+    // Updates are asked for before the logon.
+    if (code == Code::GetNewVersion) return SendUpdatePiece(body);
     // Before the logon only the version exchange is answered.
     if (user_.empty()) return;
     switch (code) {
@@ -205,9 +209,35 @@ void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& me
 }
 
 void DemoLobby::Init() {
-    // No updates here: one version question for the client itself, and done.
+    // One version question for the client itself, the update when there is one, and done.
     Send(Build(In::CompareVersion{.Component = "tavaline"}));
+    if (!settings_.updatePacks.empty()) {
+        std::int64_t total = 0;
+        std::string names;
+        for (const auto& [name, bytes] : settings_.updatePacks) {
+            total += static_cast<std::int64_t>(bytes.size());
+            names += "," + name;
+        }
+        Send(Build(In::GetVersion{.Entry = "0,demo," + std::to_string(total) + names}));
+        Note("update of " + std::to_string(settings_.updatePacks.size()) + " packs announced");
+    }
     Send(Build(In::CompareDone{}));
+}
+
+void DemoLobby::SendUpdatePiece(const std::string& body) {
+    const auto ask = Read<Out::GetNewVersion>(body);
+    for (const auto& [name, bytes] : settings_.updatePacks) {
+        if (name != ask.FileName) continue;
+        const std::size_t size = bytes.size();
+        const std::size_t offset =
+            ask.Offset < 0 ? 0 : std::min(size, static_cast<std::size_t>(ask.Offset));
+        Send(Build(In::GetNewVersion{.WithFileSize = offset == 0,
+                                     .FileSize = static_cast<std::int64_t>(size),
+                                     .Data = bytes.substr(offset, kUpdatePiece)}));
+        if (offset == 0) Note("update file " + name + " asked for");
+        return;
+    }
+    Note("update file asked for that is not announced");
 }
 
 void DemoLobby::Logon(const std::string& body) {

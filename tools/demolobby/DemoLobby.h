@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <utility>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ struct Settings {
     std::int32_t paceMs = 600;
     // The dice of the computer seats; 0 takes a seed from the system.
     std::uint32_t seed = 0;
+    // Update packs (file name and bytes) announced to every client as one mandatory update
+    // before its logon; none: no update.
+    std::vector<std::pair<std::string, std::string>> updatePacks;
 };
 
 // The conversation of the demo lobby with the one client of its server: the version
@@ -90,6 +94,7 @@ private:
 
     void Init();
     void Logon(const std::string& body);
+    void SendUpdatePiece(const std::string& body);
     void Welcome();
     void Chat(const std::string& body);
     void EnterRoom(const std::string& body);

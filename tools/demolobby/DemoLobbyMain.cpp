@@ -2,7 +2,7 @@
 // own. It logs on any name with a password, except the one it is told to refuse, shows
 // rooms, users and chat, lists a Yatzy table and plays Yatzy with the user on computer seats.
 //
-//   demolobby [--port N (default 9999, 0: any free port)] [--options FILE] [--refuse NAME] [--pace MS] [--seed N]
+//   demolobby [--port N (default 9999, 0: any free port)] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER]
 //
 // The handshake constant (and any scrambling keys) come from the [Connection] section of the
 // options file, the client's Options.ini; the web host the logon reply names from its
@@ -11,20 +11,24 @@
 #include "tools/demolobby/DemoLobby.h"
 #include "tools/lobbyserver/LobbyServer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: demolobby [--port N] [--options FILE] [--refuse NAME] [--pace MS] [--seed N]\n";
+    "usage: demolobby [--port N] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER]\n";
 constexpr std::uint16_t kDefaultPort = 9999;
 constexpr const char* kDefaultOptions = "Options.ini";
 
@@ -93,6 +97,27 @@ int main(int argc, char** argv) {
                 return 2;
             }
             settings.paceMs = *value;
+        } else if (arg == "--updates" && hasValue) {
+            // Every update pack of the folder, in name order, as one mandatory update.
+            std::error_code error;
+            std::vector<std::filesystem::path> files;
+            for (const auto& entry : std::filesystem::directory_iterator(argv[++i], error))
+                if (entry.is_regular_file() && entry.path().extension() == ".upz") files.push_back(entry.path());
+            if (error || files.empty()) {
+                std::fputs("demolobby: the updates folder holds no update packs (*.upz)\n", stderr);
+                return 2;
+            }
+            std::sort(files.begin(), files.end());
+            for (const auto& file : files) {
+                std::ifstream in(file, std::ios::binary);
+                std::ostringstream bytes;
+                bytes << in.rdbuf();
+                if (!in && !in.eof()) {
+                    std::fprintf(stderr, "demolobby: cannot read %s\n", file.c_str());
+                    return 2;
+                }
+                settings.updatePacks.emplace_back(file.filename().string(), bytes.str());
+            }
         } else if (arg == "--seed" && hasValue) {
             const auto value = number<std::uint32_t>(argv[++i]);
             if (!value) {
