@@ -138,7 +138,7 @@ struct MenuItem {
     TUserAction action;
 };
 
-struct MenuSpec {
+struct MenuShape {
     TGlide* TUserMenus::*slot;
     std::int32_t columns, rows;
     std::uint8_t hAlign, vAlign;
@@ -146,8 +146,8 @@ struct MenuSpec {
 };
 
 using A = TUserAction;
-const std::vector<MenuSpec>& MenuSpecs() {
-    static const std::vector<MenuSpec> specs{
+const std::vector<MenuShape>& MenuShapes() {
+    static const std::vector<MenuShape> shapes{
         {&TUserMenus::Full, 4, 2, TGlide::AlignBefore, TGlide::AlignCentre,
          {{"Info", "Userinfo", A::Info},
           {"Rum21", "Userprofil", A::Profile},
@@ -190,7 +190,7 @@ const std::vector<MenuSpec>& MenuSpecs() {
         {&TUserMenus::Unignore, 1, 1, TGlide::AlignAfter, TGlide::AlignCentre,
          {{"Ignoreoff", "Usernoignore", A::Unignore}}},
     };
-    return specs;
+    return shapes;
 }
 
 // The index of the PeekWin item in the menus that have one.
@@ -317,24 +317,24 @@ void CreateUserStatsFriendsIgnores(TMygfx* page) {
 }
 
 void CreateUserMenus(TMygfx* painter) {
-    for (const MenuSpec& spec : MenuSpecs()) {
-        const std::vector<MenuItem>* items = &spec.items;
-        const std::int32_t columns = spec.columns;
+    for (const MenuShape& shape : MenuShapes()) {
+        const std::vector<MenuItem>* items = &shape.items;
+        const std::int32_t columns = shape.columns;
         auto* menu = new TGlide(
-            painter, "", "", "Glide", spec.columns, spec.rows,
+            painter, "", "", "Glide", shape.columns, shape.rows,
             [items, columns](TRollover*, std::int32_t column, std::int32_t row) {
                 const std::size_t index = static_cast<std::size_t>(row * columns + column);
                 if (index < items->size()) RunUserAction((*items)[index].action);
             },
-            spec.hAlign, spec.vAlign);
-        for (const MenuItem& item : spec.items) (void)menu->AddItem(item.picture, item.key);
-        UserMenus.*spec.slot = menu;
+            shape.hAlign, shape.vAlign);
+        for (const MenuItem& item : shape.items) (void)menu->AddItem(item.picture, item.key);
+        UserMenus.*shape.slot = menu;
     }
 }
 
 void DestroyUserLists() {
-    for (const MenuSpec& spec : MenuSpecs()) {
-        TGlide*& menu = UserMenus.*spec.slot;
+    for (const MenuShape& shape : MenuShapes()) {
+        TGlide*& menu = UserMenus.*shape.slot;
         if (menu) FreeObject(menu);
         menu = nullptr;
     }

@@ -13,6 +13,16 @@
 
 namespace dm = DiceMessages;
 
+namespace DiceLayout {
+
+std::string FieldAt(const std::vector<std::string>& fields, std::size_t i) {
+    return i < fields.size() ? fields[i] : std::string();
+}
+
+TMyfont* FontNamed(const std::string& name) { return name.empty() ? nullptr : EnsureFonts().GetFont(name); }
+
+}  // namespace DiceLayout
+
 namespace {
 
 constexpr std::int32_t kTurnSeconds = 180;

@@ -16,6 +16,7 @@ class TBrowser;
 class TCountdown;
 class TDiceGame;
 class TMyTimer;
+class TMyfont;
 class TMyimagelist;
 class TRollover;
 
@@ -129,6 +130,13 @@ private:
 
     TDiceGame& game_;
 };
+
+// Reading the dice games' layout entries: a field of a split entry ("" past its end) and a
+// font by name (none for an empty name).
+namespace DiceLayout {
+std::string FieldAt(const std::vector<std::string>& fields, std::size_t i);
+TMyfont* FontNamed(const std::string& name);
+}  // namespace DiceLayout
 
 // What the dice games share: the buttons, the chat box, the turn countdown, the dice with
 // rolling and holding, turns, the score preview and the click that scores, round ends,

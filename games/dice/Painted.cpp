@@ -43,11 +43,8 @@ TDiceSetup PaintedSetup() {
     return setup;
 }
 
-std::string FieldAt(const std::vector<std::string>& fields, std::size_t i) {
-    return i < fields.size() ? fields[i] : std::string();
-}
-
-TMyfont* FontNamed(const std::string& name) { return name.empty() ? nullptr : EnsureFonts().GetFont(name); }
+using DiceLayout::FieldAt;
+using DiceLayout::FontNamed;
 
 }  // namespace
 

@@ -63,11 +63,8 @@ TDiceSetup TripleYatzySetup() {
     return setup;
 }
 
-std::string FieldAt(const std::vector<std::string>& fields, std::size_t i) {
-    return i < fields.size() ? fields[i] : std::string();
-}
-
-TMyfont* FontNamed(const std::string& name) { return name.empty() ? nullptr : EnsureFonts().GetFont(name); }
+using DiceLayout::FieldAt;
+using DiceLayout::FontNamed;
 
 std::int32_t CellNumber(std::int32_t column, std::int32_t row) { return (column - 1) * RowCount + row; }
 std::int32_t ColumnOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) / RowCount + 1 : 0; }
