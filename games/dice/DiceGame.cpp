@@ -305,6 +305,10 @@ void TDiceGame::DeliverTestMessages() {
 void TDiceGame::HandleNetMessage(std::string& payload) {
     if (payload.empty()) return;
     const auto code = static_cast<std::uint8_t>(payload[0]);
+    if (!dm::Known(code) && HandleOwnMessage(payload)) {
+        payload.clear();
+        return;
+    }
     if (!dm::Known(code) || Refuses(code)) {
         ShowWrongControl(code, payload.substr(1), setup_.Spelling);
         return;
@@ -360,6 +364,7 @@ void TDiceGame::HandleNetMessage(std::string& payload) {
             PlaySound(setup_.RollSound);
             RollCount = std::min(RollCount + 1, setup_.RollsPerTurn);
             RollIndicator->ShowFrame(RollCount + 1);
+            AfterRoll(false, false);
             break;
         case dm::Score:
             if (CurrentSeat < 1 || CurrentSeat > Players) break;
@@ -440,6 +445,7 @@ void TDiceGame::RollDice(bool automatic) {
     if (last)
         for (const auto& die : Dice) die->SetClickable(false);
     AutoPlayTimer->SetEnabled(automatic);
+    AfterRoll(true, automatic);
 }
 
 void TDiceGame::SheetMouseMove(TShiftState, std::int32_t x, std::int32_t y) {
@@ -447,6 +453,7 @@ void TDiceGame::SheetMouseMove(TShiftState, std::int32_t x, std::int32_t y) {
     bool filled = false;
     const std::int32_t row = SheetRowAt(x, y, filled);
     UpdateSheet(PlayerNo);
+    SheetHovered(row, filled);
     if (row == 0 || filled) return;
     const std::int32_t score = ScoreOf(row);
     ShowPreview(row, score == 0 ? "X" : std::to_string(score));
@@ -459,6 +466,10 @@ void TDiceGame::SheetMouseDown(TShiftState shift, std::int32_t x, std::int32_t y
     bool filled = false;
     const std::int32_t row = SheetRowAt(x, y, filled);
     if (row == 0 || filled) return;
+    if (SheetClick(row)) {
+        handled = true;
+        return;
+    }
     ScoreClick(row, handled);
 }
 
@@ -477,6 +488,10 @@ void TDiceGame::ScoreClick(std::int32_t row, bool& handled) {
         // written meanwhile, and a turn scores once.
         if (!MyTurn || RollCount < 1 || !RowFree(PlayerNo, row)) return;
     }
+    ScoreMine(row);
+}
+
+void TDiceGame::ScoreMine(std::int32_t row) {
     ScoreRow(PlayerNo, row, false);
     MyTurn = false;
     if (Countdown) Countdown->StopAndHide();

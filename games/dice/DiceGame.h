@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TBrowser;
@@ -157,7 +158,10 @@ public:
     // ---- The family's operations ----
     // A person's roll (the Roll button) or the automatic player's.
     void RollDice(bool automatic);
-    void RollClick() { RollDice(false); }
+    // The Roll button: the game's check first, then a person's roll.
+    void RollClick() {
+        if (RollAllowed()) RollDice(false);
+    }
     void SheetMouseMove(TShiftState shift, std::int32_t x, std::int32_t y);
     void SheetMouseDown(TShiftState shift, std::int32_t x, std::int32_t y, bool& handled);
     void GiveUpClick();
@@ -236,6 +240,36 @@ protected:
     virtual DiceMessages::TLimits Limits() const = 0;
     // A table for the offline game; none: the game has no offline play.
     virtual std::unique_ptr<TDiceTable> MakeTestTable() { return nullptr; }
+
+    // ---- Hooks of the games with moves of their own (each default leaves the family's way) ----
+    // A message whose code the family does not know (the code is Payload[0]): true when the
+    // game took it, else the wrong-control box shows.
+    virtual bool HandleOwnMessage(std::string_view payload) {
+        (void)payload;
+        return false;
+    }
+    // Asked before the Roll button rolls; false: no roll (the game told the user why).
+    virtual bool RollAllowed() { return true; }
+    // After a roll: Mine when this window rolled (a person's or the automatic player's
+    // roll, the values set), else when the table told of another client's roll (184).
+    virtual void AfterRoll(bool mine, bool automatic) {
+        (void)mine;
+        (void)automatic;
+    }
+    // The mouse over my sheet while a preview may show: the row under it (0: none) and
+    // whether it is written.
+    virtual void SheetHovered(std::int32_t row, bool filled) {
+        (void)row;
+        (void)filled;
+    }
+    // A press on a free row of my sheet before the family scores it: true when the game
+    // took the press itself.
+    virtual bool SheetClick(std::int32_t row) {
+        (void)row;
+        return false;
+    }
+    // A row of mine written as a person's click writes it, and my turn over.
+    void ScoreMine(std::int32_t row);
 
     std::string PlayerName(std::int32_t seat) const;
 

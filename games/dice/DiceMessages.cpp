@@ -45,6 +45,7 @@ std::string BuildScore(std::int32_t column, std::int32_t row, std::int32_t value
     return Bytes(Score, column, row) + std::to_string(value) + kEnd;
 }
 std::string BuildChat(const std::string& text) { return Coded(Chat) + text + kEnd; }
+std::string BuildCall(std::int32_t row) { return Bytes(Call, row); }
 
 std::string BuildStarted() { return Bytes(Ready, 1); }
 std::string BuildTurn(std::int32_t seat) { return Bytes(Turn, seat); }
@@ -69,6 +70,11 @@ bool Known(std::uint8_t code) {
         default:
             return false;
     }
+}
+
+std::optional<std::int32_t> ReadCall(std::string_view payload) {
+    if (payload.size() < 2 || static_cast<std::uint8_t>(payload[0]) != Call) return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint8_t>(payload[1]));
 }
 
 std::optional<std::int32_t> DecimalField(std::string_view field) {

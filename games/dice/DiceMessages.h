@@ -31,6 +31,8 @@ enum Code : std::uint8_t {
     DroppedOut = 187,  // in: the seat that dropped out, 0-based
     GaveUp = 188,      // in: the name of the player who gave up; out: I give up
     PlayAuto = 224,    // in: play the current turn automatically
+    // The games' own codes, outside what Known and Read take.
+    Call = 225,        // Yamb: the row called for this turn
 };
 
 // ---- Building ---------------------------------------------------------------------------
@@ -46,6 +48,8 @@ std::string BuildScore(std::int32_t row, std::int32_t value);
 std::string BuildValues(std::span<const std::int32_t> values);
 std::string BuildScore(std::int32_t column, std::int32_t row, std::int32_t value);
 std::string BuildChat(const std::string& text);
+// Yamb: the player on turn calls a row.
+std::string BuildCall(std::int32_t row);
 
 std::string BuildStarted();
 std::string BuildTurn(std::int32_t seat);
@@ -98,6 +102,10 @@ struct TLimits {
 std::optional<TMessage> Read(std::string_view payload, const TLimits& limits);
 // Whether the code is one of the dice games' own.
 bool Known(std::uint8_t code);
+
+// Yamb's call: the row byte; none for another code or a message cut short. The row is the
+// game's to check.
+std::optional<std::int32_t> ReadCall(std::string_view payload);
 
 // A decimal field ended by byte 1 (or the end), within 32 bits; none otherwise.
 std::optional<std::int32_t> DecimalField(std::string_view field);

@@ -105,6 +105,7 @@ TDiceTable::TOutList TDiceSeatTable::Receive(std::int32_t seat, std::string_view
             break;
         }
         default:
+            if (!dm::Known(m->Code)) ReceiveOwn(seat, payload, out);
             break;
     }
     return out;
@@ -129,6 +130,7 @@ void TDiceSeatTable::BeginTurn(TOutList& out, std::int32_t seat) {
     current_ = seat;
     rolls_ = 0;
     held_.fill(false);
+    TurnBegins(seat);
     out.push_back({0, dm::BuildTurn(seat)});
     if (!At(seat).Computer) return;
     if (AsksForAutomaticTurns() && Valid(AutoPlayer) && At(AutoPlayer).Present && !At(AutoPlayer).Computer) {

@@ -92,6 +92,20 @@ protected:
     virtual bool AnnouncesDropOuts() const { return true; }
     // Whether a client may be asked to play a computer seat's turn (224).
     virtual bool AsksForAutomaticTurns() const { return true; }
+    // A seat's turn begins (before its 181 goes out): what a game keeps for one turn starts
+    // afresh.
+    virtual void TurnBegins(std::int32_t seat) { (void)seat; }
+    // A message of a code the family does not know, from a seat at the table (Relay and
+    // MovesNow help); anything the game does not take is dropped.
+    virtual void ReceiveOwn(std::int32_t seat, std::string_view payload, TOutList& out) {
+        (void)seat;
+        (void)payload;
+        (void)out;
+    }
+    // The seat may move now: it is on turn, or it plays the computer seat's turn.
+    bool MovesNow(std::int32_t seat) const;
+    // To every person at the table but the sender.
+    void Relay(TOutList& out, std::int32_t from, const std::string& payload) const;
 
     static void Broadcast(TOutList& out, const std::string& payload) { out.push_back({0, payload}); }
     // A roll of the table's own: 184, then every free die a new face, sent as the game
@@ -113,8 +127,6 @@ private:
     bool Valid(std::int32_t seat) const { return seat >= 1 && seat <= players_; }
     TSeat& At(std::int32_t seat) { return seats_[static_cast<std::size_t>(seat - 1)]; }
     const TSeat& At(std::int32_t seat) const { return seats_[static_cast<std::size_t>(seat - 1)]; }
-    bool MovesNow(std::int32_t seat) const;
-    void Relay(TOutList& out, std::int32_t from, const std::string& payload) const;
     void BeginTurn(TOutList& out, std::int32_t seat);
     std::int32_t NextSeat() const;
     void EndTurn(TOutList& out);
