@@ -25,6 +25,8 @@ std::vector<DemoGamePack> MakeDemoGamePacks();
 // DemoGame<N>.cpp, named in the table of DemoGames.cpp.
 using DemoGameContent = void (*)(DemoGamePack& pack);
 
+// Backgammon's board, checkers, dice, cube, buttons, double box and options panel.
+void DemoGame2(DemoGamePack& pack);
 // Yatzy's table, dice, roll indicator, turn bars and buttons.
 void DemoGame4(DemoGamePack& pack);
 // Painted's table, coloured dice, roll indicator, turn bars and buttons.
