@@ -175,6 +175,8 @@ bool IsComputedRow(std::int32_t row) {
     return row == UpperSumRow || row == BonusRow || row == DifferenceRow || row == LowerSumRow || row == TotalRow;
 }
 
+bool IsCallableRow(std::int32_t row) { return ValidRow(row) && !IsComputedRow(row); }
+
 std::int32_t ScoreOf(std::int32_t row, std::span<const std::int32_t> dice) {
     if (!ValidRow(row) || IsComputedRow(row)) return 0;
     return ScoreWith(row, TFaceCounts(dice));

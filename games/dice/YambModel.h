@@ -38,6 +38,8 @@ using TDiceValues = std::array<std::int32_t, DiceCount>;
 
 // Rows the sheet works out itself (7, 8, 11, 18, 19).
 bool IsComputedRow(std::int32_t row);
+// A row a player writes, so one a call may name.
+bool IsCallableRow(std::int32_t row);
 // The row's score for the dice, the same in every column; 0 for the computed rows and
 // anything out of range.
 std::int32_t ScoreOf(std::int32_t row, std::span<const std::int32_t> dice);

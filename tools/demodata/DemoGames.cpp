@@ -25,7 +25,7 @@ constexpr std::array<GameLook, 18> kGames{{
     {"Racing", 60, 60, 60, nullptr},
     {"Spades", 20, 80, 40, &DemoGame8Cards},
     {"TripleYatzy", 30, 100, 70, &DemoGame9},
-    {"Yamb", 70, 40, 100, nullptr},
+    {"Yamb", 70, 40, 100, &DemoGame10},
     {"PowerYatzy", 100, 40, 40, nullptr},
     {"SuperLudo", 110, 100, 30, nullptr},
     {"RovantBingo", 120, 40, 110, nullptr},

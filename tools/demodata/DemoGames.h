@@ -33,6 +33,8 @@ void DemoGame4(DemoGamePack& pack);
 void DemoGame5(DemoGamePack& pack);
 // TripleYatzy's table, dice, roll indicator, seat marker and buttons.
 void DemoGame9(DemoGamePack& pack);
+// Yamb's table, dice, roll indicator, seat marker, call marks and buttons.
+void DemoGame10(DemoGamePack& pack);
 
 // ---- What the newer dice games' packs draw alike (DemoGame5.cpp) ----
 

@@ -139,8 +139,12 @@ TEST(YambTables, HoldTheirCountsAndOnlySheetCells) {
             EXPECT_TRUE(e.Cell.Column >= 1 && e.Cell.Column <= Columns) << e.Cell.Column;
             EXPECT_FALSE(IsComputedRow(e.Cell.Row)) << e.Cell.Row;
             EXPECT_TRUE(e.Cell.Row >= 1 && e.Cell.Row <= RowCount) << e.Cell.Row;
-            if (list == TList::B) EXPECT_EQ(CallColumn, e.Cell.Column);
-            if (list == TList::C || list == TList::D) EXPECT_NE(CallColumn, e.Cell.Column);
+            if (list == TList::B) {
+                EXPECT_EQ(CallColumn, e.Cell.Column);
+            }
+            if (list == TList::C || list == TList::D) {
+                EXPECT_NE(CallColumn, e.Cell.Column);
+            }
         }
     // The conditions read as written: "1..12" on the minimum, "> 26" on the maximum.
     const TListEntry& between = List(TList::A)[std::size_t{12 + 4 + 4 + 4 + 4 + 4 + 4 + 7 + 3}];
@@ -225,7 +229,9 @@ TEST(YambAuto, WholeGamesFillEverySheet) {
             const TTurn turn = PlayAutomaticTurn(sheet, dice, random);
             ASSERT_NE(0, turn.Cell.Row) << "seed " << seed << " turn " << turns;
             ASSERT_FALSE(turn.Result.Messages.empty());
-            if (turn.Call) EXPECT_EQ((TCell{4, turn.Call}), turn.Cell);
+            if (turn.Call) {
+                EXPECT_EQ((TCell{4, turn.Call}), turn.Cell);
+            }
             ++turns;
         }
         EXPECT_EQ(4 * 14, turns) << "one cell a turn";

@@ -1,0 +1,444 @@
+#include "games/dice/Yamb.h"
+
+#include "core/MyStrings.h"
+#include "core/MyTimer.h"
+#include "games/dice/YambTable.h"
+#include "gfx/Components.h"
+#include "gfx/MessageUnit.h"
+#include "gfx/MyGfx.h"
+
+#include <algorithm>
+
+namespace dm = DiceMessages;
+using namespace YambModel;
+
+namespace {
+
+constexpr const char* kSection = "Yamb";
+constexpr std::int32_t kMarkerStepMs = 5;
+
+TDiceSetup YambSetup() {
+    TDiceSetup setup;
+    setup.Section = kSection;
+    setup.Dice = DiceCount;
+    setup.RollsPerTurn = RollsPerTurn;
+    setup.FrameInterval = 40;
+    setup.MinimizeKey = "Minimize";
+    setup.CloseKey = "Close";
+    setup.RollKey = "Roll";
+    setup.GiveUpKey = "GiveUp";
+    setup.DieSequence = "Dice";
+    setup.HighlightPrefix = "Dice0";
+    setup.HighlightSuffix = "";
+    setup.TextSection = kSection;
+    setup.NoPoint = "NoPoint";
+    setup.GiveUp = "GiveUpMsg";
+    setup.WinRound = "WinRound";
+    setup.LoseRound = "LoseRound";
+    setup.GaveUp = "GaveUp";
+    setup.Warning = "Warning";
+    setup.CloseQuestion = "CloseGame";
+    setup.TurnSound = "YourTurn.wav";
+    setup.ClickSound = "RollDown.wav";
+    setup.HoverSound = "RollOver.wav";
+    setup.Banners = 1;
+    setup.SingleBannerKey = "Banner";
+    setup.Spelling = TWrongControlSpelling::SubControl;
+    setup.StartDelayRange = 300;
+    setup.DiceOpaqueClicks = true;
+    setup.DiceTransparent = true;
+    setup.ValuesInOneMessage = true;
+    setup.DropOuts = false;
+    setup.SymbolAfterStart = true;
+    setup.GiveUpCancelsPendingScore = false;
+    setup.RoundEndFreezesDice = false;
+    // The sheet and the dice tray.
+    setup.SheetAreas = {{16, 136, 484, 544}, {521, 56, 724, 249}};
+    setup.Chat.GameNumber = TYamb::Number;
+    setup.Chat.Section = kSection;
+    setup.Chat.EditKey = "ChatEdit";
+    setup.Chat.WelcomeSection = kSection;
+    setup.Chat.WelcomeKey = "10_Start";
+    setup.Chat.DumpFile = "Yamb.txt";
+    setup.Chat.LobbyPickerSize = true;
+    return setup;
+}
+
+using DiceLayout::FieldAt;
+using DiceLayout::FontNamed;
+
+std::int32_t CellNumber(std::int32_t column, std::int32_t row) { return (column - 1) * RowCount + row; }
+std::int32_t ColumnOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) / RowCount + 1 : 0; }
+std::int32_t RowOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) % RowCount + 1 : 0; }
+std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
+
+}  // namespace
+
+TYambPlayer::~TYambPlayer() {
+    for (auto& column : Cells)
+        for (TText* cell : column) FreeObject(cell);
+    for (auto& column : Locks)
+        for (TMyImage* lock : column) FreeObject(lock);
+    FreeObject(NameLabel);
+    FreeObject(WonLabel);
+    FreeObject(TotalLabel);
+}
+
+TYamb::TYamb(const TGameParams& params) : TDiceGame(params, YambSetup()) {}
+
+TYamb::~TYamb() {
+    FreeObject(CallTimer);
+    FreeObject(MarkerTimer);
+    FreeObject(SeatMarker);
+    FreeObject(CallHeader);
+    FreeObject(CalledMarker);
+    for (TText* label : RowNames) FreeObject(label);
+}
+
+TYambPlayer* TYamb::Seat(std::int32_t seat) const { return dynamic_cast<TYambPlayer*>(GetPlayer(seat)); }
+
+void TYamb::BuildGameScreen() {
+    BuildDiceScreen();
+    MarkerTimer = new TMyTimer;
+    MarkerTimer->SetInterval(kMarkerStepMs);
+    MarkerTimer->OnTimer = [this](TMyTimer*) { MarkerStep(); };
+    CallTimer = new TMyTimer;
+    CallTimer->SetInterval(CallTimeoutMs);
+    CallTimer->OnTimer = [this](TMyTimer*) { CallTimeout(); };
+    // Every draw of this game, its dice and their start delays, comes from the table's seed.
+    Random.SetState(static_cast<std::uint32_t>(Seed));
+}
+
+void TYamb::LeaveGame() {
+    if (ReleaseRequested()) return;
+    if (MarkerTimer) MarkerTimer->SetEnabled(false);
+    if (CallTimer) CallTimer->SetEnabled(false);
+    TDiceGame::LeaveGame();
+}
+
+void TYamb::LayoutSheet() {
+    TGeometry& g = geometry_;
+    TLayoutEntry entry(kSection, "Scoreboard");
+    g.Left = entry.NextInt(0);
+    g.Top = entry.NextInt(0);
+    g.SeatX[1] = entry.NextInt(10);
+    g.SeatX[2] = entry.NextInt(10);
+    g.RowHeight = entry.NextInt(10);
+    g.ColumnWidth = entry.NextInt(10);
+    TMyfont* computedFont = FontNamed(entry.NextText());
+    TMyfont* rowFont = FontNamed(entry.NextText());
+    g.TextOffset = rowFont ? (g.RowHeight - rowFont->Height()) / 2 : 0;
+    TLayoutEntry header(kSection, "CallHeader");
+    g.HeaderX[1] = header.NextInt(0);
+    g.HeaderX[2] = header.NextInt(0);
+    g.HeaderY = header.NextInt(0);
+
+    const std::vector<std::string> names = SplitText(GetLangText(kSection, "Types"), ",");
+    for (std::int32_t row = 1; row <= RowCount; ++row) {
+        const std::int32_t y = g.Top + (row - 1) * g.RowHeight;
+        TMyfont* font = IsComputedRow(row) ? computedFont : rowFont;
+        auto* name = new TText(Screen, g.Left + 6, y, g.SeatX[1], y + g.RowHeight, FieldAt(names, At(row - 1)), font,
+                               TText::KindPlain);
+        name->Show();
+        RowNames[At(row)] = name;
+        for (std::int32_t seat = 1; seat <= SeatCount; ++seat) {
+            TYambPlayer* player = Seat(seat);
+            if (!player) continue;
+            for (std::int32_t k = 1; k <= Columns; ++k) {
+                const std::int32_t x = g.SeatX[At(seat)] + (k - 1) * g.ColumnWidth;
+                auto* lock = TMyImage::CreateForGame(Screen, "Locked", GameNumber);
+                lock->SetPosition(x + 2, y - 1);
+                // Behind the cell's number.
+                lock->SetZOrder(-1);
+                lock->Transparent = true;
+                lock->Hide();
+                player->Locks[At(k)][At(row)] = lock;
+                auto* cell = new TText(Screen, x, y, x + g.ColumnWidth, y + g.RowHeight, "", font,
+                                       TText::KindMarqueeCentred);
+                if (seat <= Players) cell->Show();
+                player->Cells[At(k)][At(row)] = cell;
+            }
+        }
+    }
+
+    for (std::int32_t seat = 1; seat <= SeatCount; ++seat) {
+        TYambPlayer* player = Seat(seat);
+        if (!player) continue;
+        const std::string n = std::to_string(seat);
+        player->NameLabel = TText::Create2(Screen, kSection, "Name" + n);
+        player->WonLabel = TText::Create2(Screen, kSection, "Won" + n);
+        player->TotalLabel = TText::Create2(Screen, kSection, "Total" + n);
+        if (seat <= Players) {
+            player->NameLabel->SetText(player->Name);
+            ShowWon(seat);
+        } else {
+            player->NameLabel->Hide();
+            player->WonLabel->Hide();
+            player->TotalLabel->Hide();
+        }
+    }
+    SeatMarker = TMyImage::CreateForGame(Screen, "Selected", GameNumber);
+    SeatMarker->SetPosition(MarkerX(1), g.Top);
+    // Under the cells it marks; a ring the cells show through.
+    SeatMarker->SetZOrder(-2);
+    SeatMarker->Transparent = true;
+    SeatMarker->Show();
+    MarkerTarget = MarkerX(1);
+
+    CallHeader = TMyImage::CreateForGame(Screen, "CallHeader", GameNumber);
+    CallHeader->SetPosition(g.HeaderX[1], g.HeaderY);
+    CallHeader->Transparent = true;
+    CallHeader->Hide();
+    CalledMarker = TMyImage::CreateForGame(Screen, "Called", GameNumber);
+    CalledMarker->SetZOrder(-1);
+    CalledMarker->Transparent = true;
+    CalledMarker->Hide();
+}
+
+std::int32_t TYamb::MarkerX(std::int32_t seat) const {
+    return geometry_.SeatX[At(std::clamp(seat, 1, SeatCount))] - 1;
+}
+
+std::pair<std::int32_t, std::int32_t> TYamb::CellCentre(std::int32_t seat, std::int32_t column,
+                                                        std::int32_t row) const {
+    const TGeometry& g = geometry_;
+    const std::int32_t x = g.SeatX[At(std::clamp(seat, 1, SeatCount))] + (column - 1) * g.ColumnWidth + g.ColumnWidth / 2;
+    return {x, g.Top + (std::clamp(row, 1, RowCount) - 1) * g.RowHeight + g.RowHeight / 2};
+}
+
+void TYamb::ShowWon(std::int32_t seat) {
+    TYambPlayer* player = Seat(seat);
+    if (!player || !player->WonLabel) return;
+    player->WonLabel->SetText(GetLangText(kSection, "RoundsWon") + ": " + std::to_string(player->RoundsWon));
+}
+
+bool TYamb::MyCellAllowed(std::int32_t column, std::int32_t row) const {
+    const TYambPlayer* me = Seat(PlayerNo);
+    return me && CellAllowed(me->Sheet, column, row, CalledRow, RollCount);
+}
+
+std::int32_t TYamb::ScoreOf(std::int32_t cell) const { return YambModel::ScoreOf(RowOf(cell), DiceValues()); }
+
+bool TYamb::RowFree(std::int32_t seat, std::int32_t cell) const {
+    const TYambPlayer* player = Seat(seat);
+    return player && CellAllowed(player->Sheet, ColumnOf(cell), RowOf(cell), CalledRow, RollCount);
+}
+
+std::int32_t TYamb::SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const {
+    filled = false;
+    const TGeometry& g = geometry_;
+    if (PlayerNo < 1 || PlayerNo > SeatCount || !Seat(PlayerNo)) return 0;
+    const std::int32_t left = g.SeatX[At(PlayerNo)];
+    if (x < left || x >= left + Columns * g.ColumnWidth || y < g.Top || y >= g.Top + RowCount * g.RowHeight) return 0;
+    const std::int32_t column = (x - left) / g.ColumnWidth + 1;
+    const std::int32_t row = (y - g.Top) / g.RowHeight + 1;
+    filled = !MyCellAllowed(column, row);
+    return CellNumber(column, row);
+}
+
+void TYamb::UpdateSheet(std::int32_t seat) {
+    TYambPlayer* player = Seat(seat);
+    if (!player) return;
+    player->Sheet.Update();
+    for (std::int32_t k = 1; k <= Columns; ++k)
+        for (std::int32_t row = 1; row <= RowCount; ++row)
+            if (TText* cell = player->Cells[At(k)][At(row)]) {
+                const std::string text = player->Sheet.CellText(k, row);
+                if (cell->Text() != text) cell->SetText(text);
+            }
+    if (player->TotalLabel) {
+        const std::string total = std::to_string(player->Sheet.Total());
+        if (player->TotalLabel->Text() != total) player->TotalLabel->SetText(total);
+    }
+    if (CalledRow < 1 && CalledMarker) CalledMarker->Hide();
+}
+
+void TYamb::ShowPreview(std::int32_t cell, const std::string& text) {
+    TYambPlayer* me = Seat(PlayerNo);
+    const std::int32_t k = ColumnOf(cell), row = RowOf(cell);
+    if (!me || k < 1 || k > Columns || row < 1 || row > RowCount) return;
+    if (TText* label = me->Cells[At(k)][At(row)]) label->SetText(text);
+}
+
+void TYamb::UpdateLocks(bool off) {
+    TYambPlayer* me = Seat(PlayerNo);
+    if (!me) return;
+    for (std::int32_t k = 1; k <= Columns; ++k)
+        for (std::int32_t row = 1; row <= RowCount; ++row)
+            if (TMyImage* lock = me->Locks[At(k)][At(row)]) {
+                const bool on = !off && MyCellAllowed(k, row);
+                if (on != lock->Visible()) on ? lock->Show() : lock->Hide();
+            }
+}
+
+void TYamb::PlaceCalledMarker(std::int32_t seat, std::int32_t row) {
+    if (!CalledMarker || seat < 1 || seat > SeatCount) return;
+    const TGeometry& g = geometry_;
+    CalledMarker->SetPosition(g.SeatX[At(seat)] + 3 * g.ColumnWidth, (row - 1) * g.RowHeight + g.Top);
+    CalledMarker->Show();
+}
+
+void TYamb::MakeCall(std::int32_t row) {
+    if (!IsCallableRow(row)) return;
+    CalledRow = row;
+    PlaceCalledMarker(CurrentSeat, row);
+    if (CallHeader) CallHeader->Hide();
+    if (MyTurn) UpdateLocks();
+    Send(dm::BuildCall(row));
+}
+
+void TYamb::ClearCall() {
+    CalledRow = NoCall;
+    if (CalledMarker) CalledMarker->Hide();
+    if (CallHeader) CallHeader->Hide();
+    if (CallTimer) CallTimer->SetEnabled(false);
+}
+
+void TYamb::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
+    TYambPlayer* player = Seat(seat);
+    if (!player) return;
+    AutoPlayTimer->SetEnabled(false);
+    // A turn writes one cell: the called cell's timer goes with any score, the user's or
+    // the automatic player's.
+    if (CallTimer) CallTimer->SetEnabled(false);
+    const TScoreResult result =
+        YambModel::ScoreRow(player->Sheet, ColumnOf(cell), RowOf(cell), DiceValues(), automatic);
+    if (result.YambSound) {
+        StopSounds();
+        PlaySound("Yatzy.wav");
+    }
+    if (seat == PlayerNo) UpdateLocks(true);
+    UpdateSheet(seat);
+    for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Column, m.Row, m.Value));
+}
+
+void TYamb::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) {
+    // Every score of this game names its column.
+    SetCellValue(seat, 1, row, value);
+}
+
+void TYamb::SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) {
+    TYambPlayer* player = Seat(seat);
+    if (!player) return;
+    if (row == BonusRow || row == DifferenceRow)
+        player->Sheet.Decide(column, row, value);
+    else
+        player->Sheet.SetValue(column, row, value);
+    UpdateSheet(seat);
+}
+
+void TYamb::ResetSheets() {
+    for (std::int32_t seat = 1; seat <= static_cast<std::int32_t>(PlayerList.size()); ++seat) {
+        TYambPlayer* player = Seat(seat);
+        if (!player) continue;
+        player->Sheet.Reset();
+        UpdateSheet(seat);
+    }
+    UpdateLocks(true);
+}
+
+void TYamb::MarkTurn(std::int32_t seat) {
+    ClearCall();
+    if (!SeatMarker || seat < 1 || seat > SeatCount) return;
+    MarkerTarget = MarkerX(seat);
+    if (MarkerTimer) MarkerTimer->SetEnabled(SeatMarker->Left() != MarkerTarget);
+}
+
+void TYamb::MarkerStep() {
+    const std::int32_t x = SeatMarker->Left();
+    if (x == MarkerTarget) {
+        MarkerTimer->SetEnabled(false);
+        return;
+    }
+    SeatMarker->SetPosition(x + (MarkerTarget > x ? 1 : -1), SeatMarker->Top());
+}
+
+void TYamb::RoundWon(std::int32_t seat) {
+    TYambPlayer* player = Seat(seat);
+    if (!player) return;
+    ++player->RoundsWon;
+    ShowWon(seat);
+}
+
+bool TYamb::HandleOwnMessage(std::string_view payload) {
+    if (static_cast<std::uint8_t>(payload[0]) != dm::Call) return false;
+    // The row comes from outside: one the sheet does not have is dropped.
+    const std::optional<std::int32_t> row = dm::ReadCall(payload);
+    if (row && IsCallableRow(*row)) PlaceCalledMarker(CurrentSeat, *row);
+    return true;
+}
+
+bool TYamb::RollAllowed() {
+    const TYambPlayer* me = Seat(PlayerNo);
+    if (!MyTurn || !me || !NeedToCall(me->Sheet, CalledRow, RollCount)) return true;
+    CallGuard guard(*this);
+    (void)MsgBoxGame(Screen, GameText("NeedToCall"), "System", MsgOk, mbOk, GameNumber);
+    return false;
+}
+
+void TYamb::AfterRoll(bool mine, bool automatic) {
+    if (CallHeader) {
+        if (RollCount == 1 && CurrentSeat >= 1 && CurrentSeat <= SeatCount) {
+            CallHeader->SetPosition(geometry_.HeaderX[At(CurrentSeat)], geometry_.HeaderY);
+            CallHeader->Show();
+        } else {
+            CallHeader->Hide();
+        }
+    }
+    if (!mine || automatic) return;
+    UpdateLocks();
+    if (RollCount >= RollsPerTurn && CalledRow >= 1 && CallTimer) CallTimer->SetEnabled(true);
+}
+
+void TYamb::SheetHovered(std::int32_t cell, bool filled) {
+    if (filled || ColumnOf(cell) != CallColumn || RollCount != 1 || CalledRow >= 1) return;
+    PlaceCalledMarker(PlayerNo, RowOf(cell));
+}
+
+bool TYamb::SheetClick(std::int32_t cell) {
+    const std::int32_t column = ColumnOf(cell), row = RowOf(cell);
+    if (column != CallColumn) return false;
+    if (CalledRow >= 1) {
+        ScoreMine(cell);
+        return true;
+    }
+    CallGuard guard(*this);
+    const std::uint8_t answer = MsgBoxGame(Screen, GameText("CallMsg"), "System", MsgYesNo, mbYes, GameNumber);
+    if (guard.unlock() || ReleaseRequested() || answer != mbYes) return true;
+    // The box waited in a loop of its own: the turn may have moved on meanwhile.
+    if (MyTurn && MyCellAllowed(column, row)) MakeCall(row);
+    return true;
+}
+
+void TYamb::CallTimeout() {
+    CallTimer->SetEnabled(false);
+    if (!MyTurn || CalledRow < 1 || !MyCellAllowed(CallColumn, CalledRow)) return;
+    ScoreMine(CellNumber(CallColumn, CalledRow));
+}
+
+void TYamb::AutoMove() {
+    TYambPlayer* player = Seat(CurrentSeat);
+    if (!player) return;
+    const TAutoMove move = YambModel::AutoMove(player->Sheet, DiceValues(), CalledRow, RollCount);
+    if (move.Call) MakeCall(move.Call);
+    // After the last roll the player only writes.
+    if (RollCount < RollsPerTurn)
+        for (const auto& die : Dice) {
+            if (move.Hold[At(die->Number - 1)])
+                die->Hold(true);
+            else
+                die->Release(true);
+        }
+    if (move.Score) {
+        if (move.Cell.Row) ScoreRow(CurrentSeat, CellNumber(move.Cell.Column, move.Cell.Row), true);
+        return;
+    }
+    RollDice(true);
+}
+
+DiceMessages::TLimits TYamb::Limits() const { return TYambTable::Limits(std::clamp(Players, 1, SeatCount)); }
+
+std::unique_ptr<TDiceTable> TYamb::MakeTestTable() {
+    return std::make_unique<TYambTable>(std::clamp(Players, 1, SeatCount), Matchlength,
+                                        static_cast<std::uint32_t>(Seed));
+}
