@@ -137,29 +137,34 @@ namespace {
     return FrameStatus::Frame;
 }
 
+// The common case: a message behind its one or two header bytes, there whole. Answers its
+// header and length.
+inline bool shortMessage(const std::uint8_t* p, std::int32_t available, std::int32_t& header, std::int32_t& length) {
+    if (available < 2) return false;  // a message of one byte is no common case
+    const std::uint8_t first = p[0];
+    if (first >= 128) {
+        header = 1;
+        length = first - 127;
+    } else if (first > 0 && first < 'y') {  // below every control byte
+        header = 2;
+        length = (first - 1) * 256 + p[1];
+        if (length == 0) return false;
+    } else {
+        return false;
+    }
+    return available - header >= length;
+}
+
 }  // namespace
 
 FrameStatus ReadFrame(TMymem& buffer, std::string& text, std::string& error) {
-    // The common case: a message behind its one or two header bytes, there whole.
     const std::int32_t start = buffer.GetPosition();
-    const std::int32_t available = buffer.GetSize() - start;
-    if (available > 1) {
-        const std::uint8_t* p = buffer.GetMemory() + start;
-        const std::uint8_t first = p[0];
-        std::int32_t header = 0;
-        std::int32_t length = 0;
-        if (first >= 128) {
-            header = 1;
-            length = first - 127;
-        } else if (first > 0 && first < 'y') {  // below every control byte
-            header = 2;
-            length = (first - 1) * 256 + p[1];
-        }
-        if (length > 0 && available - header >= length) {
-            text.assign(reinterpret_cast<const char*>(p + header), static_cast<std::size_t>(length));
-            buffer.SetPosition(start + header + length);
-            return FrameStatus::Frame;
-        }
+    std::int32_t header = 0;
+    std::int32_t length = 0;
+    if (shortMessage(buffer.GetMemory() + start, buffer.GetSize() - start, header, length)) {
+        text.assign(reinterpret_cast<const char*>(buffer.GetMemory() + start + header), static_cast<std::size_t>(length));
+        buffer.SetPosition(start + header + length);
+        return FrameStatus::Frame;
     }
     return readOtherFrame(buffer, text, error);
 }
@@ -210,6 +215,13 @@ template <class F>
 }
 
 }  // namespace
+
+TMessageSlot& TMessageSlot::operator=(Handler handler) {
+    std::unique_ptr<Handler> next = handler ? std::make_unique<Handler>(std::move(handler)) : nullptr;
+    if (running_ > 0 && handler_) replaced_.push_back(std::move(handler_));
+    handler_ = std::move(next);
+    return *this;
+}
 
 TClient::TClient() {
     keepAliveTimer_ = new TMyTimer();
@@ -672,6 +684,21 @@ bool TClient::FramingError(const std::string& error, const std::string& frame) {
     return HandleError(socket_, dataErrorText(error, frame));
 }
 
+// Every message goes through here, so it is kept inline in the loop that cuts them.
+[[gnu::always_inline]] inline bool TClient::Deliver(const std::string& text) {
+    // Called with the client locked (ProcessInput).
+    std::exception_ptr failure;
+    try {
+        OnMessage(socket_, text);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (ReleaseRequested()) return true;
+    if (!failure) [[likely]]
+        return false;
+    return DeliveryFailed(failure, text);
+}
+
 bool TClient::ProcessInput() {
     // One lock for the whole run of messages rather than one per message: each handler's
     // release is seen at once, and the client goes when the run ends.
@@ -694,18 +721,28 @@ bool TClient::ProcessFrames() {
             receive_.Delete(handled);
         }
         const std::int32_t at = receive_.GetPosition();
-        FrameStatus status;
-        try {
-            status = ReadFrame(receive_, text, error);
-        } catch (...) {
-            error = CurrentExceptionMessage();
-            status = FrameStatus::Malformed;
-        }
-        if (status == FrameStatus::Incomplete) break;
-        if (status == FrameStatus::Skipped) continue;
-        if (status == FrameStatus::Malformed) {
-            processing_ = false;
-            return FramingError(error, frameStart(receive_, at));
+        std::int32_t header = 0;
+        std::int32_t length = 0;
+        if (shortMessage(receive_.GetMemory() + at, receive_.GetSize() - at, header, length)) [[likely]] {
+            // Cut here rather than through ReadFrame: this is most of what a session receives.
+            text.clear();
+            text.append(reinterpret_cast<const char*>(receive_.GetMemory() + at + header),
+                        static_cast<std::size_t>(length));
+            receive_.SetPosition(at + header + length);
+        } else {
+            FrameStatus status;
+            try {
+                status = ReadFrame(receive_, text, error);
+            } catch (...) {
+                error = CurrentExceptionMessage();
+                status = FrameStatus::Malformed;
+            }
+            if (status == FrameStatus::Incomplete) break;
+            if (status == FrameStatus::Skipped) continue;
+            if (status == FrameStatus::Malformed) {
+                processing_ = false;
+                return FramingError(error, frameStart(receive_, at));
+            }
         }
         const auto code = static_cast<std::uint8_t>(text[0]);
         const bool single = text.size() == 1;
@@ -742,20 +779,6 @@ bool TClient::ProcessFrames() {
         receive_.Delete(handled);
     }
     return false;
-}
-
-bool TClient::Deliver(const std::string& text) {
-    // Called with the client locked (ProcessInput).
-    std::exception_ptr failure;
-    try {
-        if (const MessageEvent handler = OnMessage) handler(socket_, text);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (ReleaseRequested()) return true;
-    if (!failure) [[likely]]
-        return false;
-    return DeliveryFailed(failure, text);
 }
 
 bool TClient::DeliveryFailed(const std::exception_ptr& thrown, const std::string& text) {

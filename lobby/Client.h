@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,44 @@ void WriteFrame(TMymem& buffer, const void* data, std::int32_t len);
 
 // ---- The connection ------------------------------------------------------------------------
 
+// The slot of the message handler, called once for every message. A handler may replace or
+// clear the slot while it runs (a lobby stage handing the connection on to the next one);
+// the closure it replaced then stays alive, where it was, until the call that runs it has
+// returned. So a message is handed on without copying the handler.
+class TMessageSlot {
+public:
+    using Handler = std::function<void(TMyclientsocket* sender, const std::string& message)>;
+
+    TMessageSlot() = default;
+    TMessageSlot(const TMessageSlot&) = delete;
+    TMessageSlot& operator=(const TMessageSlot&) = delete;
+
+    TMessageSlot& operator=(Handler handler);
+    explicit operator bool() const { return handler_ != nullptr; }
+
+    void operator()(TMyclientsocket* sender, const std::string& message) {
+        if (!handler_) return;
+        const Running running(*this);
+        (*handler_)(sender, message);
+    }
+
+private:
+    struct Running {
+        explicit Running(TMessageSlot& s) : slot(s) { ++slot.running_; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+        ~Running() {
+            if (--slot.running_ == 0 && !slot.replaced_.empty()) slot.replaced_.clear();
+        }
+        TMessageSlot& slot;
+    };
+
+    // On the heap, so that the closure does not move when the slot changes.
+    std::unique_ptr<Handler> handler_;
+    std::vector<std::unique_ptr<Handler>> replaced_;  // replaced while a call ran
+    std::int32_t running_ = 0;
+};
+
 // One framed TCP connection: batching, compressed blocks, the challenge handshake, byte
 // acknowledgements with resume after a drop, keep-alive, the server clock, orderly close and
 // optional scrambling. Create with new, free with FreeObject: every event is fired with the
@@ -73,12 +112,12 @@ public:
 
     // Senders are the client socket in use at the time, not the connection.
     using Event = std::function<void(TMyclientsocket* sender)>;
-    using MessageEvent = std::function<void(TMyclientsocket* sender, const std::string& message)>;
+    using MessageEvent = TMessageSlot::Handler;
     using ErrorEvent = std::function<void(TMyclientsocket* sender, const std::string& text)>;
     using DataErrorEvent =
         std::function<void(TMyclientsocket* sender, const std::string& errorText, const std::string& message)>;
 
-    MessageEvent OnMessage;
+    TMessageSlot OnMessage;
     Event OnConnected;
     Event OnDisconnected;
     ErrorEvent OnError;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,47 @@ TEST_F(TClientFraming, HandlerThatFreesTheClientEndsTheReadAndTheClientGoesAfter
     test::PumpPending();
     EXPECT_EQ(got, std::vector<std::string>{"Afirst"});
     EXPECT_FALSE(goneInside);
+}
+
+TEST_F(TClientFraming, HandlerThatReplacesItselfRunsToItsEndAndItsSuccessorTakesTheNextMessage) {
+    struct Seen {
+        std::vector<std::string> first;
+        std::vector<std::string> next;
+        bool aliveAfterReplacing = false;
+        std::weak_ptr<int> watch;
+    };
+    // A closure small enough to live inside its std::function (two pointers) and one that
+    // lives on the heap: the slot must keep either where it is until its call returns.
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large closure" : "small closure");
+        connect();
+        Seen seen;
+        if (large) {
+            auto token = std::make_shared<int>(1);
+            seen.watch = token;
+            client->OnMessage = [this, &seen, token](TMyclientsocket*, const std::string& m) {
+                client->OnMessage = [&seen](TMyclientsocket*, const std::string& n) { seen.next.push_back(n); };
+                seen.aliveAfterReplacing = !seen.watch.expired() && *token == 1;
+                seen.first.push_back(m);  // through the closure's own captures, after it was replaced
+            };
+        } else {
+            client->OnMessage = [this, &seen](TMyclientsocket*, const std::string& m) {
+                client->OnMessage = [&seen](TMyclientsocket*, const std::string& n) { seen.next.push_back(n); };
+                seen.first.push_back(m);
+            };
+        }
+        server->SendStream(framed("Afirst") + framed("Bsecond") + framed("Cthird"));
+        ASSERT_TRUE(waitFor([&] { return seen.next.size() == 2; }));
+        EXPECT_EQ(seen.first, std::vector<std::string>{"Afirst"});
+        EXPECT_EQ(seen.next, (std::vector<std::string>{"Bsecond", "Cthird"}));
+        if (large) {
+            EXPECT_TRUE(seen.aliveAfterReplacing) << "the replaced closure lives until its call returns";
+            EXPECT_TRUE(seen.watch.expired()) << "and goes once it has returned";
+        }
+        FreeObject(client);
+        client = nullptr;
+        test::PumpPending();
+    }
 }
 
 TEST_F(TClientFraming, EmptyFrameIsSkippedAndTheFramesBehindItArrive) {
