@@ -38,7 +38,9 @@ constexpr std::int32_t kTestDeliveryMs = 20;
 
 TDiceDie::TDiceDie(TDiceGame& game, std::int32_t number) : Number(number), game_(game) {
     const TDiceSetup& setup = game.Setup();
-    TLayoutEntry at(setup.Section, "Dice" + std::to_string(number));
+    const bool own = number == setup.Dice && setup.LastDie.Faces > 0;
+    faces_ = own ? std::clamp(setup.LastDie.Faces, 1, DiceModel::Faces) : DiceModel::Faces;
+    TLayoutEntry at(setup.Section, own ? setup.LastDie.PlaceKey : "Dice" + std::to_string(number));
     const std::int32_t x = at.NextInt(0);
     const std::int32_t y = at.NextInt(0);
     Image = TMyimagelist::Create(game.Screen, x, y);
@@ -47,18 +49,20 @@ TDiceDie::TDiceDie(TDiceGame& game, std::int32_t number) : Number(number), game_
     // One name a look: the face, and on painted dice the colour - 1 after it.
     const std::int32_t colours = std::clamp(setup.Colours, 0, 5);
     std::vector<std::string> looks;
-    for (std::int32_t face = 1; face <= DiceModel::Faces; ++face) {
+    for (std::int32_t face = 1; face <= faces_; ++face) {
         if (colours == 0) looks.push_back(std::to_string(face));
         for (std::int32_t c = 0; c < colours; ++c) looks.push_back(std::to_string(face) + std::to_string(c));
     }
+    const std::string& sequence = own ? setup.LastDie.Sequence : setup.DieSequence;
+    const std::string& highlight = own ? setup.LastDie.HighlightPrefix : setup.HighlightPrefix;
     for (std::size_t look = 1; look <= looks.size(); ++look) {
-        const TFrameRange range = Image->AddSequence(GameKey(game.GameNumber, setup.DieSequence + looks[look - 1]));
+        const TFrameRange range = Image->AddSequence(GameKey(game.GameNumber, sequence + looks[look - 1]));
         FirstFrame[look] = range.First;
         LastFrame[look] = range.First + range.Added - 1;
     }
     HighlightBase = Image->FrameCount();
     for (const std::string& look : looks)
-        Image->AddFrameNamed(GameKey(game.GameNumber, setup.HighlightPrefix + look + setup.HighlightSuffix));
+        Image->AddFrameNamed(GameKey(game.GameNumber, highlight + look + setup.HighlightSuffix));
     Image->FrameInterval = setup.FrameInterval;
     Image->OnClick = [this](TMyimagelist*, std::int32_t, std::int32_t, bool& handled) { Click(handled); };
     Image->OnMouseEnter = [this](TMyimagelist*, std::int32_t, std::int32_t, bool& handled) { MouseEnter(handled); };
@@ -78,7 +82,7 @@ TDiceDie::~TDiceDie() {
 bool TDiceDie::Animating() const { return Image->IsAnimating() || (StartTimer && StartTimer->GetEnabled()); }
 
 std::int32_t TDiceDie::Look() const {
-    if (Value < 1 || Value > DiceModel::Faces) return 0;
+    if (Value < 1 || Value > faces_) return 0;
     const std::int32_t colours = std::clamp(game_.Setup().Colours, 0, 5);
     if (colours == 0) return Value;
     if (Colour < 1 || Colour > colours) return 0;
@@ -144,6 +148,7 @@ void TDiceDie::Click(bool& handled) {
     else
         Hold(true);
     handled = true;
+    game_.DieClicked(*this);
 }
 
 void TDiceDie::MouseEnter(bool& handled) {
@@ -370,6 +375,8 @@ void TDiceGame::HandleNetMessage(std::string& payload) {
             if (CurrentSeat < 1 || CurrentSeat > Players) break;
             if (m->Column)
                 SetCellValue(CurrentSeat, m->Column, m->Index, m->Value);
+            else if (m->Multiplier)
+                SetMultipliedValue(CurrentSeat, m->Index, m->Multiplier, m->Value);
             else
                 SetRowValue(CurrentSeat, m->Index, m->Value);
             break;
@@ -437,7 +444,7 @@ void TDiceGame::RollDice(bool automatic) {
     std::vector<std::int32_t> values(Dice.size(), 0);
     for (const auto& die : Dice) {
         if (die->Held) continue;
-        die->SetValue(Random.Face());
+        die->SetValue(Random.Face(die->Faces()));
         values[static_cast<std::size_t>(die->Number - 1)] = die->Value;
         if (!setup_.ValuesInOneMessage) Send(dm::BuildValue(die->Number, die->Value));
     }

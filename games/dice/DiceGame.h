@@ -75,6 +75,13 @@ struct TDiceSetup {
     bool GiveUpCancelsPendingScore = true;
     // A round's end also makes every die unclickable.
     bool RoundEndFreezesDice = true;
+    // A last die of its own kind (PowerYatzy's power die): its faces, the layout key of its
+    // place (no number after it) and its pictures, named as DieSequence and
+    // HighlightPrefix are. Faces 0: the last die is like the others.
+    struct TLastDie {
+        std::int32_t Faces = 0;
+        std::string PlaceKey, Sequence, HighlightPrefix;
+    } LastDie;
     // Where a press counts as the sheet's whatever it hits, so it never drags the window:
     // rectangles left, top, right, bottom with both ends inside. None: only a press on a
     // free cell.
@@ -106,6 +113,8 @@ public:
     void MouseLeave();
     // Rolling, or waiting to start its roll.
     bool Animating() const;
+    // The faces it can show: 6, or fewer on a die of its own kind.
+    std::int32_t Faces() const { return faces_; }
 
     // A face and colour as one number: the face (1..6) on plain dice, else 1 +
     // colours * (face - 1) + colour - 1; 0 for a die showing nothing.
@@ -130,6 +139,7 @@ private:
     void StartRoll();
 
     TDiceGame& game_;
+    std::int32_t faces_ = 6;
 };
 
 // Reading the dice games' layout entries: a field of a split entry ("" past its end) and a
@@ -233,6 +243,11 @@ protected:
         (void)column;
         SetRowValue(seat, row, value);
     }
+    // A score message naming its multiplier (games whose scores carry one).
+    virtual void SetMultipliedValue(std::int32_t seat, std::int32_t row, std::int32_t multiplier, std::int32_t value) {
+        (void)multiplier;
+        SetRowValue(seat, row, value);
+    }
     virtual void ResetSheets() = 0;
     virtual void MarkTurn(std::int32_t seat) = 0;
     virtual void RoundWon(std::int32_t seat) = 0;
@@ -270,6 +285,9 @@ protected:
     }
     // A row of mine written as a person's click writes it, and my turn over.
     void ScoreMine(std::int32_t row);
+    // A person's click has held or released the die (the die tells its game).
+    friend class TDiceDie;
+    virtual void DieClicked(TDiceDie& die) { (void)die; }
 
     std::string PlayerName(std::int32_t seat) const;
 

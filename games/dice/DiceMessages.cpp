@@ -44,6 +44,11 @@ std::string BuildValues(std::span<const std::int32_t> values) {
 std::string BuildScore(std::int32_t column, std::int32_t row, std::int32_t value) {
     return Bytes(Score, column, row) + std::to_string(value) + kEnd;
 }
+std::string BuildPowerScore(std::int32_t row, std::int32_t multiplier, std::int32_t value) {
+    return Bytes(Score, row, multiplier) + std::to_string(value) + kEnd;
+}
+std::string BuildPowerShown(bool shown) { return Bytes(PowerShown, shown ? 1 : 0); }
+std::string BuildExtraRoll() { return Coded(ExtraRoll); }
 std::string BuildChat(const std::string& text) { return Coded(Chat) + text + kEnd; }
 std::string BuildCall(std::int32_t row) { return Bytes(Call, row); }
 
@@ -75,6 +80,13 @@ bool Known(std::uint8_t code) {
 std::optional<std::int32_t> ReadCall(std::string_view payload) {
     if (payload.size() < 2 || static_cast<std::uint8_t>(payload[0]) != Call) return std::nullopt;
     return static_cast<std::int32_t>(static_cast<std::uint8_t>(payload[1]));
+}
+
+std::optional<bool> ReadPowerShown(std::string_view payload) {
+    if (payload.size() < 2 || static_cast<std::uint8_t>(payload[0]) != PowerShown) return std::nullopt;
+    const auto shown = static_cast<std::uint8_t>(payload[1]);
+    if (shown > 1) return std::nullopt;
+    return shown == 1;
 }
 
 std::optional<std::int32_t> DecimalField(std::string_view field) {
@@ -133,7 +145,8 @@ std::optional<TMessage> Read(std::string_view payload, const TLimits& limits) {
                 const auto dice = static_cast<std::size_t>(std::clamp(limits.Dice, 0, 6));
                 if (rest.size() < dice) return std::nullopt;
                 for (std::size_t i = 0; i < dice; ++i) {
-                    if (!inRange(byte(i), 0, limits.Faces)) return std::nullopt;
+                    const bool last = i + 1 == dice && limits.LastDieFaces > 0;
+                    if (!inRange(byte(i), 0, last ? limits.LastDieFaces : limits.Faces)) return std::nullopt;
                     m.Values[i] = byte(i);
                 }
                 return m;
@@ -151,9 +164,15 @@ std::optional<TMessage> Read(std::string_view payload, const TLimits& limits) {
             }
             if (rest.empty() || !inRange(byte(0), 1, limits.Rows)) return std::nullopt;
             if (limits.RejectedRow && limits.RejectedRow(byte(0))) return std::nullopt;
-            const std::optional<std::int32_t> value = DecimalField(rest.substr(1));
-            if (!value) return std::nullopt;
             m.Index = byte(0);
+            rest = rest.substr(1);
+            if (limits.Multipliers > 0) {
+                if (rest.empty() || !inRange(byte(0), 1, limits.Multipliers)) return std::nullopt;
+                m.Multiplier = byte(0);
+                rest = rest.substr(1);
+            }
+            const std::optional<std::int32_t> value = DecimalField(rest);
+            if (!value) return std::nullopt;
             m.Value = *value;
             return m;
         }

@@ -33,6 +33,8 @@ enum Code : std::uint8_t {
     PlayAuto = 224,    // in: play the current turn automatically
     // The games' own codes, outside what Known and Read take.
     Call = 225,        // Yamb: the row called for this turn
+    PowerShown = 226,  // PowerYatzy: 1 shows the power indicator, 0 hides it
+    ExtraRoll = 227,   // PowerYatzy: the power die granted a fourth roll
 };
 
 // ---- Building ---------------------------------------------------------------------------
@@ -50,6 +52,11 @@ std::string BuildScore(std::int32_t column, std::int32_t row, std::int32_t value
 std::string BuildChat(const std::string& text);
 // Yamb: the player on turn calls a row.
 std::string BuildCall(std::int32_t row);
+// PowerYatzy's score: the row, the power die's multiplier and the unmultiplied score.
+std::string BuildPowerScore(std::int32_t row, std::int32_t multiplier, std::int32_t value);
+// PowerYatzy: the power indicator shown or hidden; the fourth roll granted.
+std::string BuildPowerShown(bool shown);
+std::string BuildExtraRoll();
 
 std::string BuildStarted();
 std::string BuildTurn(std::int32_t seat);
@@ -75,6 +82,8 @@ struct TMessage {
     std::int32_t Value = 0;
     // A score's column (games with columns).
     std::int32_t Column = 0;
+    // A score's multiplier (games whose scores carry one).
+    std::int32_t Multiplier = 0;
     // Every die's value (games that send them in one message; 0 keeps the die).
     std::array<std::int32_t, 6> Values{};
     // A name, an address or a chat line.
@@ -95,6 +104,10 @@ struct TLimits {
     std::int32_t Columns = 0;
     // A roll's values come in one message, a byte per die.
     bool AllDiceValues = false;
+    // The last die's faces when it has fewer than the others; 0: as the others.
+    std::int32_t LastDieFaces = 0;
+    // Score messages name a multiplier 1..Multipliers after the row; 0: no multiplier byte.
+    std::int32_t Multipliers = 0;
 };
 
 // A message the game knows, read and checked; none for a malformed one. A code that no
@@ -106,6 +119,9 @@ bool Known(std::uint8_t code);
 // Yamb's call: the row byte; none for another code or a message cut short. The row is the
 // game's to check.
 std::optional<std::int32_t> ReadCall(std::string_view payload);
+// PowerYatzy's power indicator: shown (1) or hidden (0); none for another code, another
+// byte or a message cut short.
+std::optional<bool> ReadPowerShown(std::string_view payload);
 
 // A decimal field ended by byte 1 (or the end), within 32 bits; none otherwise.
 std::optional<std::int32_t> DecimalField(std::string_view field);

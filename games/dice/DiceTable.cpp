@@ -58,7 +58,7 @@ TDiceTable::TOutList TDiceSeatTable::Receive(std::int32_t seat, std::string_view
             Relay(out, seat, std::string(payload));
             break;
         case dm::Rolled:
-            if (!MovesNow(seat) || rolls_ >= rollsPerTurn_) break;
+            if (!MovesNow(seat) || !MayRoll()) break;
             ++rolls_;
             Relay(out, seat, std::string(payload));
             break;
@@ -116,9 +116,10 @@ void TDiceSeatTable::RollFree(TOutList& out) {
     ++rolls_;
     const bool oneMessage = Limits().AllDiceValues;
     std::vector<std::int32_t> sent(dice_.size(), 0);
+    const std::int32_t lastFaces = Limits().LastDieFaces;
     for (std::size_t i = 0; i < dice_.size(); ++i) {
         if (held_[i]) continue;
-        dice_[i] = random_.Face();
+        dice_[i] = random_.Face(i + 1 == dice_.size() && lastFaces > 0 ? lastFaces : DiceModel::Faces);
         sent[i] = dice_[i];
         if (!oneMessage) Broadcast(out, dm::BuildValue(static_cast<std::int32_t>(i + 1), dice_[i]));
     }

@@ -106,6 +106,9 @@ protected:
     bool MovesNow(std::int32_t seat) const;
     // To every person at the table but the sender.
     void Relay(TOutList& out, std::int32_t from, const std::string& payload) const;
+    // Whether the seat on turn may roll again: up to the rolls a turn, unless the game's
+    // dice can end the rolling sooner or grant one more.
+    virtual bool MayRoll() const { return rolls_ < rollsPerTurn_; }
 
     static void Broadcast(TOutList& out, const std::string& payload) { out.push_back({0, payload}); }
     // A roll of the table's own: 184, then every free die a new face, sent as the game
