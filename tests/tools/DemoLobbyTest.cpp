@@ -4,6 +4,8 @@
 #include "games/dice/PaintedTable.h"
 #include "games/dice/TripleYatzyModel.h"
 #include "games/dice/TripleYatzyTable.h"
+#include "games/dice/YambModel.h"
+#include "games/dice/YambTable.h"
 #include "games/dice/YatzyModel.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
@@ -503,6 +505,71 @@ TEST_F(DemoLobbyTest, AUsersPaintedOrTripleYatzyTablePlaysAWholeGameWithTheCompu
         TearDown();
         SetUp();
     }
+}
+
+// The user's Yamb table: one demo user joins, and the table plays that computer seat with
+// Yamb's automatic player, its calls going out before the called cell. The test's seat
+// rolls once and writes what the automatic player's final choice names for that roll.
+TEST_F(DemoLobbyTest, AUsersYambTablePlaysAWholeGameWithTheComputerSeatsCalls) {
+    start();
+    loggedOn();
+    const std::size_t before = received.size();
+    send(Out::AddGame{.Game = demolobby::kYamb, .PlayToChoice = "1"});
+    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 1; }));
+    send(Out::Accept{.Game = demolobby::kYamb, .Joiners = {"Olek", "Ines"}});
+    ASSERT_TRUE(waitForCode(Code::StartGame, before));
+    const auto startGame = first<In::StartGame>(before);
+    ASSERT_EQ(startGame.Players, 2);
+    const auto mine = static_cast<std::int32_t>(startGame.PlayerNo);
+    const dm::TLimits& limits = TYambTable::Limits(2);
+    YambModel::TSheet sheet;
+    DiceModel::TDiceRandom random(5);
+    const auto myTurn = [&] {
+        std::vector<std::int32_t> dice;
+        for (std::int32_t die = 1; die <= 6; ++die) dice.push_back(random.Face());
+        std::vector<std::string> out{dm::BuildRolled(), dm::BuildValues(dice)};
+        const YambModel::TCell cell = YambModel::ChooseFinalCell(sheet, dice, YambModel::NoCall, 1);
+        for (const auto& m : YambModel::ScoreRow(sheet, cell.Column, cell.Row, dice, false).Messages)
+            out.push_back(dm::BuildScore(m.Column, m.Row, m.Value));
+        for (const std::string& payload : out)
+            client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kYamb, .Payload = payload}));
+        client->FlushNow();
+    };
+    std::vector<std::string> game;
+    bool closed = false;
+    onMessage = [&](const std::string& m) {
+        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+        const std::string payload = m.substr(1);
+        game.push_back(payload);
+        const auto message = dm::Read(payload, limits);
+        ASSERT_TRUE(message) << "every game message reads";
+        if (message->Code == dm::Closed) closed = true;
+        if (message->Code == dm::Turn && message->Index == mine) myTurn();
+    };
+    send(Out::CurrentGame{.GameNumber = demolobby::kYamb, .Payload = dm::BuildReady()});
+    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+    onMessage = nullptr;
+
+    std::int32_t mover = 0, called = 0, cells = 0, calledCells = 0;
+    for (const std::string& payload : game) {
+        const auto code = static_cast<std::uint8_t>(payload[0]);
+        if (code == dm::Turn) {
+            mover = static_cast<std::uint8_t>(payload[1]);
+            called = 0;
+        }
+        if (mover == mine) continue;
+        if (code == dm::Call) called = static_cast<std::uint8_t>(payload[1]);
+        const auto m = dm::Read(payload, limits);
+        if (code != dm::Score || m->Index == YambModel::BonusRow || m->Index == YambModel::DifferenceRow) continue;
+        ++cells;
+        if (m->Column == YambModel::CallColumn) {
+            ++calledCells;
+            EXPECT_EQ(called, m->Index) << "column 4 only as called";
+        }
+    }
+    EXPECT_EQ(4 * 14, cells) << "the computer seat fills its sheet";
+    EXPECT_EQ(14, calledCells);
+    EXPECT_EQ(dm::Closed, static_cast<std::uint8_t>(game.back()[0]));
 }
 
 }  // namespace

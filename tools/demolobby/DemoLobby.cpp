@@ -3,6 +3,7 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/TripleYatzyTable.h"
+#include "games/dice/YambTable.h"
 #include "lobby/LobbyMessages.h"
 
 #include <algorithm>
@@ -61,10 +62,12 @@ bool printableName(const std::string& name) {
 
 std::string bodyOf(const std::string& message) { return message.substr(1); }
 
-bool Playable(std::uint8_t game) { return game == kYatzy || game == kPainted || game == kTripleYatzy; }
+bool Playable(std::uint8_t game) {
+    return game == kYatzy || game == kPainted || game == kTripleYatzy || game == kYamb;
+}
 
 // Seats at a table of the game.
-std::int32_t MaxPlayers(std::uint8_t game) { return game == kTripleYatzy ? 2 : 4; }
+std::int32_t MaxPlayers(std::uint8_t game) { return game == kTripleYatzy || game == kYamb ? 2 : 4; }
 
 std::unique_ptr<TDiceTable> MakeTable(std::uint8_t game, std::int32_t players, std::int32_t matchlength,
                                       std::uint32_t seed) {
@@ -73,6 +76,8 @@ std::unique_ptr<TDiceTable> MakeTable(std::uint8_t game, std::int32_t players, s
             return std::make_unique<TPaintedTable>(players, matchlength, seed);
         case kTripleYatzy:
             return std::make_unique<TTripleYatzyTable>(players, matchlength, seed);
+        case kYamb:
+            return std::make_unique<TYambTable>(players, matchlength, seed);
         default:
             return std::make_unique<TYatzyTable>(players, matchlength, seed);
     }
@@ -302,7 +307,7 @@ void DemoLobby::ListHostTable() {
 }
 
 void DemoLobby::OnlyDiceGames() {
-    Send(Build(In::PrintMessage{.Text = "The demo lobby plays Yatzy, Painted and TripleYatzy only.", .Caption = "System"}));
+    Send(Build(In::PrintMessage{.Text = "The demo lobby plays Yatzy, Painted, TripleYatzy and Yamb only.", .Caption = "System"}));
 }
 
 void DemoLobby::Chat(const std::string& body) {

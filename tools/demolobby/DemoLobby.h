@@ -27,6 +27,7 @@ inline constexpr std::uint8_t kYatzy = 4;
 // automatic player, write the first free row.
 inline constexpr std::uint8_t kPainted = 5;
 inline constexpr std::uint8_t kTripleYatzy = 9;
+inline constexpr std::uint8_t kYamb = 10;
 
 struct Settings {
     // The name whose logon is refused (compared ignoring case), so the refusal can be seen.

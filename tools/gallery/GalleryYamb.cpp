@@ -1,0 +1,67 @@
+// Shots of Yamb's window from the demo data and Data10.pac: a table mid-game, the seat
+// marker on my columns, both seats' four columns partly written (a bonus and a difference
+// decided), my first roll with two dice held and a row called in column 4, the called
+// cell marked as the only one to write, a score preview under the pointer and lines in
+// the chat box.
+#include "core/MyStrings.h"
+#include "games/GameRegistry.h"
+#include "games/dice/DiceMessages.h"
+#include "games/dice/Yamb.h"
+#include "gfx/MyGfx.h"
+#include "lobby/Games.h"
+#include "tools/gallery/Gallery.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace gallery {
+
+namespace dm = DiceMessages;
+
+void ShotsYamb(Gallery& g, const std::string& dataFolder) {
+    SetExeFolder(dataFolder);
+    auto hall = std::make_unique<TGames>();
+    RegisterGames(*hall);
+    hall->ReadSettings();
+    TYamb* game = nullptr;
+    g.Shot(
+        "yamb_mid_game", 800, 600,
+        [&](TMygfx*) {
+            game = dynamic_cast<TYamb*>(hall->CreateGame(*hall->FindGame(TYamb::Number), 2, 1, 1000, 3, "", 0));
+            if (!game) return;
+            g.Keep(game);
+            game->GetPlayer(1)->SetName("Tester1");
+            game->GetPlayer(2)->SetName("Ann");
+            game->Start();
+            const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
+            feed(dm::BuildStarted());
+            // Column, row, value.
+            const std::int32_t mine[][3] = {{1, 1, 3}, {1, 2, 8}, {1, 3, 12}, {1, 4, 16}, {1, 5, 20}, {1, 6, 24},
+                                            {1, 8, 30}, {2, 17, 136}, {3, 17, 0}, {3, 16, 64}, {2, 9, 27},
+                                            {2, 1, 2}, {2, 11, 30}, {2, 10, 12}, {4, 14, 45}};
+            const std::int32_t hers[][3] = {{1, 1, 4}, {2, 15, 49}, {3, 17, 75}, {4, 13, 35}, {2, 12, 28},
+                                            {2, 9, 24}};
+            feed(dm::BuildTurn(2));
+            for (const auto& [column, row, value] : hers) feed(dm::BuildScore(column, row, value));
+            feed(dm::BuildTurn(1));
+            for (const auto& [column, row, value] : mine) feed(dm::BuildScore(column, row, value));
+            feed(dm::BuildChatLine("Ann: you called the straight and got it!"));
+            feed(dm::BuildChatLine("Tester1: let's see the next one :)"));
+            // The seat marker slides back to my columns.
+            for (int i = 0; i < 200; ++i) g.Advance(10);
+            game->RollClick();
+            for (int i = 0; i < 100; ++i) g.Advance(10);
+            game->Die(1)->Hold(true);
+            game->Die(2)->Hold(true);
+            game->MakeCall(16);
+            const auto [x, y] = game->CellCentre(1, 4, 16);
+            MouseAt(game->Screen, TMouseEventKind::Move, 0, x, y);
+            g.Windows().paintAll();
+        },
+        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
+    hall.reset();
+    SetExeFolder("");
+}
+
+}  // namespace gallery
