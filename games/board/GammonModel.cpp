@@ -462,6 +462,7 @@ bool TBoardModel::AnyCanMove(std::int32_t d) const {
 void TBoardModel::ClearFlags() {
     for (TChecker& c : Checkers) c.Can1 = c.Can2 = c.CanBoth = c.Can3 = c.Can4 = c.BearsOff = false;
     bothOrders_.fill(0);
+    firstSteps_ = {};
 }
 
 void TBoardModel::ComputeMoves() {
@@ -481,6 +482,7 @@ void TBoardModel::ComputeMoves() {
         const std::int32_t s0 = l.Path[0].Source;
         const std::int32_t v0 = l.Path[0].Die;
         first[static_cast<std::size_t>(s0)][static_cast<std::size_t>(v0)] = true;
+        firstSteps_[static_cast<std::size_t>(ToModel(white, s0))][static_cast<std::size_t>(v0)] = true;
         if (dbl) {
             std::int32_t n = 1;
             while (n < l.Length && l.Path[static_cast<std::size_t>(n - 1)].Source + v0 < 25 &&
@@ -708,6 +710,22 @@ std::vector<TStep> TBoardModel::DropBy(std::int32_t checker, std::int32_t distan
     }
     ComputeMoves();
     return steps;
+}
+
+bool TBoardModel::PlaySingle(std::int32_t checker, std::int32_t die, TStep* step) {
+    if (checker < 0 || checker >= 2 * kCheckers || !ValidDie(die)) return false;
+    const TChecker& c = Checkers[static_cast<std::size_t>(checker)];
+    if (c.White != OwnWhite || c.Pos == kOff) return false;
+    if (!firstSteps_[static_cast<std::size_t>(c.Pos)][static_cast<std::size_t>(die)]) return false;
+    std::int32_t slot = 0;
+    for (std::int32_t i = 1; i <= 4 && slot == 0; ++i)
+        if (Dice[static_cast<std::size_t>(i)] == die) slot = i;
+    if (slot == 0) return false;
+    const TStep s = MoveBy(checker, die, true);
+    ConsumeSingle(die, slot <= 2 ? slot : (Dice[1] == die ? 1 : 2));
+    if (step != nullptr) *step = s;
+    ComputeMoves();
+    return true;
 }
 
 std::int32_t TBoardModel::QuickDie(std::int32_t checker) const {

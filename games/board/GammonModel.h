@@ -230,6 +230,10 @@ public:
     std::vector<TStep> Drop(std::int32_t checker, std::int32_t hover);
     // The same for a signed distance (0 with AsOutside: as dropped outside the points).
     std::vector<TStep> DropBy(std::int32_t checker, std::int32_t distance, bool asOutside);
+    // A single move by a die value that begins a legal play (the single-move message of a
+    // player on turn, checked by the side that runs the table), the die consumed as a drop
+    // consumes it; the flags are computed again. False and nothing changed otherwise.
+    bool PlaySingle(std::int32_t checker, std::int32_t die, TStep* step = nullptr);
     // The die a right-button press moves the checker by: die 1 unless only die 2 is
     // offered; the smaller die when both are. 0 when the checker may not move.
     std::int32_t QuickDie(std::int32_t checker) const;
@@ -284,6 +288,8 @@ private:
     // Per own position: bit 1 when die 1 then die 2 with one checker begins a legal play,
     // bit 2 for die 2 first; the combined drop picks its intermediate point among these.
     std::array<std::uint8_t, 26> bothOrders_{};
+    // Per own position and die value: a single move begins a legal play.
+    std::array<std::array<bool, 7>, 26> firstSteps_{};
 };
 
 }  // namespace GammonModel

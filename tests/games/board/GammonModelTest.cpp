@@ -381,6 +381,13 @@ TEST(TBoardModel, CheckerThatOneDieBearsOffOffersNoCombinedMove) {
     EXPECT_TRUE(both.Checkers[0].Can1);
     EXPECT_FALSE(both.Checkers[0].Can2);
     EXPECT_TRUE(both.Checkers[0].BearsOff);
+    // A single-move message by die 2 still bears it off: it begins a legal play.
+    EXPECT_FALSE(both.PlaySingle(0, 4));
+    ASSERT_TRUE(both.PlaySingle(0, 5));
+    EXPECT_EQ(both.Dice[2], 0);
+    EXPECT_EQ(both.Dice[1], 6);
+    EXPECT_EQ(both.OffWhite, 14);
+    EXPECT_TRUE(both.Checkers[1].Can1);
 }
 
 TEST(TBoardModel, CombinedMoveFromTheBarOnlyWithTheLastCheckerThere) {
