@@ -1,5 +1,9 @@
 // SSE2 bodies for x86-64 CPUs without AVX2: four pixels a step. SSE2 lacks a byte select,
 // so kept pixels are merged back with and/andnot/or.
+//
+// (v*a) >> 5 is taken as the high half of (v << 8) * (a << 3): the byte lands in the top of
+// its 16-bit lane straight from the unpack, and one multiply gives the truncated product
+// without a shift. Exact for every byte v and level a in 0..32 (a << 3 fits the lane).
 #include "gfx/kernels/BlendKernels.h"
 
 #include <emmintrin.h>
@@ -26,13 +30,13 @@ __m128i select(__m128i keep, __m128i a, __m128i b) {
 }
 
 // ((a*s) >> 5) + (((32-a)*d) >> 5) in 16-bit lanes; lo and hi weigh the first and the
-// last two pixels.
+// last two pixels, each weight shifted left by 3.
 inline __m128i blend4(__m128i s, __m128i d, __m128i asLo, __m128i asHi, __m128i adLo, __m128i adHi) {
     const __m128i z = _mm_setzero_si128();
-    const __m128i rLo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, z), asLo), 5),
-                                      _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, z), adLo), 5));
-    const __m128i rHi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, z), asHi), 5),
-                                      _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, z), adHi), 5));
+    const __m128i rLo = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, s), asLo),
+                                      _mm_mulhi_epu16(_mm_unpacklo_epi8(z, d), adLo));
+    const __m128i rHi = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(z, s), asHi),
+                                      _mm_mulhi_epu16(_mm_unpackhi_epi8(z, d), adHi));
     return _mm_packus_epi16(rLo, rHi);
 }
 
@@ -88,8 +92,15 @@ void keyedBackRows(PixelRows d, ConstPixelRows s, int w, int h, std::uint32_t ba
 template <bool OntoOpaque>
 void blendRows(PixelRows d, ConstPixelRows s, int w, int h, int level) {
     const int a = level < 0 ? 0 : level > 32 ? 32 : level;
-    const __m128i as = _mm_set1_epi16(static_cast<short>(a));
-    const __m128i ad = _mm_set1_epi16(static_cast<short>(32 - a));
+    // The ends of the scale give the destination back, or the source where it is not 0:
+    // nothing to weigh.
+    if (a == 0) return;
+    if (a == 32) {
+        keyedRows<OntoOpaque>(d, s, w, h);
+        return;
+    }
+    const __m128i as = _mm_set1_epi16(static_cast<short>(a << 3));
+    const __m128i ad = _mm_set1_epi16(static_cast<short>((32 - a) << 3));
     const __m128i z = _mm_setzero_si128();
     for (int y = 0; y < h; ++y) {
         std::uint32_t* dp = d.first + y * d.stride;
@@ -115,7 +126,7 @@ void blendRows(PixelRows d, ConstPixelRows s, int w, int h, int level) {
 template <bool OntoOpaque>
 void maskRows(PixelRows d, ConstPixelRows s, LevelRows m, int w, int h) {
     const __m128i z = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(32);
+    const __m128i full = _mm_set1_epi16(32 << 3);
     const __m128i maxLevel = _mm_set1_epi8(32);
     for (int y = 0; y < h; ++y) {
         std::uint32_t* dp = d.first + y * d.stride;
@@ -131,8 +142,8 @@ void maskRows(PixelRows d, ConstPixelRows s, LevelRows m, int w, int h) {
             std::int32_t four;
             std::memcpy(&four, mp + x, 4);
             const __m128i levels = _mm_min_epu8(_mm_cvtsi32_si128(four), maxLevel);
-            // One level per 32-bit lane, then the same level in both 16-bit halves.
-            __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(levels, z), z);
+            // One weight per 32-bit lane, then the same weight in both 16-bit halves.
+            __m128i a = _mm_slli_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(levels, z), z), 3);
             a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
             const __m128i asLo = _mm_unpacklo_epi32(a, a);
             const __m128i asHi = _mm_unpackhi_epi32(a, a);

@@ -130,6 +130,35 @@ TEST(BlendKernels, BottomUpRowsAgree) {
     });
 }
 
+TEST(BlendKernels, EveryPairOfBytesAgreesAtEveryLevel) {
+    // One row holding every source byte against every destination byte, in channels that
+    // differ from each other, so that no pixel is 0 and every arithmetic case is met.
+    constexpr int kPixels = 256 * 256;
+    std::vector<std::uint32_t> src(kPixels), start(kPixels);
+    std::vector<std::uint8_t> levels(kPixels);
+    for (std::uint32_t i = 0; i < kPixels; ++i) {
+        const std::uint32_t b = i & 255, e = i >> 8;
+        src[i] = b | (255 - b) << 8 | b << 16 | (b ^ 0x5A) << 24;
+        start[i] = e | e << 8 | (255 - e) << 16 | (e ^ 0xA5) << 24;
+        levels[i] = static_cast<std::uint8_t>((e + 5 * b) % 33);  // every level with every byte
+    }
+    const KernelSet scalar = scalarKernels();
+    for (const KernelSet& simd : simdSets()) {
+        SCOPED_TRACE(simd.name);
+        for (int level = 0; level <= 32; ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level);
+            Image expected{kPixels, 1, kPixels, start}, actual = expected;
+            scalar.blend(expected.rows(), {src.data(), kPixels}, kPixels, 1, level);
+            simd.blend(actual.rows(), {src.data(), kPixels}, kPixels, 1, level);
+            expectSamePixels(expected, actual);
+        }
+        Image expected{kPixels, 1, kPixels, start}, actual = expected;
+        scalar.maskBlend(expected.rows(), {src.data(), kPixels}, {levels.data(), kPixels}, kPixels, 1);
+        simd.maskBlend(actual.rows(), {src.data(), kPixels}, {levels.data(), kPixels}, kPixels, 1);
+        expectSamePixels(expected, actual);
+    }
+}
+
 TEST(BlendKernels, BlendArithmeticTruncatesEachTermOnItsOwn) {
     struct Row {
         std::uint32_t s, d;
