@@ -5,6 +5,7 @@
 #include "games/dice/YambTable.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Browser.h"
+#include "lobby/GamePreview.h"
 #include "tests/games/dice/DiceWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -473,6 +474,44 @@ TEST_F(YambWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     EXPECT_EQ(2 * 4 * 14, cells);
     EXPECT_EQ(2 * 14, calls) << "column 4 is written only on a call";
     EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
+}
+
+// A watched table: no chat box, banner or countdown; the columns, the call and the header
+// follow the table's messages, and nothing is sent or played.
+TEST_F(YambWindow, AWatchedTableFollowsTheGameAndNeverSends) {
+    TGamePreview preview;
+    preview.Table = 1;
+    hall->Previews.push_back(&preview);
+    watching = true;
+    game = dynamic_cast<TYamb*>(hall->CreateGame(*hall->FindGame(TYamb::Number), 2, 1, 1000, 3, "", 1));
+    ASSERT_NE(nullptr, game);
+    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    game->Start();
+    EXPECT_EQ(nullptr, game->Chat);
+    EXPECT_EQ(nullptr, game->Countdown);
+    EXPECT_TRUE(game->BannerViews.empty());
+    Feed(dm::BuildTurn(1));
+    EXPECT_FALSE(game->MyTurn);
+    Feed(dm::BuildPlayAuto());
+    Feed(dm::BuildRolled());
+    Feed(dm::BuildValues(std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(game->CallHeader->Visible());
+    Feed(dm::BuildCall(14));
+    EXPECT_EQ(RowMark(1, 14), MarkerAt());
+    Tick(2000);
+    EXPECT_FALSE(game->AutoPlayTimer->GetEnabled()) << "a watcher plays no turn";
+    Feed(dm::BuildRolled());
+    EXPECT_FALSE(game->CallHeader->Visible()) << "the second roll";
+    Feed(Score(4, 14, 45));
+    EXPECT_EQ("45", Cell(1, 4, 14));
+    EXPECT_EQ("45", game->Seat(1)->TotalLabel->Text());
+    EXPECT_TRUE(LockedCells().empty());
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(boxes.empty());
+    game->LeaveGame();
+    game = nullptr;
+    EXPECT_TRUE(sent.empty());
+    hall->Previews.clear();
 }
 
 // The table takes only what a turn may do: a call right after the first roll for a free
