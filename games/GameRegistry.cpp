@@ -2,6 +2,7 @@
 
 #include "games/PlaceholderGame.h"
 #include "games/dice/Painted.h"
+#include "games/dice/PowerYatzy.h"
 #include "games/dice/TripleYatzy.h"
 #include "games/dice/Yamb.h"
 #include "games/dice/Yatzy.h"
@@ -71,7 +72,7 @@ void RegisterGames(TGames& hall) {
     Add(hall, 8, placeholder, seat, "300,400,100,200", 1, 4, TurnBased | Listed);            // TSpadesGame, Spades::TPlayer
     Add(hall, 9, &MakeGame<TTripleYatzy>, &MakePlayer<TTripleYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);
     Add(hall, 10, &MakeGame<TYamb>, &MakePlayer<TYambPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed | MemberOnly);
-    Add(hall, 11, placeholder, seat, "3,5,1,2", 1, 2, TurnBased | Listed);                   // TPowerYatzy, TPowerYatzyPlayer
+    Add(hall, 11, &MakeGame<TPowerYatzy>, &MakePlayer<TPowerYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);
     Add(hall, 12, placeholder, seat, "3,4,1,2", 1, 4, TurnBased | Listed | MemberOnly);      // TSuperLudo, SuperLudo::TPlayer
     Add(hall, 13, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TRovantBingo, TRovantBingoPlayer
     Add(hall, 14, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TPyramids, TPyramidsPlayer

@@ -26,7 +26,7 @@ constexpr std::array<GameLook, 18> kGames{{
     {"Spades", 20, 80, 40, &DemoGame8Cards},
     {"TripleYatzy", 30, 100, 70, &DemoGame9},
     {"Yamb", 70, 40, 100, &DemoGame10},
-    {"PowerYatzy", 100, 40, 40, nullptr},
+    {"PowerYatzy", 100, 40, 40, &DemoGame11},
     {"SuperLudo", 110, 100, 30, nullptr},
     {"RovantBingo", 120, 40, 110, nullptr},
     {"Pyramids", 110, 90, 50, nullptr},

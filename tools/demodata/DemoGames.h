@@ -35,6 +35,8 @@ void DemoGame5(DemoGamePack& pack);
 void DemoGame9(DemoGamePack& pack);
 // Yamb's table, dice, roll indicator, seat marker, call marks and buttons.
 void DemoGame10(DemoGamePack& pack);
+// PowerYatzy's table, dice and power die, roll and power indicators, seat marker and buttons.
+void DemoGame11(DemoGamePack& pack);
 
 // ---- What the newer dice games' packs draw alike (DemoGame5.cpp) ----
 

@@ -1,0 +1,93 @@
+#include "games/dice/PowerYatzyTable.h"
+
+#include <algorithm>
+
+namespace dm = DiceMessages;
+using namespace PowerYatzyModel;
+
+namespace {
+
+// Score messages carry the rows a player writes and the bonus; never the sum or the total.
+bool RejectedPowerRow(std::int32_t row) { return row == UpperSumRow || row == TotalRow; }
+
+const TSheet kNoSheet{};
+
+std::int32_t PowerOf(const std::vector<std::int32_t>& dice) {
+    return dice.size() >= static_cast<std::size_t>(PowerDie) ? dice[static_cast<std::size_t>(PowerDie - 1)] : 0;
+}
+
+}  // namespace
+
+const dm::TLimits& TPowerYatzyTable::Limits(std::int32_t players) {
+    static const std::array<dm::TLimits, 3> limits = [] {
+        std::array<dm::TLimits, 3> out{};
+        for (std::int32_t n = 0; n < 3; ++n) {
+            dm::TLimits& l = out[static_cast<std::size_t>(n)];
+            l.Seats = n;
+            l.Dice = DiceCount;
+            l.Faces = DiceModel::Faces;
+            l.LastDieFaces = PowerFaces;
+            l.Rows = TotalRow - 1;
+            l.RejectedRow = &RejectedPowerRow;
+            l.Multipliers = 3;
+            l.AllDiceValues = true;
+        }
+        return out;
+    }();
+    return limits[static_cast<std::size_t>(std::clamp(players, 0, 2))];
+}
+
+TPowerYatzyTable::TPowerYatzyTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)
+    : TDiceSeatTable(players, 2, matchlength, seed, DiceCount, MostRolls), sheets_(static_cast<std::size_t>(Players())) {}
+
+const TSheet& TPowerYatzyTable::Sheet(std::int32_t seat) const {
+    return seat >= 1 && seat <= Players() ? sheets_[static_cast<std::size_t>(seat - 1)] : kNoSheet;
+}
+
+bool TPowerYatzyTable::MayRoll() const { return Rolls() == 0 || !RollingOver(Rolls(), PowerOf(Dice())); }
+
+void TPowerYatzyTable::ReceiveOwn(std::int32_t seat, std::string_view payload, TOutList& out) {
+    if (!MovesNow(seat) || payload.empty()) return;
+    const auto code = static_cast<std::uint8_t>(payload[0]);
+    if ((code == dm::PowerShown && dm::ReadPowerShown(payload)) || code == dm::ExtraRoll)
+        Relay(out, seat, std::string(payload));
+}
+
+TDiceSeatTable::TScored TPowerYatzyTable::Score(std::int32_t seat, const dm::TMessage& m) {
+    TSheet& sheet = sheets_[static_cast<std::size_t>(seat - 1)];
+    if (m.Index == BonusRow) {
+        if (sheet.BonusDecided()) return {};
+        sheet.DecideBonus(m.Value);
+        return {true, false};
+    }
+    // One score a row: a second message for a written row changes nothing.
+    if (!sheet.RowFree(m.Index)) return {};
+    sheet.SetRow(m.Index, m.Value, m.Multiplier);
+    return {true, true};
+}
+
+void TPowerYatzyTable::ResetSheets() {
+    for (TSheet& sheet : sheets_) sheet.Reset();
+}
+
+void TPowerYatzyTable::PlayComputerTurn(TOutList& out) {
+    TSheet& sheet = sheets_[static_cast<std::size_t>(CurrentSeat() - 1)];
+    for (;;) {
+        RollFree(out);
+        const std::vector<std::int32_t>& dice = Dice();
+        // Told as the game's window tells it, after the values.
+        if (ExtraRoll(Rolls(), PowerOf(dice))) Broadcast(out, dm::BuildExtraRoll());
+        const TAutoMove move = AutoMove(sheet, dice, Rolls());
+        // The holds change only while the rolling goes on.
+        if (!RollingOver(Rolls(), PowerOf(dice)))
+            for (std::size_t i = 0; i < move.Hold.size(); ++i) {
+                SetHeld(i, move.Hold[i]);
+                Broadcast(out, dm::BuildHold(static_cast<std::int32_t>(i + 1), move.Hold[i]));
+            }
+        if (!move.Score) continue;
+        if (move.Row)
+            for (const TScoreMessage& m : ScoreRow(sheet, move.Row, dice, true).Messages)
+                Broadcast(out, dm::BuildPowerScore(m.Row, m.Multiplier, m.Score));
+        return;
+    }
+}
