@@ -1,6 +1,7 @@
 #include "games/GameRegistry.h"
 
 #include "games/PlaceholderGame.h"
+#include "games/board/Gammon.h"
 #include "games/dice/Painted.h"
 #include "games/dice/PowerYatzy.h"
 #include "games/dice/TripleYatzy.h"
@@ -55,7 +56,7 @@ void RegisterGames(TGames& hall) {
     const TPlayerClass seat = &MakePlayer<TBasePlayer>;
 
     Add(hall, 1, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TQuadrel, Quadrel::TPlayer
-    Add(hall, 2, placeholder, seat, "7,9,11,1,3,5", 1, 2, TurnBased | Listed);               // TGammon, TBasePlayer
+    Add(hall, 2, &MakeGame<TGammon>, seat, "7,9,11,1,3,5", 1, 2, TurnBased | Listed);
     Add(hall, 3, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TPuzzle, TBasePlayer
     Add(hall, 4, &MakeGame<TYatzy>, &MakePlayer<Yatzy::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
     Add(hall, 5, &MakeGame<TPainted>, &MakePlayer<Painted::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);

@@ -17,7 +17,7 @@ struct GameLook {
 // Game numbers 1 .. 18 in order.
 constexpr std::array<GameLook, 18> kGames{{
     {"Quadrel", 40, 60, 120, nullptr},
-    {"Backgammon", 90, 60, 30, nullptr},
+    {"Backgammon", 90, 60, 30, &DemoGame2},
     {"Puzzle", 30, 90, 110, nullptr},
     {"Yatzy", 20, 90, 50, &DemoGame4},
     {"Painted", 110, 50, 90, &DemoGame5},

@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
         ShotsPainted(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsTripleYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsYamb(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsGammon(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHall(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
