@@ -644,6 +644,7 @@ void TGammon::BuildGameScreen() {
                                     GetLayoutEntry(kSection, "Listhead"), titles);
     ScoreList->Selectable = false;
     ScoreList->ShowScrollbar = false;
+    ScoreList->Show();
     SystemColour = TLayoutEntry(kSection, "Systemcolor").NextInt(0);
 
     DoubleBox = TMyImage::CreateForGame(Screen, "Doubbox", Number);

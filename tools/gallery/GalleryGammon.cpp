@@ -44,10 +44,11 @@ void ShotsGammon(Gallery& g, const std::string& dataFolder) {
             game->Anims = false;
             const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
             feed(Msg(TGammon::Started, {}));
-            feed(Msg(TGammon::Lost, {1}));
+            // The second game: Ann won the first.
+            game->OpponentScore = 1;
             GammonModel::TBoardModel& m = game->Board->Model;
             m.Clear();
-            const std::int32_t white[15] = {1, 1, 8, 12, 12, 12, 17, 17, 19, 19, 20, 21, 21, -1, -1};
+            const std::int32_t white[15] = {1, 1, 10, 12, 12, 12, 17, 17, 19, 19, 20, 21, 21, -1, -1};
             const std::int32_t black[15] = {25, 2, 6, 6, 6, 7, 8, 8, 13, 13, 13, 13, 18, 24, 24};
             for (std::int32_t i = 0; i < 15; ++i) {
                 m.Place(true, i, white[i]);
@@ -56,6 +57,7 @@ void ShotsGammon(Gallery& g, const std::string& dataFolder) {
             game->Board->Relayout();
             game->UpdateScoreList();
             feed(Msg(TGammon::TurnOver, {}));
+            game->RollClick();
             feed(Msg(TGammon::Roll, {1, 5, 3}));
             game->Chat->AddNotice("Ann: nice roll");
             // A checker of 12 picked up and carried towards 17.
