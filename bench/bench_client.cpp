@@ -1,6 +1,8 @@
 // Frames per second through the lobby connection over loopback, beside a plain send/recv loop
 // of the same bytes. Each TClient benchmark reports vs_plain: its rate divided by the rate of
-// the plain loop for the same message size (run first), so 0.5 means half the plain speed.
+// the plain loop for the same message size (run first; with repetitions the median of its
+// runs, so that one run disturbed by the rest of the machine does not set every ratio), so
+// 0.5 means half the plain speed.
 // The plain receive loop only counts bytes; the framed one beside it also cuts every frame
 // and hands it to a handler, the least any receiver of this stream must do, and the client's
 // receive reports vs_framed against it as well.
@@ -17,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,9 +39,15 @@ constexpr int kBatch = 256;
 // The handshake constant of these runs only; both ends draw it here.
 const std::uint32_t kConstant = std::random_device{}();
 
-std::map<std::string, double>& plainRates() {
-    static std::map<std::string, double> rates;
+std::map<std::string, std::vector<double>>& plainRates() {
+    static std::map<std::string, std::vector<double>> rates;
     return rates;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 std::string framed(const std::string& message) {
@@ -189,9 +199,9 @@ void report(benchmark::State& state, std::size_t frameBytes) {
 
 void ratio(benchmark::State& state, const char* direction, double seconds, const char* counter = "vs_plain") {
     auto it = plainRates().find(key(direction, state));
-    if (it == plainRates().end() || seconds <= 0) return;
+    if (it == plainRates().end() || it->second.empty() || seconds <= 0) return;
     const double rate = static_cast<double>(state.iterations()) * kBatch / seconds;
-    state.counters[counter] = rate / it->second;
+    state.counters[counter] = rate / median(it->second);
 }
 
 void BM_PlainSend(benchmark::State& state) {
@@ -206,7 +216,7 @@ void BM_PlainSend(benchmark::State& state) {
         while (peer.received() < target) std::this_thread::yield();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    plainRates()[key("send", state)] = static_cast<double>(state.iterations()) * kBatch / seconds;
+    plainRates()[key("send", state)].push_back(static_cast<double>(state.iterations()) * kBatch / seconds);
     report(state, frame.size());
     ::close(fd);
 }
@@ -253,7 +263,7 @@ void BM_PlainReceive(benchmark::State& state) {
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    plainRates()[key("receive", state)] = static_cast<double>(state.iterations()) * kBatch / seconds;
+    plainRates()[key("receive", state)].push_back(static_cast<double>(state.iterations()) * kBatch / seconds);
     report(state, batch.size() / kBatch);
     ::close(fd);
 }
@@ -290,7 +300,7 @@ void BM_PlainFramedReceive(benchmark::State& state) {
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    plainRates()[key("framed", state)] = static_cast<double>(state.iterations()) * kBatch / seconds;
+    plainRates()[key("framed", state)].push_back(static_cast<double>(state.iterations()) * kBatch / seconds);
     report(state, batch.size() / kBatch);
     ::close(fd);
 }

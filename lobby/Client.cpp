@@ -155,6 +155,18 @@ inline bool shortMessage(const std::uint8_t* p, std::int32_t available, std::int
     return available - header >= length;
 }
 
+// A message into the loop's string. One no longer than the string is now takes the room
+// the string has, without the general assignment's checks.
+inline void copyMessage(std::string& text, const std::uint8_t* p, std::int32_t length) {
+    const auto n = static_cast<std::size_t>(length);
+    if (n <= text.size()) {
+        text.resize(n);
+        std::memcpy(text.data(), p, n);
+    } else {
+        text.assign(reinterpret_cast<const char*>(p), n);
+    }
+}
+
 }  // namespace
 
 FrameStatus ReadFrame(TMymem& buffer, std::string& text, std::string& error) {
@@ -725,9 +737,7 @@ bool TClient::ProcessFrames() {
         std::int32_t length = 0;
         if (shortMessage(receive_.GetMemory() + at, receive_.GetSize() - at, header, length)) [[likely]] {
             // Cut here rather than through ReadFrame: this is most of what a session receives.
-            text.clear();
-            text.append(reinterpret_cast<const char*>(receive_.GetMemory() + at + header),
-                        static_cast<std::size_t>(length));
+            copyMessage(text, receive_.GetMemory() + at + header, length);
             receive_.SetPosition(at + header + length);
         } else {
             FrameStatus status;

@@ -139,12 +139,19 @@ void maskRows(PixelRows d, ConstPixelRows s, LevelRows m, int w, int h) {
             __m128i keep = _mm_cmpeq_epi32(sv, z);
             if (OntoOpaque) keep = _mm_or_si128(keep, _mm_cmpeq_epi32(dv, z));
             if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
-            std::int32_t four;
+            std::uint32_t four;
             std::memcpy(&four, mp + x, 4);
-            const __m128i levels = _mm_min_epu8(_mm_cvtsi32_si128(four), maxLevel);
-            // One weight per 32-bit lane, then the same weight in both 16-bit halves.
-            __m128i a = _mm_slli_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(levels, z), z), 3);
-            a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+            // Planes are mostly runs of nothing and of everything, around their edges: four
+            // pixels at level 0 keep the destination, four at 32 take the source.
+            if (four == 0) continue;
+            if (four == 0x20202020u) {
+                store(dp + x, select(keep, dv, sv));
+                continue;
+            }
+            const __m128i levels = _mm_min_epu8(_mm_cvtsi32_si128(static_cast<int>(four)), maxLevel);
+            // One weight per 16-bit lane, doubled, then each pixel's weight in its four lanes.
+            __m128i a = _mm_slli_epi16(_mm_unpacklo_epi8(levels, z), 3);
+            a = _mm_unpacklo_epi16(a, a);
             const __m128i asLo = _mm_unpacklo_epi32(a, a);
             const __m128i asHi = _mm_unpackhi_epi32(a, a);
             const __m128i adLo = _mm_sub_epi16(full, asLo);

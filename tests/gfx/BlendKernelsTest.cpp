@@ -121,6 +121,34 @@ TEST(BlendKernels, MaskBlendOfEverySetAgrees) {
     });
 }
 
+TEST(BlendKernels, MaskRunsOfNoLevelAndOfTheFullLevelAgree) {
+    // Shaped planes: long runs of 0 and of 32 (or a corrupt value that counts as 32) around
+    // a soft edge, the runs starting at every offset from a four-pixel boundary.
+    struct Plane {
+        const char* name;
+        std::vector<std::uint8_t> runs;  // repeated along each row
+    };
+    const Plane planes[] = {
+        {"nothing then everything", {0, 0, 0, 0, 0, 0, 0, 0, 32, 32, 32, 32, 32, 32, 32, 32}},
+        {"shifted runs", {0, 0, 0, 0, 0, 32, 32, 32, 32, 32, 32, 0, 0}},
+        {"corrupt full level", {200, 200, 200, 200, 32, 32, 32, 255, 0, 0, 0, 0}},
+        {"soft edge", {0, 0, 0, 0, 4, 12, 20, 28, 32, 32, 32, 32, 31, 1, 0, 0}},
+    };
+    for (const Plane& plane : planes) {
+        SCOPED_TRACE(plane.name);
+        compareSets([&plane](const KernelSet& k, Image& d, const Image& s, const auto&) {
+            std::vector<std::uint8_t> m(s.px.size());
+            for (std::size_t i = 0; i < m.size(); ++i) m[i] = plane.runs[i % plane.runs.size()];
+            k.maskBlend(d.rows(), s.crows(), levelRows(m, s.stride), d.w, d.h);
+        });
+        compareSets([&plane](const KernelSet& k, Image& d, const Image& s, const auto&) {
+            std::vector<std::uint8_t> m(s.px.size());
+            for (std::size_t i = 0; i < m.size(); ++i) m[i] = plane.runs[(i + 3) % plane.runs.size()];
+            k.maskBlendOntoOpaque(d.rows(), s.crows(), levelRows(m, s.stride), d.w, d.h);
+        });
+    }
+}
+
 TEST(BlendKernels, BottomUpRowsAgree) {
     // Negative strides, as a bottom-up back buffer has them.
     compareSets([](const KernelSet& k, Image& d, const Image& s, const std::vector<std::uint8_t>& m) {
