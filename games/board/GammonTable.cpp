@@ -41,9 +41,10 @@ void TGammonTable::SetComputer(std::int32_t seat, bool computer) {
     if (Valid(seat)) computer_[Slot(seat)] = computer;
 }
 
-bool TGammonTable::Paced(std::string_view payload) {
+bool TGammonTable::Paced(std::string_view payload, std::int32_t personSeat) {
     const std::int32_t code = ByteAt(payload, 0);
-    return code == Roll || code == Move || code == TurnOver || code == Lost;
+    if (code == Roll || code == Opening) return ByteAt(payload, 1) != personSeat;
+    return code == Move || code == TurnOver || code == Lost;
 }
 
 void TGammonTable::To(TOutList& out, std::int32_t seat, const std::string& payload) const {

@@ -64,9 +64,9 @@ public:
     // came one point short of the match, once per match).
     bool DoublingAllowed(std::int32_t seat) const { return Valid(seat) && allowed_[Slot(seat)]; }
 
-    // Whether a message to a person should wait a moment, so a computer seat's turn can be
-    // followed.
-    static bool Paced(std::string_view payload);
+    // Whether a message to the person in PersonSeat should wait a moment, so the other
+    // seat's rolls and moves can be followed.
+    static bool Paced(std::string_view payload, std::int32_t personSeat);
 
 private:
     enum class TPhase { Opening, AwaitRoll, Moving, DoubleOffered, ClaimAfterRefusal, Done };

@@ -1,4 +1,5 @@
 #include "core/MyTimer.h"
+#include "games/board/GammonTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedModel.h"
 #include "games/dice/PaintedTable.h"
@@ -268,7 +269,7 @@ TEST_F(DemoLobbyTest, AWithdrawnTableGoesAndOnlyDiceGameTablesOpen) {
     start();
     loggedOn();
     const std::size_t before = received.size();
-    send(Out::AddGame{.Game = 2, .PlayToChoice = "7"});
+    send(Out::AddGame{.Game = 6, .PlayToChoice = "3"});
     ASSERT_TRUE(waitForCode(Code::PrintMessage, before));
     EXPECT_EQ(indexOf(Code::AddGame, before), std::string::npos);
     send(Out::AddGame{.Game = 4, .PlayToChoice = "1"});
@@ -570,6 +571,99 @@ TEST_F(DemoLobbyTest, AUsersYambTablePlaysAWholeGameWithTheComputerSeatsCalls) {
     EXPECT_EQ(4 * 14, cells) << "the computer seat fills its sheet";
     EXPECT_EQ(14, calledCells);
     EXPECT_EQ(dm::Closed, static_cast<std::uint8_t>(game.back()[0]));
+}
+
+// The user's backgammon table: Olek joins and plays seat 2 as a computer seat; the user's
+// side here keeps its own board from the messages and plays a legal play each turn, until
+// the match to 1 is decided and the table closes.
+TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSeat) {
+    start();
+    loggedOn();
+    const std::size_t before = received.size();
+    send(Out::AddGame{.Game = demolobby::kGammon, .PlayToChoice = "1"});
+    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 1; }));
+    send(Out::Accept{.Game = demolobby::kGammon, .Joiners = {"Olek"}});
+    ASSERT_TRUE(waitForCode(Code::StartGame, before));
+    const auto startGame = first<In::StartGame>(before);
+    ASSERT_EQ(startGame.Players, 2);
+    ASSERT_EQ(startGame.PlayerNo, 1);
+    EXPECT_EQ(startGame.Seats[1].Name, "Olek");
+
+    GammonModel::TBoardModel board;
+    std::int32_t ownOpen = 0, otherOpen = 0, theirMoves = 0, turns = 0;
+    bool closed = false, wrong = false;
+    std::vector<std::uint8_t> codes;
+    const auto say = [&](std::initializer_list<std::int32_t> bytes) {
+        std::string payload;
+        for (const std::int32_t b : bytes) payload += static_cast<char>(static_cast<std::uint8_t>(b));
+        client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kGammon, .Payload = payload}));
+    };
+    const auto playTurn = [&] {
+        ++turns;
+        board.ComputeMoves();
+        const auto plays = board.LegalPlays(true);
+        for (const GammonModel::TStep& s : plays.front()) {
+            const std::int32_t d = std::abs(s.Distance);
+            if (!board.PlaySingle(s.Checker, d)) wrong = true;
+            say({TGammonTable::Move, s.Source + 1, d});
+        }
+        if (board.OffWhite == GammonModel::kCheckers)
+            say({TGammonTable::Won, board.ResultKind()});
+        else
+            say({TGammonTable::TurnOver});
+        client->FlushNow();
+    };
+    onMessage = [&](const std::string& m) {
+        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+        const std::string p = m.substr(1);
+        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+        codes.push_back(static_cast<std::uint8_t>(at(0)));
+        switch (at(0)) {
+            case TGammonTable::Ready:
+            case TGammonTable::OpeningEqual:
+                say({TGammonTable::Opening});
+                client->FlushNow();
+                break;
+            case TGammonTable::Opening:
+                (at(1) == 1 ? ownOpen : otherOpen) = at(2);
+                break;
+            case TGammonTable::OpeningWon:
+                board.SetDice(ownOpen, otherOpen);
+                playTurn();
+                break;
+            case TGammonTable::TurnOver:
+                say({TGammonTable::Roll});
+                client->FlushNow();
+                break;
+            case TGammonTable::Roll:
+                if (at(1) != 1) break;
+                board.Record.Clear();
+                board.SetDice(at(2), at(3));
+                playTurn();
+                break;
+            case TGammonTable::Move:
+                ++theirMoves;
+                if (!board.ApplyMove(false, at(1) - 1, at(2))) wrong = true;
+                break;
+            case TGammonTable::Closed:
+                closed = true;
+                break;
+            default:
+                break;
+        }
+    };
+    send(Out::CurrentGame{.GameNumber = demolobby::kGammon, .Payload = ">"});
+    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+    onMessage = nullptr;
+    EXPECT_FALSE(wrong) << "every move of the computer seat fits the board the client keeps";
+    EXPECT_GT(turns, 5);
+    EXPECT_GT(theirMoves, 10);
+    EXPECT_EQ(codes.front(), TGammonTable::Ready);
+    // The match ends with one side's game: the user's claim, or the computer's win told.
+    const bool won = board.OffWhite == GammonModel::kCheckers;
+    EXPECT_EQ(won, std::find(codes.begin(), codes.end(), TGammonTable::Lost) == codes.end());
+    ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
+    EXPECT_TRUE(recorded(won ? "game over: won" : "game over: lost"));
 }
 
 }  // namespace

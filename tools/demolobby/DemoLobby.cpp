@@ -1,5 +1,6 @@
 #include "tools/demolobby/DemoLobby.h"
 
+#include "games/board/GammonTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/TripleYatzyTable.h"
@@ -63,11 +64,11 @@ bool printableName(const std::string& name) {
 std::string bodyOf(const std::string& message) { return message.substr(1); }
 
 bool Playable(std::uint8_t game) {
-    return game == kYatzy || game == kPainted || game == kTripleYatzy || game == kYamb;
+    return game == kYatzy || game == kPainted || game == kTripleYatzy || game == kYamb || game == kGammon;
 }
 
 // Seats at a table of the game.
-std::int32_t MaxPlayers(std::uint8_t game) { return game == kTripleYatzy || game == kYamb ? 2 : 4; }
+std::int32_t MaxPlayers(std::uint8_t game) { return game == kTripleYatzy || game == kYamb || game == kGammon ? 2 : 4; }
 
 std::unique_ptr<TDiceTable> MakeTable(std::uint8_t game, std::int32_t players, std::int32_t matchlength,
                                       std::uint32_t seed) {
@@ -78,6 +79,8 @@ std::unique_ptr<TDiceTable> MakeTable(std::uint8_t game, std::int32_t players, s
             return std::make_unique<TTripleYatzyTable>(players, matchlength, seed);
         case kYamb:
             return std::make_unique<TYambTable>(players, matchlength, seed);
+        case kGammon:
+            return std::make_unique<TGammonTable>(matchlength, seed);
         default:
             return std::make_unique<TYatzyTable>(players, matchlength, seed);
     }
@@ -307,7 +310,7 @@ void DemoLobby::ListHostTable() {
 }
 
 void DemoLobby::OnlyDiceGames() {
-    Send(Build(In::PrintMessage{.Text = "The demo lobby plays Yatzy, Painted, TripleYatzy and Yamb only.", .Caption = "System"}));
+    Send(Build(In::PrintMessage{.Text = "The demo lobby plays Yatzy, Painted, TripleYatzy, Yamb and backgammon only.", .Caption = "System"}));
 }
 
 void DemoLobby::Chat(const std::string& body) {
@@ -379,6 +382,8 @@ void DemoLobby::AcceptJoiners(const std::string& body) {
             static_cast<std::int32_t>(seats.size()) < MaxPlayers(accept.Game))
             seats.push_back(joiner);
     }
+    // Backgammon needs its second seat.
+    if (accept.Game == kGammon && seats.size() != 2) return;
     const std::int64_t playTo = it->playTo;
     userTables_.erase(it);
     Send(Build(In::DelGame{.Game = accept.Game, .DropJoins = 1, .Owner = user_}));
@@ -445,8 +450,10 @@ void DemoLobby::SendOuts(const TDiceTable::TOutList& outs) {
         }
         // A computer seat's turn goes out at the pace a person could follow: each turn, each
         // of its rolls and its score wait a moment; the dice and holds go with them.
-        const bool paced = code == dm::Turn || code == dm::RoundWon ||
-                           ((code == dm::Rolled || code == dm::Score) && game.turnSeat != user);
+        const bool paced = game.number == kGammon
+                               ? TGammonTable::Paced(out.Payload, user)
+                               : code == dm::Turn || code == dm::RoundWon ||
+                                     ((code == dm::Rolled || code == dm::Score) && game.turnSeat != user);
         if (code == dm::Closed) {
             // The result for the lobby goes out with the end of the game.
             const TDiceTable& table = *game_->table;
