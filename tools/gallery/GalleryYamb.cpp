@@ -2,7 +2,8 @@
 // marker on my columns, both seats' four columns partly written (a bonus and a difference
 // decided), my first roll with two dice held and a row called in column 4, the called
 // cell marked as the only one to write, a score preview under the pointer and lines in
-// the chat box.
+// the chat box; and a first roll with no call yet: the call header lit above my fourth
+// column, every cell the roll may write marked, the marker following the pointer there.
 #include "core/MyStrings.h"
 #include "games/GameRegistry.h"
 #include "games/dice/DiceMessages.h"
@@ -11,6 +12,7 @@
 #include "lobby/Games.h"
 #include "tools/gallery/Gallery.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +58,30 @@ void ShotsYamb(Gallery& g, const std::string& dataFolder) {
             game->Die(2)->Hold(true);
             game->MakeCall(16);
             const auto [x, y] = game->CellCentre(1, 4, 16);
+            MouseAt(game->Screen, TMouseEventKind::Move, 0, x, y);
+            g.Windows().paintAll();
+        },
+        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
+    g.Shot(
+        "yamb_first_roll", 800, 600,
+        [&](TMygfx*) {
+            game = dynamic_cast<TYamb*>(hall->CreateGame(*hall->FindGame(TYamb::Number), 2, 1, 2000, 3, "", 0));
+            if (!game) return;
+            g.Keep(game);
+            game->GetPlayer(1)->SetName("Tester1");
+            game->GetPlayer(2)->SetName("Ann");
+            game->Start();
+            const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
+            feed(dm::BuildStarted());
+            feed(dm::BuildTurn(2));
+            feed(dm::BuildScore(2, 17, 75));
+            feed(dm::BuildTurn(1));
+            for (const auto& [column, row, value] : {std::array{1, 1, 2}, std::array{3, 17, 136}, std::array{2, 13, 35}})
+                feed(dm::BuildScore(column, row, value));
+            for (int i = 0; i < 100; ++i) g.Advance(10);
+            game->RollClick();
+            for (int i = 0; i < 100; ++i) g.Advance(10);
+            const auto [x, y] = game->CellCentre(1, 4, 9);
             MouseAt(game->Screen, TMouseEventKind::Move, 0, x, y);
             g.Windows().paintAll();
         },
