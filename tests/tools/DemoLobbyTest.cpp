@@ -3,6 +3,8 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedModel.h"
 #include "games/dice/PaintedTable.h"
+#include "games/dice/PowerYatzyModel.h"
+#include "games/dice/PowerYatzyTable.h"
 #include "games/dice/TripleYatzyModel.h"
 #include "games/dice/TripleYatzyTable.h"
 #include "games/dice/YambModel.h"
@@ -664,6 +666,76 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
     EXPECT_EQ(won, std::find(codes.begin(), codes.end(), TGammonTable::Lost) == codes.end());
     ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
     EXPECT_TRUE(recorded(won ? "game over: won" : "game over: lost"));
+}
+
+// The user's PowerYatzy table: one demo user joins, and the table plays that computer seat
+// with PowerYatzy's automatic player: the power die on five faces, a fourth roll only after
+// the 5 on the third, every row written with the power die's multiplier. The test's seat
+// rolls once and writes what the automatic player's final choice names for that roll.
+TEST_F(DemoLobbyTest, AUsersPowerYatzyTablePlaysAWholeGameWithTheComputerSeat) {
+    start();
+    loggedOn();
+    const std::size_t before = received.size();
+    send(Out::AddGame{.Game = demolobby::kPowerYatzy, .PlayToChoice = "1"});
+    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 1; }));
+    send(Out::Accept{.Game = demolobby::kPowerYatzy, .Joiners = {"Olek", "Ines"}});
+    ASSERT_TRUE(waitForCode(Code::StartGame, before));
+    const auto startGame = first<In::StartGame>(before);
+    ASSERT_EQ(startGame.Players, 2);
+    const auto mine = static_cast<std::int32_t>(startGame.PlayerNo);
+    const dm::TLimits& limits = TPowerYatzyTable::Limits(2);
+    PowerYatzyModel::TSheet sheet;
+    DiceModel::TDiceRandom random(5);
+    const auto myTurn = [&] {
+        PowerYatzyModel::TDiceValues dice{};
+        PowerYatzyModel::Roll(dice, {}, random);
+        std::vector<std::string> out{dm::BuildRolled(), dm::BuildValues(dice)};
+        const std::int32_t row = PowerYatzyModel::ChooseFinalRow(sheet, dice);
+        for (const auto& m : PowerYatzyModel::ScoreRow(sheet, row, dice, false).Messages)
+            out.push_back(dm::BuildPowerScore(m.Row, m.Multiplier, m.Score));
+        for (const std::string& payload : out)
+            client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kPowerYatzy, .Payload = payload}));
+        client->FlushNow();
+    };
+    std::vector<std::string> game;
+    bool closed = false;
+    onMessage = [&](const std::string& m) {
+        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+        const std::string payload = m.substr(1);
+        game.push_back(payload);
+        if (static_cast<std::uint8_t>(payload[0]) == dm::ExtraRoll) return;
+        const auto message = dm::Read(payload, limits);
+        ASSERT_TRUE(message) << "every game message reads";
+        if (message->Code == dm::Closed) closed = true;
+        if (message->Code == dm::Turn && message->Index == mine) myTurn();
+    };
+    send(Out::CurrentGame{.GameNumber = demolobby::kPowerYatzy, .Payload = dm::BuildReady()});
+    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+    onMessage = nullptr;
+
+    std::int32_t mover = 0, rolls = 0, power = 0, rows = 0;
+    for (const std::string& payload : game) {
+        const auto code = static_cast<std::uint8_t>(payload[0]);
+        if (code == dm::Turn) {
+            mover = static_cast<std::uint8_t>(payload[1]);
+            rolls = 0;
+        }
+        if (mover == mine) continue;
+        if (code == dm::ExtraRoll) {
+            EXPECT_EQ(3, rolls);
+            EXPECT_EQ(PowerYatzyModel::ExtraRollFace, power);
+            continue;
+        }
+        const auto m = dm::Read(payload, limits);
+        if (code == dm::Rolled) ++rolls;
+        if (code == dm::Value && m->Values[5]) power = m->Values[5];
+        if (code != dm::Score || m->Index == PowerYatzyModel::BonusRow) continue;
+        ++rows;
+        EXPECT_LE(rolls, 4);
+        EXPECT_EQ(PowerYatzyModel::Multiplier(power), m->Multiplier);
+    }
+    EXPECT_EQ(21, rows) << "the computer seat fills its sheet";
+    EXPECT_EQ(dm::Closed, static_cast<std::uint8_t>(game.back()[0]));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "games/board/GammonTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
+#include "games/dice/PowerYatzyTable.h"
 #include "games/dice/TripleYatzyTable.h"
 #include "games/dice/YambTable.h"
 #include "lobby/LobbyMessages.h"
@@ -64,11 +65,14 @@ bool printableName(const std::string& name) {
 std::string bodyOf(const std::string& message) { return message.substr(1); }
 
 bool Playable(std::uint8_t game) {
-    return game == kYatzy || game == kPainted || game == kTripleYatzy || game == kYamb || game == kGammon;
+    return game == kYatzy || game == kPainted || game == kTripleYatzy || game == kYamb || game == kGammon ||
+           game == kPowerYatzy;
 }
 
 // Seats at a table of the game.
-std::int32_t MaxPlayers(std::uint8_t game) { return game == kTripleYatzy || game == kYamb || game == kGammon ? 2 : 4; }
+std::int32_t MaxPlayers(std::uint8_t game) {
+    return game == kTripleYatzy || game == kYamb || game == kGammon || game == kPowerYatzy ? 2 : 4;
+}
 
 std::unique_ptr<TDiceTable> MakeTable(std::uint8_t game, std::int32_t players, std::int32_t matchlength,
                                       std::uint32_t seed) {
@@ -81,6 +85,8 @@ std::unique_ptr<TDiceTable> MakeTable(std::uint8_t game, std::int32_t players, s
             return std::make_unique<TYambTable>(players, matchlength, seed);
         case kGammon:
             return std::make_unique<TGammonTable>(matchlength, seed);
+        case kPowerYatzy:
+            return std::make_unique<TPowerYatzyTable>(players, matchlength, seed);
         default:
             return std::make_unique<TYatzyTable>(players, matchlength, seed);
     }
@@ -310,7 +316,8 @@ void DemoLobby::ListHostTable() {
 }
 
 void DemoLobby::OnlyDiceGames() {
-    Send(Build(In::PrintMessage{.Text = "The demo lobby plays Yatzy, Painted, TripleYatzy, Yamb and backgammon only.", .Caption = "System"}));
+    Send(Build(In::PrintMessage{.Text = "The demo lobby plays Yatzy, Painted, TripleYatzy, Yamb, PowerYatzy and backgammon only.",
+                                .Caption = "System"}));
 }
 
 void DemoLobby::Chat(const std::string& body) {

@@ -30,6 +30,7 @@ inline constexpr std::uint8_t kTripleYatzy = 9;
 inline constexpr std::uint8_t kYamb = 10;
 // Backgammon: the user in seat 1 against a demo user's computer seat in seat 2.
 inline constexpr std::uint8_t kGammon = 2;
+inline constexpr std::uint8_t kPowerYatzy = 11;
 
 struct Settings {
     // The name whose logon is refused (compared ignoring case), so the refusal can be seen.
