@@ -72,14 +72,15 @@ DemoPicture marker() {
 
 DemoPicture lamps(const std::string& name, const std::string& word, int lit, int count, std::uint32_t colour,
                   const RenderedFont& font) {
-    DemoPicture p{name, 110, 28, std::vector<std::uint32_t>(std::size_t(110) * 28, 0), {}};
+    const int w = 56 + count * 20 - 6;
+    DemoPicture p{name, w, 28, std::vector<std::uint32_t>(std::size_t(w) * 28, 0), {}};
     DemoDrawWord(p, font, word, DemoRgb(230, 230, 210), 0, 7);
     for (int i = 0; i < count; ++i) {
         const std::uint32_t lamp = i < lit ? colour : DemoRgb(70, 50, 50);
         const int cx = 56 + i * 20, cy = 14;
         for (int y = 0; y < 28; ++y)
-            for (int x = 0; x < 110; ++x)
-                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 49) p.pixels[std::size_t(y) * 110 + x] = lamp;
+            for (int x = 0; x < w; ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 49) p.pixels[std::size_t(y) * w + x] = lamp;
     }
     return p;
 }
