@@ -29,6 +29,7 @@ constexpr std::int32_t kStackZ = 10;
 constexpr std::int32_t kMovingZ = 500;
 // The offline table answers from the main loop, never inside the call that sent.
 constexpr std::int32_t kTestDeliveryMs = 20;
+constexpr std::int32_t kTestPaceMs = 400;
 
 std::string Coded(std::uint8_t code) { return std::string(1, static_cast<char>(code)); }
 std::string Coded(std::uint8_t code, std::int32_t a) {
@@ -713,18 +714,30 @@ void TGammon::Send(const std::string& payload) {
     if (IsPreview()) return;
     SendGame(payload);
     if (OnSent) OnSent(payload);
-    if (!TestPeer) return;
-    for (std::string& answer : TestPeer(payload)) testInbox_.push_back(std::move(answer));
-    if (!testInbox_.empty() && testTimer_) testTimer_->SetEnabled(true);
+    if (TestTable) TakeTestAnswers(TestTable->Receive(PlayerNo, payload));
+}
+
+void TGammon::TakeTestAnswers(TGammonTable::TOutList out) {
+    for (TGammonTable::TOut& o : out)
+        if (o.Seat == 0 || o.Seat == PlayerNo) testInbox_.push_back(std::move(o.Payload));
+    if (!testInbox_.empty() && testTimer_ && !testTimer_->GetEnabled()) {
+        testTimer_->SetInterval(kTestDeliveryMs);
+        testTimer_->SetEnabled(true);
+    }
 }
 
 void TGammon::StartTestGame() {
     TBaseGame::StartTestGame();
-    if (IsPreview() || !TestPeer || testTimer_) return;
+    if (IsPreview() || TestTable) return;
+    TestTable = std::make_unique<TGammonTable>(Matchlength, static_cast<std::uint32_t>(Seed));
+    for (std::int32_t seat = 1; seat <= 2; ++seat) {
+        const TBasePlayer* player = GetPlayer(seat);
+        TestTable->SetName(seat, player ? player->Name : std::string());
+        TestTable->SetComputer(seat, player && player->IsComputer);
+    }
     testTimer_ = new TMyTimer;
-    testTimer_->SetInterval(kTestDeliveryMs);
     testTimer_->OnTimer = [this](TMyTimer*) { DeliverTest(); };
-    testTimer_->SetEnabled(!testInbox_.empty());
+    TakeTestAnswers(TestTable->Start());
 }
 
 void TGammon::DeliverTest() {
@@ -733,7 +746,14 @@ void TGammon::DeliverTest() {
     while (!testInbox_.empty() && !ReleaseRequested()) {
         std::string payload = std::move(testInbox_.front());
         testInbox_.erase(testInbox_.begin());
+        const bool paced = TGammonTable::Paced(payload, PlayerNo);
         ReceiveGameMessage(std::move(payload));
+        // The computer's rolls and moves come one by one, so they can be followed.
+        if (paced && !testInbox_.empty() && !ReleaseRequested()) {
+            testTimer_->SetInterval(kTestPaceMs);
+            testTimer_->SetEnabled(true);
+            return;
+        }
     }
 }
 

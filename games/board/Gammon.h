@@ -1,5 +1,6 @@
 #pragma once
 #include "games/board/GammonModel.h"
+#include "games/board/GammonTable.h"
 #include "games/dice/GameChat.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
@@ -248,8 +249,8 @@ public:
     // Waits until the millisecond clock reaches Due while a checker travels; none: the
     // thread sleeps. A test moves its virtual clock here.
     std::function<void(std::int64_t due)> Pace;
-    // The offline game's other side: hears what I send, answers with payloads for me.
-    std::function<std::vector<std::string>(const std::string& payload)> TestPeer;
+    // The offline game's table: it plays the server and seat 2 when that is a computer.
+    std::unique_ptr<TGammonTable> TestTable;
 
     std::string Text(const std::string& key) const;
     bool OptionsShown() const { return Options && Options->Shown; }
@@ -317,6 +318,7 @@ private:
     void AutoRoll();
     void HideTurnButtons();
     void DeliverTest();
+    void TakeTestAnswers(TGammonTable::TOutList out);
 
     std::vector<std::string> testInbox_;
     TMyTimer* testTimer_ = nullptr;
