@@ -412,3 +412,16 @@ TEST(TGammonTable, ChatAndLeaving) {
     EXPECT_TRUE(t.Over());
     EXPECT_TRUE(t.Receive(1, Msg(T::Opening)).empty());
 }
+
+TEST(TGammonTable, TheOtherSeatsRollsAndMovesArePaced) {
+    struct TCase {
+        std::string Payload;
+        bool Paced;
+    };
+    const TCase cases[] = {
+        {Msg(T::Roll, {2, 3, 4}), true},   {Msg(T::Roll, {1, 3, 4}), false}, {Msg(T::Opening, {2, 5}), true},
+        {Msg(T::Opening, {1, 5}), false},  {Msg(T::Move, {13, 4}), true},    {Msg(T::TurnOver), true},
+        {Msg(T::Lost, {1}), true},         {Msg(T::Ready, {1}), false},      {Msg(T::Closed), false},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(TGammonTable::Paced(c.Payload, 1), c.Paced) << Byte(c.Payload, 0);
+}
