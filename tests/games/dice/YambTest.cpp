@@ -118,7 +118,7 @@ TEST_F(YambWindow, BuildsFourColumnsOf19RowsForTwoSeats) {
         EXPECT_EQ("0", Cell(2, k, 19));
     }
     ASSERT_EQ(1u, game->BannerViews.size());
-    EXPECT_EQ(game->MarkerX(1), game->SeatMarker->Left());
+    EXPECT_EQ(game->Geometry().SeatX[1] - 1, game->SeatMarker->Left());
     EXPECT_FALSE(game->CallHeader->Visible());
     EXPECT_FALSE(game->CalledMarker->Visible());
     EXPECT_TRUE(LockedCells().empty());
@@ -130,6 +130,16 @@ TEST_F(YambWindow, BuildsFourColumnsOf19RowsForTwoSeats) {
     Feed(dm::BuildStarted());
     Click(symbol);
     EXPECT_TRUE(game->Chat->Picker()->IsShown());
+
+    // The seat marker slides to the seat on turn, a pixel every 5 ms.
+    const std::int32_t from = game->MarkerX(1), to = game->MarkerX(2);
+    ASSERT_EQ(4 * game->Geometry().ColumnWidth, to - from);
+    Feed(dm::BuildTurn(2));
+    Advance(50);
+    EXPECT_NEAR(from + 10, game->SeatMarker->Left(), 1);
+    Tick(5 * (to - from));
+    EXPECT_EQ(to, game->SeatMarker->Left());
+    EXPECT_FALSE(game->MarkerTimer->GetEnabled());
 }
 
 // Which cells a roll lets me write: column 1 from the top, 2 anywhere, 3 from the bottom,
