@@ -260,6 +260,9 @@ void TBoard::MouseMove(TShiftState, std::int32_t x, std::int32_t y) {
         SetHover(game_.MyTurn ? Model.PointAt(x, y) : -1);
         return;
     }
+    // The pointer left the window (the cage keeps a real one in): the drag stays where
+    // it was, so a drop on losing the focus lands on the last point.
+    if (x < 0 || y < 0) return;
     TBrick& brick = *Dragged;
     const GammonModel::TGeometry& g = Model.Geometry;
     std::int32_t left = x - brick.GrabX, top = y - brick.GrabY;
@@ -924,8 +927,7 @@ void TGammon::OpponentMove(std::string_view rest) {
         moverByte = ByteAt(rest, at++);
     }
     if (rest.size() < at + 2) return;
-    // Byte 1: the colour that is not this board's own moved.
-    const bool moverWhite = moverByte == 1 ? !model.OwnWhite : model.OwnWhite;
+    const bool moverWhite = !(model.OwnWhite && moverByte == 1);
     const std::int32_t pos = static_cast<std::int32_t>(ByteAt(rest, at)) - 1;
     const std::int32_t distance = ByteAt(rest, at + 1);
     TStep step;
@@ -1142,7 +1144,8 @@ void TGammon::GameLost(std::string_view rest) {
         toOwnSeat = ByteAt(rest, at++) == 0;
     }
     if (rest.size() < at + 1) return;
-    const std::int32_t points = static_cast<std::int32_t>(ByteAt(rest, at)) * Cube->Value;
+    const std::int32_t lost = ByteAt(rest, at);
+    const std::int32_t points = lost * Cube->Value;
     if (Options) Options->Close();
     CloseMsgform(ResignWait);
     if (toOwnSeat)
@@ -1154,7 +1157,7 @@ void TGammon::GameLost(std::string_view rest) {
     RollButton->Show();
     StartCountdown();
     CallGuard guard(*this);
-    (void)MsgBoxGame(Screen, FillPlaceholders(std::to_string(points) + "," + OpponentName, Text("Losegame")), "System",
+    (void)MsgBoxGame(Screen, FillPlaceholders(std::to_string(lost) + "," + OpponentName, Text("Losegame")), "System",
                      MsgOk, mbOk, Number);
 }
 

@@ -396,7 +396,7 @@ TEST_F(Gammon, ALostGameAddsThePointsTimesTheCube) {
     game->Cube->Value = 4;
     Feed(Msg(G::Lost, {2}));
     EXPECT_EQ(8, game->OpponentScore);
-    EXPECT_EQ("You lost 8 points to Ann.", boxes.back());
+    EXPECT_EQ("You lost 2 points to Ann.", boxes.back()) << "the points as the server counts them";
     EXPECT_EQ(1, game->Cube->Value);
     EXPECT_EQ("8", game->ScoreList->GetCellText(2, 0));
     EXPECT_TRUE(Showing(game->RollButton));
@@ -526,4 +526,98 @@ TEST_F(Gammon, SmallDiceShowWhereTheHoveredCheckersMayGo) {
     std::tie(x, y) = PointCentre(13);
     windows.mouseMove(game->Form->Window(), {x, y});
     EXPECT_EQ(0, game->SmallDice->ShownCount());
+}
+
+TEST_F(Gammon, BearingOffTheLastCheckerWinsWithTheResultKind) {
+    struct Case {
+        const char* name;
+        std::int32_t blackPos;  // where black's one checker left on the board stands
+        std::int32_t blackOff;  // black checkers borne off
+        std::int32_t kind;
+    };
+    const Case cases[] = {
+        {"black on its bar: backgammon", 25, 0, 3},
+        {"black in white's home board: backgammon", 20, 0, 3},
+        {"black out of it, none off: gammon", 10, 0, 2},
+        {"black has borne off: normal", 3, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Started(7);
+        std::vector<TPlace> places{{true, 0, 23}};
+        for (std::int32_t i = 0; i < 15 - c.blackOff; ++i) places.push_back({false, i, i == 0 ? c.blackPos : 6});
+        SetPosition(places);
+        MyRoll(2, 1);
+        auto [fx, fy] = CentreOf(0);
+        const GammonModel::TGeometry& g = Model().Geometry;
+        // Let go over the tray: outside the points, so the die that bears it off is used.
+        Drag(fx, fy, g.TakeoutX + g.TakeoutWidth / 2, g.TopY + g.Height / 2);
+        EXPECT_EQ((std::vector<std::string>{Msg(G::Single, {24, 2}), Msg(G::Won, {c.kind})}), TakeSent());
+        EXPECT_EQ(c.kind, game->OwnScore);
+        EXPECT_EQ("You won the game and " + std::to_string(c.kind) + " points!", boxes.back());
+        EXPECT_EQ(2, Points(1)) << "the next game starts";
+        game->Form->Close();
+    }
+}
+
+TEST_F(Gammon, LosingTheFocusDropsTheDraggedCheckerOnTheLastPoint) {
+    Started();
+    MyRoll(4, 2);
+    const std::int32_t mover = Model().TopChecker(12, true);
+    auto [fx, fy] = CentreOf(mover);
+    auto [tx, ty] = PointCentre(16);
+    Armed();
+    const platform::Window& w = game->Form->Window();
+    windows.mouseMove(w, {fx, fy});
+    windows.mouseDown(w, {fx, fy});
+    windows.mouseMove(w, {tx, ty});
+    EXPECT_EQ(16, game->Board->Hover);
+    ASSERT_NE(nullptr, game->Board->Dragged);
+    EXPECT_TRUE(game->Board->Clipped);
+    windows.deactivateApplication();
+    EXPECT_EQ(nullptr, game->Board->Dragged);
+    EXPECT_FALSE(game->Board->Clipped);
+    EXPECT_EQ(16, Model().Checkers[static_cast<std::size_t>(mover)].Pos);
+    EXPECT_EQ((std::vector<std::string>{Msg(G::Single, {13, 4})}), TakeSent());
+}
+
+TEST_F(Gammon, ADraggedCheckerStaysOnTheBoardAndOffTheBarStrip) {
+    Started();
+    MyRoll(4, 2);
+    const std::int32_t mover = Model().TopChecker(12, true);
+    const TBrick& b = *game->Board->Bricks[static_cast<std::size_t>(mover)];
+    const std::int32_t restX = b.X, restY = b.Y;
+    auto [fx, fy] = CentreOf(mover);
+    Armed();
+    const platform::Window& w = game->Form->Window();
+    const GammonModel::TGeometry& g = Model().Geometry;
+    windows.mouseMove(w, {fx, fy});
+    windows.mouseDown(w, {fx, fy});
+    // Far outside the board: the checker stays inside it.
+    windows.mouseMove(w, {2, 590});
+    EXPECT_EQ(g.LeftX, b.X);
+    EXPECT_EQ(g.RightBottom() - b.Height, b.Y);
+    // Into the bar strip from the left half: it jumps to the right half's edge.
+    windows.mouseMove(w, {g.LeftX + 100, g.TopY + 100});
+    windows.mouseMove(w, {(g.LeftRight() + g.RightX) / 2, g.TopY + 100});
+    EXPECT_GE(b.X + b.Width / 2, g.RightX);
+    EXPECT_EQ(g.RightX, windows.pointerPosition().x - game->Form->Left());
+    // Let go where no die reaches: back to its place.
+    windows.mouseUp(w, {(g.LeftRight() + g.RightX) / 2, g.TopY + 100});
+    EXPECT_EQ(restX, b.X);
+    EXPECT_EQ(restY, b.Y);
+    EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(Gammon, AltAInTheChatSwitchesTheAutomaticRoll) {
+    Started();
+    ASSERT_TRUE(game->Chat->Edit()->Visible());
+    game->Chat->Edit()->SetFocus();
+    windows.pressKey('A', std::nullopt, ssAlt);
+    EXPECT_TRUE(game->Automatic);
+    // My next turn rolls by itself.
+    Feed(Msg(G::OpeningSame));
+    EXPECT_EQ((std::vector<std::string>{Msg(G::Opening)}), TakeSent());
+    windows.pressKey('A', std::nullopt, ssAlt);
+    EXPECT_FALSE(game->Automatic);
 }
