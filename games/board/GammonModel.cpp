@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 namespace GammonModel {
@@ -22,13 +23,6 @@ struct TRel {
 struct TRelStep {
     std::int8_t Source = 0;
     std::int8_t Die = 0;
-};
-
-struct TLeaf {
-    std::array<TRelStep, 4> Path{};
-    std::int32_t Length = 0;
-    std::int32_t Credit = 0;   // dice the play counts as using
-    TRel End;
 };
 
 std::int32_t ToModel(bool white, std::int32_t rel) { return white ? rel : 25 - rel; }
@@ -80,45 +74,6 @@ void ApplyRel(TRel& r, std::int32_t s, std::int32_t d) {
     ++r.Me[tu];
 }
 
-struct TGenerator {
-    std::vector<TLeaf> Leaves;
-    std::int32_t Total = 0;
-
-    // Dice left as counts per value.
-    void Walk(const TRel& r, std::array<std::int32_t, 7>& left, TLeaf& path) {
-        if (r.MeOff >= kCheckers) {   // the last checker is off: the play is complete
-            TLeaf leaf = path;
-            leaf.Credit = Total;
-            leaf.End = r;
-            Leaves.push_back(leaf);
-            return;
-        }
-        bool any = false;
-        for (std::int32_t v = 6; v >= 1; --v) {
-            if (left[static_cast<std::size_t>(v)] == 0) continue;
-            for (std::int32_t s = 0; s <= 24; ++s) {
-                if (!LegalRel(r, s, v)) continue;
-                any = true;
-                TRel next = r;
-                ApplyRel(next, s, v);
-                --left[static_cast<std::size_t>(v)];
-                path.Path[static_cast<std::size_t>(path.Length)] = {static_cast<std::int8_t>(s),
-                                                                     static_cast<std::int8_t>(v)};
-                ++path.Length;
-                Walk(next, left, path);
-                --path.Length;
-                ++left[static_cast<std::size_t>(v)];
-            }
-        }
-        if (!any) {
-            TLeaf leaf = path;
-            leaf.Credit = path.Length;
-            leaf.End = r;
-            Leaves.push_back(leaf);
-        }
-    }
-};
-
 // The dice left on the board as values, in slot order.
 std::vector<std::int32_t> DiceValues(const TBoardModel& b) {
     std::vector<std::int32_t> v;
@@ -127,35 +82,80 @@ std::vector<std::int32_t> DiceValues(const TBoardModel& b) {
     return v;
 }
 
-// The plays of the rules: most dice used; with two different dice of which only one can be
-// used, the higher one when some play uses it.
-std::vector<TLeaf> Plays(const TRel& r, const std::vector<std::int32_t>& dice) {
-    TGenerator g;
-    g.Total = static_cast<std::int32_t>(dice.size());
-    std::array<std::int32_t, 7> left{};
-    for (const std::int32_t d : dice) ++left[static_cast<std::size_t>(d)];
-    TLeaf path;
-    g.Walk(r, left, path);
-    std::int32_t most = 0;
-    for (const TLeaf& l : g.Leaves) most = std::max(most, l.Credit);
-    std::vector<TLeaf> out;
-    for (const TLeaf& l : g.Leaves)
-        if (l.Credit == most) out.push_back(l);
-    std::int32_t distinct = 0;
-    std::int32_t high = 0;
-    for (std::int32_t v = 1; v <= 6; ++v)
-        if (left[static_cast<std::size_t>(v)] > 0) {
-            ++distinct;
-            high = v;
-        }
-    if (distinct == 2 && most == 1) {
-        const bool highPlayable =
-            std::any_of(out.begin(), out.end(), [&](const TLeaf& l) { return l.Length > 0 && l.Path[0].Die == high; });
-        if (highPlayable)
-            std::erase_if(out, [&](const TLeaf& l) { return l.Length > 0 && l.Path[0].Die != high; });
-    }
-    return out;
+// A position in the search: the board as the mover sees it and the dice left per value.
+struct TNode {
+    TRel R;
+    std::array<std::int8_t, 7> Left{};
+    std::int32_t Remaining = 0;
+    auto operator<=>(const TNode&) const = default;
+};
+
+TNode Child(const TNode& n, std::int32_t s, std::int32_t v) {
+    TNode c = n;
+    ApplyRel(c.R, s, v);
+    --c.Left[static_cast<std::size_t>(v)];
+    --c.Remaining;
+    return c;
 }
+
+// The plays of the rules from one position: the most dice any sequence of single moves uses
+// (a sequence that bears off the mover's last checker counts as using them all); with two
+// different dice of which only one can be used, the higher one when it can be. Each
+// position reached is searched once, so a double over many open points stays cheap.
+class TSearch {
+public:
+    TSearch(const TRel& r, const std::vector<std::int32_t>& dice) {
+        root_.R = r;
+        for (const std::int32_t d : dice) ++root_.Left[static_cast<std::size_t>(d)];
+        root_.Remaining = static_cast<std::int32_t>(dice.size());
+        std::int32_t distinct = 0, high = 0;
+        for (std::int32_t v = 1; v <= 6; ++v)
+            if (root_.Left[static_cast<std::size_t>(v)] > 0) {
+                ++distinct;
+                high = v;
+            }
+        most_ = Most(root_);
+        allowed_.fill(true);
+        if (distinct == 2 && most_ == 1) {
+            bool highPlays = false;
+            for (std::int32_t s = 0; s <= 24 && !highPlays; ++s) highPlays = LegalRel(r, s, high);
+            if (highPlays)
+                for (std::int32_t v = 1; v <= 6; ++v) allowed_[static_cast<std::size_t>(v)] = v == high;
+        }
+    }
+
+    const TNode& Root() const { return root_; }
+    std::int32_t MostDice() const { return most_; }
+
+    // The most dice still usable from a position.
+    std::int32_t Most(const TNode& n) {
+        if (n.R.MeOff >= kCheckers) return n.Remaining;
+        if (n.Remaining == 0) return 0;
+        if (const auto it = memo_.find(n); it != memo_.end()) return it->second;
+        std::int32_t best = 0;
+        for (std::int32_t v = 6; v >= 1 && best < n.Remaining; --v) {
+            if (n.Left[static_cast<std::size_t>(v)] == 0) continue;
+            for (std::int32_t s = 0; s <= 24 && best < n.Remaining; ++s)
+                if (LegalRel(n.R, s, v)) best = std::max(best, 1 + Most(Child(n, s, v)));
+        }
+        memo_.emplace(n, best);
+        return best;
+    }
+
+    // Whether the single move (s, v) from a position Depth moves into the turn continues
+    // some play of the rules.
+    bool Continues(const TNode& n, std::int32_t depth, std::int32_t s, std::int32_t v) {
+        if (n.Left[static_cast<std::size_t>(v)] == 0 || !LegalRel(n.R, s, v)) return false;
+        if (depth == 0 && !allowed_[static_cast<std::size_t>(v)]) return false;
+        return depth + 1 + Most(Child(n, s, v)) == most_;
+    }
+
+private:
+    TNode root_;
+    std::int32_t most_ = 0;
+    std::array<bool, 7> allowed_{};
+    std::map<TNode, std::int32_t> memo_;
+};
 
 std::int32_t FieldOr0(std::span<const std::int32_t> f, std::size_t i) { return i < f.size() ? f[i] : 0; }
 
@@ -470,28 +470,37 @@ void TBoardModel::ComputeMoves() {
     const std::vector<std::int32_t> dice = DiceValues(*this);
     if (dice.empty()) return;
     const bool white = OwnWhite;
-    const std::vector<TLeaf> plays = Plays(Relative(*this, white), dice);
+    TSearch search(Relative(*this, white), dice);
+    const TNode& root = search.Root();
     const bool dbl = IsDouble();
     const std::int32_t d1 = Dice[1], d2 = Dice[2];
 
     // What the plays allow, per source in the mover's numbering.
     std::array<std::array<bool, 7>, 26> first{};
     std::array<std::int32_t, 26> chain{};
-    for (const TLeaf& l : plays) {
-        if (l.Length == 0) continue;
-        const std::int32_t s0 = l.Path[0].Source;
-        const std::int32_t v0 = l.Path[0].Die;
-        first[static_cast<std::size_t>(s0)][static_cast<std::size_t>(v0)] = true;
-        firstSteps_[static_cast<std::size_t>(ToModel(white, s0))][static_cast<std::size_t>(v0)] = true;
-        if (dbl) {
-            std::int32_t n = 1;
-            while (n < l.Length && l.Path[static_cast<std::size_t>(n - 1)].Source + v0 < 25 &&
-                   l.Path[static_cast<std::size_t>(n)].Source == l.Path[static_cast<std::size_t>(n - 1)].Source + v0)
-                ++n;
-            chain[static_cast<std::size_t>(s0)] = std::max(chain[static_cast<std::size_t>(s0)], n);
-        } else if (l.Length >= 2 && s0 + v0 < 25 && l.Path[1].Source == s0 + v0) {
-            const std::int32_t q = ToModel(white, s0);
-            bothOrders_[static_cast<std::size_t>(q)] |= static_cast<std::uint8_t>(v0 == d1 ? 1 : 2);
+    for (std::int32_t s0 = 0; s0 <= 24; ++s0) {
+        for (std::int32_t v0 = 1; v0 <= 6; ++v0) {
+            if (!search.Continues(root, 0, s0, v0)) continue;
+            first[static_cast<std::size_t>(s0)][static_cast<std::size_t>(v0)] = true;
+            firstSteps_[static_cast<std::size_t>(ToModel(white, s0))][static_cast<std::size_t>(v0)] = true;
+            // The same checker going on from where the first move put it.
+            TNode at = Child(root, s0, v0);
+            std::int32_t pos = s0 + v0;
+            if (dbl) {
+                std::int32_t n = 1;
+                while (pos < 25 && search.Continues(at, n, pos, v0)) {
+                    at = Child(at, pos, v0);
+                    pos += v0;
+                    ++n;
+                }
+                chain[static_cast<std::size_t>(s0)] = std::max(chain[static_cast<std::size_t>(s0)], n);
+            } else if (pos < 25) {
+                for (std::int32_t w = 1; w <= 6; ++w)
+                    if (w != v0 && search.Continues(at, 1, pos, w)) {
+                        const std::int32_t q = ToModel(white, s0);
+                        bothOrders_[static_cast<std::size_t>(q)] |= static_cast<std::uint8_t>(v0 == d1 ? 1 : 2);
+                    }
+            }
         }
     }
     std::int32_t left = 0;
@@ -843,13 +852,32 @@ std::vector<std::vector<TStep>> TBoardModel::LegalPlays(bool white) const {
         out.emplace_back();
         return out;
     }
-    std::set<TRel> seen;
-    for (const TLeaf& l : Plays(Relative(*this, white), dice)) {
-        if (!seen.insert(l.End).second) continue;
+    TSearch search(Relative(*this, white), dice);
+    // Walks only into moves that continue a play of the rules, each position once; a
+    // position where no die is left, the last checker is off or nothing moves ends a play.
+    std::set<TNode> visited;
+    std::set<TRel> ends;
+    std::vector<TRelStep> path;
+    std::vector<std::vector<TRelStep>> found;
+    const auto walk = [&](auto& self, const TNode& n, std::int32_t depth) -> void {
+        if (!visited.insert(n).second) return;
+        if (n.R.MeOff >= kCheckers || search.Most(n) == 0) {
+            if (ends.insert(n.R).second) found.push_back(path);
+            return;
+        }
+        for (std::int32_t v = 6; v >= 1; --v)
+            for (std::int32_t s = 0; s <= 24; ++s) {
+                if (!search.Continues(n, depth, s, v)) continue;
+                path.push_back({static_cast<std::int8_t>(s), static_cast<std::int8_t>(v)});
+                self(self, Child(n, s, v), depth + 1);
+                path.pop_back();
+            }
+    };
+    walk(walk, search.Root(), 0);
+    for (const std::vector<TRelStep>& steps : found) {
         TBoardModel copy = *this;
         std::vector<TStep> play;
-        for (std::int32_t i = 0; i < l.Length; ++i) {
-            const TRelStep& s = l.Path[static_cast<std::size_t>(i)];
+        for (const TRelStep& s : steps) {
             const std::int32_t id = copy.TopChecker(ToModel(white, s.Source), white);
             play.push_back(copy.MoveBy(id, s.Die, false));
         }

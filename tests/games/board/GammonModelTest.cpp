@@ -263,7 +263,7 @@ TEST(TBoardModel, DistinctEndPositionsFromTheStart) {
 TEST(TBoardModel, PlaysMatchAnEnumerationWrittenFromTheRules) {
     std::mt19937 rng(20261216);
     std::uniform_int_distribution<std::int32_t> die(1, 6);
-    std::int32_t withPlays = 0;
+    std::int32_t withPlays = 0, combinedDrops = 0;
     for (int n = 0; n < 3000; ++n) {
         TBoardModel b = RandomPosition(rng);
         const bool white = (rng() & 1) != 0;
@@ -296,6 +296,21 @@ TEST(TBoardModel, PlaysMatchAnEnumerationWrittenFromTheRules) {
                 for (const TKey& e : ModelEnds(copy, white)) EXPECT_TRUE(brute.contains(e));
             }
         }
+        // A combined drop the flags offer is carried out and leads to a legal end too.
+        for (std::int32_t i = 0; i < 15; ++i) {
+            const TChecker& c = b.OwnChecker(i);
+            const std::int32_t d = b.Dice[1];
+            const std::pair<bool, std::int32_t> combined[] = {
+                {c.CanBoth, b.IsDouble() ? 2 * d : b.Dice[1] + b.Dice[2]}, {c.Can3, 3 * d}, {c.Can4, 4 * d}};
+            for (const auto& [offered, m] : combined) {
+                if (!offered) continue;
+                TBoardModel copy = b;
+                const std::vector<TStep> steps = copy.DropBy(TBoardModel::CheckerId(white, i), white ? m : -m, false);
+                ASSERT_FALSE(steps.empty()) << "combined " << m << " from " << c.Pos;
+                ++combinedDrops;
+                for (const TKey& e : ModelEnds(copy, white)) EXPECT_TRUE(brute.contains(e));
+            }
+        }
         // Every first step of a legal play is offered.
         std::set<TKey> firsts;
         for (const std::vector<TStep>& play : b.LegalPlays(white)) {
@@ -307,6 +322,7 @@ TEST(TBoardModel, PlaysMatchAnEnumerationWrittenFromTheRules) {
         EXPECT_TRUE(std::includes(offered.begin(), offered.end(), firsts.begin(), firsts.end()));
     }
     EXPECT_GT(withPlays, 1500);
+    EXPECT_GT(combinedDrops, 1000);
 }
 
 TEST(TBoardModel, OnlyTheHigherDieWhenOneCheckerCannotUseBoth) {
