@@ -123,8 +123,9 @@ void TYamb::LayoutSheet() {
     g.Top = entry.NextInt(0);
     g.SeatX[1] = entry.NextInt(10);
     g.SeatX[2] = entry.NextInt(10);
-    g.RowHeight = entry.NextInt(10);
-    g.ColumnWidth = entry.NextInt(10);
+    // The hit test divides by both: a broken entry gives the narrowest sheet, never none.
+    g.RowHeight = std::max(1, entry.NextInt(10));
+    g.ColumnWidth = std::max(1, entry.NextInt(10));
     TMyfont* computedFont = FontNamed(entry.NextText());
     TMyfont* rowFont = FontNamed(entry.NextText());
     g.TextOffset = rowFont ? (g.RowHeight - rowFont->Height()) / 2 : 0;

@@ -1,6 +1,8 @@
 #include "games/dice/Yamb.h"
 
+#include "core/MyIni.h"
 #include "core/MyTimer.h"
+#include "core/MyPack.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/YambTable.h"
 #include "gfx/MyGfx.h"
@@ -408,6 +410,32 @@ TEST_F(YambWindow, ACallFromTheTableMarksTheRowAndBadIndexesAreDropped) {
     Feed(Score(4, 16, 64));
     EXPECT_EQ("64", Cell(2, 4, 16));
     EXPECT_FALSE(game->CalledMarker->Visible()) << "the score written, the marker goes";
+}
+
+// A sheet entry with no row height or column width still makes a sheet the pointer can
+// cross and press.
+TEST_F(YambWindow, ABrokenSheetEntryNeverBreaksThePointer) {
+    const std::unique_ptr<TMymem> data = Mypacks().LoadToStream("settings.ini");
+    std::string text(reinterpret_cast<const char*>(data->GetMemory()), static_cast<std::size_t>(data->GetSize()));
+    const std::string entry = "Scoreboard=16,136,164,324,21,40,";
+    ASSERT_NE(std::string::npos, text.find(entry));
+    text.replace(text.find(entry), entry.size(), "Scoreboard=16,136,164,324,0,0,");
+    const std::unique_ptr<TInifile> broken =
+        TInifile::CreateFromStream({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    TInifile* const demo = LayoutFile;
+    LayoutFile = broken.get();
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    LayoutFile = demo;
+    EXPECT_EQ(1, game->Geometry().RowHeight);
+    EXPECT_EQ(1, game->Geometry().ColumnWidth);
+    RolledMyTurn({1, 2, 3, 4, 5, 6});
+    for (const auto& [x, y] : {std::pair{170, 140}, std::pair{165, 137}, std::pair{400, 400}}) {
+        MoveTo(x, y);
+        ClickAt(x, y);
+    }
+    // The one-pixel cell of column 2, row 2 took its press; the turn scored once.
+    EXPECT_EQ((std::vector<std::string>{Score(2, 2, 2)}), TakeSent(dm::Score));
+    EXPECT_EQ(game, hall->ActiveGame);
 }
 
 TEST_F(YambWindow, CodesItDoesNotTakeShowWrongControlInItsSpelling) {
