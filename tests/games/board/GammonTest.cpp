@@ -3,6 +3,7 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "gfx/Form.h"
+#include "lobby/GamePreview.h"
 #include "platform/EventLoop.h"
 #include "tests/games/board/GammonWindowFixture.h"
 
@@ -152,7 +153,9 @@ TEST_F(Gammon, TheRightButtonMovesByTheSmallerDie) {
     Started();
     MyRoll(6, 2);
     const std::int32_t mover = Model().TopChecker(12, true);
-    auto [x, y] = CentreOf(mover);
+    // A press on the bottom checker of the stack takes the top one.
+    ASSERT_NE(2, mover);
+    auto [x, y] = CentreOf(2);
     RightClick(x, y);
     EXPECT_EQ((std::vector<std::string>{Msg(G::Single, {13, 2})}), TakeSent());
     EXPECT_EQ(14, Model().Checkers[static_cast<std::size_t>(mover)].Pos);
@@ -620,4 +623,84 @@ TEST_F(Gammon, AltAInTheChatSwitchesTheAutomaticRoll) {
     EXPECT_EQ((std::vector<std::string>{Msg(G::Opening)}), TakeSent());
     windows.pressKey('A', std::nullopt, ssAlt);
     EXPECT_FALSE(game->Automatic);
+}
+
+TEST_F(Gammon, AWatcherReadsTheMoverAndHolderBytesAndSendsNothing) {
+    TGamePreview preview;
+    preview.Table = 1;
+    hall->Previews.push_back(&preview);
+    game = dynamic_cast<TGammon*>(hall->CreateGame(*hall->FindGame(TGammon::Number), 2, 1, 1, 5, "", 1));
+    ASSERT_NE(nullptr, game);
+    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    game->Start();
+    EXPECT_EQ(nullptr, game->Chat);
+    EXPECT_TRUE(game->BannerViews.empty());
+    EXPECT_FALSE(game->OptionButton->Visible());
+    // Mover byte 1: black, the other colour of the watched seat; 0: white.
+    Feed(Msg(G::Single, {1, 14, 5}));
+    EXPECT_EQ(24, Points(13));
+    EXPECT_EQ(24, Points(8));
+    Feed(Msg(G::Single, {0, 2, 3}));
+    EXPECT_EQ(1, Points(1));
+    EXPECT_EQ(1, Points(4));
+    // The take-back's byte: non-zero black.
+    const std::int32_t black = Model().TopChecker(8, false) - 15;
+    Feed(Msg(G::TakeBack, {1, black + 1, 10, 15, 1}));
+    EXPECT_EQ(25, Points(13));
+    EXPECT_EQ(23, Points(8));
+    // The holder byte: non-zero, seat 2 holds the cube.
+    Feed(Msg(G::DoubleAccepted, {2}));
+    EXPECT_TRUE(game->Cube->OpponentHolds);
+    EXPECT_EQ(2, game->Cube->Value);
+    Feed(Msg(G::DoubleAccepted, {0}));
+    EXPECT_FALSE(game->Cube->OpponentHolds);
+    EXPECT_EQ(4, game->Cube->Value);
+    // The seat byte of a lost game: 0 counts for the watched seat.
+    Feed(Msg(G::Lost, {0, 1}));
+    EXPECT_EQ(4, game->OwnScore);
+    Feed(Msg(G::Lost, {1, 2}));
+    EXPECT_EQ(2, game->OpponentScore);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(boxes.empty());
+    game->LeaveGame();
+    game = nullptr;
+    EXPECT_TRUE(sent.empty());
+    hall->Previews.clear();
+}
+
+TEST_F(Gammon, ACheckerTravelsItsArcOnTheMillisecondClockUnlessAnimationsAreOff) {
+    Started();
+    ASSERT_TRUE(game->Anims);
+    const std::int32_t black = Model().TopChecker(13, false);
+    const TBrick& b = *game->Board->Bricks[static_cast<std::size_t>(black)];
+    std::vector<std::pair<std::int32_t, std::int32_t>> path;
+    auto pace = game->Pace;
+    game->Pace = [&](std::int64_t due) {
+        path.emplace_back(b.X, b.Y);
+        pace(due);
+    };
+    const std::int64_t start = GetMilliseconds();
+    Feed(Msg(G::Single, {14, 5}));
+    EXPECT_EQ(50 * 10, GetMilliseconds() - start) << "fifty points, ten milliseconds each";
+    ASSERT_EQ(50u, path.size());
+    // A half circle between the two slots: the middle of the path lies well off the line.
+    const auto [fromX, fromY] = path.front();
+    const auto [toX, toY] = path.back();
+    const auto [midX, midY] = path[25];
+    const double lineY = fromY + double(toY - fromY) * (midX - fromX) / std::max(1, toX - fromX);
+    EXPECT_GT(std::abs(midY - lineY), 20.0);
+    EXPECT_EQ(Model().SlotPos(black).X, b.X);
+    EXPECT_EQ(Model().SlotPos(black).Y, b.Y);
+    // A hit: the mover travels, then the hit checker to its bar.
+    SetPosition({{true, 0, 5}, {false, 0, 8}});
+    path.clear();
+    Feed(Msg(G::Single, {9, 3}));
+    EXPECT_EQ(100u, path.size());
+    EXPECT_EQ(0, Model().Checkers[0].Pos);
+    // Without animations the checkers jump.
+    game->Anims = false;
+    path.clear();
+    Feed(Msg(G::Single, {6, 2}));
+    EXPECT_TRUE(path.empty());
+    EXPECT_EQ(3, Model().Checkers[15].Pos);
 }
