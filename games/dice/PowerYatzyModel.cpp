@@ -315,7 +315,7 @@ std::int32_t ChooseFinalRow(const TSheet& sheet, std::span<const std::int32_t> d
                    {7, 9}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {11, f}, {12, f}, {10, f}, {20, f}, {23, f}, {1, f},
                    {2, f}, {3, f}, {4, f}, {5, f}, {6, f}, {7, f}});
     if (n) return n;
-    // Rows the lists never name while free (12 and 14 in the one order, say) come last.
+    // Both lists end with every row a player writes, so this is only a guard.
     for (std::int32_t row = 1; row <= RowCount; ++row)
         if (sheet.RowFree(row)) return row;
     return 0;

@@ -481,11 +481,11 @@ TEST_F(PowerYatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable
         EXPECT_TRUE(table.Over());
         compared = true;
     };
-    std::int32_t myTurns = 0, computerRows = 0, extraRolls = 0;
+    // The rows this window wrote for the computer seat, asked by the table.
+    std::int32_t myTurns = 0, computerRows = 0;
     game->OnSent = [&](const std::string& payload) {
         const auto code = static_cast<std::uint8_t>(payload[0]);
         if (code == dm::Score && payload[1] != BonusRowByte && game->CurrentSeat == 2) ++computerRows;
-        if (code == dm::ExtraRoll) ++extraRolls;
     };
     for (std::int64_t t = 0; t < 30 * 60 * 1000 && hall->ActiveGame; t += 10) {
         if (game->MyTurn && game->RollCount == 0 && !game->AutoPlayTimer->GetEnabled()) {
@@ -499,7 +499,6 @@ TEST_F(PowerYatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable
     EXPECT_EQ(21, myTurns);
     EXPECT_EQ(21, computerRows);
     EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
-    RecordProperty("extra rolls", extraRolls);
 }
 
 // A watched table: no chat box, banner or countdown; the dice, the indicators and the
