@@ -733,20 +733,22 @@ bool TClient::ProcessFrames() {
             receive_.Delete(handled);
         }
         const std::int32_t at = receive_.GetPosition();
-        std::int32_t header = 0;
-        std::int32_t length = 0;
-        if (shortMessage(receive_.GetMemory() + at, receive_.GetSize() - at, header, length)) [[likely]] {
-            // Cut here rather than through ReadFrame: this is most of what a session receives.
-            copyMessage(text, receive_.GetMemory() + at + header, length);
-            receive_.SetPosition(at + header + length);
-        } else {
-            FrameStatus status;
-            try {
+        FrameStatus status = FrameStatus::Frame;
+        try {
+            std::int32_t header = 0;
+            std::int32_t length = 0;
+            if (shortMessage(receive_.GetMemory() + at, receive_.GetSize() - at, header, length)) [[likely]] {
+                // Cut here rather than through ReadFrame: this is most of what a session receives.
+                copyMessage(text, receive_.GetMemory() + at + header, length);
+                receive_.SetPosition(at + header + length);
+            } else {
                 status = ReadFrame(receive_, text, error);
-            } catch (...) {
-                error = CurrentExceptionMessage();
-                status = FrameStatus::Malformed;
             }
+        } catch (...) {
+            error = CurrentExceptionMessage();
+            status = FrameStatus::Malformed;
+        }
+        if (status != FrameStatus::Frame) [[unlikely]] {
             if (status == FrameStatus::Incomplete) break;
             if (status == FrameStatus::Skipped) continue;
             if (status == FrameStatus::Malformed) {
