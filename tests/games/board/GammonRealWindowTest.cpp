@@ -1,0 +1,144 @@
+#include "games/board/Gammon.h"
+
+#include "core/MyIni.h"
+#include "core/MyMem.h"
+#include "core/MyPack.h"
+#include "core/MyStrings.h"
+#include "core/MyTimer.h"
+#include "games/GameRegistry.h"
+#include "gfx/Components.h"
+#include "gfx/MyGfx.h"
+#include "lobby/Games.h"
+#include "platform/GtkWindowBackend.h"
+#include "tests/games/board/GammonWindowFixture.h"
+#include "tests/support/PackBuilder.h"
+#include "tests/support/PumpUntil.h"
+#include "tests/support/XServerLock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::unique_ptr<TInifile> IniOfPack(const std::string& name) {
+    const std::unique_ptr<TMymem> text = Mypacks().LoadToStream(name);
+    return TInifile::CreateFromStream({text->GetMemory(), std::size_t(text->GetSize())});
+}
+
+// The game's timers run on the virtual clock: each turn of the loop moves it on 10 ms
+// while the X server's events come in for real.
+bool PumpGame(const std::function<bool()>& done) {
+    return test::PumpUntil([&] {
+        test::GammonClock().AdvanceMilliseconds(10);
+        MainTimer().Tick();
+        return done();
+    });
+}
+
+bool ClickScreen(std::int32_t x, std::int32_t y) {
+    return platform::InjectPointerMove({x, y}) && platform::InjectButton(1, true) && platform::InjectButton(1, false);
+}
+
+}  // namespace
+
+// The offline game against the computer seat on a real X server: the roll button and a
+// checker dragged from its point to the target of a legal step by the X server's pointer,
+// the step sent and the checker resting on its new slot.
+TEST(GammonRealWindow, ACheckerIsDraggedByTheServersPointer) {
+    std::unique_ptr<platform::WindowSystem> system;
+    try {
+        system = platform::makeGtkWindowSystem();
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << e.what();
+    }
+    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
+    const test::XServerLock lock;
+    const std::string folder = TAV_BINARY_DIR "/data/";
+    ASSERT_TRUE(std::filesystem::exists(folder + "Data2.pac")) << "made by the build";
+    test::ScratchFolder scratch;
+    SetExeFolder(folder);
+    Mypacks().Open(folder + "data.pac");
+    InitGraphics(*system);
+    AppFolder = scratch.Path();
+    const auto layout = IniOfPack("settings.ini");
+    const auto language = IniOfPack("text-en.ini");
+    LayoutFile = layout.get();
+    LanguageFile = language.get();
+    SoundEnabled = false;
+    auto hall = std::make_unique<TGames>();
+    RegisterGames(*hall);
+    hall->ReadSettings();
+
+    auto* game = dynamic_cast<TGammon*>(hall->CreateGame(*hall->FindGame(TGammon::Number), 2, 1, 7, 3, "", 0));
+    ASSERT_NE(nullptr, game);
+    game->GetPlayer(1)->SetName("Me");
+    game->GetPlayer(2)->SetName("\x01");
+    std::vector<std::string> sent;
+    game->OnSent = [&](const std::string& payload) { sent.push_back(payload); };
+    game->Pace = [](std::int64_t due) {
+        const std::int64_t now = GetMilliseconds();
+        if (due > now) test::GammonClock().AdvanceMilliseconds(due - now);
+    };
+    game->Start();
+    game->StartTestGame();
+    ASSERT_TRUE(PumpGame([&] { return game->Form->Visible() && game->Screen->BackBufferIfMade(); }));
+    // Roll until my move comes: the opening, and again when the computer moved first.
+    const auto clickRoll = [&] {
+        const TRect& r = game->RollButton->AbsRect();
+        return ClickScreen(game->Form->Left() + (r.Left + r.Right) / 2, game->Form->Top() + (r.Top + r.Bottom) / 2);
+    };
+    for (int i = 0; i < 6 && !game->MyTurn; ++i) {
+        ASSERT_TRUE(PumpGame([&] { return game->MyTurn || game->RollButton->IsShowing(); }));
+        if (game->MyTurn) break;
+        ASSERT_TRUE(clickRoll());
+        ASSERT_TRUE(PumpGame([&] { return game->MyTurn || !game->RollButton->IsShowing(); }));
+    }
+    ASSERT_TRUE(PumpGame([&] { return game->MyTurn; }));
+
+    GammonModel::TBoardModel& m = game->Board->Model;
+    const auto plays = m.LegalPlays(m.OwnWhite);
+    ASSERT_FALSE(plays.empty());
+    ASSERT_FALSE(plays.front().empty());
+    const GammonModel::TStep step = plays.front().front();
+    const TBrick& brick = *game->Board->Bricks[static_cast<std::size_t>(step.Checker)];
+    const std::int32_t fromX = game->Form->Left() + brick.X + brick.Width / 2;
+    const std::int32_t fromY = game->Form->Top() + brick.Y + brick.Height / 2;
+    const std::int32_t below = m.Height(step.Target);
+    const std::int32_t toX = game->Form->Left() + m.PointX(step.Target) + m.Geometry.BrickWidth / 2;
+    const std::int32_t toY = game->Form->Top() + m.SlotY(step.Target, below) + m.Geometry.BrickHeight / 2;
+    sent.clear();
+    ASSERT_TRUE(platform::InjectPointerMove({fromX, fromY}));
+    ASSERT_TRUE(PumpGame([&] { return game->Board->Hover == m.Checkers[static_cast<std::size_t>(step.Checker)].Pos; }));
+    ASSERT_TRUE(platform::InjectButton(1, true));
+    ASSERT_TRUE(PumpGame([&] { return game->Board->Dragged != nullptr; })) << "the press picks the checker up";
+    ASSERT_TRUE(platform::InjectPointerMove({(fromX + toX) / 2, (fromY + toY) / 2}));
+    ASSERT_TRUE(platform::InjectPointerMove({toX, toY}));
+    ASSERT_TRUE(PumpGame([&] { return game->Board->Hover == step.Target; }));
+    ASSERT_TRUE(platform::InjectButton(1, false));
+    ASSERT_TRUE(PumpGame([&] { return game->Board->Dragged == nullptr; }));
+    const std::int32_t source = step.Source;
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(std::string(1, static_cast<char>(TGammon::Single)) + static_cast<char>(source + 1) +
+                  static_cast<char>(std::abs(step.Distance)),
+              sent.front());
+    EXPECT_EQ(step.Target, m.Checkers[static_cast<std::size_t>(step.Checker)].Pos);
+    EXPECT_EQ(m.SlotPos(step.Checker).X, brick.X);
+    EXPECT_EQ(m.SlotPos(step.Checker).Y, brick.Y);
+
+    game->LeaveGame();
+    test::PumpPending();
+    EXPECT_EQ(nullptr, hall->ActiveGame);
+    hall.reset();
+    LayoutFile = nullptr;
+    LanguageFile = nullptr;
+    DoneGraphics();
+    Mypacks().Close(folder + "data.pac");
+    SetExeFolder("");
+    AppFolder.clear();
+    SoundEnabled = true;
+}
