@@ -167,8 +167,7 @@ void TBoard::Travel(TBrick& brick, std::int32_t fromX, std::int32_t fromY, std::
     brick.MoveTo(toX, toY);
 }
 
-void TBoard::ShowSteps(const std::vector<TStep>& steps, bool fromDrop) {
-    (void)fromDrop;  // a dropped checker starts where it lies, as every other mover does
+void TBoard::ShowSteps(const std::vector<TStep>& steps) {
     for (const TStep& step : steps) {
         if (step.Checker < 0 || step.Checker >= 30) continue;
         TBrick& brick = *Bricks[static_cast<std::size_t>(step.Checker)];
@@ -233,7 +232,7 @@ void TBoard::StartDrag(TBrick& brick, std::int32_t x, std::int32_t y, bool right
         if (steps.empty()) return;
         for (const TStep& step : steps)
             game_.Send(Coded(TGammon::Single, step.Source + 1) + static_cast<char>(std::abs(step.Distance)));
-        ShowSteps(steps, false);
+        ShowSteps(steps);
         Hover = -1;
         game_.AfterOwnMove();
         return;
@@ -311,7 +310,7 @@ void TBoard::Drop() {
     }
     for (const TStep& step : steps)
         game_.Send(Coded(TGammon::Single, step.Source + 1) + static_cast<char>(std::abs(step.Distance)));
-    ShowSteps(steps, true);
+    ShowSteps(steps);
     game_.AfterOwnMove();
 }
 
@@ -933,7 +932,7 @@ void TGammon::OpponentMove(std::string_view rest) {
     TStep step;
     // A point without a checker of that colour, or a value out of range, is ignored.
     if (!model.ApplyMove(moverWhite, pos, distance, &step)) return;
-    Board->ShowSteps({step}, false);
+    Board->ShowSteps({step});
     UpdateScoreList();
 }
 

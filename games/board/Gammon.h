@@ -74,9 +74,9 @@ public:
     void StartPosition();
     // Every checker at its resting place, the tray's in their side view.
     void Relayout();
-    // Shows steps the model has made: each mover travels to its new place, a hit checker
-    // to its bar. FromDrop: the first mover starts where it was dropped.
-    void ShowSteps(const std::vector<GammonModel::TStep>& steps, bool fromDrop);
+    // Shows steps the model has made: each mover travels from where it shows (a dropped
+    // checker from where it was let go) to its new place, a hit checker to its bar.
+    void ShowSteps(const std::vector<GammonModel::TStep>& steps);
     // Sets Hover; on my turn with no checker dragged a change redraws the small dice.
     void SetHover(std::int32_t pos);
     // The top checker of my colour under the point, or none.
