@@ -62,7 +62,7 @@ struct TMoveRecord {
     std::array<std::int32_t, 5> Index{};
     std::array<std::int32_t, 5> Target{};
     std::array<std::int32_t, 5> Source{};
-    std::array<std::int32_t, 5> Hit{};
+    std::array<std::int32_t, 5> Hit{-1, -1, -1, -1, -1};
     void Clear();
     bool Empty() const;
 };
