@@ -500,9 +500,14 @@ void TDiceGame::ScoreClick(std::int32_t row, bool& handled) {
 
 void TDiceGame::ScoreMine(std::int32_t row) {
     ScoreRow(PlayerNo, row, false);
+    EndTurn();
+}
+
+void TDiceGame::EndTurn() {
+    if (AutoPlayTimer) AutoPlayTimer->SetEnabled(false);
     MyTurn = false;
     if (Countdown) Countdown->StopAndHide();
-    RollButton->Hide();
+    if (RollButton) RollButton->Hide();
 }
 
 void TDiceGame::RoundEnd(std::int32_t seat) {

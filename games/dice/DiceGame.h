@@ -285,6 +285,12 @@ protected:
     }
     // A row of mine written as a person's click writes it, and my turn over.
     void ScoreMine(std::int32_t row);
+    // A score ends the turn, whoever writes it (a person's click, the call's timer, the
+    // automatic player asked to play my own turn): the automatic player's timer stops, and
+    // my turn's flag, countdown and Roll button go, so nothing left running may write or
+    // roll again and the countdown never runs on to leave the game. A game's ScoreRow calls
+    // it once it writes.
+    void EndTurn();
     // A person's click has held or released the die (the die tells its game).
     friend class TDiceDie;
     virtual void DieClicked(TDiceDie& die) { (void)die; }

@@ -246,8 +246,9 @@ void TTripleYatzy::ShowPreview(std::int32_t cell, const std::string& text) {
 
 void TTripleYatzy::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     TTripleYatzyPlayer* player = Seat(seat);
-    if (!player) return;
-    AutoPlayTimer->SetEnabled(false);
+    if (!player || !player->Sheet.CellFree(ColumnOf(cell), RowOf(cell))) return;
+    // A score ends the turn, whoever writes it.
+    EndTurn();
     const TScoreResult result =
         TripleYatzyModel::ScoreRow(player->Sheet, ColumnOf(cell), RowOf(cell), DiceValues(), automatic);
     if (result.YatzySound) {

@@ -297,10 +297,10 @@ void TYamb::ClearCall() {
 
 void TYamb::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     TYambPlayer* player = Seat(seat);
-    if (!player) return;
-    AutoPlayTimer->SetEnabled(false);
-    // A turn writes one cell: the called cell's timer goes with any score, the user's or
-    // the automatic player's.
+    if (!player || !player->Sheet.CellFree(ColumnOf(cell), RowOf(cell))) return;
+    // A score ends the turn, whoever writes it; a turn writes one cell, so the called
+    // cell's timer goes with any score, the user's or the automatic player's.
+    EndTurn();
     if (CallTimer) CallTimer->SetEnabled(false);
     const TScoreResult result =
         YambModel::ScoreRow(player->Sheet, ColumnOf(cell), RowOf(cell), DiceValues(), automatic);

@@ -200,9 +200,9 @@ void TYatzy::ShowPreview(std::int32_t row, const std::string& text) {
 
 void TYatzy::ScoreRow(std::int32_t seat, std::int32_t row, bool automatic) {
     Yatzy::TPlayer* player = Seat(seat);
-    if (!player) return;
-    // Whoever wrote the score, the turn's automatic play is over.
-    AutoPlayTimer->SetEnabled(false);
+    if (!player || !player->Sheet.RowFree(row)) return;
+    // A score ends the turn, whoever writes it.
+    EndTurn();
     const TScoreResult result = YatzyModel::ScoreRow(player->Sheet, row, DiceValues(), automatic);
     if (result.YatzySound) {
         StopSounds();

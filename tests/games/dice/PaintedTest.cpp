@@ -187,6 +187,28 @@ TEST_F(PaintedWindow, MessagesOutOfRangeAreDroppedAndTheAutomaticCodesAreWrongCo
     EXPECT_FALSE(game->AutoPlayTimer->GetEnabled());
 }
 
+// Only a person's click scores here (the table asks for no automatic play), and that score
+// ends the turn with its countdown.
+TEST_F(PaintedWindow, TheOnlyScoreOfATurnIsMyClickAndItEndsTheTurn) {
+    ASSERT_NE(nullptr, Open(2, 1, 2));
+    Feed(dm::BuildTurn(1));
+    Click(game->RollButton);
+    Tick(800);
+    TakeSent();
+    Feed(dm::BuildPlayAuto());
+    Tick(5000);
+    EXPECT_EQ((std::vector<std::string>{"Wrong control: 224"}), boxes);
+    EXPECT_TRUE(TakeSent().empty()) << "no roll and no score of an automatic player";
+    EXPECT_TRUE(game->MyTurn);
+    for (std::int32_t row = 1; row < PaintedModel::RowCount; ++row) ClickCell(row);
+    EXPECT_EQ(1u, TakeSent(dm::Score).size()) << "one score a turn";
+    EXPECT_FALSE(game->MyTurn);
+    EXPECT_FALSE(game->Countdown->Visible());
+    EXPECT_FALSE(game->RollButton->IsShowing());
+    Tick(200 * 1000);
+    EXPECT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
+}
+
 // The offline test game with both seats computers: the table inside the client plays
 // them (the first free row after one roll) and the window follows every message. When
 // the round is decided the window's sheets are the table's.

@@ -208,6 +208,40 @@ TEST_F(TripleYatzyWindow, TheAutomaticPlayerHoldsAFullStraightAndWritesItTripled
     for (std::int32_t n = 1; n <= 6; ++n) EXPECT_TRUE(game->Die(n)->Held) << n;
 }
 
+// A score ends the turn whoever writes it: the automatic player asked to play my own turn
+// leaves no turn behind that a click or the countdown could act on, and a click while the
+// automatic player waits for its dice leaves it nothing to write.
+TEST_F(TripleYatzyWindow, EveryScoreEndsTheTurnAndItsTimers) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    const auto clickEveryCell = [this] {
+        for (std::int32_t k = 1; k <= TripleYatzyModel::Columns; ++k)
+            for (std::int32_t row = 1; row < TripleYatzyModel::RowCount; ++row) ClickCell(k, row);
+    };
+    Feed(dm::BuildTurn(1));
+    Click(game->RollButton);
+    Tick(800);
+    Feed(dm::BuildPlayAuto());
+    Tick(10 * 1000);
+    ASSERT_EQ(1u, TakeSent(dm::Score).size());
+    EXPECT_FALSE(game->MyTurn);
+    EXPECT_FALSE(game->Countdown->Visible());
+    EXPECT_FALSE(game->RollButton->IsShowing());
+    clickEveryCell();
+    EXPECT_TRUE(TakeSent(dm::Score).empty()) << "no second score of the turn";
+    Tick(200 * 1000);
+    ASSERT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
+
+    Feed(dm::BuildTurn(1));
+    Click(game->RollButton);
+    Tick(800);
+    Feed(dm::BuildPlayAuto());
+    EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
+    clickEveryCell();
+    EXPECT_EQ(1u, TakeSent(dm::Score).size());
+    Tick(5000);
+    EXPECT_TRUE(TakeSent(dm::Score).empty()) << "the automatic player writes nothing after my score";
+}
+
 TEST_F(TripleYatzyWindow, CodesItDoesNotTakeShowWrongControlInItsSpelling) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
     Feed("\x63"s);
