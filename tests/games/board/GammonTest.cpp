@@ -704,3 +704,61 @@ TEST_F(Gammon, ACheckerTravelsItsArcOnTheMillisecondClockUnlessAnimationsAreOff)
     EXPECT_TRUE(path.empty());
     EXPECT_EQ(3, Model().Checkers[15].Pos);
 }
+
+TEST_F(Gammon, AGrowingStackIsLaidOutAgainWithTighterSpacing) {
+    Started();
+    std::vector<TPlace> places{{false, 6, 18}};
+    for (std::int32_t i = 0; i < 6; ++i) places.push_back({false, i, 13});
+    for (std::int32_t i = 0; i < 15; ++i) places.push_back({true, i, 20});
+    SetPosition(places);
+    const auto lowestGap = [this] {
+        return game->Board->Bricks[15]->Y - game->Board->Bricks[16]->Y;
+    };
+    EXPECT_EQ((180 - 32) / 6, lowestGap());
+    Feed(Msg(G::Single, {19, 5}));
+    EXPECT_EQ(13, Model().Checkers[21].Pos);
+    EXPECT_EQ((180 - 32) / 7, lowestGap()) << "the checkers already there moved closer";
+    for (std::int32_t id = 15; id <= 21; ++id) {
+        const TBrick& b = *game->Board->Bricks[static_cast<std::size_t>(id)];
+        EXPECT_EQ(Model().SlotPos(id).Y, b.Y) << id;
+    }
+}
+
+TEST_F(Gammon, SmallDiceOfADoubleAndOfABearOff) {
+    Started();
+    MyRoll(2, 2);
+    auto [x, y] = PointCentre(12);
+    Armed();
+    windows.mouseMove(game->Form->Window(), {x, y});
+    ASSERT_EQ(4, game->SmallDice->ShownCount());
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(2, game->SmallDice->Dice[k].Frame);
+        EXPECT_EQ(14 + 2 * static_cast<std::int32_t>(k), game->SmallDice->Dice[k].Target);
+    }
+    // One die used: three steps are left to show.
+    const std::int32_t mover = Model().TopChecker(12, true);
+    auto [fx, fy] = CentreOf(mover);
+    auto [tx, ty] = PointCentre(14);
+    Drag(fx, fy, tx, ty);
+    std::tie(x, y) = PointCentre(12);
+    windows.mouseMove(game->Form->Window(), {x, y - 40});
+    windows.mouseMove(game->Form->Window(), {x, y});
+    EXPECT_EQ(3, game->SmallDice->ShownCount());
+    game->Form->Close();
+
+    // Every checker home: a die that bears off shows in the tray's column, under the board.
+    Started();
+    std::vector<TPlace> places{{true, 0, 23}, {true, 1, 20}};
+    for (std::int32_t i = 0; i < 15; ++i) places.push_back({false, i, 6});
+    SetPosition(places);
+    MyRoll(6, 1);
+    std::tie(x, y) = PointCentre(20);
+    windows.mouseMove(game->Form->Window(), {x, y});
+    const GammonModel::TGeometry& g = Model().Geometry;
+    const TSmalldices::TDie& off = game->SmallDice->Dice[0];
+    ASSERT_TRUE(off.Shown);
+    EXPECT_EQ(GammonModel::kOff, off.Target);
+    EXPECT_EQ(g.TakeoutX + (g.TakeoutWidth - 18) / 2, off.X);
+    EXPECT_EQ(g.Bottom() + game->SmallDice->Margin, off.Y);
+    EXPECT_EQ(6, off.Frame);
+}
