@@ -3,6 +3,7 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "gfx/Form.h"
+#include "lobby/Browser.h"
 #include "lobby/GamePreview.h"
 #include "platform/EventLoop.h"
 #include "tests/games/board/GammonWindowFixture.h"
@@ -761,4 +762,28 @@ TEST_F(Gammon, SmallDiceOfADoubleAndOfABearOff) {
     EXPECT_EQ(g.TakeoutX + (g.TakeoutWidth - 18) / 2, off.X);
     EXPECT_EQ(g.Bottom() + game->SmallDice->Margin, off.Y);
     EXPECT_EQ(6, off.Frame);
+}
+
+TEST_F(Gammon, ChatLinesBannersAndTheTablesClose) {
+    Started();
+    // A relayed line: two bytes, the fonts, the line and its closing byte.
+    Feed("\x09\x01\x01\x00\x00"s + "Ann: hello" + "\x01"s);
+    EXPECT_EQ("Ann: hello", ChatRows().back());
+    // Typing a line sends it as message 8.
+    game->Chat->Edit()->SetFocus();
+    windows.typeText("gl\r");
+    const std::vector<std::string> out = TakeSent();
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(8, out[0][0]);
+    EXPECT_NE(std::string::npos, out[0].find("gl"));
+    // Three banner views, slots 1..3; any other slot is left alone.
+    ASSERT_EQ(3u, game->BannerViews.size());
+    Feed(Msg(G::Banner, {3}) + "http://127.0.0.1:1/three\x01"s);
+    Feed(Msg(G::Banner, {4}) + "http://127.0.0.1:1/four\x01"s);
+    EXPECT_EQ("http://127.0.0.1:1/three", game->BannerViews[2]->Url());
+    EXPECT_EQ("", game->BannerViews[0]->Url());
+    // The table closes: the window goes, telling the server it leaves.
+    Feed(Msg(G::Closed));
+    EXPECT_EQ(nullptr, hall->ActiveGame);
+    EXPECT_EQ((std::vector<std::string>{Msg(G::Leave)}), TakeSent());
 }
