@@ -439,6 +439,32 @@ TEST_F(YatzyWindow, EveryScoreEndsTheTurnAndItsTimers) {
     EXPECT_TRUE(scores().empty()) << "the automatic player writes nothing after my score";
 }
 
+// My zero-score question still open while the automatic player, asked to play my turn,
+// writes its row: my Yes afterwards writes nothing more.
+TEST_F(YatzyWindow, AQuestionAnsweredAfterTheAutomaticPlayersScoreWritesNothing) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    Feed(dm::BuildTurn(1));
+    Click(game->RollButton);
+    Tick(800);
+    Feed(dm::BuildPlayAuto());
+    ASSERT_EQ(0, YatzyModel::ScoreOf(20, DiceOnTable())) << "the question comes";
+    TakeSent();
+    answers = {mbYes};
+    OnBox = [this] {
+        OnBox = nullptr;
+        Run(10 * 1000);
+    };
+    ClickCell(20);
+    ASSERT_EQ(1u, boxes.size());
+    std::vector<std::string> scores;
+    for (const std::string& p : TakeSent())
+        if (static_cast<std::uint8_t>(p[0]) == dm::Score) scores.push_back(p);
+    ASSERT_EQ(1u, scores.size()) << "the automatic player's row only";
+    EXPECT_NE(20, static_cast<std::uint8_t>(scores[0][1]));
+    EXPECT_TRUE(game->Seat(1)->Sheet.RowFree(20));
+    EXPECT_FALSE(game->MyTurn);
+}
+
 TEST_F(YatzyWindow, ARoundEndsWithItsBoxAndFreshSheets) {
     ASSERT_NE(nullptr, Open(2, 1, 3, {"Me", "Ann"}));
     Feed(dm::BuildTurn(2));
