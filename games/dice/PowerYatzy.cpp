@@ -274,13 +274,9 @@ void TPowerYatzy::ShowPreview(std::int32_t row, const std::string&) {
 void TPowerYatzy::ScoreRow(std::int32_t seat, std::int32_t row, bool automatic) {
     TPowerYatzyPlayer* player = Seat(seat);
     if (!player || !player->Sheet.RowFree(row)) return;
-    // A score ends the turn, whoever writes it: nothing left running may write or roll
-    // again, and my turn's countdown must not run on to leave the game.
-    AutoPlayTimer->SetEnabled(false);
+    // A score ends the turn, whoever writes it, and with it the power die's blink.
+    EndTurn();
     StopBlinking();
-    MyTurn = false;
-    if (Countdown) Countdown->StopAndHide();
-    RollButton->Hide();
     const TScoreResult result = PowerYatzyModel::ScoreRow(player->Sheet, row, DiceValues(), automatic);
     if (result.YatzySound) {
         StopSounds();
