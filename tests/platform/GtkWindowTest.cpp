@@ -1,6 +1,7 @@
 #include "platform/GtkWindowBackend.h"
 
 #include "platform/EventLoop.h"
+#include "tests/support/XServerLock.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,8 @@ TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
         GTEST_SKIP() << e.what();
     }
     if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
+    // It reads the screen, and its window takes the pointer's keyboard where it lies.
+    const test::XServerLock lock;
 
     const Rect bounds{40, 30, 64, 48};
     const Rect hole{16, 12, 20, 16};
@@ -139,6 +142,8 @@ TEST(GtkWindow, ChildViewsShowThroughAHoleAndOverTheContent) {
         GTEST_SKIP() << e.what();
     }
     if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
+    // It reads the screen, and its window takes the pointer's keyboard where it lies.
+    const test::XServerLock lock;
 
     const Rect bounds{160, 40, 80, 60};
     const Rect hole{10, 10, 20, 15};

@@ -3,6 +3,7 @@
 #include "platform/GtkWindowBackend.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/XServerLock.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,8 @@ protected:
         } catch (const std::runtime_error& e) {
             GTEST_SKIP() << e.what();
         }
+        // Its pages are read off the screen, where other tests' windows may lie.
+        lock = std::make_unique<test::XServerLock>();
         owner = std::make_unique<BufferOwner>(kBounds.w, kBounds.h, 0x00102030);
         window = system->createWindow(*owner);
         owner->window = window.get();
@@ -121,6 +124,7 @@ protected:
     // Below the other real-window tests' windows: the test programs run side by side.
     static constexpr Rect kBounds{40, 700, 240, 180};
     static constexpr Rect kHole{20, 20, 160, 120};
+    std::unique_ptr<test::XServerLock> lock;  // given back after every window has gone
     std::unique_ptr<platform::WindowSystem> system;
     std::unique_ptr<BufferOwner> owner;
     std::unique_ptr<platform::Window> window;
