@@ -536,9 +536,8 @@ void TDiceGame::GiveUpClick() {
     CallGuard guard(*this);
     const std::uint8_t answer = MsgBoxGame(Screen, GameText(setup_.GiveUp), "System", MsgYesNo, mbYes, GameNumber);
     if (guard.unlock() || ReleaseRequested() || answer != mbYes) return;
-    MyTurn = false;
-    if (Countdown) Countdown->StopAndHide();
-    RollButton->Hide();
+    // The automatic player may be playing this turn: it must not roll or score after it.
+    EndTurn();
     GiveUpButton->Hide();
     Send(dm::BuildGiveUp());
 }

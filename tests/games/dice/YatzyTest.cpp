@@ -531,6 +531,22 @@ TEST_F(YatzyWindow, GivingUpAsksFirstAndTheButtonComesBackWithTheNextRound) {
     EXPECT_TRUE(game->GiveUpButton->IsShowing());
 }
 
+// Giving up while the automatic player plays my turn ends its play too: nothing of the
+// turn goes out after the give-up.
+TEST_F(YatzyWindow, GivingUpStopsTheAutomaticPlayer) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    Feed(dm::BuildTurn(1));
+    Feed(dm::BuildPlayAuto());
+    ASSERT_TRUE(game->AutoPlayTimer->GetEnabled());
+    TakeSent();
+    answers = {mbYes};
+    Click(game->GiveUpButton);
+    EXPECT_EQ((std::vector<std::string>{dm::BuildGiveUp()}), TakeSent());
+    EXPECT_FALSE(game->AutoPlayTimer->GetEnabled());
+    Tick(10 * 1000);
+    EXPECT_TRUE(TakeSent().empty()) << "no roll or score after giving up";
+}
+
 // A watched table: the game follows the table's messages on its dice and sheets but has
 // no chat box, plays no turn of its own and never sends.
 TEST_F(YatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
