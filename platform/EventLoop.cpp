@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 #include <glib.h>
+#include <poll.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -44,6 +45,7 @@ unsigned toGlib(unsigned conditions) {
     if (conditions & IoWritable) c |= G_IO_OUT;
     if (conditions & IoHangUp) c |= G_IO_HUP;
     if (conditions & IoError) c |= G_IO_ERR;
+    if (conditions & IoPeerClosed) c |= POLLRDHUP;  // GLib hands poll's own bits through
     return c;
 }
 
@@ -53,6 +55,7 @@ unsigned fromGlib(unsigned revents) {
     if (revents & G_IO_OUT) c |= IoWritable;
     if (revents & G_IO_HUP) c |= IoHangUp;
     if (revents & (G_IO_ERR | G_IO_NVAL)) c |= IoError;
+    if (revents & POLLRDHUP) c |= IoPeerClosed;
     return c;
 }
 

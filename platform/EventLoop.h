@@ -37,6 +37,9 @@ enum IoCondition : unsigned {
     IoWritable = 1u << 1,
     IoHangUp = 1u << 2,
     IoError = 1u << 3,
+    // The peer has shut its sending side (a stream socket's end of data), reported only
+    // when watched. Readable without it means bytes are waiting, not the end of the stream.
+    IoPeerClosed = 1u << 4,
 };
 
 // The program's main loop, on the GLib default main context so that GTK windows and our own

@@ -98,7 +98,7 @@ struct SocketSystem::Impl : std::enable_shared_from_this<Impl> {
         unsigned want = 0;
         if (r.connecting || r.writeArmed) want |= IoWritable;
         if (r.connected && !r.readUnanswered && !r.closeReported && (r.selected & (SocketRead | SocketClose)))
-            want |= IoReadable;
+            want |= IoReadable | IoPeerClosed;
         if (want == r.watched) return;
         r.watched = want;
         if (r.watch == 0) {
@@ -134,8 +134,14 @@ struct SocketSystem::Impl : std::enable_shared_from_this<Impl> {
         bool readable = false;
         if (r->connected && !r->readPending && !r->closeReported &&
             (conditions & (IoReadable | IoHangUp | IoError))) {
+            // Readable and nothing else means bytes are waiting, which is all a read event
+            // needs to know: the receive that answers it finds out how many. Only at the
+            // end of the stream or on an error must the socket be asked whether bytes
+            // still come before the close.
             int available = 0;
-            if (::ioctl(r->fd, FIONREAD, &available) == 0 && available > 0) {
+            if (!(conditions & (IoPeerClosed | IoHangUp | IoError))) {
+                readable = true;
+            } else if (::ioctl(r->fd, FIONREAD, &available) == 0 && available > 0) {
                 readable = true;
             } else {
                 char byte;
@@ -331,10 +337,15 @@ long SocketSystem::Receive(SocketId id, void* buffer, std::size_t size, int& err
     } while (n < 0 && errno == EINTR);
     error = n < 0 ? errno : 0;
     r->readPending = false;
-    if (r->readUnanswered) {
-        r->readUnanswered = false;
-        impl_->rewatch(id, *r);
+    bool changed = r->readUnanswered;
+    r->readUnanswered = false;
+    if (n == 0 && size > 0 && r->connected && !r->closeReported) {
+        // The receive met the end of the stream itself: every byte has been read.
+        r->closeReported = true;
+        impl_->post(id, SocketClose, 0);
+        changed = true;
     }
+    if (changed) impl_->rewatch(id, *r);
     return static_cast<long>(n);
 }
 
