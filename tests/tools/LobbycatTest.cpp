@@ -226,7 +226,7 @@ TEST(Lobbycat, TakesTheHandshakeConstantFromItsSettingWhenNotGivenOne) {
     {
         Lobbycat cat(program, {"127.0.0.1", std::to_string(server.Port())});
         ASSERT_TRUE(cat.Started());
-        EXPECT_EQ(cat.WaitForExit(), 2);
+        EXPECT_EQ(cat.WaitForExit(), 2) << cat.Out() << cat.Err();
         EXPECT_NE(cat.Err().find("HandshakeConstant"), std::string::npos) << cat.Err();
         EXPECT_EQ(cat.Out(), "");
     }
@@ -237,7 +237,7 @@ TEST(Lobbycat, TakesTheHandshakeConstantFromItsSettingWhenNotGivenOne) {
         Lobbycat cat(program, {"127.0.0.1", std::to_string(server.Port())});
         ASSERT_TRUE(cat.WaitForLine("connected")) << cat.Out() << cat.Err();
         cat.CloseInput();
-        EXPECT_EQ(cat.WaitForExit(), 0);
+        EXPECT_EQ(cat.WaitForExit(), 0) << cat.Out() << cat.Err();
     }
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -260,7 +260,7 @@ TEST(Lobbycat, RefusesBadArguments) {
         SCOPED_TRACE(joined);
         Lobbycat cat(kLobbycat, args);
         ASSERT_TRUE(cat.Started());
-        EXPECT_EQ(cat.WaitForExit(), 2);
+        EXPECT_EQ(cat.WaitForExit(), 2) << cat.Out() << cat.Err();
         EXPECT_FALSE(cat.Err().empty());
     }
 }
