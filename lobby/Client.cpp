@@ -524,16 +524,24 @@ void TClient::SocketConnected() {
 }
 
 bool TClient::SocketRead() {
+    // A read that filled its room most likely left more in the socket: it is read in this
+    // same event, up to the largest read, rather than after another poll and loop turn.
+    TMyclientsocket* const reading = socket_;
+    std::int32_t taken = 0;
     for (;;) {
-        if (ReadAndProcess()) return true;
+        bool filled = false;
+        if (ReadAndProcess(taken, filled)) return true;
+        if (filled && taken < largestRead_ && socket_ == reading && !readHeld_) continue;
         // A read held back while a message was handled is made up for once the handling
         // (further up this call, or in this one) is done.
         if (!readHeld_ || processing_) return false;
         readHeld_ = false;
+        taken = 0;  // a read of its own, as the event it makes up for would have been
     }
 }
 
-bool TClient::ReadAndProcess() {
+bool TClient::ReadAndProcess(std::int32_t& taken, bool& filled) {
+    filled = false;
     if (!socket_) return false;
     if (state_ == Closed) {
         // After an orderly close the server's last bytes are of no use, but they must be read
@@ -565,9 +573,11 @@ bool TClient::ReadAndProcess() {
         receive_.Reserve(static_cast<std::int32_t>(std::min<std::int64_t>(room, std::numeric_limits<std::int32_t>::max())));
         if (receive_.GetCapacity() - before < chunk) receive_.Reserve(before + chunk);
     }
-    const std::int32_t room = std::min(receive_.GetCapacity() - before, largestRead_);
+    const std::int32_t room = std::min(receive_.GetCapacity() - before, largestRead_ - taken);
     const std::int32_t got = socket_->Receive(receive_.GetMemory() + before, room);
     if (got > 0) {
+        taken += got;
+        filled = got == room;
         receive_.SetSize(before + got);
         if (scrambling_) {
             XorBuffer(receiveKey_, receive_.GetMemory() + before, got);

@@ -29,7 +29,7 @@ constexpr std::int32_t kLargestFrameBytes = 9 + kLargestBlockMessage + kLargestB
 // box stays open), reading stops once the receive buffer holds this much, so that TCP
 // makes a server that keeps sending wait instead of the buffer growing.
 constexpr std::int32_t kReceiveHoldBytes = kLargestFrameBytes + 1024 * 1024;
-// The most one read takes from the socket; more waits for the next read event.
+// The most one read event takes from the socket; more waits for the next one.
 constexpr std::int32_t kLargestRead = 4 * 1024 * 1024;
 // In acknowledged mode, sent bytes the server has not acknowledged beyond this (the largest
 // frame and what may be on its way) mean a server that does not acknowledge: the session
@@ -184,7 +184,7 @@ public:
     // A read event was left unanswered while a message is being handled and the receive
     // buffer is full; the read follows once the handling is done.
     bool ReadHeld() const { return readHeld_; }
-    // The hold and the largest single read; tests make them small so that a flood which
+    // The hold and the most one read event takes; tests make them small so that a flood which
     // shows the hold stays small.
     void SetReadLimits(std::int32_t holdBytes, std::int32_t largestRead) {
         receiveHold_ = holdBytes;
@@ -219,7 +219,9 @@ private:
     [[nodiscard]] bool Deliver(const std::string& text);
     [[nodiscard]] bool DeliveryFailed(const std::exception_ptr& thrown, const std::string& text);
     [[nodiscard]] bool AcknowledgementsMissing();
-    [[nodiscard]] bool ReadAndProcess();
+    // taken counts the bytes read in this read event; filled tells whether this read took
+    // all the room it had.
+    [[nodiscard]] bool ReadAndProcess(std::int32_t& taken, bool& filled);
     void StartSession();
     void CountReceived(std::int32_t bytes);
     void Acknowledge();

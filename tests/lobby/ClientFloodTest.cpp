@@ -137,3 +137,58 @@ TEST_F(TClientFlood, ServerThatNeverAcknowledgesEndsTheSessionWithADataError) {
     EXPECT_FALSE(client->IsResumable());
     EXPECT_LE(client->SendBuffer().GetPosition(), kUnacknowledgedLimit + 1024 * 1024);
 }
+
+TEST_F(TClientFlood, SeveralReadsWorthWaitingWhileTheFirstHandlerWaitsClosesOrFrees) {
+    // One read event goes on reading while its reads fill their room, so much more than one
+    // read's worth is taken in inside a single event. None of it may reach a handler that
+    // is still running, nor come after the connection was closed or freed from one.
+    enum class Action { NestedWait, Close, Free };
+    const std::string body = pattern(2000, 21);
+    constexpr int kCount = 800;  // about six times the connection's room for one read
+    std::string flood = framed("Afirst");
+    for (int i = 0; i < kCount; ++i) flood += framed(body);
+    for (const Action action : {Action::NestedWait, Action::Close, Action::Free}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        events.clear();
+        messages.clear();
+        FloodPeer peer(flood);
+        makeClient(peer.port());
+        client->SetAcknowledged(false);
+        platform::EventLoop& loop = platform::MainLoop();
+        std::size_t seenInWait = 0;
+        bool tookAllInWait = false;
+        onMessage = [&](const std::string& m) {
+            if (m != "Afirst") return;
+            if (action == Action::Close) {
+                client->Close();
+                return;
+            }
+            if (action == Action::Free) {
+                FreeObject(client);
+                client = nullptr;
+                return;
+            }
+            while (client->ReceivedTotal() < flood.size()) loop.PumpOnce(true);
+            tookAllInWait = true;
+            seenInWait = messages.size();
+        };
+        client->Open(true, false);
+        if (action == Action::NestedWait) {
+            ASSERT_TRUE(waitFor([&] { return messages.size() == kCount + 1u || count("error") > 0; }));
+            EXPECT_TRUE(tookAllInWait);
+            EXPECT_EQ(seenInWait, 1u) << "a message reached a handler while the one before it still ran";
+            EXPECT_TRUE(std::all_of(messages.begin() + 1, messages.end(), [&](const std::string& m) { return m == body; }));
+            EXPECT_EQ(client->UnreadBytes(), 0);
+            EXPECT_EQ(count("error"), 0);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !messages.empty(); }));
+            // The rest of the flood still arrives and is read (or dropped with the socket).
+            for (int i = 0; i < 50; ++i) test::PumpPending();
+            EXPECT_EQ(messages.size(), 1u) << "messages after the connection was closed or freed";
+            if (client) EXPECT_EQ(client->GetState(), TClient::Closed);
+        }
+        if (client) FreeObject(client);
+        client = nullptr;
+        test::PumpPending();
+    }
+}
