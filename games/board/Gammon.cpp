@@ -698,6 +698,13 @@ void TGammon::NewGame() {
     TurnCount = 0;
     DoublePending = false;
     MyTurn = false;
+    // A double offered in the game that ended (its offerer resigned meanwhile) needs no
+    // answer in this one; left up, its box would keep the board from taking any drag.
+    if (DoubleAccept && DoubleAccept->Visible()) {
+        DoubleBox->Hide();
+        DoubleAccept->Hide();
+        DoubleRefuse->Hide();
+    }
     Cube->Reset();
     Cube->Hide();
     GiveUpButton->Hide();
