@@ -125,6 +125,9 @@ struct EventLoop::Impl {
 
     std::mutex mutex;
     std::deque<Entry> queue;
+    // The queue's length, changed under the mutex: every loop turn asks twice whether
+    // calls wait, and that answer needs no lock (a post wakes the loop after it is queued).
+    std::atomic<std::size_t> queued{0};
 
     struct Watch {
         WatchSource* source;
@@ -139,10 +142,7 @@ struct EventLoop::Impl {
     std::atomic<int> depth{0};
     std::atomic<int> quitLevel{0};
 
-    bool hasPosts() {
-        std::lock_guard lock(mutex);
-        return !queue.empty();
-    }
+    bool hasPosts() const { return queued.load(std::memory_order_acquire) != 0; }
 
     void runEntry(Entry& entry) {
         if (!entry.waiter) {
@@ -187,6 +187,7 @@ struct EventLoop::Impl {
                 if (queue.empty()) return;
                 entry = std::move(queue.front());
                 queue.pop_front();
+                queued.store(queue.size(), std::memory_order_release);
             }
             runEntry(entry);
         }
@@ -197,6 +198,7 @@ struct EventLoop::Impl {
         {
             std::lock_guard lock(mutex);
             dropped.swap(queue);
+            queued.store(0, std::memory_order_release);
         }
         for (Entry& e : dropped) {
             if (!e.waiter) continue;
@@ -274,6 +276,7 @@ void EventLoop::Post(Task task) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->queue.push_back(Entry{std::move(task), nullptr});
+        impl_->queued.store(impl_->queue.size(), std::memory_order_release);
     }
     g_main_context_wakeup(impl_->context);
 }
@@ -288,6 +291,7 @@ bool EventLoop::InvokeAndWait(const Task& task, std::stop_token stop) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->queue.push_back(Entry{{}, waiter});
+        impl_->queued.store(impl_->queue.size(), std::memory_order_release);
     }
     g_main_context_wakeup(impl_->context);
 
