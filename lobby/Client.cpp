@@ -26,6 +26,8 @@ constexpr std::int64_t kClockTolerance = 50;
 constexpr std::uint32_t kAcknowledgeEvery = 1000;
 // What one read asks the socket for at least (the largest single read permitting).
 constexpr std::int32_t kReadChunk = 256 * 1024;
+// The room the message text keeps between reads.
+constexpr std::size_t kKeptTextRoom = 64 * 1024;
 
 std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
@@ -731,7 +733,16 @@ bool TClient::ProcessInput() {
 
 bool TClient::ProcessFrames() {
     processing_ = true;
-    std::string text;  // one for the whole loop: small messages then cost no allocation each
+    // One text for every message of the session (this loop never runs nested): small
+    // messages then cost no allocation each, nor each read. A large one's room is given
+    // back when the loop ends, so that one big block is not held for the session.
+    std::string& text = frameText_;
+    struct GiveBackLargeRoom {
+        std::string& text;
+        ~GiveBackLargeRoom() {
+            if (text.capacity() > kKeptTextRoom) std::string().swap(text);
+        }
+    } const giveBack{text};
     std::string error;
     while (state_ != Closed && receive_.Remaining() > 0) {
         if (state_ == ResumeRequested && resumeAt_ >= 0) break;  // the reply must be cut out first

@@ -277,6 +277,7 @@ private:
     std::int32_t sampleCount_ = 0;
     TMymem send_;
     TMymem receive_;
+    std::string frameText_;  // the message being handed on
     // Where the resume reply begins in the receive buffer while it has not come whole; -1
     // before the first read after the resume request, -2 when that read began otherwise.
     std::int32_t resumeAt_ = -1;
