@@ -292,7 +292,7 @@ void TPowerYatzy::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t 
 
 void TPowerYatzy::SetMultipliedValue(std::int32_t seat, std::int32_t row, std::int32_t multiplier, std::int32_t value) {
     TPowerYatzyPlayer* player = Seat(seat);
-    if (!player) return;
+    if (!player || !TPowerYatzyTable::ScoreInRange(value)) return;
     TSheet& sheet = player->Sheet;
     // A row is written once and the bonus decided once, as the table keeps them.
     if (row == BonusRow) {

@@ -55,6 +55,7 @@ void TPowerYatzyTable::ReceiveOwn(std::int32_t seat, std::string_view payload, T
 
 TDiceSeatTable::TScored TPowerYatzyTable::Score(std::int32_t seat, const dm::TMessage& m) {
     TSheet& sheet = sheets_[static_cast<std::size_t>(seat - 1)];
+    if (!ScoreInRange(m.Value)) return {};
     if (m.Index == BonusRow) {
         if (sheet.BonusDecided()) return {};
         sheet.DecideBonus(m.Value);

@@ -16,6 +16,11 @@ public:
     const std::vector<PowerYatzyModel::TSheet>& LastRoundSheets() const { return lastRound_; }
 
     static const DiceMessages::TLimits& Limits(std::int32_t players);
+    // An unmultiplied score as a score message may carry it: far above any row's score, and
+    // small enough that a sheet full of them, multiplied, still sums within 32 bits. Any
+    // other is dropped.
+    static constexpr std::int32_t MaxScore = 999;
+    static bool ScoreInRange(std::int32_t value) { return value >= 0 && value <= MaxScore; }
 
 protected:
     const DiceMessages::TLimits& Limits() const override { return Limits(Players()); }

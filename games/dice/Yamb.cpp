@@ -320,7 +320,7 @@ void TYamb::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value)
 
 void TYamb::SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) {
     TYambPlayer* player = Seat(seat);
-    if (!player) return;
+    if (!player || !TYambTable::CellValueInRange(value)) return;
     if (row == BonusRow || row == DifferenceRow)
         player->Sheet.Decide(column, row, value);
     else

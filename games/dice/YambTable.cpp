@@ -46,7 +46,7 @@ void TYambTable::TurnBegins(std::int32_t) {
 
 TDiceSeatTable::TScored TYambTable::Score(std::int32_t seat, const dm::TMessage& m) {
     TSheet& sheet = SheetOf(seat);
-    if (written_) return {};
+    if (written_ || !CellValueInRange(m.Value)) return {};
     if (m.Index == BonusRow || m.Index == DifferenceRow) {
         if (sheet.Decided(m.Column, m.Index)) return {};
         sheet.Decide(m.Column, m.Index, m.Value);

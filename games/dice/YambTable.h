@@ -20,6 +20,10 @@ public:
     std::int32_t CalledRow() const { return called_; }
 
     static const DiceMessages::TLimits& Limits(std::int32_t players);
+    // A cell's value as a score message may carry it: far above any row's score, and small
+    // enough that a sheet full of them still sums within 32 bits. Any other is dropped.
+    static constexpr std::int32_t MaxCellValue = 999;
+    static bool CellValueInRange(std::int32_t value) { return value >= 0 && value <= MaxCellValue; }
 
 protected:
     const DiceMessages::TLimits& Limits() const override { return Limits(Players()); }

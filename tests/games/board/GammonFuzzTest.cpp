@@ -54,12 +54,16 @@ std::string Spoiled(TRandom& r, const std::string& good) {
     return out;
 }
 
-std::vector<std::string> Stream(TRandom& r, const std::vector<std::string>& templates, std::int32_t count) {
+template <class Templates>
+std::vector<std::string> Stream(TRandom& r, Templates make, std::int32_t count) {
+    const std::vector<std::string> templates = make(r);
     std::vector<std::string> out;
     for (const std::string& t : templates)
         for (std::size_t n = 0; n < t.size(); ++n) out.push_back(t.substr(0, n));
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string& t = templates[static_cast<std::size_t>(Below(r, static_cast<std::int32_t>(templates.size())))];
+        // Fields drawn afresh for every message.
+        const std::vector<std::string> fresh = make(r);
+        const std::string& t = fresh[static_cast<std::size_t>(Below(r, static_cast<std::int32_t>(fresh.size())))];
         out.push_back(Below(r, 4) == 0 ? t : Spoiled(r, t));
     }
     return out;
@@ -137,7 +141,7 @@ protected:
 TEST_F(GammonFuzz, OddMessagesNeverCrashTheWindowAndATurnStillPlays) {
     Started();
     TRandom r(20261216);
-    const std::vector<std::string> stream = Stream(r, WindowTemplates(r), 3000);
+    const std::vector<std::string> stream = Stream(r, WindowTemplates, 3000);
     std::int32_t fed = 0, reopened = 0;
     for (const std::string& m : stream) {
         const auto code = m.empty() ? 0 : static_cast<std::uint8_t>(m[0]);
@@ -254,7 +258,7 @@ TEST(GammonTableFuzz, OddSeatMessagesNeverCrashTheTableAndATurnStillPlays) {
     };
     check(table->Start());
     TRandom r(77);
-    const std::vector<std::string> stream = Stream(r, SeatTemplates(r), 4000);
+    const std::vector<std::string> stream = Stream(r, SeatTemplates, 4000);
     std::int32_t fed = 0;
     for (const std::string& m : stream) {
         if (++fed % 5 == 0) PlayStep(*table);
