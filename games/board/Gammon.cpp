@@ -698,13 +698,16 @@ void TGammon::NewGame() {
     TurnCount = 0;
     DoublePending = false;
     MyTurn = false;
-    // A double offered in the game that ended (its offerer resigned meanwhile) needs no
-    // answer in this one; left up, its box would keep the board from taking any drag.
+    // A double offered in the game that ended (one side resigned meanwhile) needs no
+    // answer in this one: left up, the offer's box or my wait for the answer would keep
+    // the board from taking any press.
     if (DoubleAccept && DoubleAccept->Visible()) {
         DoubleBox->Hide();
         DoubleAccept->Hide();
         DoubleRefuse->Hide();
     }
+    CloseMsgform(DoubleWait);
+    CloseMsgform(ResignWait);
     Cube->Reset();
     Cube->Hide();
     GiveUpButton->Hide();

@@ -3,10 +3,12 @@
 // turn plays as usual afterwards.
 #include "games/board/Gammon.h"
 #include "games/board/GammonTable.h"
+#include "lobby/GamePreview.h"
 #include "tests/games/board/GammonWindowFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -57,9 +59,18 @@ std::string Spoiled(TRandom& r, const std::string& good) {
 template <class Templates>
 std::vector<std::string> Stream(TRandom& r, Templates make, std::int32_t count) {
     const std::vector<std::string> templates = make(r);
+    static constexpr std::int32_t kEdges[] = {0, 1, 2, 3, 4, 6, 7, 15, 16, 24, 25, 26, 27, 28, 127, 128, 255};
     std::vector<std::string> out;
-    for (const std::string& t : templates)
+    for (const std::string& t : templates) {
         for (std::size_t n = 0; n < t.size(); ++n) out.push_back(t.substr(0, n));
+        // Every field at each edge byte; a text's tail is one field.
+        for (std::size_t i = 1; i < std::min<std::size_t>(t.size(), 6); ++i)
+            for (const std::int32_t edge : kEdges) {
+                std::string m = t;
+                m[i] = static_cast<char>(edge);
+                out.push_back(m);
+            }
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         // Fields drawn afresh for every message.
         const std::vector<std::string> fresh = make(r);
@@ -98,6 +109,7 @@ std::vector<std::string> WindowTemplates(TRandom& r) {
 
 class GammonFuzz : public test::GammonWindow {
 protected:
+    std::int32_t Points(std::int32_t pos) { return Model().Points[static_cast<std::size_t>(pos)]; }
     void Started() {
         ASSERT_NE(nullptr, Open(1, 99, {"Me", "Ann"}));
         Feed(Msg(G::Started));
@@ -136,6 +148,40 @@ protected:
             }
         }
     }
+
+    // The game put in one of the states a match goes through, as the table and a person
+    // bring it there: the opening, the other seat's roll, my roll, my turn part played, a
+    // double offered to me, my own double waiting for its answer.
+    static constexpr std::int32_t kStates = 6;
+    void EnterState(TRandom& r, std::int32_t state) {
+        const std::int32_t d1 = 1 + Below(r, 6), d2 = 1 + Below(r, 6);
+        switch (state) {
+            case 0:
+                Feed(Msg(G::Opening, {1, d1}));
+                Feed(Msg(G::Opening, {2, d2}));
+                if (d1 != d2) Feed(Msg(d1 > d2 ? G::OpeningWon : G::TurnOver));
+                break;
+            case 1:
+                Feed(Msg(G::Roll, {3 - game->PlayerNo, d1, d2}));
+                break;
+            case 2:
+                Feed(Msg(G::TurnOver));
+                Feed(Msg(G::Roll, {game->PlayerNo, d1, d2}));
+                break;
+            case 3:
+                Feed(Msg(G::TurnOver));
+                Feed(Msg(G::Roll, {game->PlayerNo, d1, d2}));
+                if (game->MyTurn) (void)DropOne();
+                break;
+            case 4:
+                Feed(Msg(G::DoubleOffer));
+                break;
+            default:
+                Feed(Msg(G::TurnOver));
+                if (game->Cube->Visible()) Click(game->Cube);
+                break;
+        }
+    }
 };
 
 TEST_F(GammonFuzz, OddMessagesNeverCrashTheWindowAndATurnStillPlays) {
@@ -147,35 +193,69 @@ TEST_F(GammonFuzz, OddMessagesNeverCrashTheWindowAndATurnStillPlays) {
         const auto code = m.empty() ? 0 : static_cast<std::uint8_t>(m[0]);
         // The table's close ends the window on purpose.
         if (code == G::Closed) continue;
+        if (fed % 23 == 0) EnterState(r, (fed / 23) % kStates);
         Feed(m);
         if (++fed % 89 == 0 && hall->ActiveGame == game) PlayedTurn(r);
-        if (fed % 13 == 0) Advance(10 + 10 * Below(r, 40));
-        if (fed % 211 == 0)
-            for (const std::string& t : WindowTemplates(r)) Feed(Spoiled(r, t));
+        if (fed % 7 == 0) Advance(10 + 10 * Below(r, 40));
         if (hall->ActiveGame != game) {
-            // A match that ended: a new window goes on with the stream.
+            // My leaving (the countdown ran out): a new window goes on with the stream.
             ++reopened;
             Started();
         }
     }
     EXPECT_LT(reopened, 50) << "the stream should mostly play one match";
+    EXPECT_FALSE(boxes.empty()) << "unknown codes are reported in the window's box";
     // A new game from the start position, my roll of 3 and 1, and my drop from 17 to 20.
     Feed(Msg(G::Lost, {1}));
     Advance(100);
     ASSERT_EQ(game, hall->ActiveGame);
-    GammonModel::TBoardModel& model = Model();
-    model.StartPosition();
-    model.OwnWhite = true;
-    game->Board->Relayout();
     TakeSent();
     Feed(Msg(G::TurnOver));
     Feed(Msg(G::Roll, {game->PlayerNo, 3, 1}));
     ASSERT_TRUE(game->MyTurn);
     TakeSent();
-    const auto [fx, fy] = CentreOf(model.TopChecker(17, true));
+    const auto [fx, fy] = CentreOf(Model().TopChecker(17, true));
     const auto [tx, ty] = PointCentre(20);
     Drag(fx, fy, tx, ty);
     EXPECT_EQ((std::vector<std::string>{Msg(G::Single, {18, 3})}), TakeSent());
+}
+
+// A watched table's window reads the watcher's forms (a mover, holder or seat byte first)
+// and sends nothing, whatever arrives; it still follows a move afterwards.
+TEST_F(GammonFuzz, OddMessagesNeverCrashAWatchedTablesWindow) {
+    TGamePreview preview;
+    preview.Table = 1;
+    hall->Previews.push_back(&preview);
+    game = dynamic_cast<TGammon*>(hall->CreateGame(*hall->FindGame(TGammon::Number), 2, 1, 1, 5, "", 1));
+    ASSERT_NE(nullptr, game);
+    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    game->Start();
+    TRandom r(31337);
+    const auto templates = [](TRandom& g) {
+        std::vector<std::string> out = WindowTemplates(g);
+        // The watcher's forms: the mover, the holder or the seat before the fields.
+        out.push_back(Msg(G::Single, {Below(g, 2), 1 + Below(g, 26), 1 + Below(g, 6)}));
+        out.push_back(Msg(G::TakeBack, {Below(g, 2), 1 + Below(g, 15), 2 + Below(g, 26), 2 + Below(g, 26), 1 + Below(g, 16)}));
+        out.push_back(Msg(G::DoubleAccepted, {Below(g, 3)}));
+        out.push_back(Msg(G::Lost, {Below(g, 2), 1 + Below(g, 3)}));
+        return out;
+    };
+    std::int32_t fed = 0;
+    for (const std::string& m : Stream(r, templates, 2000)) {
+        if (!m.empty() && static_cast<std::uint8_t>(m[0]) == G::Closed) continue;
+        Feed(m);
+        if (++fed % 7 == 0) Advance(10 + 10 * Below(r, 40));
+    }
+    // A new game, then black's 14 -> 9 as the watched table plays it.
+    Feed(Msg(G::Lost, {0, 1}));
+    const std::int32_t from = Points(13), to = Points(8);
+    Feed(Msg(G::Single, {1, 14, 5}));
+    EXPECT_NE(from, Points(13));
+    EXPECT_NE(to, Points(8));
+    EXPECT_TRUE(sent.empty()) << "a watcher sends nothing";
+    game->LeaveGame();
+    game = nullptr;
+    hall->Previews.clear();
 }
 
 TEST_F(GammonFuzz, ADoubleOfferedBeforeAnAcceptedResignationLeavesTheNextGamesBoardFree) {
@@ -198,6 +278,28 @@ TEST_F(GammonFuzz, ADoubleOfferedBeforeAnAcceptedResignationLeavesTheNextGamesBo
     const auto [tx, ty] = PointCentre(20);
     Drag(fx, fy, tx, ty);
     EXPECT_EQ((std::vector<std::string>{Msg(G::Single, {18, 3})}), TakeSent());
+}
+
+TEST_F(GammonFuzz, MyDoubleWaitingWhenTheOpponentResignsLeavesTheNextGamesBoardFree) {
+    Started();
+    Feed(Msg(G::TurnOver));
+    ASSERT_TRUE(game->Cube->Visible());
+    Click(game->Cube);
+    ASSERT_EQ((std::vector<std::string>{Msg(G::DoubleOffer)}), TakeSent());
+    // The opponent resigns instead of answering; my Yes wins the game and a new one starts.
+    answers = {mbYes, mbOk};
+    Feed(Msg(G::Resign, {1}));
+    Advance(100);
+    ASSERT_EQ(1, game->OwnScore);
+    TakeSent();
+    Feed(Msg(G::TurnOver));
+    Feed(Msg(G::Roll, {game->PlayerNo, 3, 1}));
+    ASSERT_TRUE(game->MyTurn);
+    TakeSent();
+    const auto [fx, fy] = CentreOf(Model().TopChecker(17, true));
+    const auto [tx, ty] = PointCentre(20);
+    Drag(fx, fy, tx, ty);
+    EXPECT_EQ((std::vector<std::string>{Msg(G::Single, {18, 3})}), TakeSent()) << "no wait box left to take the press";
 }
 
 // ---- The table ---------------------------------------------------------------------------
@@ -262,6 +364,9 @@ TEST(GammonTableFuzz, OddSeatMessagesNeverCrashTheTableAndATurnStillPlays) {
     std::int32_t fed = 0;
     for (const std::string& m : stream) {
         if (++fed % 5 == 0) PlayStep(*table);
+        // Now and then the seat on turn doubles or resigns, so the stream meets those states.
+        if (fed % 37 == 0 && table->SeatOnTurn()) (void)table->Receive(table->SeatOnTurn(), Msg(T::Double));
+        if (fed % 53 == 0 && table->SeatOnTurn()) (void)table->Receive(table->SeatOnTurn(), Msg(T::Resign, {1 + Below(r, 3)}));
         const std::int32_t onTurn = table->SeatOnTurn();
         const std::int32_t seat = Below(r, 4) == 0 ? Below(r, 4) : (onTurn ? onTurn : 1 + Below(r, 2));
         check(table->Receive(seat, m));
