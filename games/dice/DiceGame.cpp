@@ -163,6 +163,50 @@ void TDiceDie::MouseLeave() {
     Image->ShowFrame(LastFrame[static_cast<std::size_t>(Look())]);
 }
 
+TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, const std::string& welcomeKey,
+                          const std::string& dumpFile) {
+    TDiceSetup setup;
+    setup.Section = section;
+    setup.FrameInterval = 40;
+    setup.MinimizeKey = "Minimize";
+    setup.CloseKey = "Close";
+    setup.RollKey = "Roll";
+    setup.GiveUpKey = "GiveUp";
+    setup.DieSequence = "Dice";
+    setup.HighlightPrefix = "Dice0";
+    setup.HighlightSuffix = "";
+    setup.TextSection = section;
+    setup.NoPoint = "NoPoint";
+    setup.GiveUp = "GiveUpMsg";
+    setup.WinRound = "WinRound";
+    setup.LoseRound = "LoseRound";
+    setup.GaveUp = "GaveUp";
+    setup.Warning = "Warning";
+    setup.CloseQuestion = "CloseGame";
+    setup.TurnSound = "YourTurn.wav";
+    setup.ClickSound = "RollDown.wav";
+    setup.HoverSound = "RollOver.wav";
+    setup.Banners = 1;
+    setup.SingleBannerKey = "Banner";
+    setup.Spelling = TWrongControlSpelling::SubControl;
+    setup.StartDelayRange = 300;
+    setup.DiceOpaqueClicks = true;
+    setup.DiceTransparent = true;
+    setup.ValuesInOneMessage = true;
+    setup.DropOuts = false;
+    setup.SymbolAfterStart = true;
+    setup.GiveUpCancelsPendingScore = false;
+    setup.RoundEndFreezesDice = false;
+    setup.Chat.GameNumber = gameNumber;
+    setup.Chat.Section = section;
+    setup.Chat.EditKey = "ChatEdit";
+    setup.Chat.WelcomeSection = section;
+    setup.Chat.WelcomeKey = welcomeKey;
+    setup.Chat.DumpFile = dumpFile;
+    setup.Chat.LobbyPickerSize = true;
+    return setup;
+}
+
 // ---- TDiceGame ---------------------------------------------------------------------------
 
 TDiceGame::TDiceGame(const TGameParams& params, TDiceSetup setup)

@@ -88,6 +88,12 @@ struct TDiceSetup {
     std::vector<std::array<std::int32_t, 4>> SheetAreas;
 };
 
+// The setup TripleYatzy, Yamb and PowerYatzy share: their pictures, texts, sounds, one banner,
+// the values of a roll in one message, the Symbol button after the start, the chat box. The
+// game adds its dice, rolls and sheet areas.
+TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, const std::string& welcomeKey,
+                          const std::string& dumpFile);
+
 // One die on the table: its value (0 none, else 1..6) and, in a game of painted faces, its
 // colour; the frame list that rolls it and shows it plain or highlighted; whether it may be
 // clicked and is held; and in the newer games the timer that starts its roll.

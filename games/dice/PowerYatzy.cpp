@@ -21,51 +21,13 @@ constexpr std::int32_t kExtraRollFrame = 5;
 constexpr std::int32_t kPowerRollFrame = 2;
 
 TDiceSetup PowerYatzySetup() {
-    TDiceSetup setup;
-    setup.Section = kSection;
+    TDiceSetup setup = NewerDiceSetup(kSection, TPowerYatzy::Number, "11_Start", "PowerYatzy.txt");
     setup.Dice = DiceCount;
     // The most a turn can have; the power die decides where a turn's rolling ends.
     setup.RollsPerTurn = MostRolls;
-    setup.FrameInterval = 40;
-    setup.MinimizeKey = "Minimize";
-    setup.CloseKey = "Close";
-    setup.RollKey = "Roll";
-    setup.GiveUpKey = "GiveUp";
-    setup.DieSequence = "Dice";
-    setup.HighlightPrefix = "Dice0";
-    setup.HighlightSuffix = "";
     setup.LastDie = {PowerFaces, "Power", "Power", "Power0"};
-    setup.TextSection = kSection;
-    setup.NoPoint = "NoPoint";
-    setup.GiveUp = "GiveUpMsg";
-    setup.WinRound = "WinRound";
-    setup.LoseRound = "LoseRound";
-    setup.GaveUp = "GaveUp";
-    setup.Warning = "Warning";
-    setup.CloseQuestion = "CloseGame";
-    setup.TurnSound = "YourTurn.wav";
-    setup.ClickSound = "RollDown.wav";
-    setup.HoverSound = "RollOver.wav";
-    setup.Banners = 1;
-    setup.SingleBannerKey = "Banner";
-    setup.Spelling = TWrongControlSpelling::SubControl;
-    setup.StartDelayRange = 300;
-    setup.DiceOpaqueClicks = true;
-    setup.DiceTransparent = true;
-    setup.ValuesInOneMessage = true;
-    setup.DropOuts = false;
-    setup.SymbolAfterStart = true;
-    setup.GiveUpCancelsPendingScore = false;
-    setup.RoundEndFreezesDice = false;
     // The sheet and the dice tray.
     setup.SheetAreas = {{16, 136, 484, 544}, {521, 56, 724, 249}};
-    setup.Chat.GameNumber = TPowerYatzy::Number;
-    setup.Chat.Section = kSection;
-    setup.Chat.EditKey = "ChatEdit";
-    setup.Chat.WelcomeSection = kSection;
-    setup.Chat.WelcomeKey = "11_Start";
-    setup.Chat.DumpFile = "PowerYatzy.txt";
-    setup.Chat.LobbyPickerSize = true;
     return setup;
 }
 

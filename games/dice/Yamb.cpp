@@ -18,49 +18,11 @@ constexpr const char* kSection = "Yamb";
 constexpr std::int32_t kMarkerStepMs = 5;
 
 TDiceSetup YambSetup() {
-    TDiceSetup setup;
-    setup.Section = kSection;
+    TDiceSetup setup = NewerDiceSetup(kSection, TYamb::Number, "10_Start", "Yamb.txt");
     setup.Dice = DiceCount;
     setup.RollsPerTurn = RollsPerTurn;
-    setup.FrameInterval = 40;
-    setup.MinimizeKey = "Minimize";
-    setup.CloseKey = "Close";
-    setup.RollKey = "Roll";
-    setup.GiveUpKey = "GiveUp";
-    setup.DieSequence = "Dice";
-    setup.HighlightPrefix = "Dice0";
-    setup.HighlightSuffix = "";
-    setup.TextSection = kSection;
-    setup.NoPoint = "NoPoint";
-    setup.GiveUp = "GiveUpMsg";
-    setup.WinRound = "WinRound";
-    setup.LoseRound = "LoseRound";
-    setup.GaveUp = "GaveUp";
-    setup.Warning = "Warning";
-    setup.CloseQuestion = "CloseGame";
-    setup.TurnSound = "YourTurn.wav";
-    setup.ClickSound = "RollDown.wav";
-    setup.HoverSound = "RollOver.wav";
-    setup.Banners = 1;
-    setup.SingleBannerKey = "Banner";
-    setup.Spelling = TWrongControlSpelling::SubControl;
-    setup.StartDelayRange = 300;
-    setup.DiceOpaqueClicks = true;
-    setup.DiceTransparent = true;
-    setup.ValuesInOneMessage = true;
-    setup.DropOuts = false;
-    setup.SymbolAfterStart = true;
-    setup.GiveUpCancelsPendingScore = false;
-    setup.RoundEndFreezesDice = false;
     // The sheet and the dice tray.
     setup.SheetAreas = {{16, 136, 484, 544}, {521, 56, 724, 249}};
-    setup.Chat.GameNumber = TYamb::Number;
-    setup.Chat.Section = kSection;
-    setup.Chat.EditKey = "ChatEdit";
-    setup.Chat.WelcomeSection = kSection;
-    setup.Chat.WelcomeKey = "10_Start";
-    setup.Chat.DumpFile = "Yamb.txt";
-    setup.Chat.LobbyPickerSize = true;
     return setup;
 }
 
