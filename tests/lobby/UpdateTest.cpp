@@ -368,8 +368,10 @@ TEST_F(UpdateTest, AnnouncedPacksAreDownloadedAppliedByTheUpdaterAndTheClientSta
     UpdatingLobby lobby({{"1-base.upz", first}, {"2-more.upz", second}});
 
     fs::copy_file(TAV_BINARY_DIR "/bin/start", install / "start");
-    // The stand-in client notes that it was started, and by whom.
-    std::ofstream(install / "Tavaline" / "Tavaline") << "#!/bin/sh\necho started > \"$(dirname \"$0\")/started\"\n";
+    // The stand-in client notes that it was started. It writes a temporary name and renames it,
+    // so the file the test waits for exists only with its whole text.
+    std::ofstream(install / "Tavaline" / "Tavaline")
+        << "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho started > \"$d/started.tmp\" && mv \"$d/started.tmp\" \"$d/started\"\n";
     fs::permissions(install / "Tavaline" / "Tavaline", fs::perms::owner_all);
     update->Starter = nullptr;  // the platform's own
 
