@@ -185,7 +185,9 @@ TEST_F(TClientFlood, SeveralReadsWorthWaitingWhileTheFirstHandlerWaitsClosesOrFr
             // The rest of the flood still arrives and is read (or dropped with the socket).
             for (int i = 0; i < 50; ++i) test::PumpPending();
             EXPECT_EQ(messages.size(), 1u) << "messages after the connection was closed or freed";
-            if (client) EXPECT_EQ(client->GetState(), TClient::Closed);
+            if (client) {
+                EXPECT_EQ(client->GetState(), TClient::Closed);
+            }
         }
         if (client) FreeObject(client);
         client = nullptr;

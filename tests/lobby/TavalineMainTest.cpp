@@ -239,7 +239,9 @@ TEST_F(ClientStartTest, OnlyAScreenBelow1024By768AsksToChangeTheDisplay) {
         answerYes = c.yes;
         Start();
         EXPECT_EQ(questions.size(), c.asked ? 1u : 0u);
-        if (c.asked) EXPECT_EQ(questions[0], "Halvorstrand: " + GetLangText("Message", "changeres"));
+        if (c.asked) {
+            EXPECT_EQ(questions[0], "Halvorstrand: " + GetLangText("Message", "changeres"));
+        }
         EXPECT_EQ(DisplayModeChanged(), c.changed);
         ShutDownClient();
         windows.restoreDisplayMode();

@@ -39,9 +39,13 @@ TEST(Cp1252, UpperCaseIsTheExactInverseOfLowerCaseForEveryLetter) {
         SCOPED_TRACE(b);
         const char c = static_cast<char>(b);
         const char lower = platform::LowerCp1252(c);
-        if (lower != c) EXPECT_EQ(platform::UpperCp1252(lower), c);  // a capital and its small form
+        if (lower != c) {
+            EXPECT_EQ(platform::UpperCp1252(lower), c);  // a capital and its small form
+        }
         const char upper = platform::UpperCp1252(c);
-        if (upper != c) EXPECT_EQ(platform::LowerCp1252(upper), c);
+        if (upper != c) {
+            EXPECT_EQ(platform::LowerCp1252(upper), c);
+        }
     }
     // Neither sharp s nor the division sign has a capital.
     EXPECT_EQ(platform::UpperCp1252('\xDF'), '\xDF');

@@ -67,5 +67,7 @@ TEST_F(GammonOffline, AMatchAgainstTheComputerSeatIsPlayedToItsEnd) {
     EXPECT_TRUE(mine >= 3 || theirs >= 3) << mine << ":" << theirs;
     EXPECT_EQ(mine, game->OwnScore);
     EXPECT_EQ(theirs, game->OpponentScore);
-    if (mine >= 3) EXPECT_FALSE(game->RollButton->Visible()) << "the match is over here too";
+    if (mine >= 3) {
+        EXPECT_FALSE(game->RollButton->Visible()) << "the match is over here too";
+    }
 }

@@ -71,7 +71,9 @@ TEST_F(CardList, EighteenBacksGiveTheFrameCountsAndNumbers) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(FrameName(*r.list, r.frame), r.name);
-        if (r.centre) EXPECT_EQ(CentrePixel(*r.list, r.frame), r.centre);
+        if (r.centre) {
+            EXPECT_EQ(CentrePixel(*r.list, r.frame), r.centre);
+        }
     }
 }
 

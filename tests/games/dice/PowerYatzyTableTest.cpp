@@ -68,7 +68,7 @@ TEST(PowerYatzyMessages, ValuesAndScoresAreReadInRange) {
     EXPECT_EQ("\xB9\x04\x02" "12\x01"s, dm::BuildPowerScore(4, 2, 12));
     EXPECT_EQ((std::optional<bool>{true}), dm::ReadPowerShown("\xE2\x01"s));
     EXPECT_EQ((std::optional<bool>{false}), dm::ReadPowerShown("\xE2\x00"s));
-    for (const std::string bad : {"\xE2\x02"s, "\xE2"s, "\xE3\x01"s}) EXPECT_FALSE(dm::ReadPowerShown(bad));
+    for (const std::string& bad : {"\xE2\x02"s, "\xE2"s, "\xE3\x01"s}) EXPECT_FALSE(dm::ReadPowerShown(bad));
 }
 
 // The seat on turn may roll three times, once more after a 5 on the third roll, and no more
