@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+namespace client_program_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,8 +64,6 @@ std::optional<platform::Point> find(const platform::PixelImage& screen, const Pi
         }
     return std::nullopt;
 }
-
-}  // namespace
 
 TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
     std::unique_ptr<platform::WindowSystem> system;
@@ -116,3 +116,7 @@ TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
     EXPECT_GT(TInifile(folder / "debug.ini").ReadInteger("Startup", "Tick", -1), 0);
     RecordProperty("splash_captured", splashSeen ? "yes" : "no");
 }
+
+}  // namespace
+
+}  // namespace client_program_test

@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace my_error_test {
+
 using namespace std::string_literals;
 
 namespace {
@@ -87,8 +89,6 @@ protected:
     void SetUp() override { ErrorLines.clear(); }
     void TearDown() override { ErrorLines.clear(); }
 };
-
-}  // namespace
 
 // ---- the record line ----
 
@@ -281,8 +281,6 @@ TEST_F(ErrorLinesGuard, LiveSystemInfoFillsEveryFact) {
 
 // ---- the stack of the latest raise ----
 
-namespace {
-
 class RaiseStack : public testing::Test {
 protected:
     void SetUp() override { InitExceptionCapture(); }
@@ -327,8 +325,6 @@ std::unique_ptr<TMyStack> stackAfter(void (*raise)()) {
     }
     return nullptr;
 }
-
-}  // namespace
 
 TEST_F(RaiseStack, FirstEntryIsTheThrowAndTheLatestRaiseWins) {
     const auto first = stackAfter(throwFirst);
@@ -412,8 +408,6 @@ TEST_F(RaiseStack, WalkStackSkipsTheGivenNumberOfFrames) {
 
 // ---- the record written at a crash ----
 
-namespace {
-
 // Not null: the undefined-behaviour checker would report a null store before it faults.
 [[gnu::noinline]] void crashByWildWrite() {
     volatile std::uintptr_t where = 8;
@@ -428,8 +422,6 @@ void prepareCrash(const std::string& path) {
     InstallCrashRecord(path, "Tavaline7.07.01", machine);
     ErrorLines = {"Ontimer event: 77", "pic<1>\r\n"};
 }
-
-}  // namespace
 
 TEST(CrashRecord, InvalidMemoryAccessWritesOneRecordAndDiesOfTheSignal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -542,3 +534,7 @@ TEST(CrashRecord, EveryCrashSignalIsRecordedBeforeTheDefaultAction) {
         std::remove(path.c_str());
     }
 }
+
+}  // namespace
+
+}  // namespace my_error_test

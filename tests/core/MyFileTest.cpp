@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace my_file_test {
+
 using test::Bytes;
 using test::ToBytes;
 
@@ -24,8 +26,6 @@ protected:
     test::ScratchFolder dir;
     TFile file;
 };
-
-}  // namespace
 
 TEST_F(Receiver, WritesTheFileOnceEveryByteArrived) {
     EXPECT_EQ(FileRoot(), dir.Path());
@@ -107,3 +107,7 @@ TEST_F(Receiver, BadSizesAndAFailedWriteAreErrors) {
     }
     EXPECT_FALSE(file.Busy());
 }
+
+}  // namespace
+
+}  // namespace my_file_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace my_ini_test {
+
 using test::Bytes;
 using test::ToBytes;
 
@@ -29,8 +31,6 @@ class Inifiles : public testing::Test, protected test::VirtualTimers {
 protected:
     test::ScratchFolder dir;
 };
-
-}  // namespace
 
 TEST_F(Inifiles, ParsesSectionsKeysAndValues) {
     auto ini = fromText("[Generel]\r\n Language = de \r\n");
@@ -281,3 +281,7 @@ TEST(EscapeIniKey, EqualsBecomesByte255) {
     EXPECT_EQ(EscapeIniKey("a=b=c"), "a\xFF" "b\xFF" "c");
     EXPECT_EQ(EscapeIniKey("plain"), "plain");
 }
+
+}  // namespace
+
+}  // namespace my_ini_test

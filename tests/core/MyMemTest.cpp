@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace my_mem_test {
+
 namespace {
 
 std::string contents(const TMymem& m) { return {reinterpret_cast<const char*>(m.GetMemory()), size_t(m.GetSize())}; }
@@ -25,8 +27,6 @@ struct TempDir {
     std::string file(const char* name) const { return (path / name).string(); }
     static inline int counter = 0;
 };
-
-}  // namespace
 
 TEST(TMymem, NewBufferIsEmptyWithUsableStorage) {
     TMymem m;
@@ -201,3 +201,7 @@ TEST(TMymem, LoadFromStreamTakesTheWholeStream) {
     EXPECT_EQ(contents(m), "01abc");
     EXPECT_EQ(m.GetPosition(), 5);
 }
+
+}  // namespace
+
+}  // namespace my_mem_test

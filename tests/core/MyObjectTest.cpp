@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace my_object_test {
+
 namespace {
 
 struct Probe : TMyObject {
@@ -15,8 +17,6 @@ struct Plain {
     ~Plain() { gone_ = true; }
     bool& gone_;
 };
-
-}  // namespace
 
 TEST(TMyObject, ReleaseWhileUnlockedDestroysAtOnce) {
     bool gone = false;
@@ -93,3 +93,7 @@ TEST(TMyObjectLink, ReadsNoneOnceTheObjectIsAskedToGoOrGone) {
     EXPECT_FALSE(second);
     EXPECT_FALSE(TMyLink<Probe>());
 }
+
+}  // namespace
+
+}  // namespace my_object_test

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+namespace my_pack_test {
+
 using test::Bytes;
 using test::PackBuilder;
 using test::ToBytes;
@@ -70,8 +72,6 @@ protected:
     }
     test::ScratchFolder dir;
 };
-
-}  // namespace
 
 TEST_F(PackFiles, StoredEntryLoadsAndIsWrittenBackWithTheSameRecord) {
     const std::string path = write("one.pac", PackBuilder().Stored("a.txt", "abc"));
@@ -400,8 +400,6 @@ TEST_F(PackFiles, LooseGraphicShorterThanItsSizeWordsIsAnError) {
 
 // ---- broken packs ----
 
-namespace {
-
 struct Broken {
     const char* name;
     Bytes file;
@@ -453,8 +451,6 @@ std::vector<Broken> brokenPacks() {
     (void)c;
     return out;
 }
-
-}  // namespace
 
 TEST_F(PackFiles, BrokenPackRaisesAPackErrorNamingTheFile) {
     for (const Broken& b : brokenPacks()) {
@@ -651,12 +647,10 @@ TEST_F(Registry, PendingSavesAreWrittenByTheFlush) {
 
 // ---- the delayed save ----
 
-namespace {
 ino_t inodeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
-}  // namespace
 
 TEST_F(PackFiles, AdditionsAreSavedOnce100MillisecondsAfterTheFirst) {
     const std::string path = dir / "later.pac";
@@ -744,3 +738,7 @@ TEST_F(PackFiles, AddFilesWritesWhatAddFileWritesAndRefusesABatchWithABadName) {
     EXPECT_EQ(refused.GetCount(), 0);
     EXPECT_FALSE(refused.SavePending());
 }
+
+}  // namespace
+
+}  // namespace my_pack_test

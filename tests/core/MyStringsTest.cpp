@@ -11,6 +11,8 @@
 #include <utility>
 #include <zlib.h>
 
+namespace my_strings_test {
+
 using namespace std::string_literals;
 
 namespace {
@@ -24,8 +26,6 @@ Points pairs(const PointList& list) {
 }
 
 std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | (g << 8) | (b << 16); }
-
-}  // namespace
 
 TEST(MyStrings, NextFieldCutsAtByteOneOrTakesAll) {
     struct Case {
@@ -302,3 +302,7 @@ TEST(MyStrings, ExeParentFolderIsOneLevelUpAndTheRootItsOwn) {
     EXPECT_EQ(ExeFolder(), own);
     EXPECT_EQ(ExeParentFolder(), std::filesystem::canonical(TAV_BINARY_DIR).string() + "/");
 }
+
+}  // namespace
+
+}  // namespace my_strings_test

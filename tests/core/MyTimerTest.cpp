@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace my_timer_test {
+
 namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(30);
@@ -75,8 +77,6 @@ protected:
     std::vector<TMyTimer*> owned;
     std::vector<std::string> order;
 };
-
-}  // namespace
 
 TEST_F(MyTimerTest, FiresAtTheFirstTickStrictlyAfterEachInterval) {
     TMyTimer* t = counting(100, "t");
@@ -568,3 +568,7 @@ TEST_F(MyTimerTest, RealTimerThreadDrivesATimerOnTheMainLoop) {
     ASSERT_TRUE(pumpMainLoopUntil([&] { return fired >= 2; }));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
+
+}  // namespace
+
+}  // namespace my_timer_test

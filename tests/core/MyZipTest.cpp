@@ -10,6 +10,8 @@
 #include <vector>
 #include <zlib.h>
 
+namespace my_zip_test {
+
 namespace {
 
 std::vector<std::uint8_t> sample(std::size_t n, std::uint32_t seed) {
@@ -29,8 +31,6 @@ std::vector<std::uint8_t> compressed(const std::vector<std::uint8_t>& data, int 
 }
 
 std::int32_t len(const std::vector<std::uint8_t>& v) { return static_cast<std::int32_t>(v.size()); }
-
-}  // namespace
 
 TEST(MyZip, RoundTripsEverySizeAndLevel) {
     const std::size_t sizes[] = {1, 2, 100, 4096, 65535, 65536, 200000};
@@ -208,3 +208,7 @@ TEST(MyZip, InflateMemExpandsFromCursorAndLeavesSourceCursor) {
     source.SetPosition(source.GetSize());
     EXPECT_NE(InflateMem(source, cut, len(data)), kZipStreamEnd);
 }
+
+}  // namespace
+
+}  // namespace my_zip_test

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+namespace demo_games_test {
+
 namespace {
 
 std::unique_ptr<TInifile> IniOfPack(const std::string& name) {
@@ -54,8 +56,6 @@ protected:
     std::unique_ptr<TGames> hall = std::make_unique<TGames>();
 };
 
-}  // namespace
-
 TEST_F(DemoGames, EveryTypeHasAPackAWindowAndAMessageBoxOnTheDemoData) {
     ASSERT_TRUE(std::filesystem::exists(folder + "Data18.pac")) << "made by the build";
     EXPECT_EQ(4, hall->TestEntryGame() ? hall->TestEntryGame()->Number : 0);
@@ -87,3 +87,7 @@ TEST_F(DemoGames, EveryTypeHasAPackAWindowAndAMessageBoxOnTheDemoData) {
         EXPECT_EQ(nullptr, hall->ActiveGame);
     }
 }
+
+}  // namespace
+
+}  // namespace demo_games_test

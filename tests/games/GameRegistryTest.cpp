@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace game_registry_test {
+
 namespace {
 
 bool PackOpen(const std::string& name) {
@@ -21,8 +23,6 @@ bool PackOpen(const std::string& name) {
         if (Mypacks().PackAt(i).GetPackName() == name) return true;
     return false;
 }
-
-}  // namespace
 
 TEST(RegisterGames, EighteenTypesInNumberOrderEachWithItsClasses) {
     TGames hall;
@@ -139,3 +139,7 @@ TEST_F(PlaceholderGames, LeavingTellsTheServerAndTheTablesCloseEndsTheGame) {
     ASSERT_TRUE(test::PumpUntil([&] { return server->MessageCount() >= 1; }));
     EXPECT_EQ((std::vector<std::string>{std::string("G") + char(type->Number) + "\x19"}), ServerMessages());
 }
+
+}  // namespace
+
+}  // namespace game_registry_test

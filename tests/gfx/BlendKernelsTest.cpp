@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+namespace blend_kernels_test {
+
 namespace {
 
 struct Case {
@@ -83,8 +85,6 @@ void compareSets(Run run) {
 }
 
 LevelRows levelRows(const std::vector<std::uint8_t>& m, int stride) { return {m.data(), stride}; }
-
-}  // namespace
 
 TEST(BlendKernels, KeyedKernelsOfEverySetAgree) {
     compareSets([](const KernelSet& k, Image& d, const Image& s, const auto&) { k.keyed(d.rows(), s.crows(), d.w, d.h); });
@@ -226,3 +226,7 @@ TEST(BlendKernels, TablesHoldTheBlendAndFadeArithmetic) {
     EXPECT_EQ(32, MaskLevelValue(32, 32));
     EXPECT_EQ(0, MaskLevelValue(1, 31));
 }
+
+}  // namespace
+
+}  // namespace blend_kernels_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace components_chat_test {
+
 namespace {
 
 constexpr int kFontHeight = 10;
@@ -55,8 +57,6 @@ protected:
 test::ScratchFolder* ChatPack::folder_ = nullptr;
 
 using ChatLineTest = ChatPack;
-
-}  // namespace
 
 // ---- Chat lines without a view -------------------------------------------------------
 
@@ -244,8 +244,6 @@ TEST_F(ChatLineTest, RandomLinesOnlyEverMakeWellFormedRows) {
 
 // ---- Rooms, tabs and user lists ----------------------------------------------------------
 
-namespace {
-
 std::vector<std::uint8_t> pictureBody(int w, int h, std::uint32_t pixel) {
     const auto file = test::R32File(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, pixel));
     return {file.begin() + 4, file.end()};
@@ -348,8 +346,6 @@ test::ScratchFolder* RoomsPack<Forum>::folder_ = nullptr;
 
 using ChatRooms = RoomsPack<true>;
 using ChatWithoutForum = RoomsPack<false>;
-
-}  // namespace
 
 TEST_F(ChatRooms, RoomsGetTabsAndOnlyTheCurrentRoomShows) {
     ASSERT_TRUE(chat_->AddRoom(10, 0, "Lobby", "forum", 7));
@@ -554,3 +550,7 @@ TEST_F(ChatRooms, BigModeViewsUseTheBigLayoutAndUserIconsAreShared) {
     EXPECT_TRUE(room->Users->Icons->Transparent);
     FreeObject(icons);
 }
+
+}  // namespace
+
+}  // namespace components_chat_test

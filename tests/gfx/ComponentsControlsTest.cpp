@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace components_controls_test {
+
 namespace {
 
 // The font of these tests: every character 1 pixel wide, the blank too, 10 high; so a
@@ -134,8 +136,6 @@ struct Freed {
     ~Freed() { FreeObject(p); }
     T* operator->() const { return p; }
 };
-
-}  // namespace
 
 // ---- Labels ------------------------------------------------------------------------------
 
@@ -587,3 +587,7 @@ TEST_F(Controls, CheckBoxWithoutLayoutTakesItsPictureSizeAndDefaults) {
     Mouse(check.p, TMouseEventKind::Move, 0, 2, 2);
     EXPECT_EQ(check->Images()->CurrentFrame(), 1);
 }
+
+}  // namespace
+
+}  // namespace components_controls_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace components_edit_test {
+
 namespace vk = platform::vk;
 
 namespace {
@@ -90,8 +92,6 @@ protected:
 const std::string kSymbols = "\x01\xFC\x63\"#";         // two symbols in font 99
 const std::string kBack = "\x01\xFC\xFF";               // back to the default font
 const std::string kMixed = kSymbols + kBack + "ab";     // "\"#ab", fonts 99 99 7 7
-
-}  // namespace
 
 TEST_F(EditTest, LayoutPlacesTheEditAndItsCaret) {
     TMyedit* e = NewEdit();
@@ -486,3 +486,7 @@ TEST_F(DemoEditTest, LogonEditsComeFromTheDemoPackWithABlinkingCaret) {
     LayoutFile = nullptr;
     Mypacks().Close(path);
 }
+
+}  // namespace
+
+}  // namespace components_edit_test

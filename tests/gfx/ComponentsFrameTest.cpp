@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace components_frame_test {
+
 namespace {
 
 // Pixel (x, y) of a test picture: a value no other pixel has, never 0.
@@ -31,8 +33,6 @@ BitmapRef Picture(int w, int h) {
 std::vector<std::uint32_t> PixelsOf(const TMybitmap& b) {
     return {b.Pixels(), b.Pixels() + std::ptrdiff_t(b.Width()) * b.Height()};
 }
-
-}  // namespace
 
 TEST(WindowFrame, IsCopiedFromTheFourCornerQuartersOfItsPicture) {
     BitmapRef picture = Picture(4, 4);
@@ -122,3 +122,7 @@ TEST(WindowFrame, AMissingFramePictureEndsTheProgram) {
     EXPECT_FALSE(Webwindow);
     (void)test::TakeGfxMessages();
 }
+
+}  // namespace
+
+}  // namespace components_frame_test

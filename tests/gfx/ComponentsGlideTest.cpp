@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace components_glide_test {
+
 namespace {
 
 // Every character of the menu fonts is 1 pixel wide, so a caption is as wide as it is long.
@@ -129,8 +131,6 @@ protected:
     int painterMoves_ = 0;
     int painterPresses_ = 0;
 };
-
-}  // namespace
 
 TEST_F(Glide, TheGridFollowsTheItemCountWhenNoRowsAreGiven) {
     struct Case {
@@ -474,3 +474,7 @@ TEST_F(Glide, AHandlerMayFreeTheMenuItWasCalledFrom) {
     ClickAt(10, 10);
     EXPECT_EQ(painterPresses_, 1);
 }
+
+}  // namespace
+
+}  // namespace components_glide_test

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace components_key_repeat_test {
+
 namespace vk = platform::vk;
 
 namespace {
@@ -149,3 +151,5 @@ TEST_F(KeyRepeatTest, HandlerFreedByARepeatStopsTheRoundAndTheFormKeepsItsKeys) 
 }
 
 }  // namespace
+
+}  // namespace components_key_repeat_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace components_list_test {
+
 namespace {
 
 // The list font: characters 33..126 are 5 pixels wide and 12 high, the space 5. Each
@@ -125,8 +127,6 @@ protected:
     TPaint* painter = nullptr;
     std::vector<TMygfx*> owned;
 };
-
-}  // namespace
 
 // ---- Layout ------------------------------------------------------------------------------
 
@@ -769,3 +769,7 @@ TEST_F(ListTest, HeaderRowShowsTitlesOverThreeLinesAndTheBarFollowsTheList) {
     EXPECT_EQ(panel, table->ScrollBar()->Parent());
     table->SetParent(painter);
 }
+
+}  // namespace
+
+}  // namespace components_list_test

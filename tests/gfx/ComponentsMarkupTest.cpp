@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+namespace components_markup_test {
+
 namespace {
 
 // Every token written out: characters as they are, sequences in braces.
@@ -24,8 +26,6 @@ std::string Tokens(std::string_view text) {
     EXPECT_EQ(text.size(), reader.Position());
     return out;
 }
-
-}  // namespace
 
 TEST(FontMarkup, ReaderSplitsCharactersSwitchesSkipsAndOtherCodes) {
     struct Case {
@@ -122,3 +122,7 @@ TEST(FontMarkup, FontNumberIsTheNumberThatEndsTheName) {
         EXPECT_EQ(c.number, FontMarkup::FontNumberOfName(c.name));
     }
 }
+
+}  // namespace
+
+}  // namespace components_markup_test

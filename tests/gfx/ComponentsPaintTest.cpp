@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace components_paint_test {
+
 // Buttons, labels and the progress bar painting themselves on the painter of a headless
 // form, as they do in the client.
 
@@ -66,8 +68,6 @@ protected:
     std::vector<TMygfx*> elements;
 };
 
-}  // namespace
-
 TEST_F(PaintControls, AButtonPaintsItsHoverFrameOnceThePointerIsOverIt) {
     auto* button = Keep(new TRollover(painter, "", "", "Pbtn", {}, 0));
     button->SetPosition(5, 5);
@@ -110,3 +110,7 @@ TEST_F(PaintControls, AProgressBarShowsTheRevealedPartAtOnce) {
     for (int x = 10; x < 50; ++x) EXPECT_EQ(Back(x, 23), x >= 20 ? kBar : 0u) << x;
     EXPECT_EQ(WindowOf(form).shown().pixels[21 * 80 + 25], kBar);
 }
+
+}  // namespace
+
+}  // namespace components_paint_test

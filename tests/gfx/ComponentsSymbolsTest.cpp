@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace components_symbols_test {
+
 namespace vk = platform::vk;
 
 namespace {
@@ -268,3 +270,5 @@ TEST_F(CharselectTest, OwnerMayFreeTheChooserWhenItReportsAChoice) {
 }
 
 }  // namespace
+
+}  // namespace components_symbols_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace components_tabs_test {
+
 namespace {
 
 // Every character of the font is 1 pixel wide, the blank too, and 10 high: a caption is
@@ -137,8 +139,6 @@ protected:
     bool downInHandler_ = false;
 };
 test::ScratchFolder* Tabs::folder_ = nullptr;
-
-}  // namespace
 
 // ---- Blinking button -----------------------------------------------------------------------
 
@@ -534,3 +534,7 @@ TEST_F(Tabs, ABarWithNoSlotsOrNoRoomForThemStillTakesTabs) {
         FreeObject(bar);
     }
 }
+
+}  // namespace
+
+}  // namespace components_tabs_test

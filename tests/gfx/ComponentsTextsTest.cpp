@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace components_texts_test {
+
 using test::Bytes;
 using test::ToBytes;
 
@@ -46,8 +48,6 @@ protected:
     std::unique_ptr<TInifile> language_;
     std::unique_ptr<TInifile> layout_;
 };
-
-}  // namespace
 
 TEST_F(TextsAndLayout, AnEmptySectionMeansMessageAndAnEmptyKeyIsEmptyText) {
     EXPECT_EQ(GetLangText("", "changeres"), "Change the screen to 1024x768?");
@@ -133,8 +133,6 @@ TEST(LanguageTexts, WithoutALanguageFileEveryTextIsItsDefault) {
 
 // ---- Sounds ----------------------------------------------------------------------------
 
-namespace {
-
 class Sounds : public testing::Test {
 protected:
     void SetUp() override {
@@ -165,8 +163,6 @@ protected:
     std::string path_;
     platform::SoundRecording output_;
 };
-
-}  // namespace
 
 TEST_F(Sounds, WithSoundOffNothingIsLoadedOrCached) {
     SoundEnabled = false;
@@ -292,3 +288,7 @@ TEST(DemoData, TheControlsSoundsAreThereAndPlay) {
     ResetSounds();
     Mypacks().Close(path);
 }
+
+}  // namespace
+
+}  // namespace components_texts_test

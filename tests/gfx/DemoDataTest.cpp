@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace demo_data_test {
+
 // The demo pack that the build makes into build/data: the fonts and pictures the client
 // names must be there and read as the drawing layer expects.
 TEST(DemoData, PackHoldsReadableFontsAndPictures) {
@@ -44,3 +46,5 @@ TEST(DemoData, PackHoldsReadableFontsAndPictures) {
     EXPECT_GE(Mypacks().IndexOf("text-en.ini"), 0);
     Mypacks().Close(path);
 }
+
+}  // namespace demo_data_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace form_test {
+
 namespace {
 
 using FormSlots = test::HeadlessGfx;
@@ -16,8 +18,6 @@ using FormSlots = test::HeadlessGfx;
 // What a handler of the painter keeps in its closure; long enough that the closure lives
 // on the heap, where the sanitizer sees a use after it was freed.
 const std::string kClosureText(200, 'c');
-
-}  // namespace
 
 TEST_F(FormSlots, HandlerThatClearsItsOwnSlotRunsToItsEnd) {
     // A handler that waits in a nested loop can see the painter that set it go, and the
@@ -146,3 +146,7 @@ TEST_F(FormSlots, HandlerThatClearsItsOwnSlotRunsToItsEnd) {
         EXPECT_EQ(ran, 1);
     }
 }
+
+}  // namespace
+
+}  // namespace form_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace images_test {
+
 namespace {
 
 constexpr std::uint32_t kBack = 0x00404040;
@@ -36,8 +38,6 @@ std::uint32_t blend(std::uint32_t s, std::uint32_t d, int level) {
     for (int i = 0; i < 32; i += 8) out |= blendByte((s >> i) & 0xFF, (d >> i) & 0xFF, level) << i;
     return out;
 }
-
-}  // namespace
 
 TEST_F(Images, TheDrawingModeGoesMaskThenAlphaThenKeyThenCopy) {
     SetUpSurface();
@@ -431,3 +431,7 @@ TEST_F(Images, ARenderBatchWritesItsPicturesOnceAtTheCommit) {
     later->Release();
     Mypacks().Close(pack);
 }
+
+}  // namespace
+
+}  // namespace images_test

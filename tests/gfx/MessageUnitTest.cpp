@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace message_unit_test {
+
 namespace vk = platform::vk;
 
 namespace {
@@ -99,8 +101,6 @@ private:
     std::unique_ptr<TInifile> language_;
     bool savedSound_ = true;
 };
-
-}  // namespace
 
 TEST_F(MsgBoxTest, EnterGivesTheDefaultAndAClickGivesThatButtonsNumber) {
     struct Case {
@@ -438,16 +438,12 @@ TEST_F(MsgBoxTest, BoxTakesTheMouseFromWhatLiesUnderItAndDragsTheWindow) {
 
 // ---- Deferred call -------------------------------------------------------------------------
 
-namespace {
-
 struct Target : TMyObject {
     explicit Target(std::vector<std::string>& log) : log_(log) {}
     void First(TMyObject* sender) { log_.push_back(sender ? "first with a sender" : "first"); }
     void Second(TMyObject*) { log_.push_back("second"); }
     std::vector<std::string>& log_;
 };
-
-}  // namespace
 
 TEST(TMyCallBack, RunsAfterWhatIsQueuedInTheOrderOfCreation) {
     test::PumpPending();
@@ -499,3 +495,7 @@ TEST(TMyCallBack, IsDroppedWhenItsTargetIsGoneOrGoing) {
     EXPECT_TRUE(going->Unlock());
     FreeObject(staying);
 }
+
+}  // namespace
+
+}  // namespace message_unit_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace my_gfx_bitmap_test {
+
 namespace {
 
 BitmapRef bitmapOf(int w, int h, const std::vector<std::uint32_t>& px) {
@@ -54,8 +56,6 @@ constexpr std::uint32_t A = 0x40404040, B = 0x20202020, C = 0xFF00FF00;
 constexpr std::uint32_t D = 0x80808080, E = 0x12345678, F = 0x00FF00FF;
 constexpr TColor kBackColour = 0x00336699;  // red 0x99, green 0x66, blue 0x33
 constexpr std::uint32_t P = 0x33996633;     // its pixel: blue, green, red, blue
-
-}  // namespace
 
 TEST(ColorToPixel, MovesRedUpAndRepeatsBlueInTheFourthByte) {
     EXPECT_EQ(P, ColorToPixel(kBackColour));
@@ -371,9 +371,7 @@ TEST(TMybitmap, StretchDrawGivesTheTargetAShrunkPlane) {
 
 // ---- Reading pictures ---------------------------------------------------------------
 
-namespace {
 std::vector<std::uint32_t> fourPixels() { return {0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10}; }
-}  // namespace
 
 TEST(PictureFile, ExactlyItsPixelsIsUnmaskedAndOneByteMoreIsMasked) {
     test::WorkFolder folder;
@@ -519,3 +517,7 @@ TEST(TGreatBitmap, TablesAndProgress) {
     EXPECT_EQ(32, PixelBits);
     EXPECT_EQ(4, PixelBytes);
 }
+
+}  // namespace
+
+}  // namespace my_gfx_bitmap_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace my_gfx_element_test {
+
 namespace {
 
 std::string str(const TRect& r) {
@@ -121,8 +123,6 @@ protected:
     Log log;
     Owned<FakePainter> painter{new FakePainter(log, 100, 80)};
 };
-
-}  // namespace
 
 TEST_F(ElementTree, ChildrenAreClippedToTheirParent) {
     Owned<Probe> box(child("box", log, painter.get(), {90, 70, 110, 90}));
@@ -445,3 +445,7 @@ TEST(TRegion, UnionAndCutsStayDisjoint) {
     r.Add({});
     EXPECT_EQ(87, r.Area());
 }
+
+}  // namespace
+
+}  // namespace my_gfx_element_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace my_gfx_font_test {
+
 namespace {
 
 // A font 6 wide and 2 high: 'A' is 3 columns, 'B' 2, '!' 1, every other character
@@ -41,8 +43,6 @@ BitmapRef canvas(int w, int h) {
     for (int i = 0; i < w * h; ++i) b->Pixels()[i] = kBg;
     return b;
 }
-
-}  // namespace
 
 TEST(TMyfont, AdvancesAndOffsetsFollowTheEntry) {
     auto f = testFont();
@@ -197,3 +197,7 @@ TEST(TFonts, BrokenFontFileRaisesAndIsNotRegistered) {
     EXPECT_THROW((void)fonts.FindFont("font4"), Exception);
     EXPECT_EQ(0, fonts.Count());
 }
+
+}  // namespace
+
+}  // namespace my_gfx_font_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace my_gfx_pack_test {
+
 namespace {
 
 // A pack written in the test folder and open in the registry while the object lives.
@@ -51,8 +53,6 @@ std::vector<std::uint8_t> planeOf(const TMybitmap& b) {
     const std::uint8_t* p = b.Mask()->PlaneData();
     return {p, p + std::ptrdiff_t(b.Width()) * b.Height()};
 }
-
-}  // namespace
 
 TEST(PackPicture, BodyFourBytesLongerThanItsPixelsIsStillUnmaskedAndFiveAreMasked) {
     // A pack entry's size is its body, yet the masked test adds the 4 size bytes of a
@@ -157,3 +157,7 @@ TEST(PackFont, BodyExactlyItsPixelsIsUnmaskedAndOneByteMoreIsMasked) {
     EXPECT_EQ(plain, fonts.FontByNumber(1, masked));
     EXPECT_EQ(masked, fonts.FontByNumber(7, masked));
 }
+
+}  // namespace
+
+}  // namespace my_gfx_pack_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+namespace paint_window_test {
+
 namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(30);
@@ -45,8 +47,6 @@ std::string mismatch(TForm& form, TPaint& painter) {
             }
     return "";
 }
-
-}  // namespace
 
 // A painter window on the demo pictures, on a real X server: what the screen shows is what
 // the painter drew, and a drag on its background moves it with the pointer.
@@ -106,3 +106,7 @@ TEST(PaintWindow, ShowsTheDemoPicturesAndFollowsADragOnItsBackground) {
     DoneGraphics();
     Mypacks().Close(pack);
 }
+
+}  // namespace
+
+}  // namespace paint_window_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace painter_test {
+
 using platform::MouseButton;
 using platform::Point;
 using platform::Rect;
@@ -50,8 +52,6 @@ private:
 };
 
 class Painter : public test::HeadlessGfx {};
-
-}  // namespace
 
 TEST_F(Painter, InvalidationsUniteIntoOneDirtyRectangleThatARepaintPresents) {
     OpenPictures("paint.pac", {Solid("back.r32", 40, 30, 0x00102030)});
@@ -371,3 +371,7 @@ TEST(DisplayMode, DepthsAreTriedFrom15To32OnceEach) {
     EXPECT_EQ(windows.screenSize(), (platform::Size{800, 600}));
     DoneGraphics();
 }
+
+}  // namespace
+
+}  // namespace painter_test

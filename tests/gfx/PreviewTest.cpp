@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace preview_test {
+
 using platform::Rect;
 
 namespace {
@@ -27,8 +29,6 @@ public:
 protected:
     ~Block() override = default;
 };
-
-}  // namespace
 
 TEST(ShrinkRect, AMissingRightOrBottomFollowsTheSourcesProportions) {
     const auto a = TShrinkRect::Create({0, 0, 400, 300}, {10, 10, 0, 85}, false);
@@ -186,3 +186,7 @@ TEST_F(Previews, AControlsViewFollowsTheElementAndMovesIntoAPreviewTarget) {
     area->Release();
     preview->Release();
 }
+
+}  // namespace
+
+}  // namespace preview_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace base_game_test {
+
 namespace {
 
 class BaseGame : public test::GameFixture {
@@ -55,8 +57,6 @@ protected:
 
     TGamePreview preview;
 };
-
-}  // namespace
 
 TEST(TBasePlayer, OneCharacterBelowTenIsAComputerPlayer) {
     struct Case {
@@ -378,3 +378,7 @@ TEST_F(BaseGame, AWatchedGamesSurfacesDrawTheirRectanglesIntoTheTableImage) {
     game->Release();
     EXPECT_EQ(nullptr, preview.TableImage);
 }
+
+}  // namespace
+
+}  // namespace base_game_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace browser_test {
+
 using platform::FakeWebView;
 
 namespace {
@@ -37,8 +39,6 @@ struct LoggedOn {
 };
 
 std::string Strip(const std::string& url) { return WithoutRand(url); }
-
-}  // namespace
 
 TEST(WebAddresses, PlaceholdersCarryTheUserEncodedAndAreNeverFilledTwice) {
     LoggedOn user(42, "k y", "en", 3);
@@ -118,8 +118,6 @@ TEST(WebAddresses, OnlyWebAddressesGoToTheUsersBrowser) {
     EXPECT_EQ(opened, (std::vector<std::string>{"http://h/a", "HTTPS://h/b"}));
 }
 
-namespace {
-
 class BrowserTest : public test::WebViewFixture {
 protected:
     // A web view of 100 x 100 at (10, 10) with its scroll bar, on a 200 x 150 window.
@@ -154,8 +152,6 @@ protected:
 
     TPaint* painter = nullptr;
 };
-
-}  // namespace
 
 TEST_F(BrowserTest, APageLoadsWhenWantedAndShowsOnlyOnceItHasLoaded) {
     TBrowser* view = NewView();
@@ -447,3 +443,7 @@ TEST_F(BrowserTest, AViewFreedInsideItsOwnCloseEventGoesSafely) {
     EXPECT_FALSE(page->clickLink("http://h/x?cmdclose=true")) << "the view went with the element";
     EXPECT_TRUE(engine.views().empty());
 }
+
+}  // namespace
+
+}  // namespace browser_test

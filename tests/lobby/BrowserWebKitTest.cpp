@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace browser_web_kit_test {
+
 namespace {
 
 constexpr std::uint32_t kBackground = 0x406080;  // the "Webwindow" picture of the test pack
@@ -155,8 +157,6 @@ protected:
     int formKeys = 0;
 };
 
-}  // namespace
-
 TEST_F(BrowserWebKitTest, ThePageShowsInItsHoleUnderTheDrawnElementsOverIt) {
     ASSERT_TRUE(test::PumpUntil([&] { return view->Loaded(); }));
     EXPECT_EQ(Targets(server).at(0).rfind("/index.html?Rand=", 0), 0u);
@@ -226,3 +226,7 @@ TEST_F(BrowserWebKitTest, ClickedCommandWordsShowABoxAndOpenAWebWindow) {
     EXPECT_TRUE(std::none_of(r.begin(), r.end(), [](const std::string& t) { return t.find("cmdwindow") != std::string::npos; }))
         << "the command never reaches the server";
 }
+
+}  // namespace
+
+}  // namespace browser_web_kit_test

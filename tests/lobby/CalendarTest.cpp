@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace calendar_test {
+
 namespace {
 
 // Days 1-3 in the lobby's chat window, day 4 in the options, day 5 in the game window of
@@ -40,8 +42,6 @@ protected:
 
     std::unique_ptr<TCalendar> calendar;
 };
-
-}  // namespace
 
 TEST_F(CalendarTest, ReadsEachDaysPointAndPlace) {
     EXPECT_EQ(30, calendar->DaySlot(3).X);
@@ -214,3 +214,7 @@ TEST_F(CalendarTest, AReplacedGameLeavingLateKeepsItsSuccessorsPlace) {
         EXPECT_EQ(second->Screen, Door(5)->Surface);
     }
 }
+
+}  // namespace
+
+}  // namespace calendar_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace chatform_input_test {
+
 namespace {
 
 namespace vk = platform::vk;
@@ -54,8 +56,6 @@ protected:
         return texts;
     }
 };
-
-}  // namespace
 
 // Enter sends the line to the current room with its markup and empties the edit; an away
 // line tells the server as well; a frozen room sends nothing.
@@ -383,3 +383,7 @@ TEST_F(ChatInput, WithoutARoomLinesWaitAndRoomKeysDoNothing) {
     EXPECT_TRUE(ReceivedSoFar().empty());
     EXPECT_TRUE(LogLines().empty());
 }
+
+}  // namespace
+
+}  // namespace chatform_input_test

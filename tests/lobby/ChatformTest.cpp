@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace chatform_test {
+
 namespace {
 
 using test::ChatformFixture;
@@ -49,8 +51,6 @@ public:
 };
 
 std::string Room(std::uint16_t id) { return std::string{char(id & 0xFF), char(id >> 8)}; }
-
-}  // namespace
 
 // Everything the window is made of comes from the demo layout, in the order the other
 // modules expect to be called in, and the window fits the screen the start-up asks for.
@@ -233,8 +233,6 @@ TEST_F(ChatformFixture, OptionsGiveTheLogTheSoundTheWebHostAndTheOperator) {
     EXPECT_EQ(form->OperatorName, "Quzle");
 }
 
-namespace {
-
 // The lobby with four rooms (the public lobby 300 shown first), connected to a server.
 class ChatformRooms : public ChatformFixture {
 protected:
@@ -270,8 +268,6 @@ protected:
 };
 
 std::string Msg(std::uint8_t code, const std::string& body) { return std::string(1, char(code)) + body; }
-
-}  // namespace
 
 TEST_F(ChatformRooms, SwitchingLeavesTheOldRoomThenEntersTheNewOne) {
     ClickRoom(7);
@@ -518,8 +514,6 @@ TEST_F(ChatformFixture, MenuPagesCloseTheOldPageBeforeTheNewOneOpens) {
     }
 }
 
-namespace {
-
 std::string Param(const std::string& line, const std::string& name) {
     const std::string open = "<Parameter:" + name + ">", close = "</Parameter:" + name + ">";
     const std::size_t at = line.find(open);
@@ -541,8 +535,6 @@ struct LogonWindow {
     TLogon* form;
     TPaint* painter;
 };
-
-}  // namespace
 
 // Errors end up in one place: a record in the log and one box, on the logon window while it
 // is on the screen and on the lobby after; errors that come while the box is open are only
@@ -802,3 +794,7 @@ TEST_F(ChatformFixture, TheMainPageShowsAndServerBoxesGoOnTheWindowOnTheScreen) 
     }
     EXPECT_EQ(form->BoxPainter(), form->Painter);
 }
+
+}  // namespace
+
+}  // namespace chatform_test

@@ -27,14 +27,14 @@
 #include <stdexcept>
 #include <string>
 
+namespace chatform_window_test {
+
 namespace {
 
 std::unique_ptr<TInifile> IniFromPack(const std::string& name) {
     const std::unique_ptr<TMymem> data = Mypacks().LoadToStream(name);
     return TInifile::CreateFromStream({data->GetMemory(), static_cast<std::size_t>(data->GetSize())});
 }
-
-}  // namespace
 
 // The lobby on a real X server: the window shows with demo rooms, users and lines, and a
 // line typed on the keyboard (through the X server's test extension) reaches the server as
@@ -124,3 +124,7 @@ TEST(ChatformWindow, ALineTypedIntoTheShownLobbyReachesTheServer) {
     Mypacks().Close(pack);
     SetExeFolder("");
 }
+
+}  // namespace
+
+}  // namespace chatform_window_test

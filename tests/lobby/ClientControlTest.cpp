@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace client_control_test {
+
 namespace {
 
 std::uint32_t le32(const std::string& s, std::size_t at) {
@@ -37,8 +39,6 @@ int clockRequests(const test::LoopbackLobbyServer& server) {
     const auto m = server.Messages();
     return static_cast<int>(std::count(m.begin(), m.end(), "x"));
 }
-
-}  // namespace
 
 using TClientControl = ClientFixture;
 
@@ -443,3 +443,7 @@ TEST_F(TClientControl, ScrambledSessionSurvivesAResume) {
     const auto s = server->Take();
     EXPECT_EQ(s.connections[0].received.find("Bup"), std::string::npos) << "the wire carries no plain text";
 }
+
+}  // namespace
+
+}  // namespace client_control_test

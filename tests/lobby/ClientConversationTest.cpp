@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace client_conversation_test {
+
 namespace {
 
 // Messages of mixed sizes: mostly small, some of a few kilobytes, a few long enough to go
@@ -40,8 +42,6 @@ std::size_t wireSize(const std::vector<std::string>& messages) {
     for (const std::string& m : messages) n += m.size() <= 128 ? m.size() + 1 : m.size() + 2;
     return n;
 }
-
-}  // namespace
 
 using TClientConversation = ClientFixture;
 
@@ -91,3 +91,7 @@ TEST_F(TClientConversation, SurvivesCutReadsAndTwoResetsCompleteInOrderWithoutRe
     EXPECT_EQ(count("disconnected"), 0);
     EXPECT_EQ(count("reconnecting"), 2);
 }
+
+}  // namespace
+
+}  // namespace client_conversation_test

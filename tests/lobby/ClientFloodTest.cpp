@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+namespace client_flood_test {
+
 namespace {
 
 // A server that answers the handshake, sends its bytes as fast as TCP lets it and then reads
@@ -63,8 +65,6 @@ private:
     std::atomic<int> fd_{-1};
     std::thread thread_;
 };
-
-}  // namespace
 
 using TClientFlood = ClientFixture;
 
@@ -194,3 +194,7 @@ TEST_F(TClientFlood, SeveralReadsWorthWaitingWhileTheFirstHandlerWaitsClosesOrFr
         test::PumpPending();
     }
 }
+
+}  // namespace
+
+}  // namespace client_flood_test

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace client_restart_test {
+
 namespace {
 
 class ClientRestartTest : public ::testing::Test {
@@ -59,8 +61,6 @@ protected:
     std::string dir_;
 };
 
-}  // namespace
-
 TEST_F(ClientRestartTest, TheNewCopysCommandLineHoldsTheUserNameButNeverThePassword) {
     restartAndWait({"Username=Anna"}, "Sesam123");
     const std::string cmdline = read(".cmdline");
@@ -85,3 +85,7 @@ TEST_F(ClientRestartTest, NoStarterOrNoProgramFileIsReportedAsFailure) {
     EXPECT_FALSE(RestartClient(*real, {"Username=Anna"}, "x"));
     EXPECT_EQ(errno, ENOENT);
 }
+
+}  // namespace
+
+}  // namespace client_restart_test

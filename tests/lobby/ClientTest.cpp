@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace client_test {
+
 namespace {
 
 std::string bytes(std::initializer_list<int> values) {
@@ -39,8 +41,6 @@ Cut cut(const std::string& wire) {
     buffer.SetPosition(0);
     return cut(buffer);
 }
-
-}  // namespace
 
 TEST(WriteFrame, HeaderFormsByLength) {
     struct Case {
@@ -402,3 +402,7 @@ TEST_F(TClientFraming, MalformedFrameFromTheServerIsADataErrorThatEndsTheSession
         client = nullptr;
     }
 }
+
+}  // namespace
+
+}  // namespace client_test

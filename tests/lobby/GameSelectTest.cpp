@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace game_select_test {
+
 namespace {
 
 using std::string_literals::operator""s;
@@ -88,8 +90,6 @@ private:
     std::unique_ptr<TInifile> layout_;
     bool savedSound_ = true;
 };
-
-}  // namespace
 
 TEST_F(GameSelectTest, EighteenTypesFillTheBarsSevenSevenAndFour) {
     AddEighteen();
@@ -194,3 +194,7 @@ TEST_F(GameSelectTest, ClicksSelectOneButtonAndSelectOnlyReleasesTheOtherBars) {
     EXPECT_EQ(select->Bar1()->Selected(), 0);
     EXPECT_EQ(bar2->Selected(), 5);
 }
+
+}  // namespace
+
+}  // namespace game_select_test

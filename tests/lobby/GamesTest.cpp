@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace games_test {
+
 namespace In = LobbyMessages::In;
 
 namespace {
@@ -37,8 +39,6 @@ In::StartGame StartOf(std::uint8_t game, std::int64_t players, std::int64_t play
     m.Seats = std::move(seats);
     return m;
 }
-
-}  // namespace
 
 TEST(TGames, RegistersInNumberOrderAndKeepsTheFirstTypeSelected) {
     TGames hall;
@@ -255,3 +255,7 @@ TEST_F(GamesHall, AMessageForMyGameReachesItAndNothingHappensWithoutOne) {
     ASSERT_EQ(1u, game->Received.size());
     EXPECT_EQ(std::string("\x09\x01\x02", 3), game->Received[0]);
 }
+
+}  // namespace
+
+}  // namespace games_test

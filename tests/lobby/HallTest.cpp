@@ -2,8 +2,14 @@
 
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
+#include "gfx/ComponentsTabs.h"
+#include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
+#include "lobby/BarWindow.h"
+#include "lobby/BaseGame.h"
+#include "lobby/GameHint.h"
 #include "lobby/GameSelect.h"
+#include "lobby/LobbyDispatcher.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "tests/lobby/HallFixture.h"
@@ -13,6 +19,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace hall_test {
 
 namespace {
 
@@ -329,11 +337,6 @@ TEST_F(Hall, PreviewRectanglesAreReadInGroupsOfTenAndGroupsWithBadNumbersSkipped
     EXPECT_TRUE(yatzy->PreviewRects[1]->SkipTransparent);
 }
 
-}  // namespace
-
-#include "lobby/LobbyDispatcher.h"
-
-namespace {
 
 // The dispatcher's rows reach the hall.
 TEST_F(Hall, TheDispatcherHandsItsTableAndTournamentRowsToTheHall) {
@@ -363,15 +366,6 @@ TEST_F(Hall, TheDispatcherHandsItsTableAndTournamentRowsToTheHall) {
     GameHall = savedHall;
 }
 
-}  // namespace
-
-#include "lobby/BarWindow.h"
-#include "lobby/BaseGame.h"
-#include "lobby/GameHint.h"
-#include "gfx/Form.h"
-#include "gfx/ComponentsTabs.h"
-
-namespace {
 
 TEST_F(Hall, MyRunningGameShowsAHintThatBringsItsWindowBackAndGoesWithTheGame) {
     LobbyMessages::In::StartGame start;
@@ -424,3 +418,5 @@ TEST_F(Hall, ThePlayerInfoMenuShowsOnlyTheChosenTypesButton) {
 }
 
 }  // namespace
+
+}  // namespace hall_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace infoform_test {
+
 namespace {
 
 class InfoformTest : public test::ChatformFixture {
@@ -40,8 +42,6 @@ protected:
     }
     TGames hall;
 };
-
-}  // namespace
 
 TEST_F(InfoformTest, AGameTypesStatisticsFillTheLabelsAndTheBars) {
     ShowInfo();
@@ -103,3 +103,7 @@ TEST_F(InfoformTest, TheCloseButtonCloses) {
     ClickOn(Infoform, Infoform->CloseButton);
     EXPECT_FALSE(Infoform->Visible());
 }
+
+}  // namespace
+
+}  // namespace infoform_test

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace languageform_test {
+
 namespace {
 
 class RecordingStarter : public platform::ProcessStarter {
@@ -56,8 +58,6 @@ protected:
     std::string StoredLanguage() const { return TInifile(scratch / "Options.ini").ReadString("Generel", "Language", "none"); }
     RecordingStarter starter;
 };
-
-}  // namespace
 
 TEST_F(LanguageformTest, LanguagesOfEveryPackAreSortedWithTheirSymbolsAndNames) {
     ShowChooser();
@@ -129,3 +129,7 @@ TEST_F(LanguageformTest, EscapeAndCancelClose) {
     EXPECT_FALSE(Languageform->Visible());
     EXPECT_TRUE(starter.requests.empty());
 }
+
+}  // namespace
+
+}  // namespace languageform_test

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace lobby_dispatcher_test {
+
 namespace {
 
 namespace In = LobbyMessages::In;
@@ -168,8 +170,6 @@ protected:
 private:
     TDispatcherLinks savedLinks_;
 };
-
-}  // namespace
 
 // The logon reply: the globals, the title, the new web address (written to the options),
 // the first answer SetUTC, the lobby on the screen with its greeting and the start help
@@ -980,3 +980,7 @@ TEST_F(LobbyDispatcher, ConnectionErrorsShowInABoxAndReconnectsInTheRoom) {
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->RawLines.back(), ChatLine::RawLine(6, 7, "Reconnecting"));
 }
+
+}  // namespace
+
+}  // namespace lobby_dispatcher_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace lobby_lookup_test {
+
 namespace {
 
 TPortList range(std::uint16_t from, std::uint16_t to) {
@@ -45,8 +47,6 @@ protected:
 
     std::unique_ptr<TInifile> options;
 };
-
-}  // namespace
 
 TEST(ParsePortList, SortsMergesAndSkipsWhatIsNoPort) {
     struct Case {
@@ -217,3 +217,7 @@ TEST_F(LookupLobby_, AsksTheWebHostAndTakesTheAddressOfItsReply) {
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target, "/getserver2.php?name=Nord%20Ost");
 }
+
+}  // namespace
+
+}  // namespace lobby_lookup_test

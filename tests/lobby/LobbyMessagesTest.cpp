@@ -14,6 +14,8 @@
 #include <string>
 #include <variant>
 
+namespace lobby_messages_test {
+
 using namespace LobbyMessages;
 
 namespace {
@@ -251,8 +253,6 @@ std::vector<Case> catalogueCases() {
     };
 }
 
-}  // namespace
-
 TEST(LobbyMessages, EveryMessageBuildsItsWireBytesAndReadsBackFieldByField) {
     for (const Case& c : catalogueCases()) {
         SCOPED_TRACE(c.name);
@@ -449,3 +449,7 @@ TEST_F(CatalogueSend, OnlyTheMessagesThatMustLeaveAtOnceSkipTheSendDelay) {
     EXPECT_EQ(server->Messages(), (std::vector<std::string>{Build(Out::SetUTC{.LocalBias = -60}),
                                                              Build(Out::Info{.Name = "anna"}), Build(Out::Ping{})}));
 }
+
+}  // namespace
+
+}  // namespace lobby_messages_test

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace logon_test {
+
 using platform::HttpRecording;
 using platform::HttpReply;
 
@@ -34,8 +36,6 @@ test::LoopbackLobbyServer::Options quiet() {
     o.answerClock = false;
     return o;
 }
-
-}  // namespace
 
 using TLogonChecks = LogonFixture;
 
@@ -342,3 +342,7 @@ TEST_F(TLogonStart, TheServerDefaultsToTheLanguagesAndThenToTheWebHost) {
     LanguageCode = "en";
     EXPECT_EQ(logon->Server(), "hall.example:8443");
 }
+
+}  // namespace
+
+}  // namespace logon_test

@@ -24,6 +24,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace logon_window_test {
+
 namespace {
 
 constexpr std::uint32_t kReturn = 0xff0d;
@@ -41,8 +43,6 @@ bool typeKeys(const std::string& keys) {
     }
     return true;
 }
-
-}  // namespace
 
 // The logon window on a real X server: the user types name and password on the keyboard,
 // Enter in the password logs on, and the lobby server gets the logon message.
@@ -115,3 +115,7 @@ TEST(LogonWindow, TypedNameAndPasswordWithEnterReachTheLobbyServer) {
     Mypacks().Close(pack);
     SessionName.clear();
 }
+
+}  // namespace
+
+}  // namespace logon_window_test

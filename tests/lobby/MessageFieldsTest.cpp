@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace message_fields_test {
+
 namespace fs = std::filesystem;
 
 TEST(MessageFields, TakeByteAndTakeFieldEatTheFrontOfAMessage) {
@@ -89,8 +91,6 @@ std::time_t utc(int year, int month, int day) {
     tm.tm_hour = 12;
     return timegm(&tm);
 }
-
-}  // namespace
 
 TEST(MessageFields, TimeZoneBiasIsTheZonesRealOffsetWithItsSign) {
     struct Row {
@@ -219,3 +219,7 @@ TEST_F(LogWriter, AppendLineCreatesTheFileAndAnEmptyPathDoesNothing) {
     EXPECT_EQ(GetFileSize64(path), static_cast<std::int64_t>(text.size()));
     EXPECT_EQ(GetFileSize64(dir_ + "/missing.txt"), -1);
 }
+
+}  // namespace
+
+}  // namespace message_fields_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace msg_after_game_test {
+
 namespace {
 
 class MsgAfterGameTest : public test::ChatformFixture {
@@ -18,8 +20,6 @@ protected:
     }
     TGames hall;
 };
-
-}  // namespace
 
 TEST_F(MsgAfterGameTest, WaitsForTheGameToEndThenShowsItsBoxOnTheLobbyAndGoes) {
     MakeShown();
@@ -60,3 +60,7 @@ TEST_F(MsgAfterGameTest, AMessageKeyIsLookedUpInTheLanguageFile) {
     test::PumpPending();
     EXPECT_EQ(text, GetLangText("Message", "MemberOnly"));
 }
+
+}  // namespace
+
+}  // namespace msg_after_game_test

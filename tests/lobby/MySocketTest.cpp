@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace my_socket_test {
+
 namespace {
 
 // Listens on 127.0.0.1; the kernel completes connects without an accept.
@@ -78,8 +80,6 @@ struct Recorder {
     TMyclientsocket* socket;
     std::vector<std::string> log;
 };
-
-}  // namespace
 
 TEST(IsDottedAddress, FourWholeNumbersAtTheFront) {
     struct Case {
@@ -204,3 +204,7 @@ TEST(TSocketHandler, ExceptionFromAHandlerIsReportedAndLaterEventsStillArrive) {
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], "socket event: handler failed");
 }
+
+}  // namespace
+
+}  // namespace my_socket_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace optionsform_test {
+
 namespace {
 
 namespace Out = LobbyMessages::Out;
@@ -45,8 +47,6 @@ protected:
         ClickOn(Optionsform, element);
     }
 };
-
-}  // namespace
 
 TEST_F(OptionsformTest, EachSwitchTellsTheServerAndTakesEffectAtOnce) {
     MemberFlag = 1;
@@ -147,3 +147,7 @@ TEST_F(OptionsformTest, ChangeOpensTheAccountPageInAWebWindow) {
     EXPECT_EQ(OpenWebforms()[0]->BaseUrl(), "http://127.0.0.1:1/user/Edituser.asp");
     EXPECT_EQ(OpenWebforms()[0]->Owner(), Optionsform->Painter);
 }
+
+}  // namespace
+
+}  // namespace optionsform_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace questionform_test {
+
 namespace {
 
 class QuestionformTest : public test::ChatformFixture {
@@ -23,8 +25,6 @@ protected:
         return Questionform;
     }
 };
-
-}  // namespace
 
 TEST_F(QuestionformTest, HoldsTheQuestionTheAnswersAndTheWaitingLine) {
     ShowQuestion();
@@ -58,3 +58,7 @@ TEST_F(QuestionformTest, EnterIsConsumed) {
     Questionform->FormKeyPress(key);
     EXPECT_EQ(key, 0);
 }
+
+}  // namespace
+
+}  // namespace questionform_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace serverform_test {
+
 using platform::HttpRecording;
 
 namespace {
@@ -27,8 +29,6 @@ std::vector<std::uint32_t> pixelsOf(TRollover* button) {
     b->EnsureLoaded();
     return std::vector<std::uint32_t>(b->Pixels(), b->Pixels() + std::size_t(b->Width()) * b->Height());
 }
-
-}  // namespace
 
 class TServerformTest : public LogonFixture {
 protected:
@@ -141,3 +141,7 @@ TEST_F(TServerformWeb, TheServerDialogAsksTheWebHostForItsList) {
     EXPECT_EQ(requests[0].target, "/getservers.php");
     FreeObject(dialog);
 }
+
+}  // namespace
+
+}  // namespace serverform_test

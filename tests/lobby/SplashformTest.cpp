@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+namespace splashform_test {
+
 namespace {
 
 class SplashformTest : public test::ChatformFixture {
@@ -26,8 +28,6 @@ protected:
     }
     std::int32_t DebugTick() const { return TInifile(scratch / "debug.ini").ReadInteger("Startup", "Tick", -1); }
 };
-
-}  // namespace
 
 TEST_F(SplashformTest, TheBarTakesItsMaximumFromTheLastStartAndMovesWithTheRegistrysProgress) {
     Options("[Splash]\r\nCount=4\r\n");
@@ -78,3 +78,7 @@ TEST_F(SplashformTest, AnotherActiveWindowSendsTheSplashAway) {
     EXPECT_FALSE(Splashform->Visible());
     FreeObject(other);
 }
+
+}  // namespace
+
+}  // namespace splashform_test

@@ -40,6 +40,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace tavaline_main_test {
+
 namespace {
 
 // An argument vector in writable memory, as the program gets it.
@@ -67,8 +69,6 @@ struct SwitchCase {
     std::string user;
     std::string password;
 };
-
-}  // namespace
 
 TEST(ReadStartSwitches, SwitchesAreMatchedWithoutCaseAndKeepTheirValues) {
     const SwitchCase kCases[] = {
@@ -131,8 +131,6 @@ TEST(ReadStartSwitches, AHandedOverPasswordReplacesTheSwitchAndIsTakenOnce) {
 
 // ---- The start-up as a whole, on headless windows and the demo pack --------------------
 
-namespace {
-
 class ClientStartTest : public testing::Test, protected test::VirtualTimers {
 protected:
     ClientStartTest() {
@@ -193,8 +191,6 @@ protected:
 private:
     TLobbyLinks savedLinks_;
 };
-
-}  // namespace
 
 TEST_F(ClientStartTest, TheFormsAreMadeInOrderWithTheLogonWindowAsTheMainForm) {
     Start({"username=Anna"});
@@ -377,3 +373,7 @@ TEST_F(ClientStartTest, TheServersOptionSwitchesShowInTheOptionsWindowWithoutBei
     ShutDownClient();
     EXPECT_FALSE(DispatcherLinks.ShowOptionSwitches);
 }
+
+}  // namespace
+
+}  // namespace tavaline_main_test

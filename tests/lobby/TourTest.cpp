@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace tour_test {
+
 namespace {
 
 namespace In = LobbyMessages::In;
@@ -241,10 +243,6 @@ TEST_F(Tours, ANewtourMessageRepeatedForAnIdStandsForTheTournamentAsItIsNow) {
     EXPECT_EQ((std::vector<std::string>{"running|" + IconText(GameIconBase + 4) + " to 5|6 / 8"}), Rows(hall->TourList));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Tours, TheTournamentMessagesChangeTheirTournamentAndNothingElse) {
     // As the dispatcher hands them on.
     TGames* savedHall = std::exchange(GameHall, hall.get());
@@ -303,3 +301,5 @@ TEST_F(Tours, TheTournamentMessagesChangeTheirTournamentAndNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace tour_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace update_test {
+
 namespace {
 
 namespace In = LobbyMessages::In;
@@ -47,8 +49,6 @@ std::string Piece(const std::string& data, std::int64_t size = -1) {
     return m + data;
 }
 std::string Request(const std::string& name, std::int64_t offset) { return Build(Out::GetNewVersion{name, offset}); }
-
-}  // namespace
 
 // The program folder is <scratch>/Tavaline, so the install folder is the scratch folder.
 class UpdateTest : public test::ChatformFixture {
@@ -305,8 +305,6 @@ TEST_F(UpdateTest, TheIniFilesAreOnDiskBeforeTheUpdaterStarts) {
     EXPECT_NE(optionsAtStart.find("Name=Quzle"), std::string::npos) << optionsAtStart;
 }
 
-namespace {
-
 // The lobby's side of the update: asks the client's version, announces one mandatory entry of
 // the packs it holds and sends each file asked for in pieces of at most 1000 bytes from the
 // offset asked for.
@@ -354,8 +352,6 @@ private:
 };
 
 std::string Text(const updtest::Bytes& b) { return {b.begin(), b.end()}; }
-
-}  // namespace
 
 // The whole path: the lobby announces two packs, the client takes them piece by piece and
 // starts the real updater, which applies them and starts the client again.
@@ -409,3 +405,7 @@ TEST_F(UpdateTest, AnnouncedPacksAreDownloadedAppliedByTheUpdaterAndTheClientSta
     EXPECT_FALSE(Exists("2-more.upz"));
     Disconnect();
 }
+
+}  // namespace
+
+}  // namespace update_test

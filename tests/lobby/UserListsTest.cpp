@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace user_lists_test {
+
 namespace {
 
 namespace Out = LobbyMessages::Out;
@@ -241,8 +243,6 @@ private:
 };
 
 std::string Icon(std::int32_t icon) { return IconCell(static_cast<std::uint8_t>(icon)); }
-
-}  // namespace
 
 // ---- Lookups ------------------------------------------------------------------------------------
 
@@ -710,3 +710,7 @@ TEST_F(UserListsTest, UserIconsComeInTheOrderTheIconBytesCount) {
     }
     FreeObject(icons);
 }
+
+}  // namespace
+
+}  // namespace user_lists_test

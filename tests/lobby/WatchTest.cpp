@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace watch_test {
+
 namespace {
 
 namespace In = LobbyMessages::In;
@@ -305,10 +307,6 @@ TEST_F(Watch, OpeningThePreviewPageWatchesOneRunningTableOfTheListedTypes) {
     EXPECT_TRUE(Sent().empty());
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Watch, AStartReadAlreadyReplaysOnlyItsWatchMessages) {
     OpenPreviews();
     const std::int32_t table = WatchInHall();
@@ -325,3 +323,5 @@ TEST_F(Watch, AStartReadAlreadyReplaysOnlyItsWatchMessages) {
 }
 
 }  // namespace
+
+}  // namespace watch_test

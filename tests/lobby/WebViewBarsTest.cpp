@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace web_view_bars_test {
+
 using platform::FakeWebView;
 
 namespace {
@@ -57,8 +59,6 @@ protected:
     std::unique_ptr<TWebViewBars> bars;
     std::vector<TBlink*> selections;
 };
-
-}  // namespace
 
 TEST_F(CameraTest, OffShowsThePicturesOnceAndOnShowsThePicturePage) {
     EXPECT_FALSE(camera->Picture()->HasScrollbar);
@@ -154,3 +154,7 @@ TEST_F(WebViewBarsTest, AGroupWithoutAPictureOfItsOwnTakesTheForumPicture) {
     EXPECT_FALSE(bars->Bar(2)->IsShowing()) << "a bar not shown stays hidden";
     EXPECT_FALSE(bars->Pages(2)[0].View->Wanted());
 }
+
+}  // namespace
+
+}  // namespace web_view_bars_test

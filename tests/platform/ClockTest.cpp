@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace clock_test {
+
 using namespace platform;
 
 TEST(Clock, MonotonicCountsNanosecondsAndNeverGoesBack) {
@@ -48,3 +50,5 @@ TEST(Clock, ConversionsBetweenTicksAndMilliseconds) {
     // 20 million seconds in nanoseconds: the product passes 64 bits, the result does not.
     EXPECT_EQ(MillisecondsToTicks(20000000000, 1000000000), 20000000000000000);
 }
+
+}  // namespace clock_test

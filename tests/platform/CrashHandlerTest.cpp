@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+namespace crash_handler_test {
+
 namespace {
 
 std::string readFile(const std::string& path) {
@@ -64,8 +66,6 @@ void install(const std::string& path, platform::CrashReporter reporter) {
     if (depth < 0) return 0;  // never: the stack runs out first
     return overflowStack(depth + 1) + block[0];
 }
-
-}  // namespace
 
 TEST(SignalSafeWriter, AppendsTextAndNumbersAndCreatesTheFile) {
     const std::string path = scratchFile("writer.txt");
@@ -132,3 +132,7 @@ TEST(CrashHandler, CrashInsideTheReporterEndsTheProgramInsteadOfHanging) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;  // reported once
     std::remove(path.c_str());
 }
+
+}  // namespace
+
+}  // namespace crash_handler_test

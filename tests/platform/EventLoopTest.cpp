@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace event_loop_test {
+
 using platform::EventLoop;
 
 namespace {
@@ -58,8 +60,6 @@ struct ErrorCapture {
     ~ErrorCapture() { platform::SetCallbackErrorHook({}); }
     std::vector<std::string> lines;
 };
-
-}  // namespace
 
 TEST(EventLoop, PostedCallsRunInOrderFromAnyThread) {
     EventLoop loop;
@@ -273,3 +273,7 @@ TEST(EventLoop, WatchCallsOffTheLoopThreadAreRefused) {
 }
 
 TEST(EventLoop, MainLoopIsOneObject) { EXPECT_EQ(&platform::MainLoop(), &platform::MainLoop()); }
+
+}  // namespace
+
+}  // namespace event_loop_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace file_lookup_test {
+
 using platform::FindFileIgnoringCase;
 using platform::FindFolderIgnoringCase;
 using platform::IsBareFileName;
@@ -39,3 +41,5 @@ TEST(FileLookup, BareNamesHaveNoFolderPart) {
     EXPECT_TRUE(IsBareFileName("..."));
     EXPECT_TRUE(IsBareFileName(".hidden"));
 }
+
+}  // namespace file_lookup_test

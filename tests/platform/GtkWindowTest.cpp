@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace gtk_window_test {
+
 using platform::PixelImage;
 using platform::Rect;
 
@@ -68,8 +70,6 @@ std::string firstMismatch(const PixelImage& screen, const PixelImage& desktop, c
         }
     return "";
 }
-
-}  // namespace
 
 TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
     std::unique_ptr<platform::WindowSystem> system;
@@ -213,3 +213,7 @@ TEST(GtkWindowSystem, DisplayModesTheServerLacksAreRefused) {
     system->restoreDisplayMode();  // nothing was changed: nothing to give back
     EXPECT_EQ(system->screenSize(), before);
 }
+
+}  // namespace
+
+}  // namespace gtk_window_test

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace hand_over_test {
+
 namespace {
 
 class ScratchFolder {
@@ -70,8 +72,6 @@ void writeReporter(const std::string& path) {
                            "fi\n";
     ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
 }
-
-}  // namespace
 
 TEST(HandOver, TheTextIsReadOnceAndTheDescriptorAndItsNameAreGone) {
     const int fd = pipeWith("s3cret pass\xE6");
@@ -169,3 +169,7 @@ TEST(HandOver, ATextTooLongForThePipeIsRefusedAndNothingStarts) {
     EXPECT_EQ(errno, E2BIG);
     EXPECT_FALSE(std::filesystem::exists(dir.path + "/cmdline.txt"));
 }
+
+}  // namespace
+
+}  // namespace hand_over_test

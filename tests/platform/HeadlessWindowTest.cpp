@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace headless_window_test {
+
 using platform::HeadlessWindow;
 using platform::HeadlessWindowSystem;
 using platform::MouseButton;
@@ -83,8 +85,6 @@ struct Desk : ::testing::Test {
 };
 
 using Log = std::vector<std::string>;
-
-}  // namespace
 
 TEST_F(Desk, PresentCopiesTheAreaClippedToBufferAndWindow) {
     auto w = open(a, {0, 0, 6, 4});
@@ -452,3 +452,7 @@ TEST_F(Desk, DisplayModesAreAcceptedFromTheListAndRestored) {
     system.restoreDisplayMode();
     EXPECT_EQ(system.screenSize(), (platform::Size{1024, 768}));
 }
+
+}  // namespace
+
+}  // namespace headless_window_test

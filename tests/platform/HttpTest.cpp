@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace http_test {
+
 using Reply = test::LoopbackHttpServer::Reply;
 
 namespace {
@@ -19,8 +21,6 @@ std::uint16_t closedPort() {
     ::close(test::ListenOnLoopback(port, "closed-port probe"));
     return port;
 }
-
-}  // namespace
 
 TEST(CurlHttpClient, GivesTheBodyOfEveryReplyAndFailsWhereThereIsNone) {
     test::LoopbackHttpServer server;
@@ -93,3 +93,7 @@ TEST(CurlHttpClient, AStalledReplyFailsAfterTheStallTime) {
     EXPECT_FALSE(reply.error.empty());
     EXPECT_EQ(server.RequestCount(), 1u);
 }
+
+}  // namespace
+
+}  // namespace http_test

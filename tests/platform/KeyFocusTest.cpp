@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace key_focus_test {
+
 using platform::FocusControl;
 using platform::FocusScope;
 
@@ -61,8 +63,6 @@ struct Host final : platform::WindowEvents {
     std::unique_ptr<platform::Window> window;
     FocusScope scope;
 };
-
-}  // namespace
 
 TEST(FocusScope, ActiveControlHoldsTheFocusOnlyWhileItsWindowIsActive) {
     platform::HeadlessWindowSystem system;
@@ -180,3 +180,7 @@ TEST(FocusScope, HandlersMayDestroyTheControlOrTheScope) {
     EXPECT_EQ(nullptr, a.scope());
     EXPECT_FALSE(b.focused());
 }
+
+}  // namespace
+
+}  // namespace key_focus_test

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace key_translation_test {
+
 using platform::KeyPressCharacter;
 using platform::KeyShiftState;
 using platform::ShiftFromModifiers;
@@ -24,7 +26,6 @@ constexpr std::uint32_t kCyrillicA = 0x6c1, kSmiley = 0x100263a, kVolumeUp = 0x1
 // GDK modifier masks.
 constexpr std::uint32_t kShiftMask = 1, kLockMask = 2, kControlMask = 4, kMod1Mask = 8, kMod2Mask = 16;
 constexpr std::uint32_t kButton1Mask = 256, kButton2Mask = 512, kButton3Mask = 1024;
-}  // namespace
 
 TEST(KeyTranslation, KeysymsGiveTheVirtualKeysOfTheirKeys) {
     struct Case {
@@ -136,3 +137,7 @@ TEST(KeyTranslation, ModifierKeyEventsCountTheirOwnKey) {
     EXPECT_EQ(KeyShiftState(kShiftMask, kControlR, true), platform::ShiftKey | platform::CtrlKey);
     EXPECT_EQ(KeyShiftState(kControlMask, 'a', true), platform::CtrlKey);
 }
+
+}  // namespace
+
+}  // namespace key_translation_test

@@ -15,6 +15,8 @@
 #include <ostream>
 #include <string>
 
+namespace leak_check_test {
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TAV_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -84,8 +86,6 @@ void PrintTo(const LeakCase& leak, std::ostream* out) { *out << leak.name; }
 
 class LeakCheck : public testing::TestWithParam<LeakCase> {};
 
-}  // namespace
-
 TEST_P(LeakCheck, LeakMadeUnderTheLoopsDispatchIsReported) {
 #ifndef TAV_LEAK_CHECKED
     GTEST_SKIP() << "built without the leak checker";
@@ -103,3 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         LeakCase{"WatchEvent", leakInWatchEventAndExit,
                  "detected memory leaks.*4322 byte.*leakFromWatchEvent.*SUMMARY: AddressSanitizer"}),
     [](const testing::TestParamInfo<LeakCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace leak_check_test
+
+#undef TAV_LEAK_CHECKED

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace machine_facts_test {
+
 namespace {
 
 struct TempDir {
@@ -13,8 +15,6 @@ struct TempDir {
     TempDir() { std::filesystem::create_directories(path); }
     ~TempDir() { std::filesystem::remove_all(path); }
 };
-
-}  // namespace
 
 TEST(MachineFacts, ReadsTheBiosDateLineAndTheVolumeId) {
     TempDir dir;
@@ -41,3 +41,7 @@ TEST(MachineFacts, RunningProgramFileIsThisTestProgram) {
     EXPECT_EQ(std::filesystem::path(file).filename(), "test_platform");
     EXPECT_TRUE(std::filesystem::path(file).is_absolute());
 }
+
+}  // namespace
+
+}  // namespace machine_facts_test

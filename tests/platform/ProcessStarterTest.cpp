@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace process_starter_test {
+
 namespace {
 
 class ScratchFolder {
@@ -46,8 +48,6 @@ int waitFor(pid_t pid) {
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-}  // namespace
 
 TEST(ProcessStarter, PassesArgumentsAsTheyAreWithoutAShell) {
     ScratchFolder dir;
@@ -86,3 +86,7 @@ TEST(ProcessStarter, TheChildDoesNotInheritIgnoredSignals) {
     const unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
     EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << line;
 }
+
+}  // namespace
+
+}  // namespace process_starter_test

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace socket_system_test {
+
 using namespace platform;
 
 namespace {
@@ -117,8 +119,6 @@ protected:
     RecordingSink sink;
     SocketSystem sockets{MainLoop(), sink};
 };
-
-}  // namespace
 
 TEST_F(SocketSystemTest, ConnectReportsCompletionThenWritability) {
     Listener listener;
@@ -286,3 +286,7 @@ TEST_F(SocketSystemTest, CancelledLookupReportsNothing) {
     ASSERT_EQ(sink.lookups.size(), 1u);
     EXPECT_EQ(sink.lookups[0].first, kept);
 }
+
+}  // namespace
+
+}  // namespace socket_system_test

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+namespace sound_test {
+
 using platform::PlayResult;
 using platform::SoundRecording;
 using platform::WaveError;
@@ -31,8 +33,6 @@ bool WaitFor(Pred pred) {
     }
     return pred();
 }
-
-}  // namespace
 
 TEST(SoundRecording, ASoundStartedWhileAnotherPlaysIsNotPlayed) {
     SoundRecording sound;
@@ -107,3 +107,7 @@ TEST(OpenALSound, ABadImageRaisesAndLeavesThePlayingSound) {
     EXPECT_THROW(sound->PlayWave(Span(cut), "cut"), WaveError);
     EXPECT_TRUE(sound->IsPlaying());
 }
+
+}  // namespace
+
+}  // namespace sound_test

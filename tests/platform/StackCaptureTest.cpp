@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+namespace stack_capture_test {
+
 namespace {
 
 constexpr std::uintptr_t kFunctionSpan = 4096;
@@ -47,8 +49,6 @@ void countThrow(void* context) {
     ++counter->calls;
     counter->thread = std::this_thread::get_id();
 }
-
-}  // namespace
 
 TEST(CaptureCallSites, StartsAtTheCallerOfTheCapturingFunctionAndSkips) {
     Capture captures[2];
@@ -118,3 +118,7 @@ TEST(ThrowObserver, SeesEveryThrowOnTheThrowingThreadUntilRemoved) {
 }
 
 TEST(ThrowObserver, PreparingFindsTheRunTimeThrow) { EXPECT_TRUE(platform::PrepareStackCapture()); }
+
+}  // namespace
+
+}  // namespace stack_capture_test

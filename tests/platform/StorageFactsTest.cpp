@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+namespace storage_facts_test {
+
 namespace fs = std::filesystem;
 
 // The mount point is an existing folder above the path on the same device, and the folder
@@ -35,3 +37,5 @@ TEST(StorageFacts, MountPointIsTheTopFolderOnThePathsDevice) {
     EXPECT_FALSE(facts.freeBytes("/no/such/folder/here").has_value());
     fs::remove_all(dir);
 }
+
+}  // namespace storage_facts_test

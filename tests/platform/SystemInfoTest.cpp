@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace system_info_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,8 +57,6 @@ protected:
     fs::path root_;
     platform::SystemInfoSources sources_;
 };
-
-}  // namespace
 
 TEST_F(SystemInfoFiles, GraphicsDevicesAreTheCardsWithAConnectedDisplay) {
     const fs::path drm = root_ / "drm";
@@ -168,3 +168,7 @@ TEST(LiveSystemInfo, ReportsTheXServersScreenAndKeyboard) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(name.empty());
 }
+
+}  // namespace
+
+}  // namespace system_info_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace system_message_test {
+
 // A deliberate exit writes what must be kept before the process goes: the flush runs first,
 // then the exit with its code (here the test's hook, which returns instead of ending).
 TEST(ExitProgram, FlushesBeforeItEndsWithTheCode) {
@@ -17,3 +19,5 @@ TEST(ExitProgram, FlushesBeforeItEndsWithTheCode) {
     platform::SetBeforeExit({});
     EXPECT_EQ(steps, (std::vector<std::string>{"flush", "exit 0", "flush", "exit 3"}));
 }
+
+}  // namespace system_message_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace text_test {
+
 using platform::Cp1252ToUtf8;
 using platform::Utf8ToCp1252;
 
@@ -51,3 +53,5 @@ TEST(Cp1252, UpperCaseIsTheExactInverseOfLowerCaseForEveryLetter) {
     EXPECT_EQ(platform::UpperCp1252('\xDF'), '\xDF');
     EXPECT_EQ(platform::UpperCp1252('\xF7'), '\xF7');
 }
+
+}  // namespace text_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace wave_reader_test {
+
 using platform::ReadWave;
 using platform::WaveError;
 using test::Bytes;
@@ -14,8 +16,6 @@ using test::RiffWave;
 namespace {
 
 std::span<const std::uint8_t> Span(const Bytes& b) { return {b.data(), b.size()}; }
-
-}  // namespace
 
 TEST(WaveReader, ReadsPcmOfEveryTakenShape) {
     struct Case {
@@ -127,3 +127,7 @@ TEST(WaveReader, EveryProperPrefixOfAnImageIsRefused) {
         EXPECT_THROW((void)ReadWave(Span(prefix)), WaveError);
     }
 }
+
+}  // namespace
+
+}  // namespace wave_reader_test

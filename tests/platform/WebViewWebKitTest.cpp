@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace web_view_web_kit_test {
+
 using platform::Rect;
 
 namespace {
@@ -134,8 +136,6 @@ protected:
     test::LoopbackHttpServer server;
 };
 
-}  // namespace
-
 TEST_F(WebKitViewTest, APageShowsInTheHoleStyledAndMeasuredAndLeavesNothingBehind) {
     const std::set<std::string> before = UserFiles();
     server.SetBody("/page.html",
@@ -200,3 +200,7 @@ TEST_F(WebKitViewTest, RefusedNavigationsAndFailedLoadsAreReported) {
     EXPECT_EQ(events.completes[3], -1);
     for (const auto& r : server.Requests()) EXPECT_EQ(r.target.find("refused"), std::string::npos) << r.target;
 }
+
+}  // namespace
+
+}  // namespace web_view_web_kit_test

@@ -26,7 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+namespace demo_lobby_end_to_end_test {
 
 namespace fs = std::filesystem;
 
@@ -288,3 +288,5 @@ TEST(DemoLobbyEndToEnd, TheClientLogsOnToTheDemoLobbyAndItsChatLineComesBack) {
 }
 
 }  // namespace
+
+}  // namespace demo_lobby_end_to_end_test

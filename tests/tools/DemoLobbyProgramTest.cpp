@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+namespace demo_lobby_program_test {
 
 using namespace LobbyMessages;
 
@@ -173,3 +173,5 @@ TEST(DemoLobbyProgram, WrongArgumentsAndSettingsEndItWithAReason) {
 }
 
 }  // namespace
+
+}  // namespace demo_lobby_program_test

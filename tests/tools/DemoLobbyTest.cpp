@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace demo_lobby_test {
+
 namespace {
 
 using namespace LobbyMessages;
@@ -738,7 +740,6 @@ TEST_F(DemoLobbyTest, AUsersPowerYatzyTablePlaysAWholeGameWithTheComputerSeat) {
     EXPECT_EQ(dm::Closed, static_cast<std::uint8_t>(game.back()[0]));
 }
 
-}  // namespace
 
 // Given update packs, the demo lobby announces them as one mandatory update before the logon
 // and sends each file asked for in pieces from the offset asked for.
@@ -777,3 +778,7 @@ TEST_F(DemoLobbyTest, WithoutUpdatePacksNoUpdateIsAnnounced) {
     ASSERT_TRUE(waitForCode(Code::CompareDone));
     EXPECT_EQ(indexOf(Code::GetVersion), std::string::npos);
 }
+
+}  // namespace
+
+}  // namespace demo_lobby_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace gallery_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,8 +73,6 @@ Image ReadRgbPng(const std::string& path) {
     return image;
 }
 
-}  // namespace
-
 TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
     test::ScratchFolder folder;
     const std::string out = folder / "gallery";
@@ -129,3 +129,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
             EXPECT_NE(ReadRgbPng(out + "/" + lobby[i] + ".png").pixels, ReadRgbPng(out + "/" + lobby[j] + ".png").pixels);
         }
 }
+
+}  // namespace
+
+}  // namespace gallery_test

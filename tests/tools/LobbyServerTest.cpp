@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace lobby_server_test {
+
 namespace {
 
 using lobbyserver::LobbyServer;
@@ -353,3 +355,5 @@ TEST(LobbyServer, ReadsTheConnectionSectionOfAnOptionsFile) {
 }
 
 }  // namespace
+
+}  // namespace lobby_server_test

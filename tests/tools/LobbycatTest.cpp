@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+namespace lobbycat_test {
 
 using namespace LobbyMessages;
 namespace fs = std::filesystem;
@@ -162,8 +162,6 @@ test::LoopbackLobbyServer::Options quietServer() {
     return o;
 }
 
-}  // namespace
-
 TEST(Lobbycat, PrintsAShortConversationExactlyAndSendsWhatItIsGiven) {
     const auto settings = test::LoadConnectionSettings();
     test::LoopbackLobbyServer server(settings, quietServer());
@@ -264,3 +262,7 @@ TEST(Lobbycat, RefusesBadArguments) {
         EXPECT_FALSE(cat.Err().empty());
     }
 }
+
+}  // namespace
+
+}  // namespace lobbycat_test

@@ -7,9 +7,10 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>  // environ
 #include <vector>
 
-extern char** environ;
+namespace tavpack_test {
 
 using test::Bytes;
 using test::PackBuilder;
@@ -66,7 +67,6 @@ Bytes noise(std::size_t n) {
     return b;
 }
 
-}  // namespace
 
 TEST_F(Tavpack, ListShowsEveryEntryInTheSortedOrder) {
     const Bytes body = noise(20 * 10 * 4);
@@ -158,3 +158,7 @@ TEST_F(Tavpack, WrongUseShowsTheUsage) {
     EXPECT_EQ(zero.code, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.pac"));
 }
+
+}  // namespace
+
+}  // namespace tavpack_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ini_update_test {
+
 using updater::ApplyIniUpdate;
 using updater::LineEnds;
 using updater::ReadIniValue;
@@ -16,8 +18,6 @@ std::string items(std::initializer_list<std::string> fields) {
     for (const std::string& f : fields) text += f + '\x01';
     return text;
 }
-
-}  // namespace
 
 TEST(IniUpdate, EditsInPlaceKeepingEveryOtherLine) {
     struct Case {
@@ -87,3 +87,7 @@ TEST(IniUpdate, ItemsThatWouldNotReadBackAreRefused) {
         EXPECT_THROW(ApplyIniUpdate(text, c.update), updater::PackError);
     }
 }
+
+}  // namespace
+
+}  // namespace ini_update_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace update_fields_test {
+
 using updater::FillPlaceholders;
 using updater::NextCommaItem;
 using updater::NextField;
@@ -46,3 +48,5 @@ TEST(UpdateFields, FillPlaceholdersReplacesEveryNumberWhole) {
     EXPECT_EQ(FillPlaceholders(",y", "<{1}|{2}>"), "<|y>");
     EXPECT_EQ(FillPlaceholders("/opt/hall/Tavaline/a.dat", "File {1} not found"), "File /opt/hall/Tavaline/a.dat not found");
 }
+
+}  // namespace update_fields_test

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <thread>
 
+namespace update_installer_test {
+
 using namespace updtest;
 using updater::UpdateOutcome;
 
@@ -88,8 +90,6 @@ protected:
     std::vector<int> sleeps;
     updater::FileSteps steps;
 };
-
-}  // namespace
 
 TEST_F(UpdateInstaller, WholeFilesCreateTheClientFolderThenTheClientStartsOnce) {
     putPack("update.upz", PackBuilder()
@@ -476,3 +476,7 @@ TEST(UpdaterSettings, TheInstallFolderIsTheProgramsFolder) {
     EXPECT_EQ(updater::FolderOf("/start"), "/");
     EXPECT_EQ(updater::FolderOf("start"), "");
 }
+
+}  // namespace
+
+}  // namespace update_installer_test

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace update_pack_test {
+
 using namespace updtest;
 using updater::PackEntry;
 using updater::PackError;
@@ -26,8 +28,6 @@ std::unique_ptr<TMymem> memOf(const Bytes& b) {
     m->SetPosition(0);
     return m;
 }
-
-}  // namespace
 
 TEST(UpdatePack, WordSumAddsWholeLittleEndianWordsOnly) {
     EXPECT_EQ(updater::WordSum(Bytes{1, 0, 0, 0, 2, 0, 0, 0, 5}), 3u);
@@ -177,3 +177,7 @@ TEST(UpdatePack, EveryKindButZeroAndTwoIsAPatch) {
     EXPECT_EQ(entries[2].kind, PackEntry::Kind::WholeFile);
     EXPECT_EQ(entries[3].kind, PackEntry::Kind::IniUpdate);
 }
+
+}  // namespace
+
+}  // namespace update_pack_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace gammon_fuzz_test {
+
 using test::Msg;
 using G = TGammon;
 using T = TGammonTable;
@@ -384,3 +386,5 @@ TEST(GammonTableFuzz, OddSeatMessagesNeverCrashTheTableAndATurnStillPlays) {
 }
 
 }  // namespace
+
+}  // namespace gammon_fuzz_test

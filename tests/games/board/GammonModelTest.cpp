@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace gammon_model_test {
+
 using namespace GammonModel;
 
 namespace {
@@ -217,8 +219,6 @@ TBoardModel RandomPosition(std::mt19937& rng) {
     }
     return b;
 }
-
-}  // namespace
 
 TEST(TBoardModel, StartPositionInTheCounterEncoding) {
     TBoardModel b;
@@ -696,3 +696,7 @@ TEST(TGeometry, PointerFindsThePointEachCheckerIsDrawnOn) {
     EXPECT_TRUE(g.SmallDiceAnchor(25, true).Tray);
     EXPECT_TRUE(g.SmallDiceAnchor(0, false).Tray);
 }
+
+}  // namespace
+
+}  // namespace gammon_model_test

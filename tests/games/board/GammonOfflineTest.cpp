@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gammon_offline_test {
+
 using test::Msg;
 using G = TGammon;
 
@@ -35,8 +37,6 @@ protected:
         return !hall->ActiveGame || m.Points != before || m.OffOf(m.OwnWhite) != off;
     }
 };
-
-}  // namespace
 
 TEST_F(GammonOffline, AMatchAgainstTheComputerSeatIsPlayedToItsEnd) {
     ASSERT_NE(nullptr, Open(1, 3, {"Me", "\x01"}));
@@ -71,3 +71,7 @@ TEST_F(GammonOffline, AMatchAgainstTheComputerSeatIsPlayedToItsEnd) {
         EXPECT_FALSE(game->RollButton->Visible()) << "the match is over here too";
     }
 }
+
+}  // namespace
+
+}  // namespace gammon_offline_test

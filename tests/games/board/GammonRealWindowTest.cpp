@@ -23,6 +23,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace gammon_real_window_test {
+
 namespace {
 
 std::unique_ptr<TInifile> IniOfPack(const std::string& name) {
@@ -43,8 +45,6 @@ bool PumpGame(const std::function<bool()>& done) {
 bool ClickScreen(std::int32_t x, std::int32_t y) {
     return platform::InjectPointerMove({x, y}) && platform::InjectButton(1, true) && platform::InjectButton(1, false);
 }
-
-}  // namespace
 
 // The offline game against the computer seat on a real X server: the roll button and a
 // checker dragged from its point to the target of a legal step by the X server's pointer,
@@ -142,3 +142,7 @@ TEST(GammonRealWindow, ACheckerIsDraggedByTheServersPointer) {
     AppFolder.clear();
     SoundEnabled = true;
 }
+
+}  // namespace
+
+}  // namespace gammon_real_window_test

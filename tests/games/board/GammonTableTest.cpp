@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace gammon_table_test {
+
 using namespace GammonModel;
 using namespace std::string_literals;
 using TOutList = TDiceTable::TOutList;
@@ -180,8 +182,6 @@ void ToRollOf(TGammonTable& t, std::int32_t seat) {
     }
     ASSERT_EQ(t.SeatOnTurn(), seat);
 }
-
-}  // namespace
 
 TEST(TGammonTable, WholeMatchAgainstTheComputerSeatEnds) {
     for (const std::uint32_t seed : {1u, 77u, 20261216u}) {
@@ -425,3 +425,7 @@ TEST(TGammonTable, TheOtherSeatsRollsAndMovesArePaced) {
     };
     for (const TCase& c : cases) EXPECT_EQ(TGammonTable::Paced(c.Payload, 1), c.Paced) << Byte(c.Payload, 0);
 }
+
+}  // namespace
+
+}  // namespace gammon_table_test

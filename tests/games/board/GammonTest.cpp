@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gammon_test {
+
 using namespace std::string_literals;
 using test::Msg;
 using G = TGammon;
@@ -33,8 +35,6 @@ protected:
     std::int32_t Points(std::int32_t pos) { return Model().Points[static_cast<std::size_t>(pos)]; }
     bool Showing(TMygfx* element) const { return element->Visible(); }
 };
-
-}  // namespace
 
 TEST_F(Gammon, BuildsTheBoardAtTheStartAndSaysItIsReady) {
     ASSERT_NE(nullptr, Open(1, 5, {"Me", "Ann"}));
@@ -787,3 +787,7 @@ TEST_F(Gammon, ChatLinesBannersAndTheTablesClose) {
     EXPECT_EQ(nullptr, hall->ActiveGame);
     EXPECT_EQ((std::vector<std::string>{Msg(G::Leave)}), TakeSent());
 }
+
+}  // namespace
+
+}  // namespace gammon_test

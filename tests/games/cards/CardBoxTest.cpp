@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace card_box_test {
+
 namespace {
 
 constexpr int kPlaceX = 20, kPlaceY = 200, kTableX = 150, kTableY = 60;
@@ -180,3 +182,5 @@ TEST_F(CardBox, HideAllHidesTheHand) {
 }
 
 }  // namespace
+
+}  // namespace card_box_test

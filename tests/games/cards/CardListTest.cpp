@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace card_list_test {
+
 namespace {
 
 class CardList : public test::CardPackGfx {};
@@ -111,10 +113,6 @@ TEST_F(CardList, AStartWithTheCacheInPlaceRendersNothing) {
     EXPECT_EQ(test::ReadFile(CachePath()), written);
 }
 
-}  // namespace
-
-namespace {
-
 // The demo data's card pack as the build draws it makes the lists a first start makes.
 TEST_F(CardList, TheDemoCardPackMakesTheFullLists) {
     const std::string demo = TAV_BINARY_DIR "/data/Data8.pac";
@@ -138,3 +136,5 @@ TEST_F(CardList, TheDemoCardPackMakesTheFullLists) {
 }
 
 }  // namespace
+
+}  // namespace card_list_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace card_render_test {
+
 namespace {
 
 class CardRender : public test::CardPackGfx {
@@ -181,3 +183,5 @@ TEST_F(CardRender, ATornCacheIsDrawnAgainAndWrittenWhole) {
 }
 
 }  // namespace
+
+}  // namespace card_render_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace card_sprite_test {
+
 namespace {
 
 // Six backs: turns in steps of 15 degrees.
@@ -248,3 +250,5 @@ TEST_F(CardSprite, ASpinTurnsOnceRoundAndEnds) {
 }
 
 }  // namespace
+
+}  // namespace card_sprite_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace my_callback_test {
+
 using MyCallback::TMycallback;
 
 namespace {
@@ -161,3 +163,5 @@ TEST_F(TMycallbackInABox, RunsInsideAModalBoxsWait) {
 }
 
 }  // namespace
+
+}  // namespace my_callback_test

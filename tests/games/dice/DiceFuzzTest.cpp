@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace dice_fuzz_test {
+
 namespace dm = DiceMessages;
 
 namespace {
@@ -437,3 +439,5 @@ TEST(DiceTableFuzz, PowerYatzyTableTakesOddSeatMessagesAndStillPlaysATurn) {
 }
 
 }  // namespace
+
+}  // namespace dice_fuzz_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace dice_model_test {
+
 using namespace DiceModel;
 
 TEST(TDiceRandom, FollowsItsOwnArithmeticFromTheSeed) {
@@ -86,3 +88,5 @@ TEST(SheetTexts, ParAndCellTexts) {
     EXPECT_EQ(CellText({0, true, false}), "X");
     EXPECT_EQ(CellText({12, true, false}), "12");
 }
+
+}  // namespace dice_model_test

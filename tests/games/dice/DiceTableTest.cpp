@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace dice_table_test {
+
 namespace dm = DiceMessages;
 using namespace std::string_literals;
 using TOutList = TDiceTable::TOutList;
@@ -25,8 +27,6 @@ std::vector<std::uint8_t> CodesOf(const TOutList& out) {
     for (const auto& o : out) codes.push_back(static_cast<std::uint8_t>(o.Payload[0]));
     return codes;
 }
-
-}  // namespace
 
 TEST(DiceMessagesNewer, SixValuesAndColumnsAreReadInRange) {
     const dm::TLimits& limits = TTripleYatzyTable::Limits(2);
@@ -153,3 +153,7 @@ TEST(DiceSeatTable, PaintedTakesTheExtraYatzyWithoutEndingTheTurn) {
     EXPECT_EQ(2, table.CurrentSeat());
     EXPECT_EQ(100, table.Sheet(1).Value(23));
 }
+
+}  // namespace
+
+}  // namespace dice_table_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace game_chat_test {
+
 namespace vk = platform::vk;
 using namespace std::string_literals;
 
@@ -73,8 +75,6 @@ protected:
     std::unique_ptr<TGameChat> chat;
     std::vector<std::string> sent;
 };
-
-}  // namespace
 
 TEST_F(GameChatTest, StartsWithTheWelcomeLineAndAFocusedEdit) {
     std::string shown;
@@ -229,3 +229,7 @@ TEST_F(GameChatTest, ThePickerOpensWithItsLowerRightCornerBesideTheEdits) {
     EXPECT_EQ(picker->Left() + picker->Width(), form->Left() + edit->Left() + edit->Width() + 8);
     EXPECT_EQ(picker->Top() + picker->Height(), form->Top() + edit->Top() + edit->Height() + 6);
 }
+
+}  // namespace
+
+}  // namespace game_chat_test

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+namespace painted_model_test {
+
 using namespace PaintedModel;
 
 namespace {
@@ -13,8 +15,6 @@ std::string Name(const TDiceValues& v) {
     for (std::size_t i = 0; i < v.size(); ++i) out << (i ? "," : "") << v[i];
     return out.str();
 }
-
-}  // namespace
 
 TEST(PaintedColours, EachDieHasItsOwnColourTable) {
     EXPECT_EQ(4, ColourOf(1, 1));
@@ -186,3 +186,7 @@ TEST(PaintedScoring, TheTableAppliesScoreMessagesAsTheyMayCome) {
     for (std::int32_t row = FirstFreeRow(full); row; row = FirstFreeRow(full)) full.SetRowValue(row, 0);
     EXPECT_TRUE(full.Full());
 }
+
+}  // namespace
+
+}  // namespace painted_model_test

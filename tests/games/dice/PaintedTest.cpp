@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace painted_test {
+
 namespace dm = DiceMessages;
 using namespace std::string_literals;
 
@@ -36,8 +38,6 @@ protected:
 };
 
 std::string Score(std::int32_t row, std::int32_t value) { return dm::BuildScore(row, value); }
-
-}  // namespace
 
 TEST_F(PaintedWindow, BuildsTheTableWithFiveDiceAnd25Rows) {
     ASSERT_NE(nullptr, Open(3, 1, 2));
@@ -259,3 +259,7 @@ TEST_F(PaintedWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_TRUE(sent.empty());
     hall->Previews.clear();
 }
+
+}  // namespace
+
+}  // namespace painted_test

@@ -4,6 +4,8 @@
 
 #include <tuple>
 
+namespace power_yatzy_model_test {
+
 using namespace PowerYatzyModel;
 
 namespace {
@@ -20,8 +22,6 @@ TSheet SheetWithFree(std::initializer_list<std::int32_t> free) {
 }
 
 using THolds = std::array<bool, DiceCount>;
-
-}  // namespace
 
 TEST(PowerYatzyScore, RowsOfTheFiveNormalDice) {
     const TDiceValues sixes{6, 6, 6, 6, 6, 1};
@@ -187,3 +187,7 @@ TEST(PowerYatzyScore, RowsOutOfRangeAreIgnored) {
     // A power face out of range multiplies by one.
     EXPECT_EQ((std::vector<TScoreMessage>{{6, 1, 30}}), ScoreRow(sheet, 6, TDiceValues{6, 6, 6, 6, 6, 9}, true).Messages);
 }
+
+}  // namespace
+
+}  // namespace power_yatzy_model_test

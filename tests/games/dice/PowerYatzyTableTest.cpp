@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace power_yatzy_table_test {
+
 namespace dm = DiceMessages;
 using namespace std::string_literals;
 using TOutList = TDiceTable::TOutList;
@@ -28,8 +30,6 @@ void RollTo(TPowerYatzyTable& table, std::int32_t seat, const std::vector<std::i
     table.Receive(seat, dm::BuildRolled());
     table.Receive(seat, Values(dice));
 }
-
-}  // namespace
 
 TEST(PowerYatzyMessages, ValuesAndScoresAreReadInRange) {
     const dm::TLimits& limits = TPowerYatzyTable::Limits(2);
@@ -174,3 +174,7 @@ TEST(PowerYatzyTable, TheTablePlaysItsComputerSeatByThePowerDiesRules) {
     EXPECT_GT(fourthRolls, 0);
     EXPECT_LE(fourthRolls, extras) << "no fourth roll without a grant";
 }
+
+}  // namespace
+
+}  // namespace power_yatzy_table_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace power_yatzy_test {
+
 namespace dm = DiceMessages;
 using namespace std::string_literals;
 
@@ -50,8 +52,6 @@ std::string Score(std::int32_t row, std::int32_t multiplier, std::int32_t value)
 }
 
 constexpr char BonusRowByte = 9;
-
-}  // namespace
 
 TEST_F(PowerYatzyWindow, BuildsTheTableWithFiveDiceAndThePowerDie) {
     ASSERT_NE(nullptr, Open(2, 1, 3, {"Me", "Ann"}));
@@ -533,3 +533,7 @@ TEST_F(PowerYatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_TRUE(sent.empty());
     hall->Previews.clear();
 }
+
+}  // namespace
+
+}  // namespace power_yatzy_test

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+namespace triple_yatzy_model_test {
+
 using namespace TripleYatzyModel;
 
 namespace {
@@ -27,8 +29,6 @@ TSheet SheetWithFree(std::initializer_list<TCell> free) {
         }
     return sheet;
 }
-
-}  // namespace
 
 TEST(TripleYatzyScore, AColumnCountsYatzysScoreItsNumberOfTimes) {
     const TDiceValues fives{5, 5, 5, 5, 5, 5};
@@ -233,3 +233,7 @@ TEST(TripleYatzyAuto, WholeTurnsFillTheSheetOneCellEach) {
         EXPECT_GT(sheet.Total(), 0);
     }
 }
+
+}  // namespace
+
+}  // namespace triple_yatzy_model_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace triple_yatzy_test {
+
 namespace dm = DiceMessages;
 using namespace std::string_literals;
 
@@ -41,8 +43,6 @@ constexpr char BonusRowByte = 8;
 std::string Score(std::int32_t column, std::int32_t row, std::int32_t value) {
     return dm::BuildScore(column, row, value);
 }
-
-}  // namespace
 
 TEST_F(TripleYatzyWindow, BuildsTheNewerFormOfTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 3, {"Me", "Ann"}));
@@ -357,3 +357,7 @@ TEST_F(TripleYatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_TRUE(sent.empty());
     hall->Previews.clear();
 }
+
+}  // namespace
+
+}  // namespace triple_yatzy_test

@@ -4,6 +4,8 @@
 
 #include <tuple>
 
+namespace yamb_model_test {
+
 using namespace YambModel;
 
 namespace {
@@ -19,8 +21,6 @@ TSheet SheetWithFree(std::initializer_list<TCell> free, std::initializer_list<st
         }
     return sheet;
 }
-
-}  // namespace
 
 TEST(YambScore, RowsScoreTheirPatterns) {
     const TDiceValues sixes{6, 6, 6, 6, 6, 6};
@@ -260,3 +260,7 @@ TEST(YambSheet, CellsOutOfRangeAreIgnored) {
     for (const std::int32_t called : {0, 20, 255})
         for (std::int32_t row = 1; row <= RowCount; ++row) EXPECT_FALSE(CellAllowed(sheet, 4, row, called, 2)) << called;
 }
+
+}  // namespace
+
+}  // namespace yamb_model_test

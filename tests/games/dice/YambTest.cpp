@@ -14,6 +14,8 @@
 
 #include <array>
 
+namespace yamb_test {
+
 namespace dm = DiceMessages;
 using namespace std::string_literals;
 using YambModel::TCell;
@@ -97,8 +99,6 @@ protected:
         return {g.SeatX[seat] + 3 * g.ColumnWidth, g.Top + (row - 1) * g.RowHeight};
     }
 };
-
-}  // namespace
 
 TEST_F(YambWindow, BuildsFourColumnsOf19RowsForTwoSeats) {
     ASSERT_NE(nullptr, Open(2, 1, 3, {"Me", "Ann"}));
@@ -669,3 +669,7 @@ TEST(YambTable, PlaysAComputerSeatsTurnItself) {
             if (YambModel::IsCallableRow(row) && !table.Sheet(2).CellFree(k, row)) ++written;
     EXPECT_EQ(14, written);
 }
+
+}  // namespace
+
+}  // namespace yamb_test

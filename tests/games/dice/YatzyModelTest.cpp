@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <sstream>
 
+namespace yatzy_model_test {
+
 using namespace YatzyModel;
 
 namespace {
@@ -25,8 +27,6 @@ TSheet SheetWithFree(std::initializer_list<std::int32_t> free) {
     }
     return sheet;
 }
-
-}  // namespace
 
 TEST(YatzyScore, RowsScoreTheExampleRolls) {
     struct Case {
@@ -266,3 +266,7 @@ TEST(YatzyAutomaticPlayer, AWholeSheetFillsInEighteenTurnsTheSameWayForOneSeed) 
     EXPECT_EQ(play(20240601).first, sheet);
     EXPECT_NE(play(20240602).second, rows);
 }
+
+}  // namespace
+
+}  // namespace yatzy_model_test

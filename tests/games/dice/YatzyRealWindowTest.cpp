@@ -26,6 +26,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace yatzy_real_window_test {
+
 namespace {
 
 std::unique_ptr<TInifile> IniOfPack(const std::string& name) {
@@ -52,8 +54,6 @@ bool ClickElement(TForm* form, TMygfx* element) {
     const TRect& r = element->AbsRect();
     return ClickScreen(form->Left() + (r.Left + r.Right) / 2, form->Top() + (r.Top + r.Bottom) / 2);
 }
-
-}  // namespace
 
 // The offline test game from the logon window's test button on a real X server: the
 // window opens, my turn comes, a roll, one die held, a second roll and a score written,
@@ -158,3 +158,7 @@ TEST(YatzyRealWindow, TheTestButtonsGameTakesRollsHoldsAndAScoreFromThePointer) 
     AppFolder.clear();
     SoundEnabled = false;
 }
+
+}  // namespace
+
+}  // namespace yatzy_real_window_test

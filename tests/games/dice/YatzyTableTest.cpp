@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace yatzy_table_test {
+
 namespace dm = DiceMessages;
 using namespace std::string_literals;
 using TOut = TYatzyTable::TOut;
@@ -66,8 +68,6 @@ std::vector<std::string> PayloadsFor(const std::vector<TOut>& out, std::int32_t 
         if (o.Seat == 0 || o.Seat == seat) p.push_back(o.Payload);
     return p;
 }
-
-}  // namespace
 
 // A table of three computer seats plays its whole match on its own; what it sends lets a
 // listener rebuild every sheet, with each score the rules' score of the dice it rolled.
@@ -187,3 +187,7 @@ TEST(DiceMessages, ReadTakesWhatIsInRange) {
     EXPECT_FALSE(dm::Read("\xB9\x09" "99999999999\x01"s, limits)) << "beyond 32 bits";
     EXPECT_FALSE(dm::Read("\x09\x01\x01\x00"s, limits)) << "a chat line cut before its text font";
 }
+
+}  // namespace
+
+}  // namespace yatzy_table_test

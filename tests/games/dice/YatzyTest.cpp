@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace yatzy_test {
+
 namespace dm = DiceMessages;
 using namespace std::string_literals;
 
@@ -149,8 +151,6 @@ private:
 };
 
 std::string Score(std::int32_t row, std::int32_t value) { return dm::BuildScore(row, value); }
-
-}  // namespace
 
 TEST_F(YatzyWindow, BuildsTheTableAndTellsTheServerItIsReady) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
@@ -580,3 +580,7 @@ TEST_F(YatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_EQ(nullptr, preview.Game);
     hall->Previews.clear();
 }
+
+}  // namespace
+
+}  // namespace yatzy_test
