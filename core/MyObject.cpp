@@ -11,13 +11,22 @@ bool TMyObject::Unlock() {
     --lockCount_;
     if (lockCount_ == 0) inUse_ = false;
     const bool released = releaseRequested_;
-    if (released && lockCount_ <= 0) delete this;
+    if (released && lockCount_ <= 0) Destroy();
     return released;
 }
 
 void TMyObject::Release() {
     releaseRequested_ = true;
-    if (!inUse_) delete this;
+    if (!inUse_) Destroy();
+}
+
+void TMyObject::Destroy() {
+    // A lock taken and given back, or a release asked, inside the last step must not
+    // start a second destruction.
+    if (destroying_) return;
+    destroying_ = true;
+    BeforeDestruction();
+    delete this;
 }
 
 TMyObjectLink::TMyObjectLink(TMyObject* object) : object_(object) {

@@ -24,9 +24,14 @@ public:
 protected:
     TMyObject() = default;
     virtual ~TMyObject() = default;
+    // Called once, with the whole object still standing, right before it is deleted: for
+    // work that must reach a derived class's overrides, which no destructor can.
+    virtual void BeforeDestruction() {}
 
 private:
     friend class TMyObjectLink;
+    void Destroy();
+    bool destroying_ = false;
     bool inUse_ = false;
     bool releaseRequested_ = false;
     std::int32_t lockCount_ = 0;

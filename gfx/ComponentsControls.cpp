@@ -336,6 +336,13 @@ void TCountdown::Start(std::int32_t seconds, std::int32_t warnAt) {
 
 void TCountdown::Stop() { timer_->SetEnabled(false); }
 
+void TCountdown::Reset(std::int32_t seconds) {
+    timer_->SetEnabled(false);
+    remaining_ = std::max(seconds, 0);
+    warned_ = false;
+    UpdateText();
+}
+
 void TCountdown::StopAndHide() {
     timer_->SetEnabled(false);
     visible_ = false;

@@ -133,6 +133,8 @@ public:
     void Start(std::int32_t seconds, std::int32_t warnAt);
     // Stops counting; the text stays.
     void Stop();
+    // Stops counting at Seconds (nothing warned yet): the text shows them.
+    void Reset(std::int32_t seconds);
     void StopAndHide();
     void Show();
     void UpdateText();

@@ -68,12 +68,14 @@ TEST_F(DemoGames, EveryTypeHasAPackAWindowAndAMessageBoxOnTheDemoData) {
         TBaseGame* game = hall->CreateGame(type, type.MinPlayers, 1, 1, 1, "", 0);
         ASSERT_NE(nullptr, game);
         game->Start();
-        EXPECT_EQ(640, game->Form->Width());
-        EXPECT_EQ(480, game->Form->Height());
+        // The hall games' packs hold their frame's window.
+        const bool hall = n >= 13 && n <= 16;
+        EXPECT_EQ(hall ? 1000 : 640, game->Form->Width());
+        EXPECT_EQ(hall ? 700 : 480, game->Form->Height());
         auto* placeholder = dynamic_cast<TPlaceholderGame*>(game);
         ASSERT_NE(nullptr, placeholder);
         // The close button sits inside the window.
-        EXPECT_LE(placeholder->CloseButton->AbsRect().Right, 640);
+        EXPECT_LE(placeholder->CloseButton->AbsRect().Right, game->Form->Width());
         std::string text;
         platform::MainLoop().Post([&] {
             if (TMsgform* box = game->Screen->CurrentMsgform) {

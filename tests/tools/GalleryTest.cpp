@@ -95,6 +95,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "cards_fanned_hand", "cards_mid_rotation", "cards_medium_small_backs",
         "splash", "question", "language_chooser", "player_info", "options",
         "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments",
+        "hall_frame_waiting", "hall_frame_round",
         "update_half"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);

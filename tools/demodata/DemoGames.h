@@ -37,6 +37,9 @@ void DemoGame9(DemoGamePack& pack);
 void DemoGame10(DemoGamePack& pack);
 // PowerYatzy's table, dice and power die, roll and power indicators, seat marker and buttons.
 void DemoGame11(DemoGamePack& pack);
+// The frame of the hall games 13 to 16 (DemoHallFrame.cpp): the window, the buttons, the
+// message box, the top-3 box and the chat's pictures; a hall game's content adds its board.
+void DemoHallFrame(DemoGamePack& pack);
 
 // ---- What the newer dice games' packs draw alike (DemoGame5.cpp) ----
 

@@ -88,5 +88,7 @@ std::vector<DemoSound> MakeDemoSounds() {
         {"Yourturn.wav", waveOf(joined(tone(130, 660, 660, 9, 0.35), tone(240, 880, 880, 7, 0.35)))},
         {"Yatzy.wav", waveOf(joined(joined(tone(110, 523, 523, 6, 0.35), tone(110, 659, 659, 6, 0.35)),
                                     joined(tone(110, 784, 784, 6, 0.35), tone(320, 1047, 1047, 5, 0.35))))},
+        // The hall games: a round's scores are in.
+        {"ShowScore.wav", waveOf(joined(tone(120, 784, 784, 6, 0.35), tone(260, 1175, 1175, 5, 0.35)))},
     };
 }

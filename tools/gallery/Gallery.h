@@ -163,6 +163,8 @@ void ShotsCards(Gallery& g, const std::string& dataFolder);
 // The game hall: tables with joiners, a watched table in the hall and in its own window,
 // the tournaments.
 void ShotsHall(Gallery& g, const std::string& dataFolder);
+// The hall games' frame between two rounds and during one.
+void ShotsHallFrame(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
 // Shots of the lobby after a logon to the demo lobby.
