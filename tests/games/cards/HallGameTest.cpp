@@ -1,0 +1,535 @@
+// The hall games' frame on a probe game with Pyramids' identity and nothing of a board: the
+// client's state through a round's messages and out of it, the keep-alive, the standings,
+// the user list, the message box and the top-3 box, the log, leaving, watching, and a round
+// played against the hall's table.
+#include "core/Exception.h"
+#include "core/MyIni.h"
+#include "core/MyStrings.h"
+#include "games/cards/HallGame.h"
+#include "games/cards/HallTable.h"
+#include "gfx/Components.h"
+#include "gfx/MessageUnit.h"
+#include "lobby/GamePreview.h"
+#include "lobby/LobbyGlobals.h"
+#include "lobby/UserLists.h"
+#include "tests/games/cards/HallFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace hall_game_test {
+namespace {
+
+using test::HallFields;
+using test::HallMsg;
+using test::TProbeHall;
+
+const std::string kNoTop3 = HallFields({"0", "0", "0"});
+const std::string kCloseInactive = "The hall no longer answers: you leave it.";
+
+std::string Init(std::uint8_t phase, const std::string& time, const std::string& top3 = kNoTop3) {
+    return HallMsg(233, std::string(1, '\x05') + static_cast<char>(phase) + time + top3);
+}
+std::string WaitStart(bool bought, const std::string& time) {
+    return HallMsg(236, std::string(1, bought ? '\x01' : '\0') + time);
+}
+std::string RoundStart(bool bought, const std::string& time, const std::string& part = {}) {
+    return HallMsg(237, part + (bought ? '\x01' : '\0') + time);
+}
+std::string RoundEnd() { return HallMsg(238); }
+std::string Scores(bool bought, const std::string& time, const std::string& top3 = kNoTop3) {
+    return HallMsg(239, std::string(1, bought ? '\x01' : '\0') + time + top3);
+}
+const std::string kUsers = HallMsg(234, HallFields({"Bob", "7", "0", "Cid", "7", "1", "guest1", "7", "2", "Bob", "7", "1"}));
+const std::string kStandings = HallMsg(235, HallFields({"Bob", "80", "1", "Cid", "50", "0"}));
+
+class HallGame : public test::HallWindow<TProbeHall> {
+protected:
+    TProbeHall* EnterWaiting() {
+        TProbeHall* g = Enter();
+        Feed(kUsers);
+        Feed(kStandings);
+        Feed(Init(1, "0030"));
+        return g;
+    }
+    bool Gone() const { return hall->ActiveGame == nullptr; }
+};
+
+TEST_F(HallGame, TheClientsStateFollowsTheRoundsMessages) {
+    TProbeHall* g = Enter();
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{">"}));
+    struct Step {
+        std::string message;
+        THallGame::TState state;
+    };
+    const Step steps[] = {
+        {kUsers, THallGame::Joined},          {kStandings, THallGame::Joined},
+        {Init(1, "0030"), THallGame::Waiting}, {WaitStart(true, "0020"), THallGame::Waiting},
+        {RoundStart(true, "0130"), THallGame::Running}, {RoundEnd(), THallGame::Over},
+        {Scores(false, "0030"), THallGame::Waiting},    {RoundStart(false, "0130"), THallGame::Running},
+    };
+    for (const Step& step : steps) {
+        Feed(step.message);
+        ASSERT_FALSE(Gone());
+        EXPECT_EQ(g->State(), step.state) << static_cast<int>(static_cast<std::uint8_t>(step.message[0]));
+    }
+    EXPECT_EQ(g->Calls, (std::vector<std::string>{"create", "start bought", "end", "start watching"}));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(TakeSent(THallGame::Leave).empty());
+}
+
+TEST_F(HallGame, AMessageInTheWrongStateEndsTheStayWithOneBoxAndOneLeave) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        std::string wrong;
+    };
+    const Case cases[] = {
+        {"a second init", {Init(1, "0030")}, Init(1, "0030")},
+        {"scores while a round runs", {Init(1, "0030"), RoundStart(true, "0100")}, Scores(false, "0030")},
+        {"a round's start before the init", {}, RoundStart(true, "0100")},
+        {"a round's start while one runs", {Init(2, "0030")}, RoundStart(true, "0100")},
+        {"a round's end while waiting", {Init(1, "0030")}, RoundEnd()},
+        {"the user list after the init", {Init(3, "0000")}, kUsers},
+        {"the wait while a round runs", {Init(2, "0030")}, WaitStart(false, "0010")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        TProbeHall* g = Enter();
+        std::int32_t freed = 0;
+        g->FreedCount = &freed;
+        for (const std::string& m : c.before) Feed(m);
+        ASSERT_FALSE(Gone());
+        (void)TakeSent();
+        // The same message comes again while the box is open: nothing more happens.
+        OnBox = [&] {
+            OnBox = nullptr;
+            g->ReceiveGameMessage(c.wrong);
+        };
+        Feed(c.wrong);
+        OnBox = nullptr;
+        EXPECT_EQ(boxes, (std::vector<std::string>{kCloseInactive}));
+        EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"}));
+        EXPECT_TRUE(Gone());
+        EXPECT_EQ(freed, 1);
+    }
+}
+
+TEST_F(HallGame, APhaseOutsideOneToThreeAndNumbersThatAreNoneAreDataErrors) {
+    struct Case {
+        const char* name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"phase 0", Init(0, "0030")},
+        {"phase 4", Init(4, "0030")},
+        {"phase 255", Init(255, "0030")},
+        {"a time of letters", Init(1, "00x0")},
+        {"an init cut short", HallMsg(233, "\x05\x01" "00")},
+        {"a place that is no number", Init(1, "0030", HallFields({"x", "0", "0"}))},
+        {"a user's type", HallMsg(234, HallFields({"Dan", "7", "zero"}))},
+        {"a score in the standings", HallMsg(235, HallFields({"Dan", "8O", "1"}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProbeHall* g = Enter();
+        EXPECT_THROW(g->ReceiveGameMessage(c.message), Exception);
+        EXPECT_EQ(g->State(), THallGame::Joined);
+        EXPECT_FALSE(g->MessageText->Visible());
+        EXPECT_EQ(g->Users->IndexOf("Dan"), -1);
+        EXPECT_EQ(g->Top10->List().IndexOf("Dan"), -1);
+        // The stay goes on: a good init is taken.
+        Feed(Init(1, "0030"));
+        EXPECT_EQ(g->State(), THallGame::Waiting);
+        EXPECT_TRUE(boxes.empty());
+        g->LeaveGame();
+    }
+    // The entries before a bad one stay.
+    TProbeHall* g = Enter();
+    EXPECT_THROW(g->ReceiveGameMessage(HallMsg(235, HallFields({"Eve", "5", "1", "Fay", "-", "1", "Gus", "9", "1"}))),
+                 Exception);
+    EXPECT_EQ(g->Top10->List().Count(), 1);
+    (void)TakeSent();
+    Feed(Init(1, "0030"));
+    Feed(RoundStart(true, "0130"));
+    EXPECT_THROW(g->ReceiveGameMessage(HallMsg(244, HallFields({"Hal", "x", "0"}))), Exception);
+    EXPECT_EQ(g->Users->IndexOf("Hal"), -1);
+    EXPECT_THROW(g->ReceiveGameMessage(HallMsg(241, "\x01" "Ida\x08" "1O")), Exception);
+    EXPECT_EQ(g->Top10->List().IndexOf("Ida"), -1);
+    EXPECT_EQ(g->State(), THallGame::Running);
+}
+
+TEST_F(HallGame, SilenceBringsAPingAfterAMinuteAndLeavesHalfAMinuteLater) {
+    TProbeHall* g = Enter();
+    Feed(Init(1, "0030"));
+    (void)TakeSent();
+    Armed();
+    Advance(59000);
+    Feed(HallMsg(THallGame::Pong));
+    Advance(59000);
+    EXPECT_TRUE(TakeSent().empty()) << "a pong a second before the ping postpones it";
+    Advance(1000);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\xFA"}));
+    // Any message answers: the stay goes on and the next ping comes a minute after it.
+    Advance(20000);
+    Feed(HallMsg(243, "3,0"));
+    Advance(40000);
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_FALSE(Gone());
+    Advance(20000);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\xFA"}));
+    Armed();
+    Advance(29000);
+    EXPECT_FALSE(Gone());
+    EXPECT_TRUE(boxes.empty());
+    Armed();
+    Advance(1000);
+    EXPECT_EQ(boxes, (std::vector<std::string>{kCloseInactive}));
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"}));
+    EXPECT_TRUE(Gone());
+    (void)g;
+}
+
+TEST_F(HallGame, ScoresOfTheStandingsComeAndGoInTheTopTen) {
+    TProbeHall* g = EnterWaiting();
+    Feed(RoundStart(true, "0130"));
+    ASSERT_EQ(g->Top10->Count(), 0) << "a round starts with empty standings";
+    struct Case {
+        std::string message;
+        const char* first;  // the first row afterwards
+        std::int32_t rows;
+        std::int32_t changes;
+    };
+    const Case cases[] = {
+        {HallMsg(241, "\x01" "Anna\x08" "50"), "1. Anna", 1, 1},
+        {std::string("\xF1\x01") + "Anna\x08" "50", "1. Anna", 1, 2},
+        // Without the byte 8 nothing happens.
+        {HallMsg(241, "\x01" "Bob" "70"), "1. Anna", 1, 2},
+        {std::string("\xF1\x01") + "Cid\x08" "70", "1. Cid", 2, 3},
+        {HallMsg(241, std::string(1, '\0') + "Dan\x08" "90"), "1. Dan", 3, 4},
+        {HallMsg(242, "Dan"), "1. Cid", 2, 5},
+        {HallMsg(242, "Nobody"), "1. Cid", 2, 6},
+    };
+    for (const Case& c : cases) {
+        Feed(c.message);
+        EXPECT_EQ(g->Top10->Row(1).Name->Text(), c.first);
+        EXPECT_EQ(g->Top10->Count(), c.rows);
+        EXPECT_EQ(g->Top10Changes, c.changes);
+    }
+    EXPECT_EQ(g->Top10->ScoreAt(2), 50);
+    EXPECT_EQ(g->Top10->ScoreAt(3), 0);
+    // A user who left stays until the scores, which drop the absent.
+    Feed(HallMsg(241, std::string(1, '\0') + "Eve\x08" "10"));
+    EXPECT_EQ(g->Top10->Count(), 3);
+    Feed(RoundEnd());
+    Feed(Scores(false, "0030"));
+    EXPECT_EQ(g->Top10->Count(), 2);
+    EXPECT_EQ(g->Top10->List().IndexOf("eve"), -1);
+}
+
+TEST_F(HallGame, CountsClocksAndTheMessageBox) {
+    TProbeHall* g = Enter();
+    Feed(HallMsg(243, "12,3"));
+    EXPECT_EQ(g->PlayerCount->Text(), "12 players (3 playing)");
+    Feed(Init(1, "0130"));
+    EXPECT_EQ(g->MessageText->Text(), "The next round starts in");
+    EXPECT_EQ(g->MessageTimer->Label()->Text(), "1:30");
+    EXPECT_TRUE(g->MessageTimer->Running());
+    EXPECT_EQ(g->MessageBuy2Label->Text(), "a round costs 5 credits");
+    EXPECT_TRUE(g->BuyButton->Visible());
+    // A wait of no time shows 0:00 and stands; it does not resume the last count.
+    Feed(WaitStart(true, "0000"));
+    EXPECT_EQ(g->MessageTimer->Label()->Text(), "0:00");
+    EXPECT_FALSE(g->MessageTimer->Running());
+    EXPECT_FALSE(g->BuyButton->Visible()) << "bought: the buy-in hides";
+
+    Feed(RoundStart(true, "0130"));
+    EXPECT_FALSE(g->MessageBackground->Visible());
+    EXPECT_FALSE(g->MessageText->Visible());
+    EXPECT_EQ(g->GameTimer->Label()->Text(), "Time left: 90 s");
+    Tick(1000);
+    EXPECT_EQ(g->GameTimer->Label()->Text(), "Time left: 89 s");
+    // My round ends before the clock: what it had left runs on in the box.
+    g->ShowWaitGameOver();
+    EXPECT_FALSE(g->GameTimer->Visible());
+    EXPECT_EQ(g->MessageText->Text(), "Your round is over. The others play on for");
+    EXPECT_EQ(g->MessageTimer->Label()->Text(), "1:29");
+    Feed(RoundEnd());
+    EXPECT_EQ(g->MessageText->Text(), "The round is over: the scores come in a moment.");
+    EXPECT_FALSE(g->MessageTimer->Visible());
+    EXPECT_FALSE(g->BuyButton->Visible());
+    Feed(Scores(false, "0045"));
+    EXPECT_EQ(g->MessageTimer->Label()->Text(), "0:45");
+    EXPECT_TRUE(g->BuyButton->Visible());
+    // A round I did not buy: the box tells me to wait for its end, and I may buy the next.
+    Feed(RoundStart(false, "0200"));
+    EXPECT_EQ(g->MessageText->Text(), "A round is on. The next one starts after it, in");
+    EXPECT_EQ(g->MessageTimer->Label()->Text(), "2:00");
+    EXPECT_FALSE(g->GameTimer->Visible());
+    (void)TakeSent();
+    Click(g->BuyButton);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\xF7"}));
+    EXPECT_FALSE(g->BuyButton->Visible());
+    EXPECT_FALSE(g->MessageBuy1Label->Visible());
+}
+
+TEST_F(HallGame, MyOwnLineStandsInTheTopThreeOrBelowIt) {
+    const std::string top = HallFields({"Maja", "412", "30", "Olek", "388", "20", "Ines", "350", "10"});
+    struct Case {
+        std::int32_t place;
+        bool ownShown;
+        bool placeShown;
+    };
+    for (const Case c : {Case{2, true, false}, Case{5, true, true}, Case{0, false, false}}) {
+        SCOPED_TRACE(c.place);
+        TProbeHall* g = Enter("Anna");
+        Feed(Init(1, "0030", HallFields({std::to_string(c.place), "123", "4"}) + "\x08" + top));
+        for (std::int32_t row = 1; row <= 3; ++row) {
+            const THallGame::TTop3Row& r = g->Top3Rows[static_cast<std::size_t>(row - 1)];
+            EXPECT_TRUE(r.Medal->Visible()) << row;
+            EXPECT_EQ(r.Name->Visible(), row != c.place) << row;
+        }
+        EXPECT_EQ(g->OwnName->Visible(), c.ownShown);
+        EXPECT_EQ(g->OwnPosition->Visible(), c.placeShown);
+        if (c.ownShown) {
+            EXPECT_EQ(g->OwnName->Text(), "Anna");
+            EXPECT_EQ(g->OwnScore->Text(), "123");
+            EXPECT_EQ(g->OwnPoints->Text(), "4");
+            const std::int32_t top3 = c.place <= 3 ? g->Top3Rows[1].Name->Top() : g->OwnLineTop;
+            EXPECT_EQ(g->OwnName->Top(), top3);
+            EXPECT_EQ(g->OwnPoints->Top(), top3);
+        }
+        if (c.placeShown) EXPECT_EQ(g->OwnPosition->Text(), "5.");
+        EXPECT_TRUE(g->Top3Line->Visible());
+        g->LeaveGame();
+    }
+    // One place of the three known: one medal, no empty rows.
+    TProbeHall* g = Enter();
+    Feed(Init(1, "0030", HallFields({"1", "9", "30", "Anna", "9", "30"})));
+    EXPECT_TRUE(g->Top3Rows[0].Medal->Visible());
+    EXPECT_FALSE(g->Top3Rows[0].Name->Visible());
+    EXPECT_FALSE(g->Top3Rows[1].Medal->Visible());
+    EXPECT_TRUE(g->OwnName->Visible());
+    // The round over, the box shows no top three.
+    Feed(RoundStart(false, "0100"));
+    Feed(RoundEnd());
+    EXPECT_FALSE(g->Top3Rows[0].Medal->Visible());
+    EXPECT_FALSE(g->OwnName->Visible());
+    EXPECT_FALSE(g->Top3Line->Visible());
+}
+
+TEST_F(HallGame, TheHallsUsersByTypeAndExactName) {
+    TProbeHall* g = Enter("Anna");
+    Feed(kUsers);
+    Feed(HallMsg(244, HallFields({"Dan", "12", "1"})));
+    ASSERT_EQ(g->Users->Count(), 5);
+    TMultilist* list = g->Users->List();
+    const std::vector<std::string> expected{IconCell(TUserList::TypeZeroIcon) + "Anna", IconCell(TUserList::TypeZeroIcon) + "Bob",
+                                            IconCell(TUserList::TypeOneIcon) + "Cid", IconCell(TUserList::IconOf(2)) + "guest1",
+                                            IconCell(TUserList::TypeOneIcon) + "Dan"};
+    for (std::int32_t row = 0; row < 5; ++row) EXPECT_EQ(list->GetCell(0, row), expected[static_cast<std::size_t>(row)]);
+    Feed(HallMsg(245, "bob"));
+    EXPECT_EQ(g->Users->Count(), 5) << "names are matched exactly";
+    Feed(HallMsg(245, "Bob"));
+    EXPECT_EQ(g->Users->IndexOf("Bob"), -1);
+    EXPECT_EQ(g->Users->IndexOf("Cid"), 1);
+    EXPECT_EQ(list->RowCount(), 4);
+}
+
+TEST_F(HallGame, TheFinalScoreGoesOnceARound) {
+    TProbeHall* g = EnterWaiting();
+    Feed(RoundStart(true, "0130", "\x07\x08"));
+    EXPECT_EQ(g->StartParts, (std::vector<std::string>{"\x07\x08"}));
+    EXPECT_TRUE(g->InputActive);
+    g->Score = 40;
+    g->SendProgress(25);
+    EXPECT_TRUE(g->SendFinal(40));
+    EXPECT_FALSE(g->SendFinal(41));
+    Feed(RoundEnd());
+    EXPECT_FALSE(g->InputActive);
+    EXPECT_FALSE(g->Bought);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{">", "\xF8" "25\x01", "\xF9" "40\x01"}));
+    // Next round the board's end sends it.
+    Feed(Scores(true, "0030"));
+    Feed(RoundStart(true, "0130"));
+    g->Score = 7;
+    Feed(RoundEnd());
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\xF9" "7\x01"}));
+    // The game's parts of the init: its own bytes first.
+    TProbeHall* h = Enter();
+    h->InitPartBytes = 3;
+    Feed(HallMsg(233, std::string("\x0A" "3,4") + "\x05\x01" "0030" + kNoTop3));
+    EXPECT_EQ(h->InitParts, (std::vector<std::string>{"\x0A" "3,4"}));
+    EXPECT_EQ(h->State(), THallGame::Waiting);
+    Feed(HallMsg(252, "\x03\x02\x01"));
+    EXPECT_EQ(h->Deals, (std::vector<std::string>{"\x03\x02\x01"}));
+}
+
+TEST_F(HallGame, TheCloseButtonAsksAndLeavingSendsItsByteOnce) {
+    TProbeHall* g = EnterWaiting();
+    std::int32_t freed = 0;
+    g->FreedCount = &freed;
+    (void)TakeSent();
+    answers.push_back(mbNo);
+    Click(g->CloseButton);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Do you really want to leave the hall?"}));
+    EXPECT_FALSE(Gone());
+    // Yes while a wrong message ends the stay under the question: one leave.
+    OnBox = [&] {
+        OnBox = nullptr;
+        Armed();
+        g->ReceiveGameMessage(RoundEnd());
+    };
+    answers.push_back(mbYes);
+    Click(g->CloseButton);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"}));
+    EXPECT_TRUE(Gone());
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Do you really want to leave the hall?", "Do you really want to leave the hall?",
+                                               kCloseInactive}));
+}
+
+TEST_F(HallGame, ChatLinesBannersAndUnknownCodes) {
+    TProbeHall* g = EnterWaiting();
+    Feed(std::string("\x09\x01\x01\x02\x01") + "Bob: hi\x01");
+    Feed(std::string("\xFB\x02\x01") + "Cid: hello all\x01");
+    const std::vector<std::string> rows = ChatRows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "Welcome to Pyramids! Buy into the next round and clear the three peaks against the clock.");
+    EXPECT_EQ(rows[rows.size() - 2], "Bob: hi");
+    EXPECT_EQ(rows.back(), "Cid: hello all");
+    (void)TakeSent();
+    g->Chat->Edit()->SetText("good luck");
+    std::uint16_t enter = 13;
+    g->Chat->ChatKeyDown(g->Chat->Edit(), enter, 0);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x08" "good luck\x01"}));
+    Feed(std::string("\xF0\x05") + "rest");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Wrong control: 240\rSubControl: 5\rNetString: \x05rest"}));
+    EXPECT_EQ(g->State(), THallGame::Waiting);
+}
+
+TEST_F(HallGame, TheLogHoldsTheMessagesAndTheHandlersWhenItIsOn) {
+    const std::string folder = scratch.Folder("program");
+    auto options = std::make_unique<TInifile>(folder + "Options.ini");
+    OptionsIni = options.get();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        options->WriteBool("Pyramids", "WriteLog", on);
+        TProbeHall* g = Enter("Anna");
+        // The pack is open: the program folder may move to the scratch folder.
+        SetExeFolder(folder);
+        Feed(Init(1, "0030"));
+        Feed(HallMsg(243, "2,0"));
+        g->LeaveGame();
+        const std::string path = folder + "Logs/Pyramids_Anna.txt";
+        ASSERT_EQ(std::filesystem::exists(path), on);
+        if (on) {
+            std::ifstream file(path, std::ios::binary);
+            std::stringstream text;
+            text << file.rdbuf();
+            std::vector<std::string> lines;
+            std::string line;
+            while (std::getline(text, line)) lines.push_back(line.substr(line.find("  ") + 2));
+            ASSERT_EQ(lines.size(), 6u);
+            EXPECT_EQ(lines[0], "START\r");
+            EXPECT_EQ(lines[1], Init(1, "0030") + "\r");
+            EXPECT_EQ(lines[2], "DoMessageBingoInit\r");
+            EXPECT_EQ(lines[4], "DoPlayerCountMessage\r");
+            EXPECT_EQ(lines[5], "STOP\r");
+            std::filesystem::remove_all(folder + "Logs");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(folder + "Logs"));
+        }
+        SetExeFolder(TAV_BINARY_DIR "/data/");
+    }
+    // A seat's name that is no bare file name writes nowhere.
+    options->WriteBool("Pyramids", "WriteLog", true);
+    TProbeHall* g = Enter("../Anna");
+    SetExeFolder(folder);
+    Feed(Init(1, "0030"));
+    g->LeaveGame();
+    EXPECT_FALSE(std::filesystem::exists(folder + "Logs/Pyramids_../Anna.txt"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "Anna.txt"));
+    SetExeFolder(TAV_BINARY_DIR "/data/");
+    OptionsIni = nullptr;
+}
+
+TEST_F(HallGame, AWatchedHallSendsNothingAndLeavesQuietly) {
+    TGamePreview preview;
+    preview.Table = 1;
+    hall->Previews.push_back(&preview);
+    watching = true;
+    game = dynamic_cast<TProbeHall*>(hall->CreateGame(*hall->FindGame(TProbeHall::Number), 1, 1, 1, 1, "", 1));
+    ASSERT_NE(game, nullptr);
+    std::int32_t freed = 0;
+    game->FreedCount = &freed;
+    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    game->Start();
+    EXPECT_EQ(game->Chat, nullptr);
+    EXPECT_EQ(game->BannerView, nullptr);
+    for (const std::string& m : {kUsers, kStandings, Init(1, "0030"), RoundStart(true, "0100"), RoundEnd()}) Feed(m);
+    EXPECT_EQ(game->State(), THallGame::Over);
+    game->SendProgress(5);
+    Armed();
+    Advance(200000);
+    EXPECT_TRUE(sent.empty()) << "no ready, no ping, no score";
+    Feed(RoundEnd());
+    EXPECT_EQ(freed, 1);
+    EXPECT_TRUE(sent.empty()) << "no leave byte";
+    EXPECT_TRUE(boxes.empty());
+    game = nullptr;
+    hall->Previews.clear();
+}
+
+TEST_F(HallGame, ARoundPlayedAgainstTheHallsTable) {
+    TProbeHall* g = Enter("Anna", 3);
+    THallTable table(14, 3, {5, 20, 1000, 4000});
+    table.AddBystander("Bob", 0);
+    table.AddBystander("Cid", 1);
+    Connect(table);
+    ASSERT_EQ(g->State(), THallGame::Waiting);
+    EXPECT_EQ(g->Users->Count(), 3);
+    EXPECT_EQ(g->Top10->Count(), 2) << "the last round's standings";
+    Click(g->BuyButton);
+    Deliver();
+    EXPECT_EQ(table.Bought(), true);
+    EXPECT_FALSE(g->BuyButton->Visible());
+    Run(5000);
+    ASSERT_EQ(g->State(), THallGame::Running);
+    EXPECT_TRUE(g->Bought);
+    EXPECT_TRUE(g->GameTimer->Visible());
+    g->SendProgress(120);
+    Deliver();
+    EXPECT_EQ(g->Top10->List().Items(g->Top10->List().IndexOf("Anna"))->Score, 120);
+    Run(10000);
+    EXPECT_GE(g->Top10->Count(), 2) << "the bystanders scored";
+    g->Score = 500;
+    Run(10000);
+    ASSERT_EQ(g->State(), THallGame::Over);
+    EXPECT_TRUE(g->FinalSent());
+    EXPECT_EQ(table.UserScore(), 500);
+    Run(1000);
+    ASSERT_EQ(g->State(), THallGame::Waiting);
+    EXPECT_EQ(g->Top3Rows[0].Name->Text(), "Anna");
+    EXPECT_TRUE(g->OwnName->Visible());
+    EXPECT_EQ(g->OwnPoints->Text(), "30");
+    // The next round I did not buy.
+    Run(5000);
+    EXPECT_EQ(g->State(), THallGame::Running);
+    EXPECT_FALSE(g->Bought);
+    EXPECT_EQ(g->MessageText->Text(), "A round is on. The next one starts after it, in");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(TakeSent(THallGame::Final).size(), 1u);
+    g->LeaveGame();
+    EXPECT_TRUE(table.Over());
+}
+
+}  // namespace
+}  // namespace hall_game_test
