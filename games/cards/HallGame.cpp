@@ -174,7 +174,6 @@ std::string THallGame::LogName() const {
 }
 
 void THallGame::LogMessage(const std::string& text) {
-    // A name that is no bare file name (a seat named "../x") is refused by the log writer.
     if (logOn_) WriteLog(LogName(), text, 0);
 }
 
@@ -200,7 +199,8 @@ bool THallGame::SendFinal(std::int32_t score) {
 void THallGame::BuildGameScreen() {
     SetupIdentity();
     const std::string& section = GameName;
-    logOn_ = OptionsIni && OptionsIni->ReadBool(section, "WriteLog", false);
+    // A name that is no bare file name (a seat named "../x") has no log.
+    logOn_ = OptionsIni && OptionsIni->ReadBool(section, "WriteLog", false) && !LogFilePath(LogName()).empty();
     LogMessage("START");
     InputActive = false;
     finalSent_ = false;

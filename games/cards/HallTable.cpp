@@ -134,8 +134,10 @@ THallTable::TOutList THallTable::Receive(std::int32_t seat, std::string_view pay
             break;
         case Progress:
         case Final: {
+            // The final score may come with the round's end, before its scores went out.
+            const bool open = phase_ == TPhase::Running || (code == Final && phase_ == TPhase::Over);
             std::int32_t score = 0;
-            if (phase_ != TPhase::Running || !bought_ || finalReceived_ || !ReadScore(rest, score)) break;
+            if (!open || !bought_ || finalReceived_ || !ReadScore(rest, score)) break;
             if (score > userScore_) {
                 userScore_ = score;
                 userStamp_ = ++stamp_;
@@ -204,9 +206,10 @@ void THallTable::BystanderScores(TOutList& out) {
     ToUser(out, Message(Top10Add, std::string(1, '\x01') + m.Name + kSeparator + std::to_string(m.Score)));
 }
 
-THallTable::TOutList THallTable::Advance(std::int64_t ms) {
+THallTable::TOutList THallTable::Advance(std::int32_t elapsed) {
     TOutList out;
-    if (!started_ || left_ || ms <= 0) return out;
+    if (!started_ || left_ || elapsed <= 0) return out;
+    std::int64_t ms = elapsed;
     while (ms > 0) {
         const std::int64_t step = std::min(ms, phaseLeft_);
         if (phase_ == TPhase::Running && times_.BystanderScoreMs > 0) {

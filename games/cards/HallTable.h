@@ -75,7 +75,7 @@ public:
     // ReceiveOwn; anything else is dropped.
     TOutList Receive(std::int32_t seat, std::string_view payload) override;
     // The hall's clocks move on: rounds start and end, bystanders score.
-    TOutList Advance(std::int64_t ms);
+    TOutList Advance(std::int32_t ms) override;
 
     std::int32_t Players() const override { return 1; }
     std::int32_t RoundsWon(std::int32_t) const override { return 0; }

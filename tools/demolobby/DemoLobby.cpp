@@ -1,6 +1,7 @@
 #include "tools/demolobby/DemoLobby.h"
 
 #include "games/board/GammonTable.h"
+#include "games/cards/HallTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
@@ -87,10 +88,23 @@ std::unique_ptr<TDiceTable> MakeGammonTable(std::int32_t, std::int32_t matchleng
     return std::make_unique<TGammonTable>(matchlength, seed);
 }
 
+// A hall game's rounds run by the clock: nothing waits for the pace.
+bool NeverPaced(std::string_view, std::int32_t, std::int32_t) { return false; }
+
+// A hall of game N: the user and the demo's own users, who play every round.
+template <std::uint8_t N>
+std::unique_ptr<TDiceTable> MakeHallTable(std::int32_t, std::int32_t, std::uint32_t seed) {
+    auto table = std::make_unique<THallTable>(N, seed);
+    table->AddBystander(kHost, 0);
+    for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
+    return table;
+}
+
 // The games the demo lobby runs tables of, one row a game: how many sit at a table, how
 // many of the demo's users come to the user's own table, whether they sit as computer seats
 // (one-byte seat names, played by the user's client) or under their names (played by the
-// table), the table's maker, and which of its messages wait for the pace.
+// table), the table's maker, which of its messages wait for the pace, and whether the hall's
+// start button opens it (a hall game: the one seat is the user's, started at once).
 struct DemoGame {
     std::uint8_t number;
     const char* name;
@@ -99,6 +113,7 @@ struct DemoGame {
     bool computerNames;
     std::unique_ptr<TDiceTable> (*make)(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
     bool (*paced)(std::string_view payload, std::int32_t userSeat, std::int32_t turnSeat);
+    bool hallStart = false;
 };
 
 const DemoGame kDemoGames[] = {
@@ -108,6 +123,10 @@ const DemoGame kDemoGames[] = {
     {kYamb, "Yamb", 2, 1, false, &MakeSeatTable<TYambTable>, &DicePaced},
     {kPowerYatzy, "PowerYatzy", 2, 1, false, &MakeSeatTable<TPowerYatzyTable>, &DicePaced},
     {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
+    {13, "RovantBingo", 1, 0, false, &MakeHallTable<13>, &NeverPaced, true},
+    {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, true},
+    {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, true},
+    {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<16>, &NeverPaced, true},
 };
 
 const DemoGame* FindDemoGame(std::uint8_t number) {
@@ -142,7 +161,11 @@ std::string DemoGameNames() {
 
 DemoLobby::DemoLobby(Settings settings, Record record) : settings_(std::move(settings)), record_(std::move(record)) {
     seedState_ = settings_.seed ? settings_.seed : std::random_device()();
-    if (settings_.paceMs > 0) pacer_ = std::thread([this] { PaceLoop(); });
+    if (settings_.paceMs > 0) {
+        pacer_ = std::thread([this] { PaceLoop(); });
+        // The hall games' rounds run on the wall clock.
+        clock_ = std::thread([this] { ClockLoop(); });
+    }
 }
 
 DemoLobby::~DemoLobby() { Stop(); }
@@ -155,6 +178,7 @@ void DemoLobby::Stop() {
     }
     paceWake_.notify_all();
     if (pacer_.joinable()) pacer_.join();
+    if (clock_.joinable()) clock_.join();
 }
 
 void DemoLobby::Note(const std::string& line) const {
@@ -213,6 +237,7 @@ void DemoLobby::Reset() {
     hostTableOpen_ = false;
     userTables_.clear();
     game_.reset();
+    hallOffered_ = 0;
 }
 
 void DemoLobby::Attach(lobbyserver::LobbyServer& server) {
@@ -222,18 +247,21 @@ void DemoLobby::Attach(lobbyserver::LobbyServer& server) {
 }
 
 void DemoLobby::SessionStarted(lobbyserver::LobbyServer& server) {
+    const std::lock_guard conversation(conversationMutex_);
     Attach(server);
     Reset();
     Note("session started");
 }
 
 void DemoLobby::SessionClosed(lobbyserver::LobbyServer& server) {
+    const std::lock_guard conversation(conversationMutex_);
     Attach(server);
     if (!user_.empty()) Note("logoff " + user_);
     Reset();
 }
 
 void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& message) {
+    const std::lock_guard conversation(conversationMutex_);
     Attach(server);
     if (message.empty()) return;
     const auto code = static_cast<std::uint8_t>(message[0]);
@@ -389,7 +417,9 @@ void DemoLobby::LeaveRoom(const std::string& body) {
 
 void DemoLobby::OpenTable(const std::string& body) {
     const auto open = Read<Out::AddGame>(body);
-    if (open.GameOnly || !Playable(open.Game)) return OnlyDiceGames();
+    const DemoGame* hall = FindDemoGame(open.Game);
+    if (open.GameOnly && hall && hall->hallStart) return OfferHall(open.Game);
+    if (open.GameOnly || !Playable(open.Game) || hall->hallStart) return OnlyDiceGames();
     if (game_ || !userTables_.empty()) return;
     const std::int64_t playTo = std::clamp<std::int64_t>(ParseDecimal(open.PlayToChoice).value_or(1), 1, 9);
     userTables_.push_back({open.Game, user_, playTo, {}});
@@ -402,6 +432,14 @@ void DemoLobby::OpenTable(const std::string& body) {
         userTables_.back().joiners.push_back(joiner);
         Send(Build(In::Join{.Game = open.Game, .Joiner = joiner, .Value = kRating}), true);
     }
+}
+
+void DemoLobby::OfferHall(std::uint8_t number) {
+    if (game_) return;
+    // The hall's one seat is the user's: the client takes it at once with an accept.
+    hallOffered_ = number;
+    Note("hall " + std::string(FindDemoGame(number)->name) + " offered");
+    Send(Build(In::AddGame{.Game = number, .GameOnly = true}));
 }
 
 void DemoLobby::WithdrawTable(const std::string& body) {
@@ -426,6 +464,10 @@ void DemoLobby::JoinTable(const std::string& body) {
 
 void DemoLobby::AcceptJoiners(const std::string& body) {
     const auto accept = Read<Out::Accept>(body);
+    if (hallOffered_ != 0 && accept.Game == hallOffered_ && !game_) {
+        hallOffered_ = 0;
+        return StartGame(accept.Game, 1, {user_}, false);
+    }
     const auto it = std::find_if(userTables_.begin(), userTables_.end(), [&](const Table& t) { return t.game == accept.Game; });
     if (it == userTables_.end() || game_) return;
     std::vector<std::string> seats{user_};
@@ -522,6 +564,30 @@ void DemoLobby::SendOuts(const TDiceTable::TOutList& outs) {
                 Send(Build(In::Addpoint{.Kind = 1, .Points = std::to_string(kPointsPerGame)}), true);
         }
         Send(Build(In::CurrentGame{.Payload = out.Payload}), paced);
+    }
+}
+
+void DemoLobby::Advance(std::int32_t ms) {
+    const std::lock_guard conversation(conversationMutex_);
+    if (!game_ || !game_->started) return;
+    SendOuts(game_->table->Advance(ms));
+    if (game_->table->Over()) EndGame();
+}
+
+void DemoLobby::ClockLoop() {
+    using namespace std::chrono;
+    auto last = steady_clock::now();
+    std::unique_lock lock(paceMutex_);
+    while (!stopping_) {
+        paceWake_.wait_for(lock, milliseconds(kClockStepMs));
+        if (stopping_) return;
+        const auto now = steady_clock::now();
+        const auto ms = static_cast<std::int32_t>(duration_cast<milliseconds>(now - last).count());
+        last = now;
+        // The conversation's lock comes first everywhere.
+        lock.unlock();
+        Advance(ms);
+        lock.lock();
     }
 }
 

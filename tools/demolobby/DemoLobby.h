@@ -63,6 +63,9 @@ public:
 
     // Ends the paced sending; call before the server goes.
     void Stop();
+    // Milliseconds have passed for the running game's table (a hall's rounds). With pacing
+    // on, a thread of the demo's own calls it every tenth of a second; a test calls it itself.
+    void Advance(std::int32_t ms);
 
     void SessionStarted(lobbyserver::LobbyServer& server) override;
     void Received(lobbyserver::LobbyServer& server, const std::string& message) override;
@@ -96,6 +99,7 @@ private:
     void Send(const std::string& message, bool paced = false);
     void Note(const std::string& line) const;
     void PaceLoop();
+    void ClockLoop();
 
     void Init();
     void Logon(const std::string& body);
@@ -105,6 +109,7 @@ private:
     void EnterRoom(const std::string& body);
     void LeaveRoom(const std::string& body);
     void OpenTable(const std::string& body);
+    void OfferHall(std::uint8_t number);
     void WithdrawTable(const std::string& body);
     void JoinTable(const std::string& body);
     void AcceptJoiners(const std::string& body);
@@ -120,12 +125,17 @@ private:
     const Record record_;
     lobbyserver::LobbyServer* server_ = nullptr;  // set on the server's thread under paceMutex_
 
-    // The conversation, on the server's thread only.
+    // The conversation, under conversationMutex_.
     std::string user_;  // the session name once the logon is accepted
     bool hostTableOpen_ = false;
     std::vector<Table> userTables_;
     std::unique_ptr<Game> game_;
     std::uint32_t seedState_ = 0;
+    // The hall game the user's start button asked for, until the client accepts it.
+    std::uint8_t hallOffered_ = 0;
+    // Held by every call into the conversation: the server's thread and the clock.
+    std::mutex conversationMutex_;
+    static constexpr std::int32_t kClockStepMs = 100;
 
     // The paced sending.
     std::mutex paceMutex_;
@@ -134,6 +144,7 @@ private:
     std::chrono::steady_clock::time_point lastDue_{};
     bool stopping_ = false;
     std::thread pacer_;
+    std::thread clock_;
 };
 
 }  // namespace demolobby

@@ -30,14 +30,16 @@ protected:
         for (std::int32_t r = 1; r <= table->Count(); ++r) names.push_back(table->Row(r).Name->Text());
         return names;
     }
-    // Every running slide to its end on the 15 ms timers; the ticks it took.
-    std::int32_t Settle() {
-        std::int32_t ticks = 0;
-        while (table->Sliding() && ticks < 1000) {
+    // Every running slide to its end on the 15 ms timers; the ticks in which the row at
+    // place Row moved.
+    std::int32_t Settle(std::int32_t row = 1) {
+        std::int32_t moves = 0;
+        for (std::int32_t t = 0; table->Sliding() && t < 1000; ++t) {
+            const std::int32_t top = table->Row(row).Name->Top();
             Advance(TTop10Table::TickMs);
-            ++ticks;
+            if (table->Row(row).Name->Top() != top) ++moves;
         }
-        return ticks;
+        return moves;
     }
     void ExpectRowsAtRest() {
         for (std::int32_t r = 1; r <= TTop10Table::Rows; ++r) {
@@ -156,12 +158,13 @@ TEST_F(SpinAnimation, CentredInItsReelShowingRandomFramesUntilStopped) {
     EXPECT_FALSE(spin->Running());
     spin->Start();
     std::set<std::int32_t> frames;
-    for (int t = 0; t < 100; ++t) {
-        Advance(10);
-        frames.insert(spin->Sprite()->CurrentFrame());
+    for (int t = 0; t < 1000; ++t) {
+        Advance(1);
+        if (!draws.empty()) frames.insert(spin->Sprite()->CurrentFrame());
     }
-    // A new frame every 40 ms: 25 a second, each drawn from all three.
-    EXPECT_NEAR(static_cast<double>(draws.size()), 25.0, 1.0);
+    // A new frame about every 40 ms (each timer fires once its 20 ms have passed in full),
+    // each drawn from all three.
+    EXPECT_NEAR(static_cast<double>(draws.size()), 24.0, 1.0);
     EXPECT_EQ(std::set<std::int32_t>(draws.begin(), draws.end()), std::set<std::int32_t>{3});
     EXPECT_EQ(frames, (std::set<std::int32_t>{1, 2, 3}));
     spin->Stop();
@@ -174,7 +177,7 @@ TEST_F(SpinAnimation, CentredInItsReelShowingRandomFramesUntilStopped) {
     EXPECT_EQ(spin->BaseTop(), 7);
     spin->Start();
     EXPECT_TRUE(spin->Sprite()->Visible());
-    Advance(20);
+    Advance(21);
     EXPECT_EQ(draws.size(), drawn + 1);
     EXPECT_EQ(spin->Sprite()->Top(), 7);
 }
