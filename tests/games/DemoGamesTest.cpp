@@ -69,9 +69,9 @@ TEST_F(DemoGames, EveryTypeHasAPackAWindowAndAMessageBoxOnTheDemoData) {
         ASSERT_NE(nullptr, game);
         game->Start();
         // The hall games' packs hold their frame's window.
-        const bool hall = n >= 13 && n <= 16;
-        EXPECT_EQ(hall ? 1000 : 640, game->Form->Width());
-        EXPECT_EQ(hall ? 700 : 480, game->Form->Height());
+        const bool hallGame = n >= 13 && n <= 16;
+        EXPECT_EQ(hallGame ? 1000 : 640, game->Form->Width());
+        EXPECT_EQ(hallGame ? 700 : 480, game->Form->Height());
         auto* placeholder = dynamic_cast<TPlaceholderGame*>(game);
         ASSERT_NE(nullptr, placeholder);
         // The close button sits inside the window.

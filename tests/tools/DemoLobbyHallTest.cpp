@@ -1,0 +1,209 @@
+// The hall games against the demo lobby over the protocol: the hall's start button, the
+// accept that starts a one-seat game, and a hall's rounds on the demo's clock.
+#include "core/MyTimer.h"
+#include "games/cards/HallTable.h"
+#include "lobby/Client.h"
+#include "lobby/LobbyMessages.h"
+#include "platform/Clock.h"
+#include "tests/support/ConnectionSettings.h"
+#include "tests/support/PumpUntil.h"
+#include "tools/demolobby/DemoLobby.h"
+#include "tools/lobbyserver/LobbyServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace demo_lobby_hall_test {
+
+namespace {
+
+using namespace LobbyMessages;
+
+// The demo lobby in this process on its own server, a lobby connection as the client makes it,
+// the demo sending at once; its clock moves only when the test moves it.
+class DemoLobbyHall : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetMainTimer({&clock, false});
+        MainTimer().Tick();
+        settings = test::LoadConnectionSettings();
+        demolobby::Settings demo;
+        demo.paceMs = 0;
+        demo.seed = 11;
+        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
+            std::lock_guard lock(recordMutex);
+            record.push_back(line);
+        });
+        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
+        client = new TClient();
+        client->SetHost("127.0.0.1");
+        client->SetPort(server->Port());
+        client->SetHandshakeConstant(settings.handshakeConstant);
+        client->SetVariant(2);
+        client->SetAcknowledged(true);
+        client->OnMessage = [this](TMyclientsocket*, const std::string& m) { received.push_back(m); };
+        client->Open(true, false);
+        ASSERT_TRUE(test::PumpUntil([&] { return client->GetState() == TClient::Connected; }));
+        send(Out::Init{});
+        ASSERT_TRUE(waitFor(Code::CompareDone));
+        send(Out::CompareVersion{.Component = "tavaline", .Version = "7.07.01"});
+        send(Out::Connect{.Name = "bob", .Password = "secret", .Gotfrom = 0, .ComputerId = 1234, .FirstLogon = 1});
+        ASSERT_TRUE(waitFor(Code::AddGame));
+    }
+    void TearDown() override {
+        if (client) FreeObject(client);
+        client = nullptr;
+        test::PumpPending();
+        if (lobby) lobby->Stop();
+        server.reset();
+        lobby.reset();
+        ResetMainTimer();
+    }
+
+    template <class M>
+    void send(const M& message) {
+        client->SendText(Build(message));
+        client->FlushNow();
+    }
+    void sendGame(const std::string& payload) { send(Out::CurrentGame{.GameNumber = 14, .Payload = payload}); }
+    bool waitFor(std::uint8_t code) {
+        const std::size_t from = seen;
+        return test::PumpUntil([&] {
+            for (std::size_t i = from; i < received.size(); ++i)
+                if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == code) return true;
+            return false;
+        });
+    }
+    // The game payloads that came since the last call.
+    std::vector<std::string> games() {
+        std::vector<std::string> out;
+        for (; seen < received.size(); ++seen)
+            if (!received[seen].empty() && static_cast<std::uint8_t>(received[seen][0]) == Code::CurrentGame)
+                out.push_back(Read<In::CurrentGame>(std::string_view(received[seen]).substr(1)).Payload);
+        return out;
+    }
+    // Waits for the game payload of that code; the payloads up to it.
+    std::vector<std::string> gamesUpTo(std::uint8_t code) {
+        std::vector<std::string> out;
+        const bool came = test::PumpUntil([&] {
+            for (std::string& p : games()) out.push_back(std::move(p));
+            return std::any_of(out.begin(), out.end(), [&](const std::string& p) { return static_cast<std::uint8_t>(p[0]) == code; });
+        });
+        EXPECT_TRUE(came) << "no game message " << int(code);
+        return out;
+    }
+    static std::vector<std::uint8_t> codes(const std::vector<std::string>& payloads) {
+        std::vector<std::uint8_t> out;
+        for (const std::string& p : payloads) out.push_back(static_cast<std::uint8_t>(p[0]));
+        return out;
+    }
+    bool recorded(const std::string& line) {
+        std::lock_guard lock(recordMutex);
+        return std::find(record.begin(), record.end(), line) != record.end();
+    }
+    std::vector<In::StartGame> starts() const {
+        std::vector<In::StartGame> out;
+        for (const std::string& m : received)
+            if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Code::StartGame)
+                out.push_back(Read<In::StartGame>(std::string_view(m).substr(1)));
+        return out;
+    }
+
+    platform::VirtualClock clock;
+    test::ConnectionSettings settings;
+    std::unique_ptr<demolobby::DemoLobby> lobby;
+    std::unique_ptr<lobbyserver::LobbyServer> server;
+    TClient* client = nullptr;
+    std::vector<std::string> received;
+    std::size_t seen = 0;
+    std::mutex recordMutex;
+    std::vector<std::string> record;
+};
+
+TEST_F(DemoLobbyHall, TheStartButtonGetsTheHallAndItsAcceptAOneSeatGame) {
+    (void)games();
+    seen = received.size();
+    // An accept with no hall offered starts nothing.
+    send(Out::Accept{.Game = 14, .Joiners = {}});
+    send(Out::AddGame{.Game = 14, .GameOnly = true});
+    ASSERT_TRUE(waitFor(Code::AddGame));
+    const auto offer = std::find_if(received.begin() + static_cast<std::ptrdiff_t>(seen), received.end(),
+                                    [](const std::string& m) { return static_cast<std::uint8_t>(m[0]) == Code::AddGame; });
+    const In::AddGame hall = Read<In::AddGame>(std::string_view(*offer).substr(1));
+    EXPECT_EQ(hall.Game, 14);
+    EXPECT_TRUE(hall.GameOnly);
+    EXPECT_TRUE(starts().empty());
+    EXPECT_TRUE(recorded("hall Pyramids offered"));
+    send(Out::Accept{.Game = 14, .Joiners = {}});
+    ASSERT_TRUE(waitFor(Code::StartGame));
+    const std::vector<In::StartGame> started = starts();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].Game, 14);
+    EXPECT_EQ(started[0].Players, 1);
+    EXPECT_EQ(started[0].PlayerNo, 1);
+    ASSERT_EQ(started[0].Seats.size(), 1u);
+    EXPECT_EQ(started[0].Seats[0].Name, "bob");
+    // A second accept starts no second game; a start button of a game the demo has no hall
+    // for gets the notice.
+    send(Out::Accept{.Game = 14, .Joiners = {}});
+    send(Out::AddGame{.Game = 17, .GameOnly = true});
+    ASSERT_TRUE(waitFor(Code::PrintMessage));
+    EXPECT_EQ(starts().size(), 1u);
+}
+
+TEST_F(DemoLobbyHall, AHallsRoundsRunOnTheDemosClock) {
+    send(Out::AddGame{.Game = 14, .GameOnly = true});
+    ASSERT_TRUE(waitFor(Code::AddGame));
+    send(Out::Accept{.Game = 14, .Joiners = {}});
+    ASSERT_TRUE(waitFor(Code::StartGame));
+    (void)games();
+    // Nothing runs before the client's screen is built.
+    lobby->Advance(60000);
+    sendGame(">");
+    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
+    EXPECT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    EXPECT_NE(entry[0].find("bob\x08"), std::string::npos);
+    EXPECT_NE(entry[0].find("Maja\x08"), std::string::npos);
+    // Waiting: 30 seconds to the round.
+    EXPECT_EQ(entry[2].substr(1, 6), std::string("\x05\x01") + "0030");
+
+    sendGame("\xF7");
+    EXPECT_EQ(gamesUpTo(THallTable::WaitStart), (std::vector<std::string>{std::string("\xEC\x01") + "0030\x01"}));
+    lobby->Advance(30000);
+    const std::vector<std::string> start = gamesUpTo(THallTable::RoundStart);
+    EXPECT_EQ(start.front(), std::string("\xED\x01") + "0200\x01");
+    sendGame("\xF8" "120\x01");
+    EXPECT_EQ(gamesUpTo(THallTable::Top10Add).back(), std::string("\xF1\x01") + "bob\x08" "120\x01");
+    lobby->Advance(120000);
+    const std::vector<std::string> round = gamesUpTo(THallTable::RoundEnd);
+    const auto scored = std::count_if(round.begin(), round.end(), [](const std::string& p) {
+        return static_cast<std::uint8_t>(p[0]) == THallTable::Top10Add;
+    });
+    EXPECT_EQ(scored, 30) << "the demo's users score every four seconds";
+    sendGame("\xF9" "300\x01");
+    (void)gamesUpTo(THallTable::Top10Add);
+    lobby->Advance(3000);
+    const std::vector<std::string> scores = gamesUpTo(THallTable::Scores);
+    const std::string& top3 = scores.front();
+    // My place among the four, my 300 points, the waiting time and the next round unbought.
+    EXPECT_EQ(top3.substr(0, 6), std::string("\xEF") + std::string(1, '\0') + "0030");
+    EXPECT_NE(top3.find("\x08" "300\x08"), std::string::npos);
+    sendGame("\xFA");
+    EXPECT_EQ(gamesUpTo(THallTable::Pong).back(), "\xF6\x01");
+    EXPECT_TRUE(recorded("game started: bob, play to 1"));
+    sendGame("\x19");
+    ASSERT_TRUE(waitFor(Code::DelGamerunning));
+    EXPECT_TRUE(test::PumpUntil([&] { return recorded("game over: left"); }));
+    // The hall is gone: its clock sends nothing more.
+    lobby->Advance(100000);
+    test::PumpPending();
+    EXPECT_TRUE(games().empty());
+}
+
+}  // namespace
+
+}  // namespace demo_lobby_hall_test
