@@ -70,7 +70,8 @@ template <class T>
 class TNodeRef {
 public:
     TNodeRef() = default;
-    TNodeRef(T* node) : link_(node) {}  // NOLINT: a ref is made from a node as a pointer is
+    // Made from a node as a pointer is, so a link is set by plain assignment.
+    TNodeRef(T* node) : link_(node) {}
     T* Get() const { return static_cast<T*>(link_.Get()); }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
@@ -82,7 +83,9 @@ private:
 class TSceneNode {
 public:
     TSceneNode() = default;
-    // Frees the children, last to first; links to the node read null from here on.
+    // Frees the children, last to first; links to the node read null from here on. The children
+    // go after a derived class's destructor has run: one whose children must not outlive its own
+    // members calls FreeChildren first.
     virtual ~TSceneNode();
     TSceneNode(const TSceneNode&) = delete;
     TSceneNode& operator=(const TSceneNode&) = delete;
@@ -259,8 +262,8 @@ public:
     TVector Colour{1, 1, 1, 1};
     TMaterialRef Material;
 
-    // The screen corners of the picture's top-left, top-right, bottom-right and bottom-left
-    // pixels' outer corners, in that order (W = 1).
+    // Where the picture's top-left, top-right, bottom-right and bottom-left corners land on the
+    // screen, in that order (W = 1).
     std::array<TVector, 4> ScreenCorners() const;
 
     TDrawPass DrawPass() const override { return TDrawPass::Hud; }
