@@ -238,6 +238,7 @@ void DemoLobby::Reset() {
     userTables_.clear();
     game_.reset();
     hallOffered_ = 0;
+    RunClock(false);
 }
 
 void DemoLobby::Attach(lobbyserver::LobbyServer& server) {
@@ -513,6 +514,7 @@ void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const s
     }
     start.PlayerNo = game->userSeat;
     game_ = std::move(game);
+    RunClock(true);
     Note("game started: " + list + ", play to " + std::to_string(matchlength));
     Send(Build(running));
     Send(Build(start));
@@ -574,11 +576,25 @@ void DemoLobby::Advance(std::int32_t ms) {
     if (game_->table->Over()) EndGame();
 }
 
+void DemoLobby::RunClock(bool run) {
+    {
+        std::lock_guard lock(paceMutex_);
+        clockRunning_ = run;
+    }
+    paceWake_.notify_all();
+}
+
 void DemoLobby::ClockLoop() {
     using namespace std::chrono;
     auto last = steady_clock::now();
     std::unique_lock lock(paceMutex_);
     while (!stopping_) {
+        if (!clockRunning_) {
+            // No game runs: the clock sleeps until one starts.
+            paceWake_.wait(lock);
+            last = steady_clock::now();
+            continue;
+        }
         paceWake_.wait_for(lock, milliseconds(kClockStepMs));
         if (stopping_) return;
         const auto now = steady_clock::now();
@@ -597,6 +613,7 @@ void DemoLobby::EndGame() {
     const bool fromHostTable = game_->fromHostTable;
     const std::string key = game_->names.empty() ? std::string() : game_->names.front();
     game_.reset();
+    RunClock(false);
     Send(Build(In::DelGamerunning{.TableKey = key}));
     if (fromHostTable) ListHostTable();
 }

@@ -100,6 +100,8 @@ private:
     void Note(const std::string& line) const;
     void PaceLoop();
     void ClockLoop();
+    // Wakes the clock while a game runs, lets it sleep otherwise.
+    void RunClock(bool run);
 
     void Init();
     void Logon(const std::string& body);
@@ -143,6 +145,7 @@ private:
     std::deque<Paced> paced_;
     std::chrono::steady_clock::time_point lastDue_{};
     bool stopping_ = false;
+    bool clockRunning_ = false;
     std::thread pacer_;
     std::thread clock_;
 };
