@@ -21,7 +21,7 @@ constexpr std::array<GameLook, 18> kGames{{
     {"Puzzle", 30, 90, 110, nullptr},
     {"Yatzy", 20, 90, 50, &DemoGame4},
     {"Painted", 110, 50, 90, &DemoGame5},
-    {"Ludo", 120, 90, 20, nullptr},
+    {"Ludo", 120, 90, 20, &DemoGame6},
     {"Racing", 60, 60, 60, nullptr},
     {"Spades", 20, 80, 40, &DemoGame8Cards},
     {"TripleYatzy", 30, 100, 70, &DemoGame9},

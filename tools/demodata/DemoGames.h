@@ -27,6 +27,8 @@ using DemoGameContent = void (*)(DemoGamePack& pack);
 
 // Backgammon's board, checkers, dice, cube, buttons, double box and options panel.
 void DemoGame2(DemoGamePack& pack);
+// Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
+void DemoGame6(DemoGamePack& pack);
 // Yatzy's table, dice, roll indicator, turn bars and buttons.
 void DemoGame4(DemoGamePack& pack);
 // Painted's table, coloured dice, roll indicator, turn bars and buttons.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -74,6 +75,14 @@ std::vector<std::int16_t> rattle() {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> DemoWave(const std::vector<std::int16_t>& samples) { return waveOf(samples); }
+std::vector<std::int16_t> DemoTone(double ms, double fromHz, double toHz, double decayPerSecond, double level) {
+    return tone(ms, fromHz, toHz, decayPerSecond, level);
+}
+std::vector<std::int16_t> DemoJoined(std::vector<std::int16_t> a, const std::vector<std::int16_t>& b) {
+    return joined(std::move(a), b);
+}
 
 std::vector<DemoSound> MakeDemoSounds() {
     return {
