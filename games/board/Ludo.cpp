@@ -849,6 +849,7 @@ void TLudo::RollDie() {
     TurnState.RollsLeft -= 1;
     RollButton->Hide();
     Send(Coded(Die, die));
+    Rolled(die);
     if (!Board.AnyPath(seat))
         AfterMove(false);
     else if (seat != PlayerNo)
@@ -860,6 +861,7 @@ void TLudo::PlayPiece(std::int32_t index) {
     if (Hovered) Hovered->SetHovered(false);
     Hovered = nullptr;
     HidePath();
+    LastPiece = index;
     WalkPiece(CurrentSeat, index);
     Send(Coded(Piece, index));
     AfterMove(true);
@@ -868,7 +870,7 @@ void TLudo::PlayPiece(std::int32_t index) {
 void TLudo::WalkPiece(std::int32_t seat, std::int32_t index) {
     TBrick* brick = BrickOf(seat, index);
     if (!brick) return;
-    const TWalk walk = Board.Walk(seat, index);
+    const TWalk walk = Board.Walk(seat, index, SafeSquares());
     if (walk.Empty()) return;
     if (Instant()) {
         brick->Stop();

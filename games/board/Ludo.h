@@ -232,6 +232,8 @@ public:
     virtual std::int32_t ChooseMove();
     // The paths of the seat's pieces for the die.
     virtual void ComputePaths(std::int32_t seat, std::int32_t die);
+    // What the walks of this game count as safe squares.
+    virtual LudoModel::TSafeSquare SafeSquares() const { return LudoModel::LudoSafe; }
     // Plays a piece of the seat on turn as this client's move: walk, 175, what follows.
     void PlayPiece(std::int32_t index);
     // Walks a piece of a seat along its path, sending home what it lands on.
@@ -325,6 +327,8 @@ public:
     std::int32_t LitPhase = 0;
     // Sent already this round: 22 for my pieces, 232 for the computer seat that finished.
     bool HomeReported = false;
+    // The piece this client played last for the seat on turn (1..4).
+    std::int32_t LastPiece = 0;
 
 protected:
     TLudo(const TGameParams& params, TLudoSetup setup);
@@ -338,6 +342,8 @@ protected:
     }
     // The turn changes (before Ludo's handling), a round was won, the game is left, I give up.
     virtual void TurnChanging() {}
+    // This client rolled the die for the seat on turn (after its paths and the 183).
+    virtual void Rolled(std::int32_t die) { (void)die; }
     virtual void RoundEnding() {}
     virtual void Leaving() {}
     virtual void GivingUp() {}

@@ -27,6 +27,8 @@ TKind SquareKind(std::int32_t pos) {
     }
 }
 
+bool LudoSafe(std::int32_t square) { return SquareKind(square) == Safe; }
+
 std::int32_t RingDirection(std::int32_t square) {
     if (!OnRing(square)) return 2;
     // The track of one quarter: along an arm towards the middle, out along the next arm,
@@ -309,7 +311,7 @@ std::int32_t TBoard::ChooseMove(std::int32_t seat, std::int32_t die) const {
     return first([](std::int32_t, std::int32_t) { return true; });
 }
 
-TWalk TBoard::Walk(std::int32_t seat, std::int32_t index) {
+TWalk TBoard::Walk(std::int32_t seat, std::int32_t index, TSafeSquare safe) {
     TWalk walk;
     if (!ValidSeat(seat) || !ValidPiece(index) || Seat(seat).Out) return walk;
     TSeat& s = Seat(seat);
@@ -329,7 +331,7 @@ TWalk TBoard::Walk(std::int32_t seat, std::int32_t index) {
         piece.Pos = last;
         if (!OnRing(last)) continue;
         const bool ownStart = last == s.Start;
-        if (!ownStart && (OthersAt(seat, last) != 1 || SquareKind(last) == Safe)) continue;
+        if (!ownStart && (OthersAt(seat, last) != 1 || safe(last))) continue;
         for (std::int32_t other = 1; other <= kSeats; ++other) {
             if (other == seat || !InPlay(other)) continue;
             for (std::int32_t i = 1; i <= kPieces; ++i) {

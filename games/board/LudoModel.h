@@ -51,6 +51,10 @@ constexpr std::int32_t YardPosition(std::int32_t index) { return -index; }
 // Square kinds, the same for every colour; the column and home are plain.
 enum TKind : std::uint8_t { Plain = 0, Safe = 1, Arrow = 2 };
 TKind SquareKind(std::int32_t pos);
+// Whether a ring square is safe: a lone piece there is not hit, and sends the piece that
+// lands on it back. Ludo's are the kind Safe; a game on the same board may name others.
+using TSafeSquare = bool (*)(std::int32_t square);
+bool LudoSafe(std::int32_t square);
 
 // Track directions, for laying several pieces out on a square: 1 left, 2 right, 3 down,
 // 4 up on the board as the layout draws it.
@@ -191,7 +195,7 @@ public:
     // ends on a ring square sends home what it lands on (everything of other seats on the
     // mover's own start square, else a lone piece on a square that is not safe). The path is
     // kept; an empty path walks nowhere.
-    TWalk Walk(std::int32_t seat, std::int32_t index);
+    TWalk Walk(std::int32_t seat, std::int32_t index, TSafeSquare safe = LudoSafe);
 
 private:
     std::int32_t players_;
