@@ -382,13 +382,15 @@ std::int32_t ArrangementCode(std::int32_t count, std::int32_t direction, std::in
         case 1:
             return 0;
         case 2: {
-            static constexpr std::int32_t kAcrossVertical[] = {2, 1}, kAcrossHorizontal[] = {3, 4};
-            return (vertical ? kAcrossVertical : kAcrossHorizontal)[std::min(nth, 1)];
+            // Across the track: side by side on an upright stretch, one above the other on a
+            // level one.
+            static constexpr std::int32_t kAcross[2][2] = {{3, 4}, {2, 1}};
+            return kAcross[vertical ? 1 : 0][nth > 0 ? 1 : 0];
         }
         case 3: {
             static constexpr std::int32_t kThree[4][3] = {{1, 6, 8}, {2, 5, 7}, {3, 8, 7}, {6, 5, 4}};
             const std::int32_t d = direction >= 1 && direction <= 4 ? direction : 2;
-            return kThree[d - 1][std::min(nth, 2)];
+            return kThree[d - 1][nth < 2 ? nth : 2];
         }
         default: {
             static constexpr std::int32_t kFour[] = {6, 5, 8, 7};

@@ -1,6 +1,7 @@
 #include "games/board/Ludo.h"
 
 #include "gfx/Components.h"
+#include "lobby/Browser.h"
 #include "lobby/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 
@@ -197,7 +198,7 @@ TEST_F(LudoWindow, TheAutomaticRollAndTheComputerSeats) {
 
 TEST_F(LudoWindow, ThePieceUnderThePointerLightsItsPath) {
     ASSERT_NE(nullptr, Started(2));
-    Place({{1, 1, 14}, {1, 2, 104}});
+    Place({{1, 1, 25}, {1, 2, 104}});
     Feed(Msg(G::Turn, {1}));
     RollNext(4);
     Click(game->RollButton);
@@ -206,11 +207,15 @@ TEST_F(LudoWindow, ThePieceUnderThePointerLightsItsPath) {
     ASSERT_EQ(game->Hovered, game->BrickOf(1, 1));
     EXPECT_EQ(game->BrickOf(1, 1)->AnimMode, Ludo::TBrick::Hovered);
     ASSERT_EQ(game->LitSteps.size(), 4u);
-    for (std::int32_t n = 15; n <= 18; ++n) EXPECT_TRUE(game->Squares[std::size_t(n)].Highlight->IsShowing()) << n;
+    for (std::int32_t n = 26; n <= 29; ++n) EXPECT_TRUE(game->Squares[std::size_t(n)].Highlight->IsShowing()) << n;
+    // The lit squares take turns on the colour's last two frames, as the piece pulses.
+    const std::int32_t first = game->Squares[26].Highlight->CurrentFrame();
+    Tick(160);
+    EXPECT_NE(game->Squares[26].Highlight->CurrentFrame(), first);
     // From the column the 4 bounces off home: the square passed twice shows in full.
     PointAt(1, 2);
     ASSERT_EQ(game->Hovered, game->BrickOf(1, 2));
-    EXPECT_FALSE(game->Squares[15].Highlight->IsShowing());
+    EXPECT_FALSE(game->Squares[26].Highlight->IsShowing());
     const auto& home = game->Seat(1)->Home;
     EXPECT_EQ(home[4].Highlight->AlphaLevelField, 0);
     EXPECT_EQ(home[5].Highlight->AlphaLevelField, TLudo::HighlightLevel);
@@ -244,20 +249,38 @@ TEST_F(LudoWindow, AnotherSeatsMoveReplaysWithItsCapture) {
 
 TEST_F(LudoWindow, PiecesShareAndClearASquare) {
     ASSERT_NE(nullptr, Started(2));
-    Place({{1, 1, 14}, {1, 2, 16}});
+    Place({{1, 1, 19}, {1, 2, 21}, {1, 3, 14}, {1, 4, 15}});
     Feed(Msg(G::Turn, {1}));
     RollNext(2);
     Click(game->RollButton);
     Tick(400);
     PressPiece(1, 1);
+    // Passing 20 on its way the piece goes over nothing; on the way down the top arm the
+    // piece on 15 steps aside while 3 passes over it.
     Settle();
-    // Two of my pieces on 16, a track running left to right: one above the other.
+    // Two of my pieces on 21, a track running left to right: one above the other.
     const Ludo::TBrick& a = *game->BrickOf(1, 1);
     const Ludo::TBrick& b = *game->BrickOf(1, 2);
-    EXPECT_EQ(a.At, 16);
+    EXPECT_EQ(a.At, 21);
     EXPECT_EQ(a.Code + b.Code, 3 + 4);
     EXPECT_EQ(a.Visible().X, b.Visible().X);
     EXPECT_NE(a.Visible().Y, b.Visible().Y);
+    // A piece passing over another: it steps aside, then back once the walker has left.
+    Feed(Msg(G::Turn, {1}));
+    RollNext(2);
+    Click(game->RollButton);
+    Tick(400);
+    PressPiece(1, 3);
+    const Ludo::TBrick& passed = *game->BrickOf(1, 4);
+    const Ludo::TPoint rest = passed.Visible();
+    bool wentAside = false;
+    for (std::int32_t n = 0; n < 200 && !AllIdle(); ++n) {
+        Tick(10);
+        wentAside = wentAside || passed.Aside;
+    }
+    EXPECT_TRUE(wentAside);
+    EXPECT_EQ(passed.Visible(), rest);
+    EXPECT_EQ(game->BrickOf(1, 3)->At, 16);
 }
 
 TEST_F(LudoWindow, ARoundEndsWithTheBoxAndEveryPieceBackInItsYard) {
@@ -380,10 +403,10 @@ TEST_F(LudoWindow, AllMyPiecesHomeIsReportedOnceTheWalkEnds) {
 
 TEST_F(LudoWindow, TheBannerAndTheChat) {
     ASSERT_NE(nullptr, Started(2));
-    Feed(Msg(G::Banner, {2}) + "http://127.0.0.1/b\x01");
-    EXPECT_FALSE(game->BannerView->Visible());
-    Feed(Msg(G::Banner, {1}) + "http://127.0.0.1/b\x01");
-    EXPECT_TRUE(game->BannerView->Visible());
+    Feed(Msg(G::Banner, {2}) + "http://127.0.0.1/two\x01");
+    EXPECT_EQ(game->BannerView->Url(), "");
+    Feed(Msg(G::Banner, {1}) + "http://127.0.0.1/one\x01");
+    EXPECT_EQ(game->BannerView->Url(), "http://127.0.0.1/one");
     Feed(Msg(G::ChatIn, {0, 0, 0, 0}) + "Ann: hello" + Msg(0));
     EXPECT_EQ(ChatRows().back(), "Ann: hello");
     EXPECT_EQ(game->Chat->Setup().DumpFile, "Ludo.txt");
