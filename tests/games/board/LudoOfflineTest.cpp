@@ -22,6 +22,8 @@ TEST_F(LudoOffline, AFourSeatGameAgainstThreeComputerSeatsIsPlayedToItsEnd) {
     ASSERT_NE(nullptr, Open(4, 1, 1, {"Me", "\x02", "\x03", "\x04"}, 7));
     game->StartTestGame();
     ASSERT_NE(nullptr, game->TestTable);
+    // The die rolls the same way whatever the clock said when the window was built.
+    game->Random.SetState(4242);
     game->AutoCheck->SetChecked(true);
     std::int32_t presses = 0, computerMoves = 0;
     std::int64_t ticks = 0;
@@ -31,8 +33,20 @@ TEST_F(LudoOffline, AFourSeatGameAgainstThreeComputerSeatsIsPlayedToItsEnd) {
             if (p.size() == 2 && static_cast<std::uint8_t>(p[0]) == TLudo::Piece && game->CurrentSeat != 1) ++computerMoves;
         if (game->MyTurn && game->CurrentSeat == 1 && game->Board.AnyPath(1)) {
             const std::int32_t piece = game->Board.ChooseMove(1, game->DiceImage->Value);
-            const Ludo::TBrick* b = game->BrickOf(1, piece);
-            ClickAt(b->Visible().X + b->RestW / 2, b->Visible().Y + b->RestH / 2);
+            // A point of the piece that no other of mine covers (a walking one may pass over it).
+            Ludo::TBrick* b = game->BrickOf(1, piece);
+            std::int32_t x = -1, y = -1;
+            for (std::int32_t dy = 0; dy < b->RestH && x < 0; ++dy)
+                for (std::int32_t dx = 0; dx < b->RestW && x < 0; ++dx)
+                    if (game->OwnBrickAt(b->Visible().X + dx, b->Visible().Y + dy) == b) {
+                        x = b->Visible().X + dx;
+                        y = b->Visible().Y + dy;
+                    }
+            if (x < 0) {
+                Tick(10);
+                continue;
+            }
+            ClickAt(x, y);
             ASSERT_FALSE(game->Board.AnyPath(1)) << "the press played the piece";
             ++presses;
             continue;
