@@ -41,7 +41,7 @@ std::int32_t TLudoTable::RoundsWon(std::int32_t seat) const { return Valid(seat)
 
 bool TLudoTable::Paced(std::string_view payload, std::int32_t) {
     const std::int32_t code = ByteAt(payload, 0);
-    return code == Die || code == Piece || code == Turn;
+    return code == Die || code == Piece;
 }
 
 bool TLudoTable::Acts(std::int32_t seat) const {

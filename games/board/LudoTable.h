@@ -54,8 +54,8 @@ public:
     std::int32_t Controller() const { return controller_; }
     std::int32_t Round() const { return round_; }
 
-    // Whether a message to a person should wait a moment, so a computer seat's rolls and
-    // moves can be followed.
+    // Whether a message to a person should wait a moment, so the rolls and moves of a
+    // computer seat the table plays can be followed (a client that plays them paces itself).
     static bool Paced(std::string_view payload, std::int32_t personSeat);
 
 private:

@@ -1,6 +1,7 @@
 #include "tools/demolobby/DemoLobby.h"
 
 #include "games/board/GammonTable.h"
+#include "games/board/LudoTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
@@ -78,6 +79,10 @@ bool GammonPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) 
     return TGammonTable::Paced(payload, userSeat);
 }
 
+bool LudoPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
+    return TLudoTable::Paced(payload, userSeat);
+}
+
 template <class Table>
 std::unique_ptr<TDiceTable> MakeSeatTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed) {
     return std::make_unique<Table>(players, matchlength, seed);
@@ -108,6 +113,7 @@ const DemoGame kDemoGames[] = {
     {kYamb, "Yamb", 2, 1, false, &MakeSeatTable<TYambTable>, &DicePaced},
     {kPowerYatzy, "PowerYatzy", 2, 1, false, &MakeSeatTable<TPowerYatzyTable>, &DicePaced},
     {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
+    {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
 };
 
 const DemoGame* FindDemoGame(std::uint8_t number) {

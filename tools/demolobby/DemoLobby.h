@@ -32,6 +32,8 @@ inline constexpr std::uint8_t kYamb = 10;
 // Backgammon: the user in seat 1 against a demo user's computer seat in seat 2.
 inline constexpr std::uint8_t kGammon = 2;
 inline constexpr std::uint8_t kPowerYatzy = 11;
+// Ludo: the user and the demo users who join as computer seats, which the user's client plays.
+inline constexpr std::uint8_t kLudo = 6;
 
 struct Settings {
     // The name whose logon is refused (compared ignoring case), so the refusal can be seen.
