@@ -1,8 +1,8 @@
 // Ludo's own pictures and sounds in Data6.pac: the table with the board (the ring of 52
 // squares with its safe and arrow squares, the four yards, the home columns and the middle),
 // each colour's piece in four looks, the turn markers round the yards, the die's roll of
-// each face, the buttons, the automatic-roll box and the overlay over the board's edge; the
-// roll, walk, send-back and arrival sounds. The squares follow [Ludo] Steps and Home1..4 in
+// each face, the buttons, the automatic-roll box and the overlay over the board's edge (its
+// sounds are the client's own, in the demo data's main pack). The squares follow [Ludo] Steps and Home1..4 in
 // data/settings/Game6.ini: keep the two together.
 #include "tools/demodata/DemoGames.h"
 #include "tools/demodata/FontRasterizer.h"
@@ -236,16 +236,6 @@ DemoPicture overlay() {
     return p;
 }
 
-std::vector<std::int16_t> rattle() {
-    std::vector<std::int16_t> out;
-    const double pitches[] = {1800, 2200, 1500, 2600};
-    for (const double pitch : pitches) {
-        out = DemoJoined(std::move(out), DemoTone(12, pitch, pitch * 0.8, 250, 0.35));
-        out = DemoJoined(std::move(out), DemoTone(20, 50, 50, 0, 0));
-    }
-    return DemoJoined(std::move(out), DemoTone(40, 1200, 900, 60, 0.5));
-}
-
 }  // namespace
 
 void DemoGame6(DemoGamePack& pack) {
@@ -271,10 +261,4 @@ void DemoGame6(DemoGamePack& pack) {
         }
     }
     DemoAddDiceControls(pack, word, small, {{"roll", "Roll"}, {"giveup", "Give up"}, {"minimi", "_"}});
-    // The die rolling, a piece's step, a piece sent home, a piece home.
-    pack.sounds.push_back({"Rollone.wav", DemoWave(rattle())});
-    pack.sounds.push_back({"Walk.wav", DemoWave(DemoTone(25, 700, 650, 120, 0.25))});
-    pack.sounds.push_back({"Haha.wav", DemoWave(DemoJoined(DemoJoined(DemoTone(120, 520, 480, 8, 0.35), DemoTone(60, 50, 50, 0, 0)),
-                                                           DemoJoined(DemoTone(120, 440, 400, 8, 0.35), DemoTone(160, 360, 300, 6, 0.35))))});
-    pack.sounds.push_back({"Safe.wav", DemoWave(DemoJoined(DemoTone(110, 784, 784, 8, 0.35), DemoTone(260, 1175, 1175, 6, 0.35)))});
 }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 namespace {
 
@@ -76,14 +75,6 @@ std::vector<std::int16_t> rattle() {
 
 }  // namespace
 
-std::vector<std::uint8_t> DemoWave(const std::vector<std::int16_t>& samples) { return waveOf(samples); }
-std::vector<std::int16_t> DemoTone(double ms, double fromHz, double toHz, double decayPerSecond, double level) {
-    return tone(ms, fromHz, toHz, decayPerSecond, level);
-}
-std::vector<std::int16_t> DemoJoined(std::vector<std::int16_t> a, const std::vector<std::int16_t>& b) {
-    return joined(std::move(a), b);
-}
-
 std::vector<DemoSound> MakeDemoSounds() {
     return {
         {"Rollover.wav", waveOf(tone(30, 2400, 2600, 150, 0.25))},
@@ -92,10 +83,19 @@ std::vector<DemoSound> MakeDemoSounds() {
         {"Glide.wav", waveOf(tone(160, 400, 1200, 18, 0.3))},
         // A calendar door opening: two bell-like notes.
         {"Jingle.wav", waveOf(joined(tone(120, 1320, 1320, 12, 0.35), tone(220, 1760, 1760, 9, 0.35)))},
+        // The hall: a player comes to my open table.
+        {"Join.wav", waveOf(joined(tone(70, 880, 880, 14, 0.3), tone(110, 1175, 1175, 10, 0.3)))},
         // The dice games: a roll, the player's turn, a Yatzy.
         {"Roll.wav", waveOf(rattle())},
         {"Yourturn.wav", waveOf(joined(tone(130, 660, 660, 9, 0.35), tone(240, 880, 880, 7, 0.35)))},
         {"Yatzy.wav", waveOf(joined(joined(tone(110, 523, 523, 6, 0.35), tone(110, 659, 659, 6, 0.35)),
                                     joined(tone(110, 784, 784, 6, 0.35), tone(320, 1047, 1047, 5, 0.35))))},
+        // Ludo: its die, a piece's step, a piece sent home, a piece home.
+        {"Rollone.wav", waveOf(joined(tone(14, 1800, 1440, 250, 0.35), joined(tone(14, 2600, 2080, 250, 0.35),
+                                                                           tone(40, 1200, 900, 60, 0.5))))},
+        {"Walk.wav", waveOf(tone(25, 700, 650, 120, 0.25))},
+        {"Haha.wav", waveOf(joined(joined(tone(120, 520, 480, 8, 0.35), silence(60)),
+                                   joined(tone(120, 440, 400, 8, 0.35), tone(160, 360, 300, 6, 0.35))))},
+        {"Safe.wav", waveOf(joined(tone(110, 784, 784, 8, 0.35), tone(260, 1175, 1175, 6, 0.35)))},
     };
 }

@@ -1,5 +1,6 @@
 #include "games/board/Ludo.h"
 
+#include "core/MyPack.h"
 #include "gfx/Components.h"
 #include "lobby/Browser.h"
 #include "lobby/GamePreview.h"
@@ -410,6 +411,15 @@ TEST_F(LudoWindow, TheBannerAndTheChat) {
     Feed(Msg(G::ChatIn, {0, 0, 0, 0}) + "Ann: hello" + Msg(0));
     EXPECT_EQ(ChatRows().back(), "Ann: hello");
     EXPECT_EQ(game->Chat->Setup().DumpFile, "Ludo.txt");
+}
+
+// The tests play no sound; the client does, and a sound the packs lack ends in the error log.
+TEST_F(LudoWindow, EverySoundItPlaysLiesInThePacks) {
+    ASSERT_NE(nullptr, Open(2, 1, 3));
+    const TLudoSetup& setup = game->Setup();
+    for (const std::string& name : {setup.YourTurnSound, setup.RollSound, std::string("Walk.wav"), std::string("Haha.wav"),
+                                    std::string("Safe.wav"), std::string("Rollover.wav"), std::string("Rolldown.wav")})
+        EXPECT_TRUE(Mypacks().Exists(name)) << name;
 }
 
 TEST_F(LudoWindow, AWatchedTableSendsNothingAndWalksAtOnce) {
