@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 using namespace LudoModel;
 using Ludo::TBrick;
@@ -170,13 +171,13 @@ void TBrick::Stop() {
     FrameTimer->SetEnabled(false);
     MoveTimer->SetEnabled(false);
     MoveTimer->SetInterval(MoveMs);
-    AnimMode = Highlighted ? Hovered : Resting;
+    Highlighted = false;
+    AnimMode = Resting;
     FrameSet = 1;
     ShowRest();
 }
 
 void TBrick::ResetToYard(bool animate) {
-    Highlighted = false;
     Stop();
     AnimMode = Resting;
     At = YardPosition(Index);
@@ -671,6 +672,9 @@ void TLudo::Arrange(std::int32_t seat, std::int32_t pos, const TBrick* except, b
 }
 
 void TLudo::PlaceAll() {
+    if (Hovered) Hovered->SetHovered(false);
+    Hovered = nullptr;
+    HidePath();
     for (TBrick* brick : Bricks) {
         brick->Stop();
         brick->At = Board.Piece(brick->Seat, brick->Index).Pos;
@@ -747,13 +751,19 @@ void TLudo::WalkEnded(TBrick& brick) {
 }
 
 void TLudo::SortBricks() {
-    std::vector<TBrick*> sorted = Bricks;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TBrick* a, const TBrick* b) {
+    // Called on every step of every walk: an insertion sort in place, nothing allocated, and
+    // the drawing order touched only when it changed.
+    const auto before = [](const TBrick* a, const TBrick* b) {
         const TPoint pa = a->Visible(), pb = b->Visible();
         return pa.Y != pb.Y ? pa.Y < pb.Y : pa.X < pb.X;
-    });
-    if (sorted == Bricks) return;
-    Bricks = sorted;
+    };
+    bool moved = false;
+    for (std::size_t i = 1; i < Bricks.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(Bricks[j], Bricks[j - 1]); --j) {
+            std::swap(Bricks[j], Bricks[j - 1]);
+            moved = true;
+        }
+    if (!moved) return;
     // Among equal z orders the one set last is drawn on top.
     for (TBrick* brick : Bricks) brick->SetZOrder(kPieceZ);
 }

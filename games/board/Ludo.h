@@ -114,7 +114,7 @@ public:
     // over it).
     TPoint Visible() const { return visible_; }
     void PlaceAt(TPoint p);
-    // The piece's own timers are stopped and its queue dropped.
+    // Its timers stopped, its queue dropped, at rest and not hovered.
     void Stop();
     // Hidden at the start point for a while, then in and gliding down to its yard place.
     void ResetToYard(bool animate);

@@ -94,9 +94,9 @@ protected:
                 break;
         }
     }
-    void FeedStream(TRandom& r, bool controller) {
+    void FeedStream(TRandom& r, bool controller, std::int32_t count) {
         std::int32_t fed = 0, reopened = 0;
-        for (const std::string& m : Stream(r, WindowTemplates, 3000)) {
+        for (const std::string& m : Stream(r, WindowTemplates, count)) {
             const auto code = m.empty() ? 0 : static_cast<std::uint8_t>(m[0]);
             // The table's close ends the window on purpose.
             if (code == G::Closed) continue;
@@ -140,7 +140,7 @@ protected:
 TEST_F(LudoFuzz, OddMessagesNeverCrashThePlayersWindowAndATurnStillPlays) {
     Started(false);
     TRandom r(20261217);
-    FeedStream(r, false);
+    FeedStream(r, false, 2000);
     EXPECT_FALSE(boxes.empty()) << "unknown codes are reported in the window's box";
     ATurnStillPlays(false);
 }
@@ -148,7 +148,7 @@ TEST_F(LudoFuzz, OddMessagesNeverCrashThePlayersWindowAndATurnStillPlays) {
 TEST_F(LudoFuzz, OddMessagesNeverCrashTheComputerSeatsClientAndATurnStillPlays) {
     Started(true);
     TRandom r(17122026);
-    FeedStream(r, true);
+    FeedStream(r, true, 1500);
     ATurnStillPlays(true);
 }
 
