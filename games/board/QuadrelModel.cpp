@@ -642,6 +642,14 @@ void TOwnWell::Lose() {
     if (Hooks.Lost) Hooks.Lost();
 }
 
+void TOwnWell::Halt() {
+    Current = kNone;
+    Stopped = true;
+    if (Hooks.PositionTimer) Hooks.PositionTimer(false);
+    SetRunning(false);
+    ReleaseKeys();
+}
+
 std::int32_t TOwnWell::StackTop() const {
     if (Current == kNone) return Well.TopRow();
     TWell stack = Well;

@@ -245,6 +245,9 @@ public:
     void SendPosition();
     // 21, the timers stopped, the keys released.
     void Lose();
+    // A result came: no piece is in play any more (its cells stay), the timers stop, the
+    // keys are released.
+    void Halt();
     // The highest row of the stack, the falling piece not counted.
     std::int32_t StackTop() const;
     std::int32_t DrawShape() { return draw_.Draw(); }
