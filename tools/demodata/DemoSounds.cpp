@@ -88,5 +88,17 @@ std::vector<DemoSound> MakeDemoSounds() {
         {"Yourturn.wav", waveOf(joined(tone(130, 660, 660, 9, 0.35), tone(240, 880, 880, 7, 0.35)))},
         {"Yatzy.wav", waveOf(joined(joined(tone(110, 523, 523, 6, 0.35), tone(110, 659, 659, 6, 0.35)),
                                     joined(tone(110, 784, 784, 6, 0.35), tone(320, 1047, 1047, 5, 0.35))))},
+        // Quadrel: a piece landing, landing over a hole, dropped hard, one or two rows and
+        // more rows cleared, a level-up, a weight pressing its column down, a bomb.
+        {"block.wav", waveOf(tone(50, 300, 200, 60, 0.45))},
+        {"Doh.Wav", waveOf(joined(tone(70, 330, 300, 30, 0.4), tone(120, 250, 180, 20, 0.4)))},
+        {"fast.wav", waveOf(joined(tone(60, 1200, 400, 30, 0.35), tone(50, 260, 180, 60, 0.45)))},
+        {"Line.Wav", waveOf(joined(tone(80, 784, 784, 12, 0.35), tone(140, 1047, 1047, 10, 0.35)))},
+        {"Lines.Wav", waveOf(joined(joined(tone(70, 659, 659, 12, 0.35), tone(70, 880, 880, 12, 0.35)),
+                                    tone(200, 1319, 1319, 8, 0.35)))},
+        {"level.wav", waveOf(joined(joined(tone(90, 523, 523, 8, 0.35), tone(90, 784, 784, 8, 0.35)),
+                                    joined(tone(90, 1047, 1047, 8, 0.35), tone(260, 1568, 1568, 6, 0.3))))},
+        {"Weight.wav", waveOf(tone(260, 160, 60, 8, 0.6))},
+        {"Explode.wav", waveOf(joined(tone(40, 120, 80, 20, 0.7), tone(300, 90, 40, 9, 0.6)))},
     };
 }

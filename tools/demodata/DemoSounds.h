@@ -10,5 +10,5 @@ struct DemoSound {
 };
 
 // The sounds the drawn controls play (hover, press, switch and the glide menu), the
-// calendar's door, and the dice games' roll, turn and Yatzy sounds.
+// calendar's door, the dice games' roll, turn and Yatzy sounds, and Quadrel's.
 std::vector<DemoSound> MakeDemoSounds();
