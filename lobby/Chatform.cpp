@@ -37,6 +37,17 @@
 TChatform* Chatform = nullptr;
 TLobbyLinks LobbyLinks;
 
+std::int32_t LobbyRoomCount() { return Chatform && Chat && Chatform->RoomsBar ? Chat->RoomCount() : 0; }
+
+void SelectLobbyRoom(std::int32_t n) {
+    if (n < 1 || n > LobbyRoomCount()) return;
+    // Shown and focused first, so the room's edit takes the keys that follow.
+    Chatform->Show();
+    Chatform->BringToFront();
+    // Selecting the tab runs the room switch once, as the program's own choice.
+    Chatform->RoomsBar->SelectTab(n);
+}
+
 namespace {
 
 namespace Out = LobbyMessages::Out;

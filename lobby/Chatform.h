@@ -276,6 +276,12 @@ private:
 // The lobby window, made by the start-up; none before and after.
 extern TChatform* Chatform;
 
+// The lobby's chat rooms as a game window's chat box reaches them (Alt+1..9): how many rooms
+// the lobby window shows (0 without one), and room N (1-based) selected as the lobby's own
+// Alt+N selects it, with the lobby window shown in front and focused.
+std::int32_t LobbyRoomCount();
+void SelectLobbyRoom(std::int32_t n);
+
 // The connection's disconnected event once the user closed the lobby: the process ends
 // 100 ms later (after the changed files are written), exit code 0.
 void ExitOnDisconnect(TMyclientsocket* sender);

@@ -13,4 +13,5 @@ export HOME="$scratch/home" XDG_CACHE_HOME="$scratch/cache" XDG_CONFIG_HOME="$sc
 mkdir -p "$HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 cd build
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@"
+# junit.xml keeps each test's time: bash scripts/test-times.sh build/junit.xml
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --output-junit junit.xml -j"$(nproc)" "$@"

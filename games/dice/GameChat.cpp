@@ -2,6 +2,7 @@
 
 #include "core/MyMem.h"
 #include "gfx/Form.h"
+#include "lobby/Chatform.h"
 #include "lobby/UserLists.h"
 #include "platform/VirtualKeys.h"
 
@@ -23,6 +24,8 @@ std::string LowerAscii(std::string text) {
 TGameChat::TGameChat(TPaint* screen, const TGameChatSetup& setup, TSend send)
     : screen_(screen), setup_(setup), send_(std::move(send)) {
     IsIgnored = [](const std::string& line) { return ::IsIgnored(line); };
+    LobbyRoomCount = [] { return ::LobbyRoomCount(); };
+    SelectLobbyRoom = [](std::int32_t n) { ::SelectLobbyRoom(n); };
     edit_ = new TMyedit(screen_, setup_.Section, setup_.EditKey, MaxLength);
     edit_->AllowFonts = true;
     edit_->SetText("");

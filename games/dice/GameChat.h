@@ -54,7 +54,8 @@ public:
     // none: no one.
     std::function<bool(const std::string& line)> IsIgnored;
     // The lobby's chat rooms, for Alt+1..9: how many there are, and switching the lobby to
-    // room N (1-based) with its window focused. None: the keys do nothing.
+    // room N (1-based) with its window focused. The lobby window's rooms unless replaced;
+    // none: the keys do nothing.
     std::function<std::int32_t()> LobbyRoomCount;
     std::function<void(std::int32_t room)> SelectLobbyRoom;
     // The lobby chooser's size, for games that place their picker by it.

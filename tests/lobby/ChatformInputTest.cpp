@@ -1,6 +1,7 @@
 #include "lobby/Chatform.h"
 
 #include "core/MyPack.h"
+#include "games/dice/GameChat.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/VirtualKeys.h"
 #include "tests/lobby/ChatformFixture.h"
@@ -329,6 +330,43 @@ TEST_F(ChatInput, AFailureInTheKeyHandlerIsRecordedAndTheEditKeepsWorking) {
     form->ChatEdit->SetText("");
     Enter("after");
     EXPECT_EQ(SentTexts(), (std::vector<std::string>{Text(300, "first"), Text(300, "after")}));
+}
+
+// A game window's chat box reaches the same rooms: Alt+N in its edit brings the lobby to the
+// front with room N shown, as the lobby's own Alt+N does; a room the lobby lacks does nothing.
+TEST_F(ChatInput, AltDigitsInAGamesChatBoxShowTheLobbysRoom) {
+    ASSERT_TRUE(Chat->AddRoom(8, 2, "Dice room", "Forum", 0));
+    // Backgammon's chat box, with its pictures under the game's number as a game opens them.
+    const std::string pack = TAV_BINARY_DIR "/data/Data2.pac";
+    Mypacks().Open(pack, "2");
+    auto* gameForm = new TForm();
+    gameForm->SetBounds(300, 200, 600, 400);
+    auto* screen = new TPaint(gameForm, "");
+    TGameChatSetup setup;
+    setup.GameNumber = 2;
+    setup.Section = "Gammon";
+    setup.WelcomeKey = "2_start";
+    setup.DumpFile = "BG.txt";
+    auto chat = std::make_unique<TGameChat>(screen, setup, [](const std::string&) {});
+    chat->GameStarted();
+    gameForm->Show();
+    windows.activate(gameForm->Window());
+    ASSERT_TRUE(chat->Edit()->Focused());
+
+    windows.pressKey(vk::Key0 + 3, std::nullopt, platform::AltKey);
+    EXPECT_EQ(Current()->RoomId, 8);
+    EXPECT_EQ(form->RoomsBar->Selected(), 3);
+    EXPECT_TRUE(form->Active()) << "the lobby comes to the front";
+
+    windows.activate(gameForm->Window());
+    windows.pressKey(vk::Key0 + 4, std::nullopt, platform::AltKey);
+    EXPECT_EQ(Current()->RoomId, 8) << "three rooms only";
+    EXPECT_TRUE(gameForm->Active());
+    EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>{"\x20" + Room(300), "\x21" + Room(8)})) << "one switch";
+    chat.reset();
+    FreeObject(screen);
+    FreeObject(gameForm);
+    Mypacks().Close(pack);
 }
 
 TEST_F(ChatInput, AltDigitsSwitchRoomsPagingScrollsAndAltSShowsTheSymbols) {

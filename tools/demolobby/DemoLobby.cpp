@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <random>
+#include <string_view>
 #include <utility>
 
 namespace demolobby {
@@ -37,6 +38,8 @@ constexpr std::uint8_t kWrongPassword = 1, kAlreadyOn = 2, kBadUser = 12;
 constexpr std::size_t kLongestName = 16;
 constexpr std::int64_t kRating = 1500;
 constexpr std::int64_t kPointsPerGame = 10;
+// The code of a game chat line from a client, in every game.
+constexpr std::uint8_t kGameChat = 8;
 
 struct DemoUser {
     const char* name;
@@ -64,32 +67,75 @@ bool printableName(const std::string& name) {
 
 std::string bodyOf(const std::string& message) { return message.substr(1); }
 
-bool Playable(std::uint8_t game) {
-    return game == kYatzy || game == kPainted || game == kTripleYatzy || game == kYamb || game == kGammon ||
-           game == kPowerYatzy;
+// The dice family's pace: each turn, each roll and score of a computer seat and each round's end
+// wait a moment; the dice and holds go with them.
+bool DicePaced(std::string_view payload, std::int32_t userSeat, std::int32_t turnSeat) {
+    const auto code = static_cast<std::uint8_t>(payload[0]);
+    return code == dm::Turn || code == dm::RoundWon || ((code == dm::Rolled || code == dm::Score) && turnSeat != userSeat);
 }
+
+bool GammonPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
+    return TGammonTable::Paced(payload, userSeat);
+}
+
+template <class Table>
+std::unique_ptr<TDiceTable> MakeSeatTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed) {
+    return std::make_unique<Table>(players, matchlength, seed);
+}
+
+std::unique_ptr<TDiceTable> MakeGammonTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
+    return std::make_unique<TGammonTable>(matchlength, seed);
+}
+
+// The games the demo lobby runs tables of, one row a game: how many sit at a table, how
+// many of the demo's users come to the user's own table, whether they sit as computer seats
+// (one-byte seat names, played by the user's client) or under their names (played by the
+// table), the table's maker, and which of its messages wait for the pace.
+struct DemoGame {
+    std::uint8_t number;
+    const char* name;
+    std::int32_t seats;
+    std::int32_t joiners;
+    bool computerNames;
+    std::unique_ptr<TDiceTable> (*make)(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
+    bool (*paced)(std::string_view payload, std::int32_t userSeat, std::int32_t turnSeat);
+};
+
+const DemoGame kDemoGames[] = {
+    {kYatzy, "Yatzy", 4, 2, false, &MakeSeatTable<TYatzyTable>, &DicePaced},
+    {kPainted, "Painted", 4, 2, false, &MakeSeatTable<TPaintedTable>, &DicePaced},
+    {kTripleYatzy, "TripleYatzy", 2, 1, false, &MakeSeatTable<TTripleYatzyTable>, &DicePaced},
+    {kYamb, "Yamb", 2, 1, false, &MakeSeatTable<TYambTable>, &DicePaced},
+    {kPowerYatzy, "PowerYatzy", 2, 1, false, &MakeSeatTable<TPowerYatzyTable>, &DicePaced},
+    {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
+};
+
+const DemoGame* FindDemoGame(std::uint8_t number) {
+    for (const DemoGame& g : kDemoGames)
+        if (g.number == number) return &g;
+    return nullptr;
+}
+
+bool Playable(std::uint8_t game) { return FindDemoGame(game) != nullptr; }
 
 // Seats at a table of the game.
 std::int32_t MaxPlayers(std::uint8_t game) {
-    return game == kTripleYatzy || game == kYamb || game == kGammon || game == kPowerYatzy ? 2 : 4;
+    const DemoGame* g = FindDemoGame(game);
+    return g ? g->seats : 0;
 }
 
 std::unique_ptr<TDiceTable> MakeTable(std::uint8_t game, std::int32_t players, std::int32_t matchlength,
                                       std::uint32_t seed) {
-    switch (game) {
-        case kPainted:
-            return std::make_unique<TPaintedTable>(players, matchlength, seed);
-        case kTripleYatzy:
-            return std::make_unique<TTripleYatzyTable>(players, matchlength, seed);
-        case kYamb:
-            return std::make_unique<TYambTable>(players, matchlength, seed);
-        case kGammon:
-            return std::make_unique<TGammonTable>(matchlength, seed);
-        case kPowerYatzy:
-            return std::make_unique<TPowerYatzyTable>(players, matchlength, seed);
-        default:
-            return std::make_unique<TYatzyTable>(players, matchlength, seed);
-    }
+    const DemoGame* g = FindDemoGame(game);
+    return g ? g->make(players, matchlength, seed) : MakeSeatTable<TYatzyTable>(players, matchlength, seed);
+}
+
+// The list of the games for the lobby's notice: "A, B and C".
+std::string DemoGameNames() {
+    std::string names;
+    const std::size_t n = std::size(kDemoGames);
+    for (std::size_t i = 0; i < n; ++i) names += (i == 0 ? "" : i + 1 == n ? " and " : ", ") + std::string(kDemoGames[i].name);
+    return names;
 }
 
 }  // namespace
@@ -316,8 +362,7 @@ void DemoLobby::ListHostTable() {
 }
 
 void DemoLobby::OnlyDiceGames() {
-    Send(Build(In::PrintMessage{.Text = "The demo lobby plays Yatzy, Painted, TripleYatzy, Yamb, PowerYatzy and backgammon only.",
-                                .Caption = "System"}));
+    Send(Build(In::PrintMessage{.Text = "The demo lobby plays " + DemoGameNames() + " only.", .Caption = "System"}));
 }
 
 void DemoLobby::Chat(const std::string& body) {
@@ -350,8 +395,9 @@ void DemoLobby::OpenTable(const std::string& body) {
     userTables_.push_back({open.Game, user_, playTo, {}});
     Note("table " + user_ + " opened, play to " + std::to_string(playTo));
     Send(Build(In::AddGame{.Game = open.Game, .Owner = user_, .PlayTo = playTo, .Info = std::to_string(kRating)}));
-    // The demo's users come to the table, one after the other, as many as it seats.
-    for (std::size_t i = 0; i < std::size(kJoiners) && static_cast<std::int32_t>(i) + 1 < MaxPlayers(open.Game); ++i) {
+    // The demo's users come to the table, one after the other, as many as the game sends.
+    const DemoGame& demo = *FindDemoGame(open.Game);
+    for (std::int32_t i = 0; i < demo.joiners && i < static_cast<std::int32_t>(std::size(kJoiners)); ++i) {
         const char* joiner = kJoiners[i];
         userTables_.back().joiners.push_back(joiner);
         Send(Build(In::Join{.Game = open.Game, .Joiner = joiner, .Value = kRating}), true);
@@ -409,15 +455,19 @@ void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const s
     In::StartGame start{.Game = number, .Seed = seed % 1000000, .Players = players, .Matchlength = matchlength};
     In::Newgamerunning running{.Game = number};
     std::string list;
+    const bool computerNames = FindDemoGame(number)->computerNames;
     for (std::int32_t seat = 1; seat <= players; ++seat) {
-        const std::string& name = seats[static_cast<std::size_t>(seat - 1)];
+        const bool person = seats[static_cast<std::size_t>(seat - 1)] == user_;
+        // A computer seat of a game that names it by one byte below 10 is played by the
+        // user's client, not by the table.
+        const std::string name =
+            person || !computerNames ? seats[static_cast<std::size_t>(seat - 1)] : std::string(1, static_cast<char>(seat));
         game->table->SetName(seat, name);
-        const bool person = name == user_;
         game->table->SetComputer(seat, !person);
         if (person) game->userSeat = seat;
         start.Seats.push_back({name, std::to_string(kRating)});
         running.Players.push_back({name, std::to_string(kRating)});
-        list += (seat > 1 ? ", " : "") + name;
+        list += (seat > 1 ? ", " : "") + (person || !computerNames ? name : "computer " + std::to_string(seat));
     }
     start.PlayerNo = game->userSeat;
     game_ = std::move(game);
@@ -437,8 +487,8 @@ void DemoLobby::GameMessage(const std::string& body) {
         SendOuts(game.table->Start());
     } else {
         if (!game.started) return;
-        const auto chat = dm::Read(in.Payload, game.table->MessageLimits());
-        if (chat && chat->Code == dm::Chat) Note("game chat " + user_ + ": " + chat->Text);
+        // Every game sends its chat lines as the code and the line.
+        if (static_cast<std::uint8_t>(in.Payload[0]) == kGameChat) Note("game chat " + user_ + ": " + in.Payload.substr(1));
         SendOuts(game.table->Receive(game.userSeat, in.Payload));
     }
     if (game_->table->Over()) EndGame();
@@ -455,12 +505,8 @@ void DemoLobby::SendOuts(const TDiceTable::TOutList& outs) {
             const auto turn = dm::Read(out.Payload, game.table->MessageLimits());
             if (turn) game.turnSeat = turn->Index;
         }
-        // A computer seat's turn goes out at the pace a person could follow: each turn, each
-        // of its rolls and its score wait a moment; the dice and holds go with them.
-        const bool paced = game.number == kGammon
-                               ? TGammonTable::Paced(out.Payload, user)
-                               : code == dm::Turn || code == dm::RoundWon ||
-                                     ((code == dm::Rolled || code == dm::Score) && game.turnSeat != user);
+        // A computer seat's moves go out at the pace a person could follow.
+        const bool paced = FindDemoGame(game.number)->paced(out.Payload, user, game.turnSeat);
         if (code == dm::Closed) {
             // The result for the lobby goes out with the end of the game.
             const TDiceTable& table = *game_->table;

@@ -20,7 +20,8 @@ namespace demolobby {
 // The demo lobby's own users: they sit in the rooms, own the open table, join the user's
 // tables and play their seats through the Yatzy table's automatic player.
 inline constexpr const char* kHost = "Maja";
-inline constexpr const char* kJoiners[] = {"Olek", "Ines"};
+// The demo users who come to the user's own table, in this order, as many as its game takes.
+inline constexpr const char* kJoiners[] = {"Olek", "Ines", "Tarmo"};
 inline constexpr const char* kBystander = "Tarmo";
 inline constexpr std::uint8_t kYatzy = 4;
 // The dice games whose tables the demo runs; the computer seats of Painted, which has no

@@ -5,6 +5,7 @@
 #include "games/board/GammonTable.h"
 #include "lobby/GamePreview.h"
 #include "tests/games/board/GammonWindowFixture.h"
+#include "tests/support/OddMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -23,63 +24,17 @@ using T = TGammonTable;
 
 namespace {
 
-using TRandom = std::mt19937;
+using test::odd::Below;
+using test::odd::TRandom;
 
-std::int32_t Below(TRandom& r, std::int32_t n) { return static_cast<std::int32_t>(r() % static_cast<std::uint32_t>(n)); }
+constexpr std::int32_t kFieldEdges[] = {0, 1, 2, 3, 4, 6, 7, 15, 16, 24, 25, 26, 27, 28, 127, 128, 255};
+constexpr std::int32_t kSpoilEdges[] = {0, 1, 2, 3, 4, 6, 7, 8, 24, 25, 26, 27, 28, 29, 30, 64, 127, 128, 254, 255};
 
-// A message spoiled one way: cut at a length, a field set to a byte around the edges of
-// its range or to any byte, a byte added, or a random code with random bytes.
-std::string Spoiled(TRandom& r, const std::string& good) {
-    static constexpr std::int32_t kEdges[] = {0, 1, 2, 3, 4, 6, 7, 8, 24, 25, 26, 27, 28, 29, 30, 64, 127, 128, 254, 255};
-    std::string out = good;
-    switch (Below(r, 5)) {
-        case 0:
-            out.resize(static_cast<std::size_t>(Below(r, static_cast<std::int32_t>(good.size()) + 1)));
-            break;
-        case 1:
-            if (out.size() > 1)
-                out[static_cast<std::size_t>(1 + Below(r, static_cast<std::int32_t>(out.size()) - 1))] =
-                    static_cast<char>(kEdges[Below(r, std::size(kEdges))]);
-            break;
-        case 2:
-            for (std::size_t i = 1; i < out.size(); ++i)
-                if (Below(r, 2)) out[i] = static_cast<char>(Below(r, 256));
-            break;
-        case 3:
-            out += static_cast<char>(kEdges[Below(r, std::size(kEdges))]);
-            break;
-        default: {
-            out.assign(1, static_cast<char>(Below(r, 256)));
-            const std::int32_t n = Below(r, 7);
-            for (std::int32_t i = 0; i < n; ++i) out += static_cast<char>(Below(r, 256));
-            break;
-        }
-    }
-    return out;
-}
-
+// Every template cut at every length and each field at each edge byte (a text's tail is one
+// field), then a stream of spoiled and well-formed messages.
 template <class Templates>
 std::vector<std::string> Stream(TRandom& r, Templates make, std::int32_t count) {
-    const std::vector<std::string> templates = make(r);
-    static constexpr std::int32_t kEdges[] = {0, 1, 2, 3, 4, 6, 7, 15, 16, 24, 25, 26, 27, 28, 127, 128, 255};
-    std::vector<std::string> out;
-    for (const std::string& t : templates) {
-        for (std::size_t n = 0; n < t.size(); ++n) out.push_back(t.substr(0, n));
-        // Every field at each edge byte; a text's tail is one field.
-        for (std::size_t i = 1; i < std::min<std::size_t>(t.size(), 6); ++i)
-            for (const std::int32_t edge : kEdges) {
-                std::string m = t;
-                m[i] = static_cast<char>(edge);
-                out.push_back(m);
-            }
-    }
-    for (std::int32_t i = 0; i < count; ++i) {
-        // Fields drawn afresh for every message.
-        const std::vector<std::string> fresh = make(r);
-        const std::string& t = fresh[static_cast<std::size_t>(Below(r, static_cast<std::int32_t>(fresh.size())))];
-        out.push_back(Below(r, 4) == 0 ? t : Spoiled(r, t));
-    }
-    return out;
+    return test::odd::Stream(r, make, count, {.FieldEdges = kFieldEdges, .SpoilEdges = kSpoilEdges, .Fields = 5, .MaxTail = 6});
 }
 
 // ---- The window --------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "tests/games/board/GammonWindowFixture.h"
 
+#include "tests/games/GameWindowFixture.h"
+
 #include "core/MyMem.h"
 #include "core/MyPack.h"
 #include "core/MyStrings.h"
@@ -7,23 +9,11 @@
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "platform/EventLoop.h"
-#include "platform/SystemMessage.h"
 
 #include <filesystem>
 
 namespace test {
 namespace {
-
-class GammonEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        ResetMainTimer({&GammonClock(), false});
-        platform::SetFatalExitThrows(true);
-        platform::SetSystemMessageSink([](const std::string&, const std::string&) {});
-    }
-};
-
-[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new GammonEnvironment);
 
 const std::string kDemoPack = TAV_BINARY_DIR "/data/data.pac";
 
@@ -34,10 +24,7 @@ std::unique_ptr<TInifile> IniFromPack(const std::string& name) {
 
 }  // namespace
 
-platform::VirtualClock& GammonClock() {
-    static platform::VirtualClock clock;
-    return clock;
-}
+platform::VirtualClock& GammonClock() { return GameClock(); }
 
 std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values) {
     std::string out(1, static_cast<char>(code));

@@ -20,7 +20,7 @@
 
 namespace test {
 
-// The clock behind every timer of the backgammon window's tests.
+// The clock behind every timer of the backgammon window's tests: the game tests' one clock.
 platform::VirtualClock& GammonClock();
 
 // The backgammon window on the demo data (layout, texts and Data2.pac as the build makes

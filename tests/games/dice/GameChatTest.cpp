@@ -5,7 +5,7 @@
 #include "lobby/User.h"
 #include "lobby/UserLists.h"
 #include "platform/VirtualKeys.h"
-#include "tests/games/dice/DiceFixture.h"
+#include "tests/games/GameWindowFixture.h"
 #include "tests/support/PackBuilder.h"
 
 #include <gtest/gtest.h>

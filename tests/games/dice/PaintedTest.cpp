@@ -4,7 +4,7 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "lobby/GamePreview.h"
-#include "tests/games/dice/DiceWindowFixture.h"
+#include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "gfx/Components.h"
 #include "lobby/Browser.h"
 #include "lobby/GamePreview.h"
-#include "tests/games/dice/DiceWindowFixture.h"
+#include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>
 

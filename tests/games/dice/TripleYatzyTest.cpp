@@ -5,7 +5,7 @@
 #include "games/dice/TripleYatzyTable.h"
 #include "lobby/Browser.h"
 #include "lobby/GamePreview.h"
-#include "tests/games/dice/DiceWindowFixture.h"
+#include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "gfx/MyGfx.h"
 #include "lobby/Browser.h"
 #include "lobby/GamePreview.h"
-#include "tests/games/dice/DiceWindowFixture.h"
+#include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>
 

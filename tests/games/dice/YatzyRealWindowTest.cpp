@@ -12,7 +12,7 @@
 #include "lobby/Logon.h"
 #include "platform/GtkWindowBackend.h"
 #include "platform/HttpRecording.h"
-#include "tests/games/dice/DiceFixture.h"
+#include "tests/games/GameWindowFixture.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/XServerLock.h"
@@ -39,7 +39,7 @@ std::unique_ptr<TInifile> IniOfPack(const std::string& name) {
 // it on 10 ms while the X server's events come in for real.
 bool PumpGame(const std::function<bool()>& done) {
     return test::PumpUntil([&] {
-        test::DiceClock().AdvanceMilliseconds(10);
+        test::GameClock().AdvanceMilliseconds(10);
         MainTimer().Tick();
         return done();
     });

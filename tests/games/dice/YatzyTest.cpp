@@ -11,7 +11,7 @@
 #include "lobby/GamePreview.h"
 #include "lobby/Games.h"
 #include "platform/EventLoop.h"
-#include "tests/games/dice/DiceFixture.h"
+#include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>
 

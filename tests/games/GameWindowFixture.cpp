@@ -1,4 +1,6 @@
-#include "tests/games/dice/DiceFixture.h"
+#include "tests/games/GameWindowFixture.h"
+
+#include "tests/gfx/GfxTestSetup.h"
 
 #include "core/MyMem.h"
 #include "core/MyPack.h"
@@ -13,20 +15,6 @@
 namespace test {
 namespace {
 
-std::vector<std::string> gMessages;
-
-class DiceEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        ResetMainTimer({&DiceClock(), false});
-        platform::SetFatalExitThrows(true);
-        platform::SetSystemMessageSink(
-            [](const std::string& caption, const std::string& text) { gMessages.push_back(caption + ": " + text); });
-    }
-};
-
-[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new DiceEnvironment);
-
 const std::string kDemoPack = TAV_BINARY_DIR "/data/data.pac";
 
 std::unique_ptr<TInifile> IniFromPack(const std::string& name) {
@@ -36,16 +24,11 @@ std::unique_ptr<TInifile> IniFromPack(const std::string& name) {
 
 }  // namespace
 
-platform::VirtualClock& DiceClock() {
-    static platform::VirtualClock clock;
-    return clock;
-}
+// One clock for the graphics layer and the games, so the timers of every fixture in a program
+// run on the clock its tests move.
+platform::VirtualClock& GameClock() { return GfxClock(); }
 
-std::vector<std::string> TakeDiceMessages() {
-    std::vector<std::string> out;
-    out.swap(gMessages);
-    return out;
-}
+std::vector<std::string> TakeGameMessages() { return TakeGfxMessages(); }
 
 DemoDataGfx::DemoDataGfx() {
     InitGraphics(windows);
@@ -71,7 +54,7 @@ DemoDataGfx::~DemoDataGfx() {
     AppFolder.clear();
     SoundEnabled = true;
     ResetSounds();
-    (void)TakeDiceMessages();
+    (void)TakeGameMessages();
 }
 
 TForm* DemoDataGfx::NewForm(int left, int top, int width, int height) {
@@ -88,7 +71,7 @@ TPaint* DemoDataGfx::NewPainter(TForm* form, const std::string& background) {
 }
 
 void DemoDataGfx::Advance(std::int64_t milliseconds) {
-    DiceClock().AdvanceMilliseconds(milliseconds);
+    GameClock().AdvanceMilliseconds(milliseconds);
     MainTimer().Tick();
 }
 
