@@ -7,6 +7,7 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
+#include "lobby/Chatform.h"
 #include "platform/VirtualKeys.h"
 
 #include <algorithm>
@@ -82,7 +83,10 @@ TPause::~TPause() {
 
 // ---- TQuadrel ----------------------------------------------------------------------------
 
-TQuadrel::TQuadrel(const TGameParams& params) : TBaseGame(params) {}
+TQuadrel::TQuadrel(const TGameParams& params) : TBaseGame(params) {
+    LobbyRoomCount = [] { return ::LobbyRoomCount(); };
+    SelectLobbyRoom = [](std::int32_t room) { ::SelectLobbyRoom(room); };
+}
 
 TQuadrel::~TQuadrel() {
     if (MyApplication && deactivateHooked_) MyApplication->RemoveDeactivateHandler(this);
@@ -332,7 +336,9 @@ void TQuadrel::KeyDown(std::uint16_t& key, std::uint32_t shift) {
         return;
     }
     if ((shift & ssAlt) && !(shift & ssCtrl) && key >= vk::Key0 + 1 && key <= vk::Key0 + 9) {
-        SelectLobbyRoom(key - vk::Key0);
+        // The lobby comes to the front with that room, when it has one of that number.
+        const std::int32_t room = key - vk::Key0;
+        if (LobbyRoomCount && SelectLobbyRoom && LobbyRoomCount() >= room) SelectLobbyRoom(room);
         return;
     }
     if (key == vk::Pause || key == 'P') {
@@ -362,7 +368,7 @@ void TQuadrel::KeyUp(std::uint16_t& key, std::uint32_t) {
     Own->Release(*control);
 }
 
-void TQuadrel::SelectLobbyRoom(std::int32_t room) { (void)room; }
+
 
 // ---- Drawing -------------------------------------------------------------------------------
 
@@ -646,6 +652,7 @@ void TQuadrel::BoardMessage(std::int32_t board, std::uint8_t code, std::string_v
 void TQuadrel::StartGame() {
     if (Own) {
         CloseMsgform(WaitBox);
+        if (LevelDialog) LevelDialog->Hide();
         Own->SetRunning(false);
         ReleaseKeys();
         if (Paused()) EndPause();

@@ -99,6 +99,10 @@ public:
     std::function<void(std::int64_t due)> Pace;
     // The offline game's table.
     std::unique_ptr<TQuadrelTable> TestTable;
+    // The lobby's chat rooms, for Alt+1..9: how many there are, and the lobby brought to the
+    // front with room N (1-based). The lobby window's unless replaced.
+    std::function<std::int32_t()> LobbyRoomCount;
+    std::function<void(std::int32_t room)> SelectLobbyRoom;
 
     std::string Text(const std::string& key) const;
     // Board 1 is my well (watching: the first seat's), board 2 the other.
@@ -178,7 +182,6 @@ private:
     void SetTick(bool on);
     void SetPosition(bool on);
     void Tick();
-    void SelectLobbyRoom(std::int32_t room);
     void TakeTestAnswers(TDiceTable::TOutList out);
     void DeliverTest();
 
