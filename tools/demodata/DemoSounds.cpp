@@ -77,17 +77,6 @@ std::vector<std::int16_t> rattle() {
 
 std::vector<DemoSound> MakeDemoSounds() {
     return {
-        {"Rollover.wav", waveOf(tone(30, 2400, 2600, 150, 0.25))},
-        {"Rolldown.wav", waveOf(tone(60, 900, 600, 70, 0.5))},
-        {"Switch.wav", waveOf(joined(tone(25, 1500, 1500, 120, 0.4), tone(35, 1000, 1000, 100, 0.4)))},
-        {"Glide.wav", waveOf(tone(160, 400, 1200, 18, 0.3))},
-        // A calendar door opening: two bell-like notes.
-        {"Jingle.wav", waveOf(joined(tone(120, 1320, 1320, 12, 0.35), tone(220, 1760, 1760, 9, 0.35)))},
-        // The dice games: a roll, the player's turn, a Yatzy.
-        {"Roll.wav", waveOf(rattle())},
-        {"Yourturn.wav", waveOf(joined(tone(130, 660, 660, 9, 0.35), tone(240, 880, 880, 7, 0.35)))},
-        {"Yatzy.wav", waveOf(joined(joined(tone(110, 523, 523, 6, 0.35), tone(110, 659, 659, 6, 0.35)),
-                                    joined(tone(110, 784, 784, 6, 0.35), tone(320, 1047, 1047, 5, 0.35))))},
         // Quadrel: a piece landing, landing over a hole, dropped hard, one or two rows and
         // more rows cleared, a level-up, a weight pressing its column down, a bomb.
         {"block.wav", waveOf(tone(50, 300, 200, 60, 0.45))},
@@ -100,5 +89,17 @@ std::vector<DemoSound> MakeDemoSounds() {
                                     joined(tone(90, 1047, 1047, 8, 0.35), tone(260, 1568, 1568, 6, 0.3))))},
         {"Weight.wav", waveOf(tone(260, 160, 60, 8, 0.6))},
         {"Explode.wav", waveOf(joined(tone(40, 120, 80, 20, 0.7), tone(300, 90, 40, 9, 0.6)))},
+        // The drawn controls: hover, press, switch and the glide menu.
+        {"Rollover.wav", waveOf(tone(30, 2400, 2600, 150, 0.25))},
+        {"Rolldown.wav", waveOf(tone(60, 900, 600, 70, 0.5))},
+        {"Switch.wav", waveOf(joined(tone(25, 1500, 1500, 120, 0.4), tone(35, 1000, 1000, 100, 0.4)))},
+        {"Glide.wav", waveOf(tone(160, 400, 1200, 18, 0.3))},
+        // A calendar door opening: two bell-like notes.
+        {"Jingle.wav", waveOf(joined(tone(120, 1320, 1320, 12, 0.35), tone(220, 1760, 1760, 9, 0.35)))},
+        // The dice games: a roll, the player's turn, a Yatzy.
+        {"Roll.wav", waveOf(rattle())},
+        {"Yourturn.wav", waveOf(joined(tone(130, 660, 660, 9, 0.35), tone(240, 880, 880, 7, 0.35)))},
+        {"Yatzy.wav", waveOf(joined(joined(tone(110, 523, 523, 6, 0.35), tone(110, 659, 659, 6, 0.35)),
+                                    joined(tone(110, 784, 784, 6, 0.35), tone(320, 1047, 1047, 5, 0.35))))},
     };
 }
