@@ -15,3 +15,9 @@ public:
     EInOutError(const std::string& message, int code) : Exception(message), code(code) {}
     int code;
 };
+
+// A text is no number of the kind asked for.
+class EConvertError : public Exception {
+public:
+    explicit EConvertError(const std::string& message) : Exception(message) {}
+};

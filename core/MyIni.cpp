@@ -1,5 +1,6 @@
 #include "core/MyIni.h"
 
+#include "core/Exception.h"
 #include "core/MyMem.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-// The program's decimal separator in number texts.
-constexpr char kDecimalSeparator = ',';
 constexpr char kEscapedEquals = '\xFF';
 
 // Only A to Z fold: the files are shared with tools that compare that way.
@@ -172,42 +171,11 @@ std::int32_t TInifile::ReadInteger(std::string_view section, std::string_view ke
 
 double TInifile::ReadFloat(std::string_view section, std::string_view key, double def) {
     const std::string text = ReadString(section, key, "");
-    // Blanks around the number are allowed; the separator is the program's, never ".".
-    std::string_view s = trim(text);
-    std::string plain;
-    std::size_t i = 0;
-    auto digitsFrom = [&](std::size_t from) {
-        std::size_t j = from;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
-        return j;
-    };
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t j = digitsFrom(i);
-    bool anyDigit = j > i;
-    plain.append(s.substr(0, j));
-    i = j;
-    if (i < s.size() && s[i] == kDecimalSeparator) {
-        j = digitsFrom(i + 1);
-        anyDigit = anyDigit || j > i + 1;
-        plain += '.';
-        plain.append(s.substr(i + 1, j - i - 1));
-        i = j;
+    try {
+        return StrToFloat(text);
+    } catch (const EConvertError&) {
+        return def;  // a number that does not convert gives the caller's default
     }
-    if (!anyDigit) return def;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t k = i + 1;
-        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-        j = digitsFrom(k);
-        if (j == k) return def;
-        plain.append(s.substr(i, j - i));
-        i = j;
-    }
-    if (i != s.size()) return def;
-    if (!plain.empty() && plain.front() == '+') plain.erase(0, 1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (ec != std::errc() || end != plain.data() + plain.size()) return def;
-    return value;
 }
 
 bool TInifile::ReadBool(std::string_view section, std::string_view key, bool def) {

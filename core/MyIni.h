@@ -48,7 +48,8 @@ public:
     // Reads create a missing section (empty, so it is never saved).
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def);
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def);
-    // The value written with the program's decimal separator ",".
+    // The value written with the program's decimal separator "," (StrToFloat); def when it is
+    // absent or no such number.
     double ReadFloat(std::string_view section, std::string_view key, double def);
     // "true"/"1" and "false"/"0" in any case; anything else is def.
     bool ReadBool(std::string_view section, std::string_view key, bool def);

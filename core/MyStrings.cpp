@@ -1,8 +1,10 @@
 #include "core/MyStrings.h"
 
+#include "core/Exception.h"
 #include "platform/MachineFacts.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -158,6 +160,52 @@ std::string PercentEncode(std::string_view s) {
         }
     }
     return out;
+}
+
+// --- Numbers ---
+
+double StrToFloat(std::string_view text) {
+    const auto fail = [&]() -> double {
+        throw EConvertError("not a number in StrToFloat ('" + std::string(text) + "')");
+    };
+    std::string_view s = text;
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    const auto digitsFrom = [&](std::size_t from) {
+        std::size_t j = from;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+        return j;
+    };
+    // from_chars reads the C locale's form: the same text with "." for the separator.
+    std::string plain;
+    std::size_t i = 0;
+    if (i < s.size() && s[i] == '-') plain += s[i++];
+    else if (i < s.size() && s[i] == '+') ++i;
+    std::size_t j = digitsFrom(i);
+    bool anyDigit = j > i;
+    plain.append(s.substr(i, j - i));
+    i = j;
+    if (i < s.size() && s[i] == kDecimalSeparator) {
+        j = digitsFrom(i + 1);
+        anyDigit = anyDigit || j > i + 1;
+        plain += '.';
+        plain.append(s.substr(i + 1, j - i - 1));
+        i = j;
+    }
+    if (!anyDigit) return fail();
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t k = i + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+        j = digitsFrom(k);
+        if (j == k) return fail();
+        plain.append(s.substr(i, j - i));
+        i = j;
+    }
+    if (i != s.size()) return fail();
+    double value = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (ec != std::errc() || end != plain.data() + plain.size()) return fail();
+    return value;
 }
 
 // --- Time ---

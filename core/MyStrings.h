@@ -49,6 +49,17 @@ std::string ByteToHex(std::uint8_t value);
 // 91..126 and every byte from 128 on stay as they are.
 std::string PercentEncode(std::string_view s);
 
+// --- Numbers ---
+
+// The process-wide decimal separator: every number text of the program's files uses it.
+constexpr char kDecimalSeparator = ',';
+
+// The number written in text with the decimal separator ",": an optional sign, digits with at
+// most one ",", at least one digit, then an optional exponent ("E" or "e", an optional sign,
+// digits). Blanks and control bytes around it are ignored. Anything else, a "." among it or a
+// value beyond the range of a double, raises EConvertError naming the text.
+double StrToFloat(std::string_view text);
+
 // --- Time ---
 
 // Seconds since midnight of a date-time value (days since 30.12.1899 as a double, the time

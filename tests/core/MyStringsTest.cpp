@@ -1,5 +1,6 @@
 #include "core/MyStrings.h"
 
+#include "core/Exception.h"
 #include "platform/MachineFacts.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,30 @@ TEST(MyStrings, PercentEncodeEscapesPunctuationBelowLetters) {
     EXPECT_EQ(PercentEncode("/09:@A"), "%2F09%3A%40A");
     EXPECT_EQ(PercentEncode("[`~\x7F\x80\xFF"), "[`~\x7F\x80\xFF");
     EXPECT_EQ(PercentEncode("&=?%+#"), "%26%3D%3F%25%2B%23");
+}
+
+TEST(MyStrings, StrToFloatReadsDecimalCommasAndRaisesOnAnythingElse) {
+    struct Good {
+        const char* text;
+        double value;
+    };
+    for (const Good c : {Good{"1,5", 1.5}, {"-2,25E2", -225}, {",5", 0.5}, {"3,", 3}, {"+7", 7}, {" 0,3\r", 0.3},
+                         {"-0", 0}, {"1e-3", 0.001}, {"12,5e+1", 125}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(StrToFloat(c.text), c.value);
+    }
+    // "1.5" is the C locale's form, never the program's: racing files with a point must not
+    // load as something else.
+    for (const char* bad : {"1.5", "", " ", "x", "1,5,0", "1e", "1e+", "--1", "+", ",", "1 2", "0x10", "1e999", "inf",
+                            "nan", "1,5 km"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW((void)StrToFloat(bad), EConvertError);
+    }
+    try {
+        (void)StrToFloat("1.5");
+    } catch (const EConvertError& e) {
+        EXPECT_NE(std::string(e.what()).find("'1.5'"), std::string::npos) << e.what();
+    }
 }
 
 TEST(MyStrings, SecondsOfDayReadsTheTimeOfDay) {
