@@ -31,6 +31,12 @@ public:
     virtual TOutList Start() = 0;
     // One game message of a seat.
     virtual TOutList Receive(std::int32_t seat, std::string_view payload) = 0;
+    // Milliseconds have passed: what a table that plays by the clock (a computer seat that
+    // steers its pieces as they fall) sends meanwhile. A turn-based table has nothing.
+    virtual TOutList Advance(std::int32_t ms) {
+        (void)ms;
+        return {};
+    }
 
     virtual std::int32_t Players() const = 0;
     virtual std::int32_t RoundsWon(std::int32_t seat) const = 0;

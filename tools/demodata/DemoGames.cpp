@@ -16,7 +16,7 @@ struct GameLook {
 
 // Game numbers 1 .. 18 in order.
 constexpr std::array<GameLook, 18> kGames{{
-    {"Quadrel", 40, 60, 120, nullptr},
+    {"Quadrel", 40, 60, 120, &DemoGame1},
     {"Backgammon", 90, 60, 30, &DemoGame2},
     {"Puzzle", 30, 90, 110, nullptr},
     {"Yatzy", 20, 90, 50, &DemoGame4},

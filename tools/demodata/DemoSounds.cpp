@@ -77,6 +77,19 @@ std::vector<std::int16_t> rattle() {
 
 std::vector<DemoSound> MakeDemoSounds() {
     return {
+        // Quadrel: a piece landing, landing over a hole, dropped hard, one or two rows and
+        // more rows cleared, a level-up, a weight pressing its column down, a bomb.
+        {"block.wav", waveOf(tone(50, 300, 200, 60, 0.45))},
+        {"Doh.Wav", waveOf(joined(tone(70, 330, 300, 30, 0.4), tone(120, 250, 180, 20, 0.4)))},
+        {"fast.wav", waveOf(joined(tone(60, 1200, 400, 30, 0.35), tone(50, 260, 180, 60, 0.45)))},
+        {"Line.Wav", waveOf(joined(tone(80, 784, 784, 12, 0.35), tone(140, 1047, 1047, 10, 0.35)))},
+        {"Lines.Wav", waveOf(joined(joined(tone(70, 659, 659, 12, 0.35), tone(70, 880, 880, 12, 0.35)),
+                                    tone(200, 1319, 1319, 8, 0.35)))},
+        {"level.wav", waveOf(joined(joined(tone(90, 523, 523, 8, 0.35), tone(90, 784, 784, 8, 0.35)),
+                                    joined(tone(90, 1047, 1047, 8, 0.35), tone(260, 1568, 1568, 6, 0.3))))},
+        {"Weight.wav", waveOf(tone(260, 160, 60, 8, 0.6))},
+        {"Explode.wav", waveOf(joined(tone(40, 120, 80, 20, 0.7), tone(300, 90, 40, 9, 0.6)))},
+        // The drawn controls: hover, press, switch and the glide menu.
         {"Rollover.wav", waveOf(tone(30, 2400, 2600, 150, 0.25))},
         {"Rolldown.wav", waveOf(tone(60, 900, 600, 70, 0.5))},
         {"Switch.wav", waveOf(joined(tone(25, 1500, 1500, 120, 0.4), tone(35, 1000, 1000, 100, 0.4)))},

@@ -10,6 +10,6 @@ struct DemoSound {
 };
 
 // The sounds the drawn controls play (hover, press, switch and the glide menu), the
-// calendar's door, a joiner at my table, the dice games' roll, turn and Yatzy sounds, and
-// Ludo's die, steps, send-backs and arrivals.
+// calendar's door, a joiner at my table, the dice games' roll, turn and Yatzy sounds,
+// Quadrel's, and Ludo's die, steps, send-backs and arrivals.
 std::vector<DemoSound> MakeDemoSounds();

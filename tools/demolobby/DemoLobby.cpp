@@ -2,6 +2,7 @@
 
 #include "games/board/GammonTable.h"
 #include "games/board/LudoTable.h"
+#include "games/board/QuadrelTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
@@ -82,6 +83,12 @@ bool GammonPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) 
 bool LudoPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
     return TLudoTable::Paced(payload, userSeat);
 }
+// A game played by the clock waits for nothing.
+bool NeverPaced(std::string_view, std::int32_t, std::int32_t) { return false; }
+
+// The seed a game's clients are given; a table whose computer seats must draw what the
+// clients draw is made with it.
+std::uint32_t ClientSeed(std::uint32_t seed) { return seed % 1000000; }
 
 template <class Table>
 std::unique_ptr<TDiceTable> MakeSeatTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed) {
@@ -92,10 +99,15 @@ std::unique_ptr<TDiceTable> MakeGammonTable(std::int32_t, std::int32_t matchleng
     return std::make_unique<TGammonTable>(matchlength, seed);
 }
 
+std::unique_ptr<TDiceTable> MakeQuadrelTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
+    return std::make_unique<TQuadrelTable>(matchlength, static_cast<std::int32_t>(ClientSeed(seed)));
+}
+
 // The games the demo lobby runs tables of, one row a game: how many sit at a table, how
 // many of the demo's users come to the user's own table, whether they sit as computer seats
 // (one-byte seat names, played by the user's client) or under their names (played by the
-// table), the table's maker, and which of its messages wait for the pace.
+// table), the table's maker, which of its messages wait for the pace, and the step of the
+// clock the pacer gives a table that plays by it (0: none).
 struct DemoGame {
     std::uint8_t number;
     const char* name;
@@ -104,6 +116,7 @@ struct DemoGame {
     bool computerNames;
     std::unique_ptr<TDiceTable> (*make)(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
     bool (*paced)(std::string_view payload, std::int32_t userSeat, std::int32_t turnSeat);
+    std::int32_t clockMs = 0;
 };
 
 const DemoGame kDemoGames[] = {
@@ -114,6 +127,7 @@ const DemoGame kDemoGames[] = {
     {kPowerYatzy, "PowerYatzy", 2, 1, false, &MakeSeatTable<TPowerYatzyTable>, &DicePaced},
     {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
     {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
+    {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
 };
 
 const DemoGame* FindDemoGame(std::uint8_t number) {
@@ -148,7 +162,8 @@ std::string DemoGameNames() {
 
 DemoLobby::DemoLobby(Settings settings, Record record) : settings_(std::move(settings)), record_(std::move(record)) {
     seedState_ = settings_.seed ? settings_.seed : std::random_device()();
-    if (settings_.paceMs > 0) pacer_ = std::thread([this] { PaceLoop(); });
+    // The pacer also runs the clock of a table that plays by it, paced or not.
+    pacer_ = std::thread([this] { PaceLoop(); });
 }
 
 DemoLobby::~DemoLobby() { Stop(); }
@@ -193,27 +208,65 @@ void DemoLobby::PaceLoop() {
     std::unique_lock lock(paceMutex_);
     for (;;) {
         if (stopping_) return;
-        if (paced_.empty()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!paced_.empty() && paced_.front().due <= now) {
+            const std::string message = std::move(paced_.front().message);
+            paced_.pop_front();
+            // Sent under the lock, so a session that starts meanwhile cannot get the old one's
+            // last messages after its first.
+            if (server_) server_->Send(message);
+            continue;
+        }
+        if (clockDue_ && *clockDue_ <= now) {
+            clockDue_.reset();
+            // The conversation's lock comes first; the table's messages queue under this one.
+            lock.unlock();
+            AdvanceClock();
+            lock.lock();
+            continue;
+        }
+        if (paced_.empty() && !clockDue_) {
             paceWake_.wait(lock);
             continue;
         }
-        const auto due = paced_.front().due;
-        if (std::chrono::steady_clock::now() < due) {
-            paceWake_.wait_until(lock, due);
-            continue;
-        }
-        const std::string message = std::move(paced_.front().message);
-        paced_.pop_front();
-        // Sent under the lock, so a session that starts meanwhile cannot get the old one's
-        // last messages after its first.
-        if (server_) server_->Send(message);
+        auto wake = clockDue_ ? *clockDue_ : paced_.front().due;
+        if (!paced_.empty()) wake = std::min(wake, paced_.front().due);
+        paceWake_.wait_until(lock, wake);
     }
+}
+
+void DemoLobby::ArmClock(std::int32_t tickMs) {
+    {
+        std::lock_guard lock(paceMutex_);
+        if (stopping_) return;
+        clockDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(tickMs);
+    }
+    paceWake_.notify_all();
+}
+
+void DemoLobby::AdvanceClock() {
+    std::lock_guard talk(talkMutex_);
+    if (!game_ || !game_->started) return;
+    const DemoGame* demo = FindDemoGame(game_->number);
+    if (!demo || demo->clockMs <= 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(now - game_->clock).count();
+    if (passed > 0) {
+        game_->clock += std::chrono::milliseconds(passed);
+        SendOuts(game_->table->Advance(static_cast<std::int32_t>(std::min<std::int64_t>(passed, 10000))));
+    }
+    if (game_->table->Over()) {
+        EndGame();
+        return;
+    }
+    ArmClock(demo->clockMs);
 }
 
 void DemoLobby::Reset() {
     {
         std::lock_guard lock(paceMutex_);
         paced_.clear();
+        clockDue_.reset();
     }
     user_.clear();
     hostTableOpen_ = false;
@@ -228,18 +281,21 @@ void DemoLobby::Attach(lobbyserver::LobbyServer& server) {
 }
 
 void DemoLobby::SessionStarted(lobbyserver::LobbyServer& server) {
+    std::lock_guard talk(talkMutex_);
     Attach(server);
     Reset();
     Note("session started");
 }
 
 void DemoLobby::SessionClosed(lobbyserver::LobbyServer& server) {
+    std::lock_guard talk(talkMutex_);
     Attach(server);
     if (!user_.empty()) Note("logoff " + user_);
     Reset();
 }
 
 void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& message) {
+    std::lock_guard talk(talkMutex_);
     Attach(server);
     if (message.empty()) return;
     const auto code = static_cast<std::uint8_t>(message[0]);
@@ -441,8 +497,8 @@ void DemoLobby::AcceptJoiners(const std::string& body) {
             static_cast<std::int32_t>(seats.size()) < MaxPlayers(accept.Game))
             seats.push_back(joiner);
     }
-    // Backgammon needs its second seat.
-    if (accept.Game == kGammon && seats.size() != 2) return;
+    // Backgammon and Quadrel need their second seat.
+    if ((accept.Game == kGammon || accept.Game == kQuadrel) && seats.size() != 2) return;
     const std::int64_t playTo = it->playTo;
     userTables_.erase(it);
     Send(Build(In::DelGame{.Game = accept.Game, .DropJoins = 1, .Owner = user_}));
@@ -458,14 +514,14 @@ void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const s
     const auto players = static_cast<std::int32_t>(seats.size());
     const std::uint32_t seed = NextSeed();
     game->table = MakeTable(number, players, static_cast<std::int32_t>(matchlength), seed);
-    In::StartGame start{.Game = number, .Seed = seed % 1000000, .Players = players, .Matchlength = matchlength};
+    In::StartGame start{.Game = number, .Seed = ClientSeed(seed), .Players = players, .Matchlength = matchlength};
     In::Newgamerunning running{.Game = number};
     std::string list;
     const bool computerNames = FindDemoGame(number)->computerNames;
     for (std::int32_t seat = 1; seat <= players; ++seat) {
         const bool person = seats[static_cast<std::size_t>(seat - 1)] == user_;
-        // A computer seat of a game that names it by one byte below 10 is played by the
-        // user's client, not by the table.
+        // A computer seat of a game that names it by one byte below 10 is a computer player
+        // to the user's client (which plays its turns where the game has an automatic player).
         const std::string name =
             person || !computerNames ? seats[static_cast<std::size_t>(seat - 1)] : std::string(1, static_cast<char>(seat));
         game->table->SetName(seat, name);
@@ -488,9 +544,16 @@ void DemoLobby::GameMessage(const std::string& body) {
     Game& game = *game_;
     if (static_cast<std::uint8_t>(in.Payload[0]) == dm::Ready) {
         // The client's screen is built: the game begins.
-        if (game.started) return;
-        game.started = true;
-        SendOuts(game.table->Start());
+        if (!game.started) {
+            game.started = true;
+            SendOuts(game.table->Start());
+            if (const std::int32_t clockMs = FindDemoGame(game.number)->clockMs; clockMs > 0) {
+                game.clock = std::chrono::steady_clock::now();
+                ArmClock(clockMs);
+            }
+        }
+        // Every ready goes to the table too: it may name a level, or end a break between games.
+        SendOuts(game.table->Receive(game.userSeat, in.Payload));
     } else {
         if (!game.started) return;
         // Every game sends its chat lines as the code and the line.

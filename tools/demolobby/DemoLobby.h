@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,8 @@ inline constexpr std::uint8_t kTripleYatzy = 9;
 inline constexpr std::uint8_t kYamb = 10;
 // Backgammon: the user in seat 1 against a demo user's computer seat in seat 2.
 inline constexpr std::uint8_t kGammon = 2;
+// Quadrel: the user in seat 1 against a computer seat the table plays by the clock.
+inline constexpr std::uint8_t kQuadrel = 1;
 inline constexpr std::uint8_t kPowerYatzy = 11;
 // Ludo: the user and the demo users who join as computer seats, which the user's client plays.
 inline constexpr std::uint8_t kLudo = 6;
@@ -86,6 +89,8 @@ private:
         bool fromHostTable = false;
         std::int32_t turnSeat = 0;  // as the turn messages sent so far name it
         std::string result;         // "won" or "lost" once the table closed
+        // Where the table's clock stands, for a game that plays by it.
+        std::chrono::steady_clock::time_point clock{};
     };
     struct Paced {
         std::chrono::steady_clock::time_point due;
@@ -98,6 +103,10 @@ private:
     void Send(const std::string& message, bool paced = false);
     void Note(const std::string& line) const;
     void PaceLoop();
+    // The pacer's turn of a game that plays by the clock: the table hears the time that
+    // passed, its messages go out, and the next turn is set (none once the game is over).
+    void AdvanceClock();
+    void ArmClock(std::int32_t tickMs);
 
     void Init();
     void Logon(const std::string& body);
@@ -122,7 +131,9 @@ private:
     const Record record_;
     lobbyserver::LobbyServer* server_ = nullptr;  // set on the server's thread under paceMutex_
 
-    // The conversation, on the server's thread only.
+    // The conversation, under talkMutex_: the server's thread, and the pacer's turns of a
+    // table's clock. Taken before paceMutex_ when both are.
+    std::mutex talkMutex_;
     std::string user_;  // the session name once the logon is accepted
     bool hostTableOpen_ = false;
     std::vector<Table> userTables_;
@@ -134,6 +145,8 @@ private:
     std::condition_variable paceWake_;
     std::deque<Paced> paced_;
     std::chrono::steady_clock::time_point lastDue_{};
+    // When the game's clock is due next; none when no game plays by it.
+    std::optional<std::chrono::steady_clock::time_point> clockDue_;
     bool stopping_ = false;
     std::thread pacer_;
 };
