@@ -2,6 +2,8 @@
 
 #include "games/PlaceholderGame.h"
 #include "games/board/Gammon.h"
+#include "games/board/Ludo.h"
+#include "games/board/Quadrel.h"
 #include "games/dice/Painted.h"
 #include "games/dice/PowerYatzy.h"
 #include "games/dice/TripleYatzy.h"
@@ -55,12 +57,12 @@ void RegisterGames(TGames& hall) {
     const TGameClass placeholder = &MakeGame<TPlaceholderGame>;
     const TPlayerClass seat = &MakePlayer<TBasePlayer>;
 
-    Add(hall, 1, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TQuadrel, Quadrel::TPlayer
+    Add(hall, 1, &MakeGame<TQuadrel>, &MakePlayer<Quadrel::TPlayer>, "3,5,1,2", 1, 2, RealTime | Listed);
     Add(hall, 2, &MakeGame<TGammon>, seat, "7,9,11,1,3,5", 1, 2, TurnBased | Listed);
     Add(hall, 3, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TPuzzle, TBasePlayer
     Add(hall, 4, &MakeGame<TYatzy>, &MakePlayer<Yatzy::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
     Add(hall, 5, &MakeGame<TPainted>, &MakePlayer<Painted::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
-    Add(hall, 6, placeholder, seat, "3,4,1,2", 1, 4, TurnBased | Listed);                    // TLudo, Ludo::TPlayer
+    Add(hall, 6, &MakeGame<TLudo>, &MakePlayer<Ludo::TPlayer>, "3,4,1,2", 1, 4, TurnBased | Listed);
     TGame& racing = Add(hall, 7, placeholder, seat,                                          // TRacing, Racing::TPlayer
                         "2 Harbour,6 Harbour,10 Harbour,2 Tropico,6 Tropico,10 Tropico,2 Canyon,4 Canyon,6 Canyon", 2,
                         6, RealTime);

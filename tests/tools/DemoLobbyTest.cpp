@@ -273,7 +273,7 @@ TEST_F(DemoLobbyTest, AWithdrawnTableGoesAndOnlyDiceGameTablesOpen) {
     start();
     loggedOn();
     const std::size_t before = received.size();
-    send(Out::AddGame{.Game = 6, .PlayToChoice = "3"});
+    send(Out::AddGame{.Game = 7, .PlayToChoice = "2 Harbour"});
     ASSERT_TRUE(waitForCode(Code::PrintMessage, before));
     EXPECT_EQ(indexOf(Code::AddGame, before), std::string::npos);
     send(Out::AddGame{.Game = 4, .PlayToChoice = "1"});

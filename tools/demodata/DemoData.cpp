@@ -43,6 +43,8 @@ std::vector<FontSpec> fontSpecs() {
         {"fontxmas", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00FFE8B0, true, {}},
         // The game hint's game name.
         {"fontgame", kFaces + "/DejaVuSans-Bold.ttf", 15, 0x00FFF0C0, true, {}},
+        // Quadrel's level buttons.
+        {"font38", kFaces + "/DejaVuSans-Bold.ttf", 20, 0x00FFF0C0, true, {}},
     };
 }
 

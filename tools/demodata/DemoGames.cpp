@@ -16,12 +16,12 @@ struct GameLook {
 
 // Game numbers 1 .. 18 in order.
 constexpr std::array<GameLook, 18> kGames{{
-    {"Quadrel", 40, 60, 120, nullptr},
+    {"Quadrel", 40, 60, 120, &DemoGame1},
     {"Backgammon", 90, 60, 30, &DemoGame2},
     {"Puzzle", 30, 90, 110, nullptr},
     {"Yatzy", 20, 90, 50, &DemoGame4},
     {"Painted", 110, 50, 90, &DemoGame5},
-    {"Ludo", 120, 90, 20, nullptr},
+    {"Ludo", 120, 90, 20, &DemoGame6},
     {"Racing", 60, 60, 60, nullptr},
     {"Spades", 20, 80, 40, &DemoGame8Cards},
     {"TripleYatzy", 30, 100, 70, &DemoGame9},

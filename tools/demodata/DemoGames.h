@@ -25,8 +25,13 @@ std::vector<DemoGamePack> MakeDemoGamePacks();
 // DemoGame<N>.cpp, named in the table of DemoGames.cpp.
 using DemoGameContent = void (*)(DemoGamePack& pack);
 
+// Quadrel's wells and panel, tiles, weight and explosion frames, status pictures, pause
+// picture, level dialog, buttons and ready box.
+void DemoGame1(DemoGamePack& pack);
 // Backgammon's board, checkers, dice, cube, buttons, double box and options panel.
 void DemoGame2(DemoGamePack& pack);
+// Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
+void DemoGame6(DemoGamePack& pack);
 // Yatzy's table, dice, roll indicator, turn bars and buttons.
 void DemoGame4(DemoGamePack& pack);
 // Painted's table, coloured dice, roll indicator, turn bars and buttons.

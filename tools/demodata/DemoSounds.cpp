@@ -77,18 +77,41 @@ std::vector<std::int16_t> rattle() {
 
 std::vector<DemoSound> MakeDemoSounds() {
     return {
+        // Quadrel: a piece landing, landing over a hole, dropped hard, one or two rows and
+        // more rows cleared, a level-up, a weight pressing its column down, a bomb.
+        {"block.wav", waveOf(tone(50, 300, 200, 60, 0.45))},
+        {"Doh.Wav", waveOf(joined(tone(70, 330, 300, 30, 0.4), tone(120, 250, 180, 20, 0.4)))},
+        {"fast.wav", waveOf(joined(tone(60, 1200, 400, 30, 0.35), tone(50, 260, 180, 60, 0.45)))},
+        {"Line.Wav", waveOf(joined(tone(80, 784, 784, 12, 0.35), tone(140, 1047, 1047, 10, 0.35)))},
+        {"Lines.Wav", waveOf(joined(joined(tone(70, 659, 659, 12, 0.35), tone(70, 880, 880, 12, 0.35)),
+                                    tone(200, 1319, 1319, 8, 0.35)))},
+        {"level.wav", waveOf(joined(joined(tone(90, 523, 523, 8, 0.35), tone(90, 784, 784, 8, 0.35)),
+                                    joined(tone(90, 1047, 1047, 8, 0.35), tone(260, 1568, 1568, 6, 0.3))))},
+        {"Weight.wav", waveOf(tone(260, 160, 60, 8, 0.6))},
+        {"Explode.wav", waveOf(joined(tone(40, 120, 80, 20, 0.7), tone(300, 90, 40, 9, 0.6)))},
+        // The drawn controls: hover, press, switch and the glide menu.
         {"Rollover.wav", waveOf(tone(30, 2400, 2600, 150, 0.25))},
         {"Rolldown.wav", waveOf(tone(60, 900, 600, 70, 0.5))},
         {"Switch.wav", waveOf(joined(tone(25, 1500, 1500, 120, 0.4), tone(35, 1000, 1000, 100, 0.4)))},
         {"Glide.wav", waveOf(tone(160, 400, 1200, 18, 0.3))},
         // A calendar door opening: two bell-like notes.
         {"Jingle.wav", waveOf(joined(tone(120, 1320, 1320, 12, 0.35), tone(220, 1760, 1760, 9, 0.35)))},
+        // The hall: a player comes to my open table.
+        {"Join.wav", waveOf(joined(tone(70, 880, 880, 14, 0.3), tone(110, 1175, 1175, 10, 0.3)))},
         // The dice games: a roll, the player's turn, a Yatzy.
         {"Roll.wav", waveOf(rattle())},
         {"Yourturn.wav", waveOf(joined(tone(130, 660, 660, 9, 0.35), tone(240, 880, 880, 7, 0.35)))},
         {"Yatzy.wav", waveOf(joined(joined(tone(110, 523, 523, 6, 0.35), tone(110, 659, 659, 6, 0.35)),
                                     joined(tone(110, 784, 784, 6, 0.35), tone(320, 1047, 1047, 5, 0.35))))},
+        // Ludo: its die, a piece's step, a piece sent home, a piece home.
+        {"Rollone.wav", waveOf(joined(tone(14, 1800, 1440, 250, 0.35), joined(tone(14, 2600, 2080, 250, 0.35),
+                                                                           tone(40, 1200, 900, 60, 0.5))))},
+        {"Walk.wav", waveOf(tone(25, 700, 650, 120, 0.25))},
+        {"Haha.wav", waveOf(joined(joined(tone(120, 520, 480, 8, 0.35), silence(60)),
+                                   joined(tone(120, 440, 400, 8, 0.35), tone(160, 360, 300, 6, 0.35))))},
+        {"Safe.wav", waveOf(joined(tone(110, 784, 784, 8, 0.35), tone(260, 1175, 1175, 6, 0.35)))},
         // The hall games: a round's scores are in.
-        {"ShowScore.wav", waveOf(joined(tone(120, 784, 784, 6, 0.35), tone(260, 1175, 1175, 5, 0.35)))},
+        {"ShowScore.wav", waveOf(joined(joined(tone(90, 659, 659, 7, 0.35), tone(90, 880, 880, 7, 0.35)),
+                                        tone(260, 1319, 1319, 5, 0.35)))},
     };
 }

@@ -1,6 +1,8 @@
 #include "tools/demolobby/DemoLobby.h"
 
 #include "games/board/GammonTable.h"
+#include "games/board/LudoTable.h"
+#include "games/board/QuadrelTable.h"
 #include "games/cards/HallTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
@@ -79,6 +81,16 @@ bool GammonPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) 
     return TGammonTable::Paced(payload, userSeat);
 }
 
+bool LudoPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
+    return TLudoTable::Paced(payload, userSeat);
+}
+// A game played by the clock waits for nothing.
+bool NeverPaced(std::string_view, std::int32_t, std::int32_t) { return false; }
+
+// The seed a game's clients are given; a table whose computer seats must draw what the
+// clients draw is made with it.
+std::uint32_t ClientSeed(std::uint32_t seed) { return seed % 1000000; }
+
 template <class Table>
 std::unique_ptr<TDiceTable> MakeSeatTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed) {
     return std::make_unique<Table>(players, matchlength, seed);
@@ -88,8 +100,9 @@ std::unique_ptr<TDiceTable> MakeGammonTable(std::int32_t, std::int32_t matchleng
     return std::make_unique<TGammonTable>(matchlength, seed);
 }
 
-// A hall game's rounds run by the clock: nothing waits for the pace.
-bool NeverPaced(std::string_view, std::int32_t, std::int32_t) { return false; }
+std::unique_ptr<TDiceTable> MakeQuadrelTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
+    return std::make_unique<TQuadrelTable>(matchlength, static_cast<std::int32_t>(ClientSeed(seed)));
+}
 
 // A hall of game N: the user and the demo's own users, who play every round.
 template <std::uint8_t N>
@@ -99,12 +112,15 @@ std::unique_ptr<TDiceTable> MakeHallTable(std::int32_t, std::int32_t, std::uint3
     for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
     return table;
 }
+// A hall's rounds and scores move on by the tenth of a second.
+constexpr std::int32_t kHallClockMs = 100;
 
 // The games the demo lobby runs tables of, one row a game: how many sit at a table, how
 // many of the demo's users come to the user's own table, whether they sit as computer seats
 // (one-byte seat names, played by the user's client) or under their names (played by the
-// table), the table's maker, which of its messages wait for the pace, and whether the hall's
-// start button opens it (a hall game: the one seat is the user's, started at once).
+// table), the table's maker, which of its messages wait for the pace, the step of the
+// clock the pacer gives a table that plays by it (0: none), and whether the hall's start
+// button opens it (a hall game: its one seat is the user's, started at once).
 struct DemoGame {
     std::uint8_t number;
     const char* name;
@@ -113,6 +129,7 @@ struct DemoGame {
     bool computerNames;
     std::unique_ptr<TDiceTable> (*make)(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
     bool (*paced)(std::string_view payload, std::int32_t userSeat, std::int32_t turnSeat);
+    std::int32_t clockMs = 0;
     bool hallStart = false;
 };
 
@@ -123,10 +140,12 @@ const DemoGame kDemoGames[] = {
     {kYamb, "Yamb", 2, 1, false, &MakeSeatTable<TYambTable>, &DicePaced},
     {kPowerYatzy, "PowerYatzy", 2, 1, false, &MakeSeatTable<TPowerYatzyTable>, &DicePaced},
     {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
-    {13, "RovantBingo", 1, 0, false, &MakeHallTable<13>, &NeverPaced, true},
-    {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, true},
-    {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, true},
-    {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<16>, &NeverPaced, true},
+    {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
+    {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
+    {13, "RovantBingo", 1, 0, false, &MakeHallTable<13>, &NeverPaced, kHallClockMs, true},
+    {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, kHallClockMs, true},
+    {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
+    {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<16>, &NeverPaced, kHallClockMs, true},
 };
 
 const DemoGame* FindDemoGame(std::uint8_t number) {
@@ -161,11 +180,8 @@ std::string DemoGameNames() {
 
 DemoLobby::DemoLobby(Settings settings, Record record) : settings_(std::move(settings)), record_(std::move(record)) {
     seedState_ = settings_.seed ? settings_.seed : std::random_device()();
-    if (settings_.paceMs > 0) {
-        pacer_ = std::thread([this] { PaceLoop(); });
-        // The hall games' rounds run on the wall clock.
-        clock_ = std::thread([this] { ClockLoop(); });
-    }
+    // The pacer also runs the clock of a table that plays by it, paced or not.
+    pacer_ = std::thread([this] { PaceLoop(); });
 }
 
 DemoLobby::~DemoLobby() { Stop(); }
@@ -178,7 +194,6 @@ void DemoLobby::Stop() {
     }
     paceWake_.notify_all();
     if (pacer_.joinable()) pacer_.join();
-    if (clock_.joinable()) clock_.join();
 }
 
 void DemoLobby::Note(const std::string& line) const {
@@ -211,34 +226,71 @@ void DemoLobby::PaceLoop() {
     std::unique_lock lock(paceMutex_);
     for (;;) {
         if (stopping_) return;
-        if (paced_.empty()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!paced_.empty() && paced_.front().due <= now) {
+            const std::string message = std::move(paced_.front().message);
+            paced_.pop_front();
+            // Sent under the lock, so a session that starts meanwhile cannot get the old one's
+            // last messages after its first.
+            if (server_) server_->Send(message);
+            continue;
+        }
+        if (clockDue_ && *clockDue_ <= now) {
+            clockDue_.reset();
+            // The conversation's lock comes first; the table's messages queue under this one.
+            lock.unlock();
+            AdvanceClock();
+            lock.lock();
+            continue;
+        }
+        if (paced_.empty() && !clockDue_) {
             paceWake_.wait(lock);
             continue;
         }
-        const auto due = paced_.front().due;
-        if (std::chrono::steady_clock::now() < due) {
-            paceWake_.wait_until(lock, due);
-            continue;
-        }
-        const std::string message = std::move(paced_.front().message);
-        paced_.pop_front();
-        // Sent under the lock, so a session that starts meanwhile cannot get the old one's
-        // last messages after its first.
-        if (server_) server_->Send(message);
+        auto wake = clockDue_ ? *clockDue_ : paced_.front().due;
+        if (!paced_.empty()) wake = std::min(wake, paced_.front().due);
+        paceWake_.wait_until(lock, wake);
     }
+}
+
+void DemoLobby::ArmClock(std::int32_t tickMs) {
+    {
+        std::lock_guard lock(paceMutex_);
+        if (stopping_) return;
+        clockDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(tickMs);
+    }
+    paceWake_.notify_all();
+}
+
+void DemoLobby::AdvanceClock() {
+    std::lock_guard talk(talkMutex_);
+    if (!game_ || !game_->started) return;
+    const DemoGame* demo = FindDemoGame(game_->number);
+    if (!demo || demo->clockMs <= 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(now - game_->clock).count();
+    if (passed > 0) {
+        game_->clock += std::chrono::milliseconds(passed);
+        SendOuts(game_->table->Advance(static_cast<std::int32_t>(std::min<std::int64_t>(passed, 10000))));
+    }
+    if (game_->table->Over()) {
+        EndGame();
+        return;
+    }
+    ArmClock(demo->clockMs);
 }
 
 void DemoLobby::Reset() {
     {
         std::lock_guard lock(paceMutex_);
         paced_.clear();
+        clockDue_.reset();
     }
     user_.clear();
     hostTableOpen_ = false;
     userTables_.clear();
     game_.reset();
     hallOffered_ = 0;
-    RunClock(false);
 }
 
 void DemoLobby::Attach(lobbyserver::LobbyServer& server) {
@@ -248,21 +300,21 @@ void DemoLobby::Attach(lobbyserver::LobbyServer& server) {
 }
 
 void DemoLobby::SessionStarted(lobbyserver::LobbyServer& server) {
-    const std::lock_guard conversation(conversationMutex_);
+    std::lock_guard talk(talkMutex_);
     Attach(server);
     Reset();
     Note("session started");
 }
 
 void DemoLobby::SessionClosed(lobbyserver::LobbyServer& server) {
-    const std::lock_guard conversation(conversationMutex_);
+    std::lock_guard talk(talkMutex_);
     Attach(server);
     if (!user_.empty()) Note("logoff " + user_);
     Reset();
 }
 
 void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& message) {
-    const std::lock_guard conversation(conversationMutex_);
+    std::lock_guard talk(talkMutex_);
     Attach(server);
     if (message.empty()) return;
     const auto code = static_cast<std::uint8_t>(message[0]);
@@ -478,8 +530,8 @@ void DemoLobby::AcceptJoiners(const std::string& body) {
             static_cast<std::int32_t>(seats.size()) < MaxPlayers(accept.Game))
             seats.push_back(joiner);
     }
-    // Backgammon needs its second seat.
-    if (accept.Game == kGammon && seats.size() != 2) return;
+    // Backgammon and Quadrel need their second seat.
+    if ((accept.Game == kGammon || accept.Game == kQuadrel) && seats.size() != 2) return;
     const std::int64_t playTo = it->playTo;
     userTables_.erase(it);
     Send(Build(In::DelGame{.Game = accept.Game, .DropJoins = 1, .Owner = user_}));
@@ -495,14 +547,14 @@ void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const s
     const auto players = static_cast<std::int32_t>(seats.size());
     const std::uint32_t seed = NextSeed();
     game->table = MakeTable(number, players, static_cast<std::int32_t>(matchlength), seed);
-    In::StartGame start{.Game = number, .Seed = seed % 1000000, .Players = players, .Matchlength = matchlength};
+    In::StartGame start{.Game = number, .Seed = ClientSeed(seed), .Players = players, .Matchlength = matchlength};
     In::Newgamerunning running{.Game = number};
     std::string list;
     const bool computerNames = FindDemoGame(number)->computerNames;
     for (std::int32_t seat = 1; seat <= players; ++seat) {
         const bool person = seats[static_cast<std::size_t>(seat - 1)] == user_;
-        // A computer seat of a game that names it by one byte below 10 is played by the
-        // user's client, not by the table.
+        // A computer seat of a game that names it by one byte below 10 is a computer player
+        // to the user's client (which plays its turns where the game has an automatic player).
         const std::string name =
             person || !computerNames ? seats[static_cast<std::size_t>(seat - 1)] : std::string(1, static_cast<char>(seat));
         game->table->SetName(seat, name);
@@ -514,7 +566,6 @@ void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const s
     }
     start.PlayerNo = game->userSeat;
     game_ = std::move(game);
-    RunClock(true);
     Note("game started: " + list + ", play to " + std::to_string(matchlength));
     Send(Build(running));
     Send(Build(start));
@@ -526,9 +577,16 @@ void DemoLobby::GameMessage(const std::string& body) {
     Game& game = *game_;
     if (static_cast<std::uint8_t>(in.Payload[0]) == dm::Ready) {
         // The client's screen is built: the game begins.
-        if (game.started) return;
-        game.started = true;
-        SendOuts(game.table->Start());
+        if (!game.started) {
+            game.started = true;
+            SendOuts(game.table->Start());
+            if (const std::int32_t clockMs = FindDemoGame(game.number)->clockMs; clockMs > 0) {
+                game.clock = std::chrono::steady_clock::now();
+                ArmClock(clockMs);
+            }
+        }
+        // Every ready goes to the table too: it may name a level, or end a break between games.
+        SendOuts(game.table->Receive(game.userSeat, in.Payload));
     } else {
         if (!game.started) return;
         // Every game sends its chat lines as the code and the line.
@@ -570,41 +628,10 @@ void DemoLobby::SendOuts(const TDiceTable::TOutList& outs) {
 }
 
 void DemoLobby::Advance(std::int32_t ms) {
-    const std::lock_guard conversation(conversationMutex_);
-    if (!game_ || !game_->started) return;
+    std::lock_guard talk(talkMutex_);
+    if (!game_ || !game_->started || ms <= 0) return;
     SendOuts(game_->table->Advance(ms));
     if (game_->table->Over()) EndGame();
-}
-
-void DemoLobby::RunClock(bool run) {
-    {
-        std::lock_guard lock(paceMutex_);
-        clockRunning_ = run;
-    }
-    paceWake_.notify_all();
-}
-
-void DemoLobby::ClockLoop() {
-    using namespace std::chrono;
-    auto last = steady_clock::now();
-    std::unique_lock lock(paceMutex_);
-    while (!stopping_) {
-        if (!clockRunning_) {
-            // No game runs: the clock sleeps until one starts.
-            paceWake_.wait(lock);
-            last = steady_clock::now();
-            continue;
-        }
-        paceWake_.wait_for(lock, milliseconds(kClockStepMs));
-        if (stopping_) return;
-        const auto now = steady_clock::now();
-        const auto ms = static_cast<std::int32_t>(duration_cast<milliseconds>(now - last).count());
-        last = now;
-        // The conversation's lock comes first everywhere.
-        lock.unlock();
-        Advance(ms);
-        lock.lock();
-    }
 }
 
 void DemoLobby::EndGame() {
@@ -613,7 +640,6 @@ void DemoLobby::EndGame() {
     const bool fromHostTable = game_->fromHostTable;
     const std::string key = game_->names.empty() ? std::string() : game_->names.front();
     game_.reset();
-    RunClock(false);
     Send(Build(In::DelGamerunning{.TableKey = key}));
     if (fromHostTable) ListHostTable();
 }

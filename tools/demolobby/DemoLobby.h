@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +32,11 @@ inline constexpr std::uint8_t kTripleYatzy = 9;
 inline constexpr std::uint8_t kYamb = 10;
 // Backgammon: the user in seat 1 against a demo user's computer seat in seat 2.
 inline constexpr std::uint8_t kGammon = 2;
+// Quadrel: the user in seat 1 against a computer seat the table plays by the clock.
+inline constexpr std::uint8_t kQuadrel = 1;
 inline constexpr std::uint8_t kPowerYatzy = 11;
+// Ludo: the user and the demo users who join as computer seats, which the user's client plays.
+inline constexpr std::uint8_t kLudo = 6;
 
 struct Settings {
     // The name whose logon is refused (compared ignoring case), so the refusal can be seen.
@@ -63,8 +68,8 @@ public:
 
     // Ends the paced sending; call before the server goes.
     void Stop();
-    // Milliseconds have passed for the running game's table (a hall's rounds). With pacing
-    // on, a thread of the demo's own calls it every tenth of a second; a test calls it itself.
+    // Milliseconds have passed for the running game's table, at once: for a test that moves
+    // a hall's rounds on without the pacer.
     void Advance(std::int32_t ms);
 
     void SessionStarted(lobbyserver::LobbyServer& server) override;
@@ -87,6 +92,8 @@ private:
         bool fromHostTable = false;
         std::int32_t turnSeat = 0;  // as the turn messages sent so far name it
         std::string result;         // "won" or "lost" once the table closed
+        // Where the table's clock stands, for a game that plays by it.
+        std::chrono::steady_clock::time_point clock{};
     };
     struct Paced {
         std::chrono::steady_clock::time_point due;
@@ -99,9 +106,10 @@ private:
     void Send(const std::string& message, bool paced = false);
     void Note(const std::string& line) const;
     void PaceLoop();
-    void ClockLoop();
-    // Wakes the clock while a game runs, lets it sleep otherwise.
-    void RunClock(bool run);
+    // The pacer's turn of a game that plays by the clock: the table hears the time that
+    // passed, its messages go out, and the next turn is set (none once the game is over).
+    void AdvanceClock();
+    void ArmClock(std::int32_t tickMs);
 
     void Init();
     void Logon(const std::string& body);
@@ -127,27 +135,26 @@ private:
     const Record record_;
     lobbyserver::LobbyServer* server_ = nullptr;  // set on the server's thread under paceMutex_
 
-    // The conversation, under conversationMutex_.
+    // The conversation, under talkMutex_: the server's thread, and the pacer's turns of a
+    // table's clock. Taken before paceMutex_ when both are.
+    std::mutex talkMutex_;
     std::string user_;  // the session name once the logon is accepted
     bool hostTableOpen_ = false;
     std::vector<Table> userTables_;
     std::unique_ptr<Game> game_;
-    std::uint32_t seedState_ = 0;
     // The hall game the user's start button asked for, until the client accepts it.
     std::uint8_t hallOffered_ = 0;
-    // Held by every call into the conversation: the server's thread and the clock.
-    std::mutex conversationMutex_;
-    static constexpr std::int32_t kClockStepMs = 100;
+    std::uint32_t seedState_ = 0;
 
     // The paced sending.
     std::mutex paceMutex_;
     std::condition_variable paceWake_;
     std::deque<Paced> paced_;
     std::chrono::steady_clock::time_point lastDue_{};
+    // When the game's clock is due next; none when no game plays by it.
+    std::optional<std::chrono::steady_clock::time_point> clockDue_;
     bool stopping_ = false;
-    bool clockRunning_ = false;
     std::thread pacer_;
-    std::thread clock_;
 };
 
 }  // namespace demolobby

@@ -175,6 +175,8 @@ int main(int argc, char** argv) {
         ShotsYamb(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsGammon(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsPowerYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsLudo(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsQuadrel(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHall(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHallFrame(gallery, fs::absolute(pack).parent_path().string() + "/");

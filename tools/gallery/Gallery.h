@@ -156,6 +156,12 @@ void ShotsYamb(Gallery& g, const std::string& dataFolder);
 // A shot of Backgammon's window mid-game with a checker being dragged; its pack lies in
 // DataFolder.
 void ShotsGammon(Gallery& g, const std::string& dataFolder);
+// A shot of Ludo's window mid-game with a piece walking, the die and a lit path; its pack
+// lies in DataFolder.
+void ShotsLudo(Gallery& g, const std::string& dataFolder);
+// Shots of Quadrel's window: both wells mid-game, the level dialog, a pause; its pack lies
+// in DataFolder.
+void ShotsQuadrel(Gallery& g, const std::string& dataFolder);
 // Shots of PowerYatzy's window; its pack lies in DataFolder.
 void ShotsPowerYatzy(Gallery& g, const std::string& dataFolder);
 // Shots of the card pictures: a fanned hand, a card mid-rotation, the medium and small backs.

@@ -1,0 +1,104 @@
+#pragma once
+#include "games/board/LudoModel.h"
+#include "games/dice/DiceMessages.h"
+#include "games/dice/DiceModel.h"
+#include "games/dice/DiceTable.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A Ludo table as the side that runs it keeps it. The clients roll and move: the client of
+// the seat on turn reports each die (183) and piece (175), and the table passes them on to
+// the others once its own board, kept by the same rules, agrees; it orders the turns,
+// decides rounds when a seat reports all its pieces home (22, or 232 for a computer seat)
+// and plays the match to the play-to value. With one person and computer seats, that
+// person's client plays the computer seats too (the game starts for it in mode 0); with
+// more people the table plays the computer seats itself. A lobby server runs one per table;
+// the offline game runs one inside the client.
+class TLudoTable : public TDiceTable {
+public:
+    enum Code : std::uint8_t {
+        Chat = 8,
+        ChatLine = 9,
+        Closed = 21,
+        AllHome = 22,       // in: my four pieces are home
+        Leave = 25,
+        Ready = 62,         // in: ">"; out: mode (0: you play the computer seats), starting seat
+        Piece = 175,        // piece 1..4
+        Turn = 181,         // in: my turn is over; out: the seat on turn
+        Die = 183,          // die 1..6
+        RoundWon = 186,     // out: the seat
+        DroppedOut = 187,   // out: seat - 1
+        GaveUp = 188,       // in: I give up; out: seat, name
+        ComputerHome = 232, // in: the computer seat that just moved is home
+    };
+
+    TLudoTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
+
+    void SetName(std::int32_t seat, const std::string& name) override;
+    void SetComputer(std::int32_t seat, bool computer) override;
+    TOutList Start() override;
+    // Anything a seat may not do now, or malformed, is dropped.
+    TOutList Receive(std::int32_t seat, std::string_view payload) override;
+
+    std::int32_t Players() const override { return players_; }
+    std::int32_t RoundsWon(std::int32_t seat) const override;
+    bool Over() const override { return over_; }
+    const DiceMessages::TLimits& MessageLimits() const override { return limits_; }
+
+    const LudoModel::TBoard& Board() const { return board_; }
+    std::int32_t SeatOnTurn() const { return current_; }
+    // The seat whose client plays the computer seats; 0: none (the table plays them).
+    std::int32_t Controller() const { return controller_; }
+    std::int32_t Round() const { return round_; }
+
+    // Whether a message to a person should wait a moment, so the rolls and moves of a
+    // computer seat the table plays can be followed (a client that plays them paces itself).
+    static bool Paced(std::string_view payload, std::int32_t personSeat);
+
+private:
+    // Where the seat on turn stands: it may roll, it must move a piece of the die just
+    // rolled, its turn is over (its client says so next), or all its pieces are home.
+    enum class TPhase { Roll, Move, TurnOver, Home, Between };
+
+    bool Valid(std::int32_t seat) const { return seat >= 1 && seat <= players_; }
+    std::size_t Slot(std::int32_t seat) const { return static_cast<std::size_t>(seat - 1); }
+    bool Person(std::int32_t seat) const { return Valid(seat) && present_[Slot(seat)] && !computer_[Slot(seat)]; }
+    // The seat may act for the seat on turn: its own turn, or the controller for a computer.
+    bool Acts(std::int32_t seat) const;
+    void ToPersons(TOutList& out, const std::string& payload, std::int32_t except = 0) const;
+    std::int32_t InPlayCount() const;
+    std::int32_t NextInPlay(std::int32_t after) const;
+
+    void BeginTurn(TOutList& out, std::int32_t seat);
+    void Rolled(std::int32_t die);
+    void Moved(std::int32_t piece);
+    void AfterMove();
+    void EndTurn(TOutList& out);
+    void EndRound(TOutList& out, std::int32_t winner);
+    // The seat with the fewest steps left among those still in play.
+    std::int32_t Leader() const;
+    // The table's own turns for computer seats when no client plays them.
+    void PlayComputers(TOutList& out);
+
+    std::int32_t players_;
+    std::int32_t matchlength_;
+    DiceModel::TDiceRandom random_;
+    DiceMessages::TLimits limits_;
+    LudoModel::TBoard board_;
+    std::array<std::string, LudoModel::kSeats> names_;
+    std::array<bool, LudoModel::kSeats> computer_{};
+    std::array<bool, LudoModel::kSeats> present_{true, true, true, true};
+    std::array<std::int32_t, LudoModel::kSeats> wins_{};
+    LudoModel::TTurn turn_;
+    TPhase phase_ = TPhase::Between;
+    std::int32_t die_ = 0;
+    std::int32_t current_ = 0;
+    std::int32_t roundStarter_ = 0;
+    std::int32_t controller_ = 0;
+    std::int32_t round_ = 0;
+    bool started_ = false;
+    bool over_ = false;
+};

@@ -1,0 +1,215 @@
+// Ludo against the demo lobby over the lobby protocol: the user's table, the demo users who
+// join it as computer seats, and a whole game that the user's client plays for every seat.
+#include "core/MyTimer.h"
+#include "games/board/LudoModel.h"
+#include "games/board/LudoTable.h"
+#include "lobby/Client.h"
+#include "lobby/LobbyMessages.h"
+#include "platform/Clock.h"
+#include "tests/support/ConnectionSettings.h"
+#include "tests/support/PumpUntil.h"
+#include "tools/demolobby/DemoLobby.h"
+#include "tools/lobbyserver/LobbyServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace demo_lobby_ludo_test {
+
+namespace {
+
+using namespace LobbyMessages;
+using T = TLudoTable;
+
+class DemoLobbyLudo : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetMainTimer({&clock, false});
+        MainTimer().Tick();
+        settings = test::LoadConnectionSettings();
+        demolobby::Settings demo;
+        demo.paceMs = 0;
+        demo.seed = 11;
+        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
+            std::lock_guard lock(recordMutex);
+            record.push_back(line);
+        });
+        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
+        client = new TClient();
+        client->SetHost("127.0.0.1");
+        client->SetPort(server->Port());
+        client->SetHandshakeConstant(settings.handshakeConstant);
+        client->SetVariant(2);
+        client->SetAcknowledged(true);
+        client->OnMessage = [this](TMyclientsocket*, const std::string& m) {
+            received.push_back(m);
+            if (onMessage) onMessage(m);
+        };
+        client->Open(true, false);
+        ASSERT_TRUE(test::PumpUntil([&] { return client->GetState() == TClient::Connected; }));
+    }
+    void TearDown() override {
+        onMessage = nullptr;
+        if (client) FreeObject(client);
+        client = nullptr;
+        test::PumpPending();
+        if (lobby) lobby->Stop();
+        server.reset();
+        lobby.reset();
+        ResetMainTimer();
+    }
+
+    template <class M>
+    void send(const M& message) {
+        client->SendText(Build(message));
+        client->FlushNow();
+    }
+    std::size_t indexOf(std::uint8_t code, std::size_t from = 0) const {
+        for (std::size_t i = from; i < received.size(); ++i)
+            if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == code) return i;
+        return std::string::npos;
+    }
+    bool waitForCode(std::uint8_t code, std::size_t from = 0) {
+        return test::PumpUntil([&] { return indexOf(code, from) != std::string::npos; });
+    }
+    template <class M>
+    std::vector<M> all(std::size_t from = 0) const {
+        std::vector<M> out;
+        for (std::size_t i = from; i < received.size(); ++i)
+            if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == M::kCode)
+                out.push_back(Read<M>(std::string_view(received[i]).substr(1)));
+        return out;
+    }
+    void loggedOn() {
+        send(Out::Init{});
+        ASSERT_TRUE(waitForCode(Code::CompareDone));
+        send(Out::CompareVersion{.Component = "tavaline", .Version = "7.07.01"});
+        send(Out::Connect{.Name = "bob", .Password = "secret", .Gotfrom = 0, .ComputerId = 1234, .FirstLogon = 1});
+        ASSERT_TRUE(waitForCode(Code::Done));
+        ASSERT_TRUE(waitForCode(Code::AddGame));
+    }
+    bool recorded(const std::string& line) {
+        std::lock_guard lock(recordMutex);
+        return std::find(record.begin(), record.end(), line) != record.end();
+    }
+
+    platform::VirtualClock clock;
+    test::ConnectionSettings settings;
+    std::unique_ptr<demolobby::DemoLobby> lobby;
+    std::unique_ptr<lobbyserver::LobbyServer> server;
+    TClient* client = nullptr;
+    std::vector<std::string> received;
+    std::function<void(const std::string&)> onMessage;
+    std::mutex recordMutex;
+    std::vector<std::string> record;
+};
+
+// The three demo users join the user's table and sit as computer seats; the game starts in
+// the mode where the user's client plays them, and the test plays every turn as that client
+// does: its own dice, the pieces the computer's rules choose, the turn's end, and the report
+// of a seat whose pieces are all home, until the table closes.
+TEST_F(DemoLobbyLudo, AUsersTablePlaysAWholeGameWithItsClientPlayingTheComputerSeats) {
+    loggedOn();
+    const std::size_t before = received.size();
+    send(Out::AddGame{.Game = demolobby::kLudo, .PlayToChoice = "1"});
+    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>(before).size() == 3; }));
+    std::vector<std::string> joiners;
+    for (const auto& join : all<In::Join>(before)) joiners.push_back(join.Joiner);
+    send(Out::Accept{.Game = demolobby::kLudo, .Joiners = joiners});
+    ASSERT_TRUE(waitForCode(Code::StartGame, before));
+    const auto start = all<In::StartGame>(before).front();
+    ASSERT_EQ(start.Players, 4);
+    ASSERT_EQ(start.PlayerNo, 1);
+    EXPECT_EQ(start.Matchlength, 1);
+    EXPECT_EQ(start.Seats[0].Name, "bob");
+    for (std::int32_t seat = 2; seat <= 4; ++seat)
+        EXPECT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, std::string(1, static_cast<char>(seat)))
+            << "a computer seat's one-byte name";
+
+    LudoModel::TBoard board(4);
+    std::mt19937 dice(5);
+    std::int32_t mode = -1, turns = 0, moves = 0, winner = 0;
+    bool closed = false, refused = false;
+    const auto say = [&](const std::string& payload) {
+        client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kLudo, .Payload = payload}));
+    };
+    const auto byte = [](std::uint8_t code, std::int32_t value) {
+        return std::string(1, static_cast<char>(code)) + static_cast<char>(static_cast<std::uint8_t>(value));
+    };
+    // The seat's whole turn, as the acting client plays it.
+    const auto playTurn = [&](std::int32_t seat) {
+        ++turns;
+        LudoModel::TTurn turn = LudoModel::TurnStart(board, seat);
+        for (;;) {
+            const std::int32_t die = 1 + static_cast<std::int32_t>(dice() % 6);
+            say(byte(T::Die, die));
+            turn.RollsLeft -= 1;
+            board.ComputePaths(seat, die);
+            if (board.AnyPath(seat)) {
+                const std::int32_t piece = board.ChooseMove(seat, die);
+                say(byte(T::Piece, piece));
+                (void)board.Walk(seat, piece);
+                ++moves;
+            }
+            board.ClearPaths(seat);
+            const LudoModel::TNext next = LudoModel::AfterMove(board, seat, die, turn);
+            if (next == LudoModel::TNext::Done) {
+                say(std::string(1, static_cast<char>(seat == 1 ? T::AllHome : T::ComputerHome)));
+                break;
+            }
+            if (next == LudoModel::TNext::TurnOver) {
+                say(std::string(1, static_cast<char>(T::Turn)));
+                break;
+            }
+        }
+        client->FlushNow();
+    };
+    onMessage = [&](const std::string& m) {
+        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+        const std::string p = m.substr(1);
+        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+        switch (at(0)) {
+            case T::Ready:
+                mode = at(1);
+                break;
+            case T::Turn:
+                if (winner) refused = true;
+                playTurn(at(1));
+                break;
+            case T::RoundWon:
+                winner = at(1);
+                break;
+            case T::Die:
+            case T::Piece:
+                // The client plays every seat: nothing of theirs comes back to it.
+                refused = true;
+                break;
+            case T::Closed:
+                closed = true;
+                break;
+            default:
+                break;
+        }
+    };
+    send(Out::CurrentGame{.GameNumber = demolobby::kLudo, .Payload = ">"});
+    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+    onMessage = nullptr;
+    EXPECT_EQ(mode, 0) << "the user's client plays the computer seats";
+    EXPECT_FALSE(refused);
+    EXPECT_GT(turns, 40);
+    EXPECT_GT(moves, 40);
+    ASSERT_GE(winner, 1);
+    EXPECT_TRUE(board.AllHome(winner)) << "the round goes to the seat whose pieces the client saw home";
+    ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
+    EXPECT_TRUE(recorded(winner == 1 ? "game over: won" : "game over: lost"));
+    EXPECT_TRUE(recorded("game started: bob, computer 2, computer 3, computer 4, play to 1"));
+}
+
+}  // namespace
+
+}  // namespace demo_lobby_ludo_test
