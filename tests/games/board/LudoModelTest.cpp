@@ -10,6 +10,8 @@
 namespace ludo_model_test {
 
 using namespace LudoModel;
+// Backgammon's drawn board is a global TBoard; in a batch with its tests this one must win.
+using LudoModel::TBoard;
 
 namespace {
 

@@ -125,7 +125,6 @@ protected:
     void Feed(const std::string& m) { test::DiceWindow<TQuadrel>::Feed(m); }
 };
 
-}  // namespace
 
 TEST_F(QuadrelFuzz, OddMessagesNeverCrashThePlayingWindowAndAGameStillPlays) {
     Started();
@@ -237,5 +236,7 @@ TEST(QuadrelTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
         }
     }
 }
+
+}  // namespace
 
 }  // namespace quadrel_fuzz_test

@@ -54,7 +54,6 @@ private:
     std::int32_t keys_ = 0;
 };
 
-}  // namespace
 
 TEST_F(QuadrelOffline, AMatchAgainstTheComputerSeatIsPlayedToItsEnd) {
     ASSERT_NE(nullptr, Open(2, 1, 2, {"Me", std::string(1, '\x02')}, 5));
@@ -96,5 +95,7 @@ TEST_F(QuadrelOffline, AMatchAgainstTheComputerSeatIsPlayedToItsEnd) {
     EXPECT_EQ(results, games);
     EXPECT_GT(pieces_, 10);
 }
+
+}  // namespace
 
 }  // namespace quadrel_offline_test

@@ -80,7 +80,6 @@ protected:
     std::int32_t paced = 0;
 };
 
-}  // namespace
 
 TEST_F(QuadrelWindow, AgainstAPersonTheWindowIsReadyAtOnce) {
     ASSERT_NE(nullptr, OpenGame());
@@ -481,5 +480,7 @@ TEST_F(QuadrelWindow, AWatchedTableFollowsBothBoardsAndSendsNothing) {
     game = nullptr;
     hall->Previews.clear();
 }
+
+}  // namespace
 
 }  // namespace quadrel_test
