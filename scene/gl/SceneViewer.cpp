@@ -16,7 +16,7 @@ platform::GlViewMaker& Maker() {
 std::unique_ptr<platform::GlView> MakeView(platform::Window& window, platform::GlViewEvents& events,
                                            const platform::GlViewOptions& options, const platform::GlViewMaker& maker) {
     const platform::GlViewMaker& use = maker ? maker : Maker();
-    if (!use) return platform::MakeUnavailableGlView(window, "no GL views in this program");
+    if (!use) return platform::MakeUnavailableGlView(window, platform::kGlNotAvailable);
     return use(window, events, options);
 }
 

@@ -20,7 +20,7 @@ class Clock;
 }
 
 // The maker the program's viewers use; main sets the real one, tests their own. Unset, every
-// view is unavailable.
+// view is unavailable ("OpenGL is not available!").
 void SetGlViewMaker(platform::GlViewMaker maker);
 const platform::GlViewMaker& GlViewMaker();
 

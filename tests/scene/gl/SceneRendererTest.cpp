@@ -2,6 +2,8 @@
 
 #include "scene/RenderList.h"
 #include "scene/SceneMaterials.h"
+#include "scene/SceneWriters.h"
+#include "scene/StoredBitmapFont.h"
 #include "tests/scene/gl/GlFixtures.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +244,55 @@ TEST_F(SceneRenderer, DrawsOnlyWhatTheListHolds) {
     wall.Visible = false;
     EXPECT_TRUE(Near(Middle(Frame()), 0x000000));
     EXPECT_EQ(viewer_->Renderer().Counts().DrawCalls, 0);
+}
+
+
+TEST_F(SceneRenderer, ANameInAStoredFontStandsCentredOnItsNode) {
+    // Glyph "I" a white cell, every other character an empty one, all 8 pixels wide.
+    TGlyphSheet sheet;
+    auto picture = std::make_shared<TPicture>();
+    picture->Width = 16;
+    picture->Height = 8;
+    for (int i = 0; i < 16 * 8; ++i) picture->Pixels.push_back(i % 16 < 8 ? 0xFFFFFF : 0);
+    sheet.Glyphs = picture;
+    sheet.CharWidth = sheet.CharHeight = 8;
+    sheet.CharRects.assign(TGlyphSheet::kCharCount, {0.5f, 0, 1, 1});
+    sheet.CharRects['I' - 32] = {0, 0, 0.5f, 1};
+    sheet.CharWidths.fill(8);
+    TGLStoredBitmapFont font;
+    font.LoadFromBytes(WriteGlf(sheet), "PlayerFont.glf");
+
+    auto& label = root_.Add<TFlatText>();
+    label.Text = "I I";
+    label.Font = &font;
+    label.Alignment = THorizontalAlign::Centre;
+    label.Layout = TVerticalAlign::Bottom;
+    label.Colour = {1, 0, 0, 1};
+    label.SetScale(0.02f);  // 24 x 8 units: about 53 x 18 pixels at 10 units
+    label.SetPosition(0, -0.05f, -10);
+    const auto image = Frame();
+    // In the label's own units: "I" over x -12..-4 and 4..12, the space between, all on y 0..8.
+    const auto at = [&](float x, float y) {
+        float px, py;
+        Project({x * 0.02f, -0.05f + y * 0.02f, -10}, px, py);
+        const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+        EXPECT_TRUE(ix >= 0 && iy >= 0 && ix < width_ && iy < height_) << ix << "," << iy;
+        return ix >= 0 && iy >= 0 && ix < width_ && iy < height_ ? image.at(ix, iy) : 0x123456u;
+    };
+    struct Spot {
+        const char* what;
+        float x, y;
+        std::uint32_t expected;
+    };
+    for (const Spot s : {Spot{"first I", -8, 4, 0xFF0000}, {"second I", 8, 4, 0xFF0000}, {"the space", 0, 4, 0},
+                         {"left of the name", -16, 4, 0}, {"right of the name", 16, 4, 0}, {"below it", -8, -3, 0},
+                         {"above it", 8, 11, 0}}) {
+        SCOPED_TRACE(s.what);
+        EXPECT_TRUE(Near(at(s.x, s.y), s.expected, 12));
+    }
+    // A text without a font, or without a picture in its font, draws nothing.
+    label.Font = nullptr;
+    EXPECT_TRUE(Near(Frame().at(width_ / 2 - 3, height_ / 2), 0));
 }
 
 }  // namespace
