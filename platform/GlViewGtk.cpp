@@ -90,7 +90,6 @@ private:
             failure_ = std::string("no OpenGL context: ") + error->message;
             return;
         }
-        gtk_gl_area_attach_buffers(area);
         info_ = gl_detail::ReadCurrentContext();
         failure_ = gl_detail::CheckContext(info_);
         if (!failure_.empty()) return;

@@ -7,12 +7,19 @@
 #include <utility>
 #include <vector>
 
+// A file of a game pack taken as it stands (a text list, an ini file, a font file).
+struct DemoFile {
+    std::string entryName;
+    std::vector<std::uint8_t> bytes;
+};
+
 // The demo pack of one game type, "Data" + number + ".pac". Entry names carry no game
 // prefix: the client opens the pack with the prefix number + "_".
 struct DemoGamePack {
     int number = 0;
     std::vector<DemoPicture> pictures;
     std::vector<DemoSound> sounds;
+    std::vector<DemoFile> files;
     std::string FileName() const { return "Data" + std::to_string(number) + ".pac"; }
 };
 
@@ -30,6 +37,8 @@ using DemoGameContent = void (*)(DemoGamePack& pack);
 void DemoGame1(DemoGamePack& pack);
 // Backgammon's board, checkers, dice, cube, buttons, double box and options panel.
 void DemoGame2(DemoGamePack& pack);
+// The racing game's files: the font of the names above the cars ("PlayerFont.glf").
+void DemoGame7(DemoGamePack& pack);
 // Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
 void DemoGame6(DemoGamePack& pack);
 // Yatzy's table, dice, roll indicator, turn bars and buttons.
