@@ -97,7 +97,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "splash", "question", "language_chooser", "player_info", "options",
         "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments",
         "hall_frame_waiting", "hall_frame_round",
-        "update_half"};
+        "update_half", "scene_test"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");
