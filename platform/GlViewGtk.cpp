@@ -111,6 +111,12 @@ private:
         if (!realized_) return;
         GLint framebuffer = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        // The area makes its buffers when it first draws: only then are their sizes known.
+        if (!drawn_ && info_.depthBits == 0) {
+            const GlContextInfo now = gl_detail::ReadCurrentContext();
+            info_.depthBits = now.depthBits;
+            info_.stencilBits = now.stencilBits;
+        }
         const int scale = gtk_widget_get_scale_factor(area_);
         const int width = std::max(1, gtk_widget_get_allocated_width(area_) * scale);
         const int height = std::max(1, gtk_widget_get_allocated_height(area_) * scale);

@@ -1,5 +1,6 @@
 #include "platform/GlView.h"
 
+#include "platform/GlContext.h"
 #include "platform/GlViewOffscreen.h"
 #include "platform/HeadlessWindowBackend.h"
 
@@ -66,6 +67,23 @@ protected:
     Presenter presenter;
     std::unique_ptr<platform::Window> window;
 };
+
+TEST(GlContext, OnlyA33CoreContextOrBetterWillDo) {
+    struct Case {
+        int major, minor;
+        bool core, will;
+    };
+    // A context asked for 3.3 may come as an older legacy one without a word.
+    for (const Case c : {Case{3, 3, true, true}, {4, 5, true, true}, {3, 2, true, false}, {3, 3, false, false},
+                         {3, 0, false, false}, {2, 1, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor) + (c.core ? " core" : ""));
+        platform::GlContextInfo info;
+        info.major = c.major;
+        info.minor = c.minor;
+        info.core = c.core;
+        EXPECT_EQ(platform::gl_detail::CheckContext(info).empty(), c.will);
+    }
+}
 
 TEST_F(GlViews, PlaceholdersTakeTheirPlaceButNeverDraw) {
     Recorder events;

@@ -145,6 +145,8 @@ TEST(SceneViewerGtk, AHostedAreaShowsWhatTheOffscreenViewDrawsAlsoAfterAMove) {
         EXPECT_TRUE(done) << off * 100 << "% of the pixels differ";
     };
     shows({56, 52, 128, 96}, 0);
+    EXPECT_GE(viewer.View().info().depthBits, 16);
+    EXPECT_EQ(viewer.View().info().stencilBits, 8);
     PixelImage read;
     ASSERT_TRUE(viewer.View().readPixels(read));
     EXPECT_LT(Differing(read, expected), 0.02);
