@@ -220,8 +220,9 @@ void BM_ClearAndOneTriangle(benchmark::State& state) {
     Run(state, f);
 }
 
-BENCHMARK(BM_RenderScene)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClearAndOneTriangle)->Unit(benchmark::kMillisecond);
+// Wall time: the driver draws on threads of its own, and the frame is done only once read back.
+BENCHMARK(BM_RenderScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClearAndOneTriangle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -237,7 +238,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     // How many plain frames the scene's frame costs.
-    reporter.PrintRatio("BM_ClearAndOneTriangle", "BM_RenderScene");
+    reporter.PrintRatio("BM_ClearAndOneTriangle/real_time", "BM_RenderScene/real_time");
     benchmark::Shutdown();
     return 0;
 }

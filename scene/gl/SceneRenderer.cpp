@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -18,7 +19,12 @@
 
 namespace {
 
-const char* const kVertexShader = R"(#version 330 core
+// One source for the whole family: each variant is compiled with the features it uses switched
+// on, so a software rasteriser never pays for a light, a texture or fog that a surface lacks.
+// Light, fog and reflection are worked out at the corners and carried across the triangle, as
+// fixed-function GL does: a surface that faces away from the eye (drawn from both sides) takes
+// the colour its back has in the light.
+const char* const kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTexCoord;
@@ -27,44 +33,56 @@ uniform mat4 uView;
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;
 uniform vec4 uTexTransform;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec4 uDiffuse;
+uniform vec3 uLightDirection;
+uniform vec3 uLightDiffuse;
+uniform vec3 uLightAmbient;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform vec3 uEye;
+out vec4 vFront;
+out vec4 vBack;
 out vec2 vTexCoord;
-out float vDepth;
+out vec3 vReflected;
+out float vFog;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vec4 eye = uView * world;
     gl_Position = uProjection * eye;
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
     vTexCoord = aTexCoord * uTexTransform.xy + uTexTransform.zw;
-    vDepth = -eye.z;
+    vec3 n = normalize(uNormalMatrix * aNormal);
+#if LIT
+    vec3 light = normalize(uLightDirection);
+    vFront = vec4(uDiffuse.rgb * clamp(uLightAmbient + uLightDiffuse * max(dot(n, light), 0.0), 0.0, 1.0), uDiffuse.a);
+    vBack = vec4(uDiffuse.rgb * clamp(uLightAmbient + uLightDiffuse * max(dot(-n, light), 0.0), 0.0, 1.0), uDiffuse.a);
+#else
+    vFront = uDiffuse;
+    vBack = uDiffuse;
+#endif
+#if CUBE_FIRST || SECOND_MODE != 0
+    vReflected = reflect(normalize(world.xyz - uEye), n);
+#else
+    vReflected = vec3(0.0);
+#endif
+#if FOG_MODE != 0
+    vFog = clamp((uFogEnd + eye.z) / max(uFogEnd - uFogStart, 1e-6), 0.0, 1.0);
+#else
+    vFog = 1.0;
+#endif
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
+const char* const kFragmentShader = R"(
+in vec4 vFront;
+in vec4 vBack;
 in vec2 vTexCoord;
-in float vDepth;
-uniform vec4 uDiffuse;
-uniform bool uLit;
-uniform vec3 uLightDirection;
-uniform vec3 uLightDiffuse;
-uniform vec3 uLightAmbient;
-uniform int uTextureMode;
-uniform bool uCubeFirst;
+in vec3 vReflected;
+in float vFog;
 uniform sampler2D uTexture;
 uniform samplerCube uCube;
-uniform int uSecondMode;
 uniform samplerCube uSecondCube;
 uniform vec4 uEnvColour;
-uniform bool uAlphaTest;
-uniform int uFogMode;
-uniform float uFogStart;
-uniform float uFogEnd;
 uniform vec3 uFogColour;
-uniform vec3 uEye;
 out vec4 fragColour;
 
 // 1 modulate, 2 replace, 3 blend towards the environment colour by the texture's brightness.
@@ -76,23 +94,54 @@ vec4 combine(int mode, vec4 c, vec4 t) {
 }
 
 void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec4 colour = uDiffuse;
-    if (uLit)
-        colour.rgb *= clamp(uLightAmbient + uLightDiffuse * max(dot(n, uLightDirection), 0.0), 0.0, 1.0);
-    vec3 reflected = reflect(normalize(vWorld - uEye), n);
-    if (uTextureMode != 0)
-        colour = combine(uTextureMode, colour, uCubeFirst ? texture(uCube, reflected) : texture(uTexture, vTexCoord));
-    if (uSecondMode != 0) colour = combine(uSecondMode, colour, texture(uSecondCube, reflected));
-    if (uAlphaTest && colour.a < 0.5) discard;
-    if (uFogMode != 0) {
-        float f = clamp((uFogEnd - vDepth) / max(uFogEnd - uFogStart, 1e-6), 0.0, 1.0);
-        colour.rgb = mix(uFogMode == 1 ? uFogColour : vec3(0.0), colour.rgb, f);
-    }
+#if LIT
+    vec4 colour = gl_FrontFacing ? vFront : vBack;
+#else
+    vec4 colour = vFront;
+#endif
+#if TEXTURE_MODE != 0
+#if CUBE_FIRST
+    colour = combine(TEXTURE_MODE, colour, texture(uCube, vReflected));
+#else
+    colour = combine(TEXTURE_MODE, colour, texture(uTexture, vTexCoord));
+#endif
+#endif
+#if SECOND_MODE != 0
+    colour = combine(SECOND_MODE, colour, texture(uSecondCube, vReflected));
+#endif
+#if ALPHA_TEST
+    if (colour.a < 0.5) discard;
+#endif
+#if FOG_MODE == 1
+    colour.rgb = mix(uFogColour, colour.rgb, vFog);
+#elif FOG_MODE == 2
+    colour.rgb *= vFog;
+#endif
     fragColour = colour;
 }
 )";
+
+// What a variant of the family switches on.
+struct Variant {
+    bool Lit = false;
+    int TextureMode = 0;  // 0 none, 1 modulate, 2 replace, 3 blend
+    bool CubeFirst = false;
+    int SecondMode = 0;
+    bool AlphaTest = false;
+    int FogMode = 0;  // 0 none, 1 towards the fog's colour, 2 towards nothing (additive)
+
+    std::uint32_t Key() const {
+        return (Lit ? 1u : 0u) | static_cast<std::uint32_t>(TextureMode) << 1 | (CubeFirst ? 1u : 0u) << 3 |
+               static_cast<std::uint32_t>(SecondMode) << 4 | (AlphaTest ? 1u : 0u) << 6 |
+               static_cast<std::uint32_t>(FogMode) << 7;
+    }
+    std::string Defines() const {
+        return "#define LIT " + std::to_string(Lit ? 1 : 0) + "\n#define TEXTURE_MODE " + std::to_string(TextureMode) +
+               "\n#define CUBE_FIRST " + std::to_string(CubeFirst ? 1 : 0) + "\n#define SECOND_MODE " +
+               std::to_string(SecondMode) + "\n#define ALPHA_TEST " + std::to_string(AlphaTest ? 1 : 0) +
+               "\n#define FOG_MODE " + std::to_string(FogMode) + "\n";
+    }
+};
 
 // Position, normal, texture coordinate: eight floats a vertex.
 struct Vertex {
@@ -101,9 +150,10 @@ struct Vertex {
     float T[2];
 };
 
-GLuint Compile(GLenum kind, const char* source) {
+GLuint Compile(GLenum kind, const std::string& source) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -157,9 +207,13 @@ int ModeNumber(TTextureMode mode) {
 
 struct TSceneRenderer::Impl {
     struct Uniforms {
-        GLint Model, View, Projection, NormalMatrix, TexTransform, Diffuse, Lit, LightDirection, LightDiffuse,
-            LightAmbient, TextureMode, CubeFirst, Texture, Cube, SecondMode, SecondCube, EnvColour, AlphaTest,
-            FogMode, FogStart, FogEnd, FogColour, Eye;
+        GLint Model, View, Projection, NormalMatrix, TexTransform, Diffuse, LightDirection, LightDiffuse, LightAmbient,
+            EnvColour, FogStart, FogEnd, FogColour, Eye;
+    };
+    struct ProgramGpu {
+        GLuint Name = 0;
+        Uniforms U{};
+        std::uint64_t Frame = 0;  // the frame its per-frame values were set for
     };
     struct MeshGpu {
         std::weak_ptr<const TMeshData> Data;
@@ -182,8 +236,9 @@ struct TSceneRenderer::Impl {
         bool NoFog = false;
     };
 
-    GLuint Program = 0;
-    Uniforms U{};
+    bool Ready = false;
+    std::map<std::uint32_t, ProgramGpu> Programs;
+    const ProgramGpu* Current = nullptr;
     GLuint Samplers[2] = {0, 0};  // repeating, clamped to the edge
     GLuint StreamVao = 0, StreamVbo = 0;
     std::map<const TMeshData*, MeshGpu> Meshes;
@@ -194,23 +249,26 @@ struct TSceneRenderer::Impl {
     std::vector<Vertex> Scratch;
 
     // Per frame.
+    std::uint64_t FrameNumber = 0;
     TMatrix View, Projection;
     TVector Eye;
     const TViewerBuffer* Buffer = nullptr;
     bool HaveLight = false;
+    TVector LightDirection, LightDiffuse, LightAmbient;
 
     void Realize();
     void Unrealize();
     void Forget();
     void Purge();
+    ProgramGpu& ProgramFor(const Variant& v);
     void Frame(const TSceneNode& root, const TSceneCamera& camera, const TViewerBuffer& buffer, GLuint framebuffer,
                int width, int height);
     void Draw(const TRenderItem& item, int width, int height);
     void DrawMesh(const TMeshNode& mesh, const TMatrix& matrix, TDrawPass pass);
     void DrawText(const TFlatText& text, const TMatrix& matrix);
     void DrawHud(const THudSprite& sprite, int width, int height);
-    void Apply(const Look& look, TDrawPass pass);
-    void SetMatrices(const TMatrix& model, const TMatrix& view, const TMatrix& projection);
+    // Sets the state, the variant and its uniforms for one draw placed by model.
+    void Apply(const Look& look, TDrawPass pass, const TMatrix& model, const TMatrix& view, const TMatrix& projection);
     void Stream(const std::vector<Vertex>& vertices);
     GLuint MeshOf(const std::shared_ptr<const TMeshData>& data, MeshGpu*& out);
     GLuint TextureOf(const std::shared_ptr<const TPicture>& picture, TImageAlpha alpha);
@@ -222,7 +280,7 @@ TSceneRenderer::~TSceneRenderer() = default;
 
 void TSceneRenderer::Realize() { impl_->Realize(); }
 void TSceneRenderer::Unrealize() { impl_->Unrealize(); }
-bool TSceneRenderer::Realized() const { return impl_->Program != 0; }
+bool TSceneRenderer::Realized() const { return impl_->Ready; }
 const TRenderList& TSceneRenderer::List() const { return impl_->List; }
 const TSceneRenderer::TCounts& TSceneRenderer::Counts() const { return impl_->Counts; }
 
@@ -245,14 +303,14 @@ void TSceneRenderer::Clear(const TViewerBuffer& buffer, unsigned framebuffer, in
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-void TSceneRenderer::Impl::Realize() {
-    if (Program) return;
-    // Whatever the last context left is gone with it.
-    Forget();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+TSceneRenderer::Impl::ProgramGpu& TSceneRenderer::Impl::ProgramFor(const Variant& v) {
+    const auto it = Programs.find(v.Key());
+    if (it != Programs.end()) return it->second;
+    const std::string defines = v.Defines();
+    const GLuint vs = Compile(GL_VERTEX_SHADER, "#version 330 core\n" + defines + kVertexShader);
     GLuint fs = 0;
     try {
-        fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        fs = Compile(GL_FRAGMENT_SHADER, "#version 330 core\n" + defines + kFragmentShader);
     } catch (...) {
         glDeleteShader(vs);
         throw;
@@ -271,26 +329,36 @@ void TSceneRenderer::Impl::Realize() {
         glDeleteProgram(program);
         throw std::runtime_error(std::string("the scene's shaders do not link (") + log + ") in realise the renderer");
     }
-    Program = program;
+    ProgramGpu gpu;
+    gpu.Name = program;
     const auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
-    U = {at("uModel"),       at("uView"),          at("uProjection"),   at("uNormalMatrix"), at("uTexTransform"),
-         at("uDiffuse"),     at("uLit"),           at("uLightDirection"), at("uLightDiffuse"), at("uLightAmbient"),
-         at("uTextureMode"), at("uCubeFirst"),     at("uTexture"),      at("uCube"),         at("uSecondMode"),
-         at("uSecondCube"),  at("uEnvColour"),     at("uAlphaTest"),    at("uFogMode"),      at("uFogStart"),
-         at("uFogEnd"),      at("uFogColour"),     at("uEye")};
+    gpu.U = {at("uModel"),         at("uView"),         at("uProjection"),   at("uNormalMatrix"), at("uTexTransform"),
+             at("uDiffuse"),       at("uLightDirection"), at("uLightDiffuse"), at("uLightAmbient"), at("uEnvColour"),
+             at("uFogStart"),      at("uFogEnd"),       at("uFogColour"),    at("uEye")};
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(program);
-    glUniform1i(U.Texture, 0);
-    glUniform1i(U.Cube, 1);
-    glUniform1i(U.SecondCube, 2);
-    glUseProgram(0);
+    glUniform1i(at("uTexture"), 0);
+    glUniform1i(at("uCube"), 1);
+    glUniform1i(at("uSecondCube"), 2);
+    glUseProgram(static_cast<GLuint>(previous));
+    return Programs[v.Key()] = gpu;
+}
 
+void TSceneRenderer::Impl::Realize() {
+    if (Ready) return;
+    // Whatever the last context left is gone with it.
+    Forget();
+    (void)ProgramFor(Variant{});  // a compiler that fails, fails here
     glGenSamplers(2, Samplers);
     for (int i = 0; i < 2; ++i) {
         const GLint wrap = i == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glSamplerParameteri(Samplers[i], GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(Samplers[i], GL_TEXTURE_WRAP_T, wrap);
         glSamplerParameteri(Samplers[i], GL_TEXTURE_WRAP_R, wrap);
-        glSamplerParameteri(Samplers[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // The nearest mip level, not a blend of two: a software driver draws a textured ground in
+        // half the time, and the levels barely show.
+        glSamplerParameteri(Samplers[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glSamplerParameteri(Samplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     glGenVertexArrays(1, &StreamVao);
@@ -300,21 +368,22 @@ void TSceneRenderer::Impl::Realize() {
     SetVertexLayout();
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    Ready = true;
     ++Counts.Realizes;
 }
 
 void TSceneRenderer::Impl::Unrealize() {
-    if (!Program) return;
+    if (!Ready) return;
     for (auto& [key, m] : Meshes) {
         glDeleteVertexArrays(1, &m.Vao);
         glDeleteBuffers(1, &m.Vbo);
     }
     for (auto& [key, t] : Textures) glDeleteTextures(1, &t.Name);
     for (auto& [key, c] : Cubes) glDeleteTextures(1, &c.Name);
+    for (auto& [key, p] : Programs) glDeleteProgram(p.Name);
     glDeleteSamplers(2, Samplers);
     glDeleteVertexArrays(1, &StreamVao);
     glDeleteBuffers(1, &StreamVbo);
-    glDeleteProgram(Program);
     Forget();
 }
 
@@ -322,7 +391,9 @@ void TSceneRenderer::Impl::Forget() {
     Meshes.clear();
     Textures.clear();
     Cubes.clear();
-    Program = 0;
+    Programs.clear();
+    Current = nullptr;
+    Ready = false;
     Samplers[0] = Samplers[1] = 0;
     StreamVao = StreamVbo = 0;
 }
@@ -466,12 +537,20 @@ GLuint TSceneRenderer::Impl::CubeOf(const TCubeFaces& faces) {
 void TSceneRenderer::Impl::Frame(const TSceneNode& root, const TSceneCamera& camera, const TViewerBuffer& buffer,
                                  GLuint framebuffer, int width, int height) {
     Purge();
+    ++FrameNumber;
     Counts.DrawCalls = 0;
     List.Build(root, camera, width, height);
     View = List.View();
     Projection = List.Projection();
     Eye = List.Eye();
     Buffer = &buffer;
+    HaveLight = !List.Lights().empty();
+    if (HaveLight) {
+        const TSceneLight& light = *List.Lights().front();
+        LightDirection = UnitOr(light.AbsoluteMatrix().TransformDirection(light.SpotDirection()), TVector(0, 1, 0));
+        LightDiffuse = light.Diffuse;
+        LightAmbient = light.Ambient;
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
@@ -485,27 +564,14 @@ void TSceneRenderer::Impl::Frame(const TSceneNode& root, const TSceneCamera& cam
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(Program);
-
-    HaveLight = false;
-    if (!List.Lights().empty()) {
-        const TSceneLight& light = *List.Lights().front();
-        const TVector d = UnitOr(light.AbsoluteMatrix().TransformDirection(light.SpotDirection()), TVector(0, 1, 0));
-        glUniform3f(U.LightDirection, d.X, d.Y, d.Z);
-        glUniform3f(U.LightDiffuse, light.Diffuse.X, light.Diffuse.Y, light.Diffuse.Z);
-        glUniform3f(U.LightAmbient, light.Ambient.X, light.Ambient.Y, light.Ambient.Z);
-        HaveLight = true;
-    }
-    glUniform3f(U.Eye, Eye.X, Eye.Y, Eye.Z);
-    glUniform1f(U.FogStart, buffer.Fog.Start);
-    glUniform1f(U.FogEnd, buffer.Fog.End);
-    glUniform3f(U.FogColour, buffer.Fog.Colour.X, buffer.Fog.Colour.Y, buffer.Fog.Colour.Z);
+    Current = nullptr;
 
     for (const TRenderItem& item : List.Items()) Draw(item, width, height);
 
     // The context may be shared with whoever shows the picture: leave it plain.
     glBindVertexArray(0);
     glUseProgram(0);
+    Current = nullptr;
     for (GLuint unit = 0; unit < 3; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -537,15 +603,8 @@ void TSceneRenderer::Impl::Draw(const TRenderItem& item, int width, int height) 
     }
 }
 
-void TSceneRenderer::Impl::SetMatrices(const TMatrix& model, const TMatrix& view, const TMatrix& projection) {
-    glUniformMatrix4fv(U.Model, 1, GL_FALSE, model.M);
-    glUniformMatrix4fv(U.View, 1, GL_FALSE, view.M);
-    glUniformMatrix4fv(U.Projection, 1, GL_FALSE, projection.M);
-    const std::array<float, 9> n = NormalMatrix(model);
-    glUniformMatrix3fv(U.NormalMatrix, 1, GL_FALSE, n.data());
-}
-
-void TSceneRenderer::Impl::Apply(const Look& look, TDrawPass pass) {
+void TSceneRenderer::Impl::Apply(const Look& look, TDrawPass pass, const TMatrix& model, const TMatrix& view,
+                                 const TMatrix& projection) {
     const TSceneMaterial& m = *look.Material;
     // Depth: the sky and the blended things leave it alone, the shadow layer ignores it.
     if (pass == TDrawPass::Shadow || pass == TDrawPass::Hud) glDisable(GL_DEPTH_TEST);
@@ -564,61 +623,76 @@ void TSceneRenderer::Impl::Apply(const Look& look, TDrawPass pass) {
     if (m.NoCull || pass == TDrawPass::Hud) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
 
-    const TVector d{m.Diffuse.X * look.Colour.X, m.Diffuse.Y * look.Colour.Y, m.Diffuse.Z * look.Colour.Z,
-                    m.Diffuse.W * look.Colour.W};
-    glUniform4f(U.Diffuse, d.X, d.Y, d.Z, d.W);
-    glUniform1i(U.Lit, HaveLight && !m.NoLighting && !look.ForceUnlit ? 1 : 0);
-    glUniform4f(U.EnvColour, m.EnvColour.X, m.EnvColour.Y, m.EnvColour.Z, m.EnvColour.W);
-    glUniform4f(U.TexTransform, m.TextureScale.X, m.TextureScale.Y, m.TextureOffset.X, m.TextureOffset.Y);
-    glUniform1i(U.AlphaTest, m.Blending == TBlendingMode::AlphaTest50 ? 1 : 0);
-
-    int mode = 0;
-    bool cubeFirst = false;
-    const GLuint sampler = m.Wrap ? Samplers[0] : Samplers[1];
+    Variant v;
+    v.Lit = HaveLight && !m.NoLighting && !look.ForceUnlit;
+    v.AlphaTest = m.Blending == TBlendingMode::AlphaTest50;
     if (m.Mapping == TTextureMapping::CubeReflection) {
         if (const GLuint cube = CubeOf(m.Cube)) {
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
             glBindSampler(1, Samplers[1]);
-            mode = ModeNumber(m.TextureMode);
-            cubeFirst = true;
+            v.TextureMode = ModeNumber(m.TextureMode);
+            v.CubeFirst = true;
         }
     } else if (const GLuint texture = TextureOf(m.Picture(), m.ImageAlpha())) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glBindSampler(0, sampler);
-        mode = ModeNumber(m.TextureMode);
+        glBindSampler(0, m.Wrap ? Samplers[0] : Samplers[1]);
+        v.TextureMode = ModeNumber(m.TextureMode);
     }
-    glUniform1i(U.TextureMode, mode);
-    glUniform1i(U.CubeFirst, cubeFirst ? 1 : 0);
-    int second = 0;
     if (m.SecondCubeReflection)
         if (const GLuint cube = CubeOf(m.SecondCube)) {
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
             glBindSampler(2, Samplers[1]);
-            second = ModeNumber(m.SecondMode);
+            v.SecondMode = ModeNumber(m.SecondMode);
         }
-    glUniform1i(U.SecondMode, second);
     glActiveTexture(GL_TEXTURE0);
-
-    int fog = 0;
     if (Buffer && Buffer->Fog.Enabled && !look.NoFog && pass != TDrawPass::Hud)
-        fog = m.Blending == TBlendingMode::Additive ? 2 : 1;
-    glUniform1i(U.FogMode, fog);
+        v.FogMode = m.Blending == TBlendingMode::Additive ? 2 : 1;
+
+    ProgramGpu& program = ProgramFor(v);
+    if (Current != &program) {
+        glUseProgram(program.Name);
+        Current = &program;
+    }
+    const Uniforms& u = program.U;
+    if (program.Frame != FrameNumber) {
+        program.Frame = FrameNumber;
+        glUniform3f(u.LightDirection, LightDirection.X, LightDirection.Y, LightDirection.Z);
+        glUniform3f(u.LightDiffuse, LightDiffuse.X, LightDiffuse.Y, LightDiffuse.Z);
+        glUniform3f(u.LightAmbient, LightAmbient.X, LightAmbient.Y, LightAmbient.Z);
+        glUniform3f(u.Eye, Eye.X, Eye.Y, Eye.Z);
+        if (Buffer) {
+            glUniform1f(u.FogStart, Buffer->Fog.Start);
+            glUniform1f(u.FogEnd, Buffer->Fog.End);
+            glUniform3f(u.FogColour, Buffer->Fog.Colour.X, Buffer->Fog.Colour.Y, Buffer->Fog.Colour.Z);
+        }
+    }
+    glUniformMatrix4fv(u.Model, 1, GL_FALSE, model.M);
+    glUniformMatrix4fv(u.View, 1, GL_FALSE, view.M);
+    glUniformMatrix4fv(u.Projection, 1, GL_FALSE, projection.M);
+    if (v.Lit || v.CubeFirst || v.SecondMode) {
+        const std::array<float, 9> n = NormalMatrix(model);
+        glUniformMatrix3fv(u.NormalMatrix, 1, GL_FALSE, n.data());
+    }
+    const TVector d{m.Diffuse.X * look.Colour.X, m.Diffuse.Y * look.Colour.Y, m.Diffuse.Z * look.Colour.Z,
+                    m.Diffuse.W * look.Colour.W};
+    glUniform4f(u.Diffuse, d.X, d.Y, d.Z, d.W);
+    glUniform4f(u.EnvColour, m.EnvColour.X, m.EnvColour.Y, m.EnvColour.Z, m.EnvColour.W);
+    glUniform4f(u.TexTransform, m.TextureScale.X, m.TextureScale.Y, m.TextureOffset.X, m.TextureOffset.Y);
 }
 
 void TSceneRenderer::Impl::DrawMesh(const TMeshNode& node, const TMatrix& matrix, TDrawPass pass) {
     MeshGpu* gpu = nullptr;
     if (!MeshOf(node.Mesh, gpu) || !gpu) return;
-    SetMatrices(matrix, View, Projection);
     glBindVertexArray(gpu->Vao);
     for (std::size_t g = 0; g < gpu->Groups.size(); ++g) {
         const auto [first, count] = gpu->Groups[g];
         if (count == 0) continue;
         Look look;
         look.Material = &node.GroupMaterial(g);
-        Apply(look, pass);
+        Apply(look, pass, matrix, View, Projection);
         glDrawArrays(GL_TRIANGLES, first, count);
         ++Counts.DrawCalls;
     }
@@ -671,11 +745,10 @@ void TSceneRenderer::Impl::DrawText(const TFlatText& text, const TMatrix& matrix
     glyphs.SetPicture(sheet.Glyphs);
     // The glyphs' brightness is their cover.
     glyphs.SetImageAlpha(TImageAlpha::Luminance);
-    SetMatrices(matrix, View, Projection);
     Look look;
     look.Material = &glyphs;
     look.Colour = text.Colour;
-    Apply(look, TDrawPass::Transparent);
+    Apply(look, TDrawPass::Transparent, matrix, View, Projection);
     Stream(Scratch);
 }
 
@@ -687,12 +760,11 @@ void TSceneRenderer::Impl::DrawHud(const THudSprite& sprite, int width, int heig
     const Vertex br{{c[2].X, c[2].Y, 0}, {0, 0, 1}, {1, 1}};
     const Vertex bl{{c[3].X, c[3].Y, 0}, {0, 0, 1}, {0, 1}};
     Scratch.assign({tl, bl, br, tl, br, tr});
-    SetMatrices(TMatrix::Identity(), TMatrix::Identity(), OrthoPixels(width, height));
     Look look;
     look.Material = &sprite.Material.Resolve();
     look.Colour = sprite.Colour;
     look.NoFog = true;
     look.ForceUnlit = true;
-    Apply(look, TDrawPass::Hud);
+    Apply(look, TDrawPass::Hud, TMatrix::Identity(), TMatrix::Identity(), OrthoPixels(width, height));
     Stream(Scratch);
 }

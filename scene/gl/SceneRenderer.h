@@ -5,7 +5,9 @@
 // pixels. One shader family serves everything: a directional light (the first shining light
 // of the scene; without one, or for a material without lighting, surfaces show their diffuse
 // colour as it is), linear fog by depth from the eye, the three texture modes, the alpha test
-// at one half, cube reflection as the first or as a second texture, and no light at all.
+// at one half, cube reflection as the first or as a second texture, and no light at all. Each
+// member of the family is the one source compiled with only what a surface uses, made the
+// first time a surface needs it.
 //
 // GPU objects (meshes, textures, cube maps) are made from the scene's data when first drawn
 // and belong to the context they were made in: Unrealize drops them all, and after the next
