@@ -184,6 +184,7 @@ void TPuzzleTable::FromField(TOutList& out, std::int32_t seat, std::string_view 
             if (TComputer* c = computers_[Slot(other)].get()) {
                 c->field.AddGarbage(colour);
                 c->field.Settle();
+                DrainComputer(out, other);
             } else {
                 To(out, other, Bytes(FallenCode, {colour}));
             }
@@ -230,10 +231,12 @@ TDiceTable::TOutList TPuzzleTable::Advance(std::int32_t ms) {
     if (phase_ != TPhase::Playing || ms <= 0) return out;
     ms = std::min(ms, kLongestAdvance);
     if (Paused()) {
-        // The computer stands still while the minute runs.
+        // The computer stands still while the minute runs; the time after it is played.
         pausedMs_ += ms;
-        if (pausedMs_ >= PauseMs) pausedMs_ = -1;
-        return out;
+        if (pausedMs_ < PauseMs) return out;
+        ms = pausedMs_ - PauseMs;
+        pausedMs_ = -1;
+        if (ms == 0) return out;
     }
     playedMs_ += ms;
     const std::int32_t level = std::min(3, 1 + playedMs_ / LevelMs);
@@ -246,15 +249,18 @@ TDiceTable::TOutList TPuzzleTable::Advance(std::int32_t ms) {
     return out;
 }
 
+void TPuzzleTable::DrainComputer(TOutList& out, std::int32_t seat) {
+    TComputer* c = computers_[Slot(seat)].get();
+    while (c && !c->sent.empty() && phase_ == TPhase::Playing) {
+        const std::string payload = std::move(c->sent.front());
+        c->sent.pop_front();
+        FromField(out, seat, payload);
+    }
+}
+
 void TPuzzleTable::PlayComputer(TComputer& c, std::int32_t seat, std::int32_t ms, TOutList& out) {
     const std::int64_t end = c.clock + ms;
-    const auto drain = [&] {
-        while (!c.sent.empty() && phase_ == TPhase::Playing) {
-            const std::string payload = std::move(c.sent.front());
-            c.sent.pop_front();
-            FromField(out, seat, payload);
-        }
-    };
+    const auto drain = [&] { DrainComputer(out, seat); };
     while (Playing()) {
         const std::int64_t due = std::min(c.landing, c.nextShot);
         if (due > end) break;
@@ -263,14 +269,17 @@ void TPuzzleTable::PlayComputer(TComputer& c, std::int32_t seat, std::int32_t ms
             c.landing = kNever;
             c.field.Place(c.shot.Landing.Column, c.shot.Landing.Row, c.shot.Colour);
             c.field.Settle();
-            c.nextShot = c.clock + ShotMs(chosen_);
+        } else if (c.landing != kNever) {
+            // The last shot still flies: the next goes once it has landed.
+            c.nextShot = c.landing;
         } else {
-            c.nextShot = kNever;
+            c.nextShot = c.clock + ShotMs(chosen_);
             const std::int32_t frame = 1 + static_cast<std::int32_t>(random_() % kAims);
             const TGeometry& g = c.field.Geometry;
             const TPoint start = StartPoint(ComputerLauncher(), g.W, g.H, frame);
             c.shot = c.field.Plan(start, frame, c.next);
             if (c.shot.Loses) {
+                c.nextShot = kNever;
                 c.field.FlashAll();
                 c.field.Settle();
                 c.sent.push_back(Bytes(Lost));

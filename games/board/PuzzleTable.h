@@ -77,6 +77,8 @@ private:
     void EndGame(TOutList& out, std::int32_t loser);
     void Close(TOutList& out);
     void PlayComputer(TComputer& c, std::int32_t seat, std::int32_t ms, TOutList& out);
+    // What a computer seat's field sent, relayed in order.
+    void DrainComputer(TOutList& out, std::int32_t seat);
 
     std::int32_t matchlength_;
     std::mt19937 random_;
