@@ -56,7 +56,6 @@ struct TPlay {
     int rests = 0;
 };
 
-}  // namespace
 
 TEST(PuzzleRules, TheGeneratorsColoursForASeed) {
     struct Case {
@@ -324,5 +323,7 @@ TEST(PuzzleField, GarbageWaitsWhileTheFieldMovesAndGoesUnderBubbles) {
     EXPECT_EQ(full.Sent(PlacedCode).size(), 8u);
     EXPECT_EQ(full.field.Queue.size(), 2u);
 }
+
+}  // namespace
 
 }  // namespace puzzle_model_test

@@ -64,7 +64,6 @@ struct TAgainstComputer {
     TOutList start;
 };
 
-}  // namespace
 
 TEST(TPuzzleTable, ShotsAndPlacedGarbageGoToTheOtherSeatAndFallsBecomeItsGarbage) {
     TTwo two;
@@ -227,5 +226,7 @@ TEST(TPuzzleTable, APausedComputerStandsStillAndLeavingClosesTheTable) {
     EXPECT_TRUE(two.table.Over());
     EXPECT_TRUE(two.table.Receive(1, Msg(ShotCode, {3, 63, 3, 0})).empty());
 }
+
+}  // namespace
 
 }  // namespace puzzle_table_test
