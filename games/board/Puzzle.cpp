@@ -322,7 +322,10 @@ TPuzzle::TPuzzle(const TGameParams& params) : TBaseGame(params) {
 
 TPuzzle::~TPuzzle() {
     FreeObject(Keys);
-    if (Form) Form->OnKeyDown = nullptr;
+    if (Form) {
+        Form->OnKeyDown = nullptr;
+        Form->OnKeyUp = nullptr;
+    }
     CloseMsgform(WaitBox);
     FreeObject(testTimer_);
     FreeObject(ClockTimer);
