@@ -3,6 +3,7 @@
 #include "games/PlaceholderGame.h"
 #include "games/board/Gammon.h"
 #include "games/board/Ludo.h"
+#include "games/board/Puzzle.h"
 #include "games/board/Quadrel.h"
 #include "games/dice/Painted.h"
 #include "games/dice/PowerYatzy.h"
@@ -59,7 +60,7 @@ void RegisterGames(TGames& hall) {
 
     Add(hall, 1, &MakeGame<TQuadrel>, &MakePlayer<Quadrel::TPlayer>, "3,5,1,2", 1, 2, RealTime | Listed);
     Add(hall, 2, &MakeGame<TGammon>, seat, "7,9,11,1,3,5", 1, 2, TurnBased | Listed);
-    Add(hall, 3, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TPuzzle, TBasePlayer
+    Add(hall, 3, &MakeGame<TPuzzle>, seat, "3,5,1,2", 1, 2, RealTime | Listed);
     Add(hall, 4, &MakeGame<TYatzy>, &MakePlayer<Yatzy::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
     Add(hall, 5, &MakeGame<TPainted>, &MakePlayer<Painted::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
     Add(hall, 6, &MakeGame<TLudo>, &MakePlayer<Ludo::TPlayer>, "3,4,1,2", 1, 4, TurnBased | Listed);

@@ -18,7 +18,7 @@ struct GameLook {
 constexpr std::array<GameLook, 18> kGames{{
     {"Quadrel", 40, 60, 120, &DemoGame1},
     {"Backgammon", 90, 60, 30, &DemoGame2},
-    {"Puzzle", 30, 90, 110, nullptr},
+    {"Puzzle", 30, 90, 110, &DemoGame3},
     {"Yatzy", 20, 90, 50, &DemoGame4},
     {"Painted", 110, 50, 90, &DemoGame5},
     {"Ludo", 120, 90, 20, &DemoGame6},

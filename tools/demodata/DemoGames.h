@@ -28,6 +28,9 @@ using DemoGameContent = void (*)(DemoGamePack& pack);
 // Quadrel's wells and panel, tiles, weight and explosion frames, status pictures, pause
 // picture, level dialog, buttons and ready box.
 void DemoGame1(DemoGamePack& pack);
+// Puzzle's fields and panel, bubbles with their popping, blast and appearing frames, the
+// launcher's positions, the line, the shot-clock, the pause picture, level dialog and buttons.
+void DemoGame3(DemoGamePack& pack);
 // Backgammon's board, checkers, dice, cube, buttons, double box and options panel.
 void DemoGame2(DemoGamePack& pack);
 // Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.

@@ -89,6 +89,14 @@ std::vector<DemoSound> MakeDemoSounds() {
                                     joined(tone(90, 1047, 1047, 8, 0.35), tone(260, 1568, 1568, 6, 0.3))))},
         {"Weight.wav", waveOf(tone(260, 160, 60, 8, 0.6))},
         {"Explode.wav", waveOf(joined(tone(40, 120, 80, 20, 0.7), tone(300, 90, 40, 9, 0.6)))},
+        // Puzzle: a shot leaving, a bubble settling, a group popping, a bomb, a bubble falling
+        // off and a garbage bubble coming in.
+        {"in.wav", waveOf(tone(70, 500, 900, 40, 0.3))},
+        {"stop.wav", waveOf(tone(40, 700, 500, 90, 0.35))},
+        {"out.wav", waveOf(joined(tone(50, 1100, 1400, 40, 0.3), tone(80, 1600, 2000, 30, 0.3)))},
+        {"explode2.wav", waveOf(joined(tone(30, 140, 90, 25, 0.7), tone(260, 80, 40, 10, 0.6)))},
+        {"fall.wav", waveOf(tone(140, 900, 300, 20, 0.3))},
+        {"trash.wav", waveOf(tone(60, 260, 320, 50, 0.35))},
         // The drawn controls: hover, press, switch and the glide menu.
         {"Rollover.wav", waveOf(tone(30, 2400, 2600, 150, 0.25))},
         {"Rolldown.wav", waveOf(tone(60, 900, 600, 70, 0.5))},

@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
         ShotsPowerYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsLudo(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsQuadrel(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsPuzzle(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHall(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHallFrame(gallery, fs::absolute(pack).parent_path().string() + "/");
