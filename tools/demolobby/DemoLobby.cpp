@@ -4,6 +4,7 @@
 #include "games/board/LudoTable.h"
 #include "games/board/QuadrelTable.h"
 #include "games/cards/HallTable.h"
+#include "games/cards/RovantBingoTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
@@ -112,6 +113,13 @@ std::unique_ptr<TDiceTable> MakeHallTable(std::int32_t, std::int32_t, std::uint3
     for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
     return table;
 }
+// A RovantBingo hall: the rounds with their spins, points and patterns.
+std::unique_ptr<TDiceTable> MakeBingoTable(std::int32_t, std::int32_t, std::uint32_t seed) {
+    auto table = std::make_unique<TRovantBingoTable>(seed);
+    table->AddBystander(kHost, 0);
+    for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
+    return table;
+}
 // A hall's rounds and scores move on by the tenth of a second.
 constexpr std::int32_t kHallClockMs = 100;
 
@@ -142,7 +150,7 @@ const DemoGame kDemoGames[] = {
     {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
     {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
-    {13, "RovantBingo", 1, 0, false, &MakeHallTable<13>, &NeverPaced, kHallClockMs, true},
+    {13, "RovantBingo", 1, 0, false, &MakeBingoTable, &NeverPaced, kHallClockMs, true},
     {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, kHallClockMs, true},
     {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
     {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<16>, &NeverPaced, kHallClockMs, true},
