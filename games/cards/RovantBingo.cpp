@@ -450,7 +450,8 @@ void TRovantBingo::ShowScores() {
 }
 
 void TRovantBingo::ShowSpinCount() {
-    SpinCount->SetText(FillPlaceholders(std::to_string(Board.SpinsLeft()), GameText("SpinCount")));
+    // A round of no spins still plays the one it starts with: it shows none left.
+    SpinCount->SetText(FillPlaceholders(std::to_string(std::max(0, Board.SpinsLeft())), GameText("SpinCount")));
     SpinCount->Show();
 }
 
