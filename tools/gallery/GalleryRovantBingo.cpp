@@ -1,7 +1,8 @@
-// A shot of RovantBingo's window from the demo data and Data13.pac: the four cards mid-round
+// Shots of RovantBingo's window from the demo data and Data13.pac: the four cards mid-round
 // with a dozen marks, the round's pattern on them and in its box, the score table, the golden
 // dot on a card, the reels spinning, the top-10 table with the others' scores and the hall's
-// users.
+// users; and the reels stopped on a wild (wobbling), a column symbol and numbers, the matches
+// hinted and the pointer over a cell.
 #include "core/MyStrings.h"
 #include "games/GameRegistry.h"
 #include "games/cards/RovantBingo.h"
@@ -74,6 +75,34 @@ void ShotsRovantBingo(Gallery& g, const std::string& dataFolder) {
             feed(std::string("\x09\x01\x01\x02\x01") + "Maja: line!\x01");
             // A second into the next spin: the reels blur, the golden dot has moved on.
             for (int i = 0; i < 100; ++i) g.Advance(10);
+            g.Windows().paintAll();
+        },
+        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
+    game = nullptr;
+    g.Shot(
+        "rovantbingo_wild_spin", 1000, 700,
+        [&](TMygfx*) {
+            game = dynamic_cast<TRovantBingo*>(hall->CreateGame(*hall->FindGame(TRovantBingo::Number), 1, 1, 1, 1, "", 0));
+            if (!game) return;
+            g.Keep(game);
+            game->GetPlayer(1)->SetName("Tester1");
+            game->SeedSource = [] { return 7u; };
+            game->Start();
+            const auto feed = [&](const std::string& m) { game->ReceiveGameMessage(m); };
+            feed(Msg(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "1"));
+            feed(Msg(233, std::string("\x1E") + "5,10,100,350,750,600,1000\x08" "\x05\x01" "0003" "0\x08" "0\x08" "0"));
+            feed(Msg(237, std::string("\x07\x01") + "0130"));
+            // The reels stop on a wild, a column symbol and numbers, some of them on the cards.
+            const std::int32_t reels[10] = {15, 3, 9, 0, 5, 4, 12, 1, 16, 3};
+            game->Board.Random = [&reels, k = 0](std::int32_t n) mutable {
+                if (n != 16 && n != 17) return n > 2 ? n / 3 : 0;
+                return reels[k++ % 10];
+            };
+            for (int i = 0; i < 200 && !game->InputActive; ++i) g.Advance(10);
+            // The pointer over a cell the wild may mark.
+            const TRect& r = game->CellView({2, 4, 3}).Rect;
+            MouseAt(game->Screen, TMouseEventKind::Move, 0, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+            for (int i = 0; i < 15; ++i) g.Advance(10);
             g.Windows().paintAll();
         },
         [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
