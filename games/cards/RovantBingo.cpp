@@ -318,6 +318,11 @@ void TRovantBingo::StopSpin(bool sound) {
 }
 
 void TRovantBingo::SpinDone() {
+    // The stay is ending (a box over it runs the timers): the reels just stop.
+    if (Closing()) {
+        StopSpin(false);
+        return;
+    }
     StopSpin(true);
     if (!Bought || Board.Finished()) return;
     Board.DrawReels();
@@ -559,7 +564,7 @@ void TRovantBingo::PointerDown(TShiftState shift, std::int32_t x, std::int32_t y
     if (MessageBackground && !MessageBackground->Visible() && x > BingoArea.Left && x < BingoArea.Right &&
         y > BingoArea.Top && y < BingoArea.Bottom)
         handled = true;
-    if (!InputActive || !(shift & ssLeft)) return;
+    if (!InputActive || Closing() || !(shift & ssLeft)) return;
     const TPlace at = CellAt(x, y);
     if (!at) return;
     const TCell& cell = Board.Cell(at);
