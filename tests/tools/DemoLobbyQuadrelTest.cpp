@@ -191,7 +191,6 @@ protected:
     std::int32_t ticks = 0;
 };
 
-
 // The level comes with the first ready; the computer plays its well by the lobby's clock and
 // every one of its messages draws its well here; my pause is answered by the computer's
 // ready and ended by mine; each game I lose is told with the next seed, and after my ready

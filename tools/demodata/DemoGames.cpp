@@ -28,7 +28,7 @@ constexpr std::array<GameLook, 18> kGames{{
     {"Yamb", 70, 40, 100, &DemoGame10},
     {"PowerYatzy", 100, 40, 40, &DemoGame11},
     {"SuperLudo", 110, 100, 30, nullptr},
-    {"RovantBingo", 120, 40, 110, &DemoHallFrame},
+    {"RovantBingo", 120, 40, 110, &DemoGame13},
     {"Pyramids", 110, 90, 50, &DemoHallFrame},
     {"Zarvo", 40, 40, 110, &DemoHallFrame},
     {"PyramidsPlus", 100, 80, 60, &DemoHallFrame},

@@ -45,6 +45,9 @@ void DemoGame9(DemoGamePack& pack);
 void DemoGame10(DemoGamePack& pack);
 // PowerYatzy's table, dice and power die, roll and power indicators, seat marker and buttons.
 void DemoGame11(DemoGamePack& pack);
+// RovantBingo's frame and board: cards, marks, reels, their symbols and blur, the pattern
+// and the golden dot.
+void DemoGame13(DemoGamePack& pack);
 // The frame of the hall games 13 to 16 (DemoHallFrame.cpp): the window, the buttons, the
 // message box, the top-3 box and the chat's pictures; a hall game's content adds its board.
 void DemoHallFrame(DemoGamePack& pack);

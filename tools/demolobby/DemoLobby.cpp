@@ -5,6 +5,7 @@
 #include "games/board/PuzzleTable.h"
 #include "games/board/QuadrelTable.h"
 #include "games/cards/HallTable.h"
+#include "games/cards/RovantBingoTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
@@ -117,6 +118,13 @@ std::unique_ptr<TDiceTable> MakeHallTable(std::int32_t, std::int32_t, std::uint3
     for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
     return table;
 }
+// A RovantBingo hall: the rounds with their spins, points and patterns.
+std::unique_ptr<TDiceTable> MakeBingoTable(std::int32_t, std::int32_t, std::uint32_t seed) {
+    auto table = std::make_unique<TRovantBingoTable>(seed);
+    table->AddBystander(kHost, 0);
+    for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
+    return table;
+}
 // A hall's rounds and scores move on by the tenth of a second.
 constexpr std::int32_t kHallClockMs = 100;
 
@@ -148,7 +156,7 @@ const DemoGame kDemoGames[] = {
     {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
     {kPuzzle, "Puzzle", 2, 1, true, &MakePuzzleTable, &NeverPaced, TPuzzleTable::ClockMs},
-    {13, "RovantBingo", 1, 0, false, &MakeHallTable<13>, &NeverPaced, kHallClockMs, true},
+    {13, "RovantBingo", 1, 0, false, &MakeBingoTable, &NeverPaced, kHallClockMs, true},
     {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, kHallClockMs, true},
     {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
     {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<16>, &NeverPaced, kHallClockMs, true},

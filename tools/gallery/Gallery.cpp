@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHall(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHallFrame(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsRovantBingo(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
         ShotsDemoLobby(gallery);
         ShotsDialogs(gallery);

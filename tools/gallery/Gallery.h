@@ -174,6 +174,9 @@ void ShotsCards(Gallery& g, const std::string& dataFolder);
 void ShotsHall(Gallery& g, const std::string& dataFolder);
 // The hall games' frame between two rounds and during one.
 void ShotsHallFrame(Gallery& g, const std::string& dataFolder);
+// RovantBingo's cards mid-round with the reels spinning, and a wild spin; its pack lies in
+// DataFolder.
+void ShotsRovantBingo(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
 // Shots of the lobby after a logon to the demo lobby.
