@@ -620,7 +620,9 @@ void TRacer::FindNearestPathPoint() {
 
 bool TRacer::CountLap() {
     TLevel* track = Track();
-    if (!track || !track->Checkpoints || Passed != track->Checkpoints->Count()) return false;
+    // Nothing counts before the start.
+    if (!track || track->State == TLevel::kLoaded || !track->Checkpoints || Passed != track->Checkpoints->Count())
+        return false;
     if (Lap < 255) ++Lap;
     Passed = 0;
     if (track->State == TLevel::kRunning && Engine->OnLap) Engine->OnLap(Index + 1);
