@@ -81,11 +81,15 @@ RaceFixture::~RaceFixture() {
 }
 
 TEngine& RaceFixture::Open(bool soundAllowed, std::int32_t table) {
-    test::PackBuilder pack;
-    for (const auto& [name, text] : files.texts) pack.Stored(name, text);
-    for (const auto& [name, p] : files.pictures) AddSolid(pack, name, p.width, p.height, p.pixel);
-    for (const auto& [name, bytes] : files.files) pack.Stored(name, bytes);
-    test::WriteFile(scratch / "Data7.pac", pack.File());
+    if (demoPack) {
+        SetExeFolder(TAV_BINARY_DIR "/data/");
+    } else {
+        test::PackBuilder pack;
+        for (const auto& [name, text] : files.texts) pack.Stored(name, text);
+        for (const auto& [name, p] : files.pictures) AddSolid(pack, name, p.width, p.height, p.pixel);
+        for (const auto& [name, bytes] : files.files) pack.Stored(name, bytes);
+        test::WriteFile(scratch / "Data7.pac", pack.File());
+    }
     TGameParams params;
     params.GameNumber = 7;
     params.Players = 2;

@@ -69,6 +69,8 @@ protected:
     void Step(std::int64_t ms);
 
     RaceFiles files = RaceFiles::Default();
+    // The game opens the demo data's Data7.pac instead of the test's.
+    bool demoPack = false;
     TRaceGame* game = nullptr;
     TMygfxControl* area = nullptr;
     std::unique_ptr<TEngine> engine;

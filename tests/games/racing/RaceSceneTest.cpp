@@ -166,6 +166,31 @@ TEST_F(RaceScene, TheEngineGoesWithItsScene) {
     EXPECT_EQ(area->Window(), nullptr) << "the GL view went with the viewer";
 }
 
+TEST_F(RaceScene, TheDemoDataServesTheEngine) {
+    demoPack = true;
+    TEngine& e = Open();
+    InitScene();
+    ASSERT_EQ(e.Cars.size(), 1u);
+    EXPECT_EQ(e.Cars[0].Name, "RovantCar");
+    EXPECT_FLOAT_EQ(e.Cars[0].WheelRadius, 0.45f);
+    EXPECT_EQ(e.Drivers.at(0).AnimFrames, 7);
+    EXPECT_TRUE(e.NameFont->Loaded());
+    // The twenty samples come from the lobby's pack, each a mono 11025 Hz wave.
+    EXPECT_EQ(sound->Loaded().size(), 20u);
+    EXPECT_EQ(e.Sound->Group(0).size(), 6u);
+    for (const std::string& name : sound->Loaded()) {
+        e.Sound->PlayNamed(7, name, 1, 1, *e.CameraPoint);
+        e.Sound->SetFrequency(*e.CameraPoint, 11025);
+        EXPECT_FLOAT_EQ(sound->Live().back().Pitch, 1) << name;
+    }
+    // The HUD's pictures are there, the lights square.
+    for (const char* name : {"0", "1", "2", "3", "nitro1", "nitro5", "HUDhud", "Nitro", "Arrow"}) {
+        const TPBitmap& b = e.LoadBitmap(name);
+        EXPECT_GT(b.Width(), 0) << name;
+    }
+    EXPECT_EQ(e.LoadBitmap("3").Width(), e.LoadBitmap("3").Height());
+}
+
 }  // namespace
 
 }  // namespace race_scene_test
