@@ -118,14 +118,9 @@ bool TSuperLudoTable::ReceiveOwn(std::int32_t seat, std::string_view payload, TO
 }
 
 void TSuperLudoTable::ComputerRolled(TOutList& out) {
-    if (bonus_ && ++bonusRolls_ > BonusRolls) {
-        // The computer seat's ten seconds are over.
-        bonus_ = false;
-        MutableBoard().ClearPaths(current_);
-        if (phase_ != TPhase::Home) phase_ = TPhase::TurnOver;
-        return;
-    }
+    if (bonus_) ++bonusRolls_;
     if (phase_ == TPhase::Move && die_ == 6 && Board().NothingOnBoard(current_)) ToPersons(out, Bytes(HelpShown, {GoOut}));
+    if (phase_ != TPhase::Move) BonusTimeOver();
 }
 
 void TSuperLudoTable::ComputerMoved(TOutList& out) {
@@ -142,4 +137,13 @@ void TSuperLudoTable::ComputerMoved(TOutList& out) {
         ToPersons(out, Bytes(BonusStarted));
     }
     last_ = {};
+    BonusTimeOver();
+}
+
+void TSuperLudoTable::BonusTimeOver() {
+    if (!bonus_ || bonusRolls_ < BonusRolls) return;
+    // The computer seat's ten seconds are over, and its turn with them.
+    bonus_ = false;
+    MutableBoard().ClearPaths(current_);
+    if (phase_ != TPhase::Home) phase_ = TPhase::TurnOver;
 }

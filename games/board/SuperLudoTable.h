@@ -39,6 +39,8 @@ protected:
 private:
     void After(SuperLudoModel::TKind kind, std::int32_t outcome);
     void ApplyLuck(std::int32_t outcome);
+    // A computer seat the table plays has had its bonus time's rolls: the turn is over.
+    void BonusTimeOver();
 
     bool bonus_ = false;
     bool bonusAnnounced_ = false;
