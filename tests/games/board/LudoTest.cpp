@@ -120,7 +120,17 @@ TEST_F(LudoWindow, MyTurnRollsMovesAndEndsAsTheRulesSay) {
     Settle();
     EXPECT_EQ(game->BrickOf(1, 1)->At, 0);
     EXPECT_EQ(game->Seat(1)->StepsLabel->Text(), "Steps left: 227");
-    // A 2 from square 0: my last move of the turn, which ends at once.
+    // A 6 on the board rolls again.
+    RollNext(6);
+    Click(game->RollButton);
+    Tick(400);
+    PressPiece(1, 1);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{Msg(G::Die, {6}), Msg(G::Piece, {1})}));
+    EXPECT_EQ(Pos(1, 1), 6);
+    EXPECT_TRUE(game->RollButton->Visible());
+    EXPECT_EQ(game->TurnState, (TTurn{1, false}));
+    Settle();
+    // A 2 from square 6: my last move of the turn, which ends at once.
     RollNext(2);
     Click(game->RollButton);
     Tick(400);
@@ -129,7 +139,7 @@ TEST_F(LudoWindow, MyTurnRollsMovesAndEndsAsTheRulesSay) {
     EXPECT_FALSE(game->MyTurn);
     EXPECT_FALSE(game->Seat(1)->Countdown->Visible());
     Settle();
-    EXPECT_EQ(game->BrickOf(1, 1)->At, 2);
+    EXPECT_EQ(game->BrickOf(1, 1)->At, 8);
 }
 
 TEST_F(LudoWindow, ThreeTriesWithNothingOnTheBoard) {
