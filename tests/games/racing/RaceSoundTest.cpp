@@ -175,6 +175,15 @@ TEST_F(RaceSound, AnOutputThatCannotStartStopsTheSetUp) {
     EXPECT_FALSE(e.Sound);
 }
 
+TEST_F(RaceSound, ABrokenSampleStopsTheSetUpAndLeavesNoListenerBehind) {
+    files.files["Check.wav"] = test::Bytes{'R', 'I', 'F', 'F', 1, 0, 0, 0};
+    TEngine& e = Open();
+    EXPECT_THROW(InitScene(), platform::WaveError);
+    EXPECT_FALSE(e.Sound);
+    ASSERT_TRUE(e.Scene);
+    EXPECT_EQ(e.Scene->FindChild("SoundListener"), nullptr);
+}
+
 }  // namespace
 
 }  // namespace race_sound_test
