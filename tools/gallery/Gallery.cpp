@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
         ShotsDemoLobby(gallery);
         ShotsDialogs(gallery);
         ShotsUpdate(gallery);
+        ShotsScene(gallery, fs::absolute(pack).parent_path().string() + "/");
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

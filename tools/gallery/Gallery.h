@@ -189,5 +189,8 @@ void FinishPages(platform::FakeWebEngine& engine);
 void ShotsDialogs(Gallery& g);
 // The update window with its bar half full.
 void ShotsUpdate(Gallery& g);
+// The 3D scene drawn offscreen in a game area: light, fog, a HUD sprite and a name in the
+// racing game's stored font from Data7.pac in DataFolder.
+void ShotsScene(Gallery& g, const std::string& dataFolder);
 
 }  // namespace gallery
