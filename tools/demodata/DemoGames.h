@@ -73,3 +73,5 @@ void DemoAddDiceControls(DemoGamePack& pack, const RenderedFont& word, const Ren
                          const std::vector<std::pair<std::string, std::string>>& buttons);
 // The card game's backs at eighteen angles, the faces of the four suits and the trick mark.
 void DemoGame8Cards(DemoGamePack& pack);
+// Spades' background, cloth, field, bid board, seat marker and buttons, with the card pictures.
+void DemoGame8(DemoGamePack& pack);

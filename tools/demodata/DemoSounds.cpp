@@ -113,5 +113,7 @@ std::vector<DemoSound> MakeDemoSounds() {
         // The hall games: a round's scores are in.
         {"ShowScore.wav", waveOf(joined(joined(tone(90, 659, 659, 7, 0.35), tone(90, 880, 880, 7, 0.35)),
                                         tone(260, 1319, 1319, 5, 0.35)))},
+        // Spades: the four cards of a trick swept together.
+        {"Fold.wav", waveOf(joined(tone(45, 420, 300, 70, 0.3), tone(70, 260, 180, 50, 0.3)))},
     };
 }

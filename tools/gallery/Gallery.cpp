@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
         ShotsLudo(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsQuadrel(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsSpades(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHall(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHallFrame(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
