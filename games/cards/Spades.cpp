@@ -21,7 +21,7 @@ using namespace SpadesModel;
 namespace {
 
 const std::string kSection = "Spades";
-constexpr std::int32_t kSpadeSuit = SpadesModel::Spades;
+constexpr std::int32_t kSpadeSuit = SpadesModel::SuitSpades;
 constexpr std::int32_t kDeckX = 10, kDeckY = 580, kDeckAngle = 40;
 constexpr double kDealSpeed = 0.57;
 constexpr double kShrinkSpeed = 0.6;

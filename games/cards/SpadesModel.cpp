@@ -84,8 +84,8 @@ bool MayPlay(const std::vector<TCard>& hand, const TCard& card, const TTrickStat
         if (card.Suit == state.LedSuit) return true;
         return !holds([&](const TCard& c) { return c.Suit == state.LedSuit; });
     }
-    if (state.TricksPlayed == 0 && !state.TestGame) return card.Suit == Clubs && card.Value == 2;
-    if (card.Suit == Spades && !state.SpadesBroken) return !holds([](const TCard& c) { return c.Suit != Spades; });
+    if (state.TricksPlayed == 0 && !state.TestGame) return card.Suit == SuitClubs && card.Value == 2;
+    if (card.Suit == SuitSpades && !state.SpadesBroken) return !holds([](const TCard& c) { return c.Suit != SuitSpades; });
     return true;
 }
 
@@ -101,7 +101,7 @@ std::optional<std::size_t> TrickWinner(const std::vector<TCard>& played) {
     const std::int32_t led = played.front().Suit;
     std::size_t best = 0;
     const auto beats = [&](const TCard& a, const TCard& b) {
-        const bool aTrump = a.Suit == Spades, bTrump = b.Suit == Spades;
+        const bool aTrump = a.Suit == SuitSpades, bTrump = b.Suit == SuitSpades;
         if (aTrump != bTrump) return aTrump;
         if (a.Suit != b.Suit) return a.Suit == led;
         return Rank(a.Value) > Rank(b.Value);

@@ -21,7 +21,7 @@ inline constexpr std::int32_t kBanners = 3;
 inline constexpr std::size_t kDealBytes = 2 * kHand;
 
 // Suits as every card picture numbers them.
-enum Suit : std::int32_t { Spades = 1, Hearts = 2, Clubs = 3, Diamonds = 4 };
+enum Suit : std::int32_t { SuitSpades = 1, SuitHearts = 2, SuitClubs = 3, SuitDiamonds = 4 };
 // The ace is 14 in Spades (it ranks highest); 1 shows the same picture.
 inline constexpr std::int32_t kAce = 14;
 

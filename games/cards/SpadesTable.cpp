@@ -19,7 +19,7 @@ std::string Bytes(std::initializer_list<std::int32_t> values) {
 }
 
 // Spades sort after the side suits when a card is to be thrown away.
-std::int32_t ThrowOrder(const TCard& c) { return (c.Suit == SpadesModel::Spades ? 100 : 0) + Rank(c.Value); }
+std::int32_t ThrowOrder(const TCard& c) { return (c.Suit == SpadesModel::SuitSpades ? 100 : 0) + Rank(c.Value); }
 
 // Whether Card would take the trick from the cards on the table.
 bool Beats(const std::vector<TCard>& onTable, const TCard& card) {
@@ -91,7 +91,7 @@ std::int32_t TSpadesTable::SuggestBid(const std::vector<TCard>& hand) {
     for (const TCard& c : hand) {
         if (!ValidSuit(c.Suit)) continue;
         const std::int32_t r = Rank(c.Value);
-        if (c.Suit == SpadesModel::Spades) {
+        if (c.Suit == SpadesModel::SuitSpades) {
             if (r >= 12) tricks += 1;
         } else if (r == kAce) {
             tricks += 1;
@@ -100,7 +100,7 @@ std::int32_t TSpadesTable::SuggestBid(const std::vector<TCard>& hand) {
         }
     }
     // Long spades take tricks once the others run out of them.
-    tricks += std::max(0, count[SpadesModel::Spades] - 3);
+    tricks += std::max(0, count[SpadesModel::SuitSpades] - 3);
     return std::clamp(static_cast<std::int32_t>(std::lround(tricks)), 1, kMaxBid);
 }
 
@@ -123,7 +123,7 @@ TCard TSpadesTable::ChooseCard(const std::vector<TCard>& hand, const std::vector
     if (!wantsTricks) return lowest(legal);
     std::vector<TCard> side;
     for (const TCard& c : legal)
-        if (c.Suit != SpadesModel::Spades) side.push_back(c);
+        if (c.Suit != SpadesModel::SuitSpades) side.push_back(c);
     const std::vector<TCard>& from = side.empty() ? legal : side;
     return *std::max_element(from.begin(), from.end(), [](const TCard& a, const TCard& b) { return Rank(a.Value) < Rank(b.Value); });
 }
@@ -182,7 +182,7 @@ void TSpadesTable::BidTaken(TOutList& out, std::int32_t seat, std::int32_t bid) 
     phase_ = TPhase::Playing;
     // The two of clubs opens the hand.
     for (std::int32_t s = 1; s <= kSeats; ++s)
-        if (SlotOf(s, {Clubs, 2})) return BeginTurn(out, s);
+        if (SlotOf(s, {SuitClubs, 2})) return BeginTurn(out, s);
     BeginTurn(out, 1);
 }
 
@@ -201,7 +201,7 @@ void TSpadesTable::PlaySlot(TOutList& out, std::int32_t seat, std::int32_t slot)
     }
     onTable_.push_back(card);
     ++trick_.CardsOnTable;
-    if (card.Suit == SpadesModel::Spades) trick_.SpadesBroken = true;
+    if (card.Suit == SpadesModel::SuitSpades) trick_.SpadesBroken = true;
     ToPersons(out, PlayedMessage(seat, slot, card));
     if (onTable_.size() < static_cast<std::size_t>(kSeats)) return BeginTurn(out, seat % kSeats + 1);
     const auto best = TrickWinner(onTable_).value_or(0);

@@ -126,9 +126,9 @@ TEST(SpadesModel, TheDealsOrder) {
 }
 
 TEST(SpadesModel, TheRules) {
-    const std::vector<TCard> mixed{{Spades, 14}, {Spades, 3}, {Hearts, 10}, {Clubs, 2}, {Clubs, 9}, {Diamonds, 5}};
-    const std::vector<TCard> spadesOnly{{Spades, 14}, {Spades, 3}};
-    const std::vector<TCard> noClubs{{Spades, 4}, {Hearts, 10}, {Diamonds, 5}};
+    const std::vector<TCard> mixed{{SuitSpades, 14}, {SuitSpades, 3}, {SuitHearts, 10}, {SuitClubs, 2}, {SuitClubs, 9}, {SuitDiamonds, 5}};
+    const std::vector<TCard> spadesOnly{{SuitSpades, 14}, {SuitSpades, 3}};
+    const std::vector<TCard> noClubs{{SuitSpades, 4}, {SuitHearts, 10}, {SuitDiamonds, 5}};
     struct Case {
         const char* what;
         const std::vector<TCard>* hand;
@@ -137,22 +137,22 @@ TEST(SpadesModel, TheRules) {
         bool allowed;
     };
     const Case cases[] = {
-        {"the two of clubs opens the hand", &mixed, {Clubs, 2}, {0, 0, 0, false, false}, true},
-        {"no other card opens it", &mixed, {Clubs, 9}, {0, 0, 0, false, false}, false},
-        {"in the test game any card opens it", &mixed, {Hearts, 10}, {0, 0, 0, false, true}, true},
-        {"following suit", &mixed, {Clubs, 9}, {1, Clubs, 0, false, false}, true},
-        {"another suit while holding the led one", &mixed, {Hearts, 10}, {2, Clubs, 0, false, false}, false},
-        {"trumping while holding the led one", &mixed, {Spades, 3}, {1, Clubs, 3, true, false}, false},
-        {"void in the led suit: any card", &noClubs, {Hearts, 10}, {1, Clubs, 0, false, false}, true},
-        {"void in the led suit: a spade too, even unbroken", &noClubs, {Spades, 4}, {3, Clubs, 0, false, false}, true},
-        {"a spade lead before spades are broken", &mixed, {Spades, 14}, {0, 0, 2, false, false}, false},
-        {"a side-suit lead then", &mixed, {Diamonds, 5}, {0, 0, 2, false, false}, true},
-        {"a spade lead once broken", &mixed, {Spades, 3}, {0, 0, 2, true, false}, true},
-        {"a spade lead from a hand of spades only", &spadesOnly, {Spades, 3}, {0, 0, 5, false, false}, true},
-        {"a card the hand does not hold", &mixed, {Hearts, 11}, {0, 0, 2, true, false}, false},
+        {"the two of clubs opens the hand", &mixed, {SuitClubs, 2}, {0, 0, 0, false, false}, true},
+        {"no other card opens it", &mixed, {SuitClubs, 9}, {0, 0, 0, false, false}, false},
+        {"in the test game any card opens it", &mixed, {SuitHearts, 10}, {0, 0, 0, false, true}, true},
+        {"following suit", &mixed, {SuitClubs, 9}, {1, SuitClubs, 0, false, false}, true},
+        {"another suit while holding the led one", &mixed, {SuitHearts, 10}, {2, SuitClubs, 0, false, false}, false},
+        {"trumping while holding the led one", &mixed, {SuitSpades, 3}, {1, SuitClubs, 3, true, false}, false},
+        {"void in the led suit: any card", &noClubs, {SuitHearts, 10}, {1, SuitClubs, 0, false, false}, true},
+        {"void in the led suit: a spade too, even unbroken", &noClubs, {SuitSpades, 4}, {3, SuitClubs, 0, false, false}, true},
+        {"a spade lead before spades are broken", &mixed, {SuitSpades, 14}, {0, 0, 2, false, false}, false},
+        {"a side-suit lead then", &mixed, {SuitDiamonds, 5}, {0, 0, 2, false, false}, true},
+        {"a spade lead once broken", &mixed, {SuitSpades, 3}, {0, 0, 2, true, false}, true},
+        {"a spade lead from a hand of spades only", &spadesOnly, {SuitSpades, 3}, {0, 0, 5, false, false}, true},
+        {"a card the hand does not hold", &mixed, {SuitHearts, 11}, {0, 0, 2, true, false}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(MayPlay(*c.hand, c.card, c.state), c.allowed) << c.what;
-    EXPECT_EQ(PlayableCards(mixed, {1, Clubs, 0, false, false}), (std::vector<TCard>{{Clubs, 2}, {Clubs, 9}}));
+    EXPECT_EQ(PlayableCards(mixed, {1, SuitClubs, 0, false, false}), (std::vector<TCard>{{SuitClubs, 2}, {SuitClubs, 9}}));
 }
 
 TEST(SpadesModel, TheTricksWinner) {
@@ -161,14 +161,14 @@ TEST(SpadesModel, TheTricksWinner) {
         std::size_t winner;
     };
     const Case cases[] = {
-        {{{Hearts, 5}, {Hearts, 12}, {Hearts, 9}, {Hearts, 2}}, 1},
+        {{{SuitHearts, 5}, {SuitHearts, 12}, {SuitHearts, 9}, {SuitHearts, 2}}, 1},
         // Off-suit cards never win, however high.
-        {{{Hearts, 5}, {Clubs, 14}, {Diamonds, 13}, {Hearts, 6}}, 3},
+        {{{SuitHearts, 5}, {SuitClubs, 14}, {SuitDiamonds, 13}, {SuitHearts, 6}}, 3},
         // A spade trumps the led suit; the highest spade wins.
-        {{{Hearts, 14}, {Spades, 2}, {Hearts, 13}, {Spades, 3}}, 3},
-        {{{Spades, 10}, {Spades, 14}, {Hearts, 14}, {Spades, 12}}, 1},
+        {{{SuitHearts, 14}, {SuitSpades, 2}, {SuitHearts, 13}, {SuitSpades, 3}}, 3},
+        {{{SuitSpades, 10}, {SuitSpades, 14}, {SuitHearts, 14}, {SuitSpades, 12}}, 1},
         // An ace read as 1 still ranks highest.
-        {{{Clubs, 13}, {Clubs, 1}, {Clubs, 12}, {Clubs, 2}}, 1},
+        {{{SuitClubs, 13}, {SuitClubs, 1}, {SuitClubs, 12}, {SuitClubs, 2}}, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(TrickWinner(c.played), c.winner);
     EXPECT_FALSE(TrickWinner({}).has_value());
@@ -212,16 +212,16 @@ TEST(SpadesModel, TheMessagesOnTheWire) {
     namespace lm = LobbyMessages;
     const auto game = [](const std::string& payload) { return Hex(lm::Build(lm::Out::CurrentGame{8, payload})); };
     // My seat 2: the queen of hearts, a bid of 7, ready, leaving; the first banner shown.
-    EXPECT_EQ(game(CardMessage(2, {Hearts, 12})), "47 08 D9 02 02 0C");
+    EXPECT_EQ(game(CardMessage(2, {SuitHearts, 12})), "47 08 D9 02 02 0C");
     EXPECT_EQ(game(BidMessage(7)), "47 08 DA 07");
     EXPECT_EQ(game(ReadyMessage()), "47 08 3E");
     EXPECT_EQ(game(LeaveMessage()), "47 08 19");
     EXPECT_EQ(Hex(lm::Build(lm::Out::Bannerhit{14})), "61 0E");
     // What the table sends.
-    EXPECT_EQ(Hex(PlayedMessage(3, 13, {Spades, 14})), "D9 03 0D 01 0E");
+    EXPECT_EQ(Hex(PlayedMessage(3, 13, {SuitSpades, 14})), "D9 03 0D 01 0E");
     EXPECT_EQ(ScoredMessage(2, {70, -40, 0, 250}), "\xDC\x02" "70\x01-40\x01" "0\x01" "250\x01");
     std::array<TCard, kHand> hand{};
-    for (std::int32_t i = 0; i < kHand; ++i) hand[static_cast<std::size_t>(i)] = {Diamonds, i + 2};
+    for (std::int32_t i = 0; i < kHand; ++i) hand[static_cast<std::size_t>(i)] = {SuitDiamonds, i + 2};
     const std::string deal = DealMessage(hand);
     ASSERT_EQ(deal.size(), 1 + kDealBytes);
     EXPECT_EQ(Hex(deal.substr(0, 5)), "12 04 02 04 03");

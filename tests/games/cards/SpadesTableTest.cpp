@@ -97,7 +97,7 @@ TEST_F(SpadesTableFixture, TheDealAndTheBidding) {
     std::int32_t holder = 0;
     for (std::int32_t seat = 1; seat <= 4; ++seat)
         for (const TCard& c : table->Cards(seat))
-            if (c == TCard{Clubs, 2}) holder = seat;
+            if (c == TCard{SuitClubs, 2}) holder = seat;
     const auto turns = For(played, 1, Turn);
     ASSERT_FALSE(turns.empty());
     EXPECT_EQ(Byte(turns.front(), 1), holder);
@@ -110,22 +110,22 @@ TEST_F(SpadesTableFixture, OnlyTheSeatOnTurnPlaysAndOnlyWhatTheRulesAllow) {
     const std::int32_t leader = table->SeatOnTurn();
     const std::int32_t other = leader % 4 + 1;
     const std::vector<TCard> hand = table->Cards(leader);
-    const auto notTwo = std::find_if(hand.begin(), hand.end(), [](const TCard& c) { return !(c == TCard{Clubs, 2}); });
+    const auto notTwo = std::find_if(hand.begin(), hand.end(), [](const TCard& c) { return !(c == TCard{SuitClubs, 2}); });
     // Another seat, a card not of the hand, a card the rules refuse, a seat byte not the sender's.
     EXPECT_TRUE(Play(other, table->Cards(other).front()).empty());
     EXPECT_TRUE(Play(leader, table->Cards(other).front()).empty());
     EXPECT_TRUE(Play(leader, *notTwo).empty());
-    EXPECT_TRUE(table->Receive(leader, Bytes({PlayCard, other, Clubs, 2})).empty());
-    EXPECT_TRUE(table->Receive(leader, Bytes({PlayCard, leader, Clubs})).empty());
+    EXPECT_TRUE(table->Receive(leader, Bytes({PlayCard, other, SuitClubs, 2})).empty());
+    EXPECT_TRUE(table->Receive(leader, Bytes({PlayCard, leader, SuitClubs})).empty());
     // The two of clubs goes to every person, with the slot it had in the hand.
-    const std::size_t slot = std::find(hand.begin(), hand.end(), TCard{Clubs, 2}) - hand.begin() + 1;
-    const TOutList out = Play(leader, {Clubs, 2});
+    const std::size_t slot = std::find(hand.begin(), hand.end(), TCard{SuitClubs, 2}) - hand.begin() + 1;
+    const TOutList out = Play(leader, {SuitClubs, 2});
     for (std::int32_t seat = 1; seat <= 4; ++seat)
-        EXPECT_EQ(For(out, seat, Played), (std::vector<std::string>{PlayedMessage(leader, static_cast<std::int32_t>(slot), {Clubs, 2})}));
+        EXPECT_EQ(For(out, seat, Played), (std::vector<std::string>{PlayedMessage(leader, static_cast<std::int32_t>(slot), {SuitClubs, 2})}));
     EXPECT_EQ(Byte(For(out, 1, Turn).at(0), 1), other);
     EXPECT_EQ(table->Cards(leader).size(), 12u);
     // Played once: the same card again is refused even on a later turn.
-    EXPECT_TRUE(Play(leader, {Clubs, 2}).empty());
+    EXPECT_TRUE(Play(leader, {SuitClubs, 2}).empty());
     // The trick goes round; its winner leads the next.
     for (std::int32_t n = 0; n < 3; ++n) {
         const std::int32_t seat = table->SeatOnTurn();
@@ -245,20 +245,20 @@ TEST_F(SpadesTableFixture, ChatLinesGoToEveryPerson) {
 }
 
 TEST(SpadesTableComputer, ChoosesLegalCardsThatTakeTricksOnlyWhenWanted) {
-    const std::vector<TCard> hand{{Hearts, 3}, {Hearts, 12}, {Spades, 5}, {Diamonds, 9}};
-    const TTrickState following{1, Hearts, 3, true, false};
-    const std::vector<TCard> led{{Hearts, 10}};
-    EXPECT_EQ(TSpadesTable::ChooseCard(hand, led, following, true), (TCard{Hearts, 12}));
-    EXPECT_EQ(TSpadesTable::ChooseCard(hand, led, following, false), (TCard{Hearts, 3}));
+    const std::vector<TCard> hand{{SuitHearts, 3}, {SuitHearts, 12}, {SuitSpades, 5}, {SuitDiamonds, 9}};
+    const TTrickState following{1, SuitHearts, 3, true, false};
+    const std::vector<TCard> led{{SuitHearts, 10}};
+    EXPECT_EQ(TSpadesTable::ChooseCard(hand, led, following, true), (TCard{SuitHearts, 12}));
+    EXPECT_EQ(TSpadesTable::ChooseCard(hand, led, following, false), (TCard{SuitHearts, 3}));
     // Void in the led suit: a cheap trump when tricks are wanted, else a side card thrown away.
-    const std::vector<TCard> noHearts{{Spades, 5}, {Spades, 11}, {Diamonds, 9}};
-    EXPECT_EQ(TSpadesTable::ChooseCard(noHearts, led, following, true), (TCard{Spades, 5}));
-    EXPECT_EQ(TSpadesTable::ChooseCard(noHearts, led, following, false), (TCard{Diamonds, 9}));
+    const std::vector<TCard> noHearts{{SuitSpades, 5}, {SuitSpades, 11}, {SuitDiamonds, 9}};
+    EXPECT_EQ(TSpadesTable::ChooseCard(noHearts, led, following, true), (TCard{SuitSpades, 5}));
+    EXPECT_EQ(TSpadesTable::ChooseCard(noHearts, led, following, false), (TCard{SuitDiamonds, 9}));
     // Leading before spades are broken: never a spade while another suit is left.
     const TTrickState leading{0, 0, 4, false, false};
-    EXPECT_EQ(TSpadesTable::ChooseCard(noHearts, {}, leading, true), (TCard{Diamonds, 9}));
-    EXPECT_EQ(TSpadesTable::SuggestBid({{Spades, 14}, {Spades, 13}, {Spades, 12}, {Spades, 2}, {Spades, 3},
-                                        {Hearts, 14}, {Clubs, 13}, {Clubs, 4}}),
+    EXPECT_EQ(TSpadesTable::ChooseCard(noHearts, {}, leading, true), (TCard{SuitDiamonds, 9}));
+    EXPECT_EQ(TSpadesTable::SuggestBid({{SuitSpades, 14}, {SuitSpades, 13}, {SuitSpades, 12}, {SuitSpades, 2}, {SuitSpades, 3},
+                                        {SuitHearts, 14}, {SuitClubs, 13}, {SuitClubs, 4}}),
               7)
         << "three high spades, two long ones, an ace and half a king: six and a half, rounded up";
 }
