@@ -105,12 +105,23 @@ protected:
         for (std::int64_t t = 0; t < ms && (watching || hall->ActiveGame); t += 10) {
             Armed();
             Advance(10);
-            // A box opened by a call waiting in the loop finds its answer queued behind it.
-            platform::MainLoop().Post([alive = alive_, this] {
-                if (*alive) Answer();
-            });
+            PostAnswerer();
             test::PumpPending();
         }
+    }
+    // A box opened by a call waiting in the loop finds its answer queued behind it. Closing a
+    // box may queue another (the next score box, once the queue moves on): after each box it
+    // answers, the answerer stays queued for a few rounds more.
+    void PostAnswerer(std::int32_t rounds = 1) {
+        platform::MainLoop().Post([alive = alive_, this, rounds] {
+            if (!*alive) return;
+            const bool open = game && (watching || hall->ActiveGame == game) && game->Screen->CurrentMsgform;
+            Answer();
+            if (open)
+                PostAnswerer(4);
+            else if (rounds > 1)
+                PostAnswerer(rounds - 1);
+        });
     }
     // Runs the timers until the deal has flown out.
     void Dealt() {
