@@ -388,6 +388,28 @@ TEST_F(SpadesWindow, RenamesChatLinesBannersAndUnknownCodes) {
     EXPECT_NE(boxes[0].find("Subcontrol: 1"), std::string::npos);
 }
 
+TEST_F(SpadesWindow, MyTurnsCountdownWarnsAtTwentySecondsAndLeavesTheGameWhenItRunsOut) {
+    MyLead();
+    ASSERT_TRUE(game->Seat(1)->Countdown->Visible());
+    const auto chat = [&] {
+        std::string text;
+        for (const std::string& row : ChatRows()) text += row + " ";
+        return text;
+    };
+    // Nothing moves meanwhile: the clock goes on in half seconds.
+    Run(98000, 500);
+    EXPECT_EQ(chat().find("Hurry up"), std::string::npos);
+    Run(3000, 500);
+    EXPECT_NE(chat().find("Hurry up: 20 seconds left"), std::string::npos) << chat();
+    ASSERT_EQ(hall->ActiveGame, game);
+    Run(17000, 500);
+    ASSERT_EQ(hall->ActiveGame, game);
+    Run(3000, 500);
+    EXPECT_EQ(hall->ActiveGame, nullptr);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{LeaveMessage()}));
+    game = nullptr;
+}
+
 // Bytes from the server used as indexes are checked first: a message that fails changes
 // nothing and leaves nothing waiting in the queue.
 TEST_F(SpadesWindow, ServerBytesOutOfRangeChangeNothing) {
