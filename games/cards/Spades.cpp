@@ -606,8 +606,9 @@ bool TSpadesGame::ValidQueued(std::uint8_t code, std::string_view rest) const {
 }
 
 void TSpadesGame::HandleNetMessage(std::string& payload) {
-    // Nothing to handle: an empty message is no signal to this game.
-    if (payload.empty()) return;
+    // Nothing to handle: an empty message is no signal to this game; nor is anything before
+    // the screen stands.
+    if (payload.empty() || !Selector) return;
     const auto code = static_cast<std::uint8_t>(payload[0]);
     const std::string rest = payload.substr(1);
     payload.clear();
@@ -682,7 +683,13 @@ void TSpadesGame::DealMessage(std::string_view cards) {
     if (cards.size() != kDealBytes) return;
     for (std::size_t at = 0; at < kDealBytes; at += 2)
         if (!ValidCard({ByteAt(cards, at), ByteAt(cards, at + 1)})) return;
-    // A new hand ends every animation of the last one, and with them the entries they held.
+    // A new hand ends every animation of the last one, and with them the entries they held;
+    // only a close that was waiting still ends the game.
+    for (const TMessageQueue::TEntry& e : Queue.Entries())
+        if (!e.Payload.empty() && static_cast<std::uint8_t>(e.Payload[0]) == Closed) {
+            LeaveGame();
+            return;
+        }
     Queue.Clear();
     if (CollectTimer) CollectTimer->SetEnabled(false);
     CardsInFlight = 0;

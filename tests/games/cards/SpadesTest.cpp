@@ -365,6 +365,23 @@ TEST_F(SpadesWindow, AGameLeftWhileItsScoreBoxIsOpenSendsNoReady) {
     game = nullptr;
 }
 
+// The table's close waits behind the last score box; a deal that comes meanwhile starts the
+// queue afresh, but the close still ends the game.
+TEST_F(SpadesWindow, TheTablesCloseWaitsBehindTheScoreBoxAndOutlivesADeal) {
+    MyLead();
+    Feed(Msg(HandScored, {1}) + "40\x01" "40\x01" "40\x01" "40\x01");
+    Feed(Msg(Closed));
+    EXPECT_EQ(hall->ActiveGame, game) << "the close waits";
+    OnBox = [&] { Feed(DealMessage(MyHand())); };
+    Tick(50);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(hall->ActiveGame, nullptr);
+    const std::vector<std::string> out = TakeSent();
+    EXPECT_NE(std::find(out.begin(), out.end(), LeaveMessage()), out.end());
+    EXPECT_EQ(std::find(out.begin(), out.end(), ReadyMessage()), out.end()) << "no ready from a game that left";
+    game = nullptr;
+}
+
 TEST_F(SpadesWindow, RenamesChatLinesBannersAndUnknownCodes) {
     ASSERT_NE(nullptr, Table());
     Feed(Msg(DroppedOut, {2}) + "\x03\x01");
