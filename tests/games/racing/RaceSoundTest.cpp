@@ -147,9 +147,8 @@ TEST_F(RaceSound, WithTheSoundOffNothingAtAllReachesTheOutput) {
     for (const Case& c : {Case{"the user's option", false, 0, 0.8f}, Case{"watching", true, 1, 0.8f},
                           Case{"no volume", true, 0, 0}}) {
         TEngine& e = Open(c.allowed, c.table);
-        e.InitScene(platform::MakeNeverDrawingGlView);
         e.SoundVolume = c.volume;
-        if (c.volume != 0) e.SoundVolume = 0.8f;
+        e.InitScene(platform::MakeNeverDrawingGlView);
         EXPECT_FALSE(e.SoundOn()) << c.what;
         EXPECT_FALSE(e.Sound) << c.what;
         e.LoadTrack("Test.trk");
