@@ -128,12 +128,44 @@ std::unique_ptr<TDiceTable> MakeBingoTable(std::int32_t, std::int32_t, std::uint
 // A hall's rounds and scores move on by the tenth of a second.
 constexpr std::int32_t kHallClockMs = 100;
 
+// The table of a game that runs in the maker's web pages: the game server plays it, the
+// lobby only hears who leaves. The client sends no ready; the table ends when every
+// person has left.
+class TWebGameTable : public TDiceTable {
+public:
+    explicit TWebGameTable(std::int32_t players) : persons_(static_cast<std::size_t>(std::max(players, 0)), false) {}
+    void SetName(std::int32_t, const std::string&) override {}
+    void SetComputer(std::int32_t seat, bool computer) override {
+        if (seat >= 1 && seat <= Players()) persons_[static_cast<std::size_t>(seat - 1)] = !computer;
+    }
+    TOutList Start() override { return {}; }
+    TOutList Receive(std::int32_t seat, std::string_view payload) override {
+        if (seat >= 1 && seat <= Players() && !payload.empty() && static_cast<std::uint8_t>(payload[0]) == kLeave)
+            persons_[static_cast<std::size_t>(seat - 1)] = false;
+        return {};
+    }
+    std::int32_t Players() const override { return static_cast<std::int32_t>(persons_.size()); }
+    std::int32_t RoundsWon(std::int32_t) const override { return 0; }
+    bool Over() const override { return std::none_of(persons_.begin(), persons_.end(), [](bool p) { return p; }); }
+    const DiceMessages::TLimits& MessageLimits() const override { return limits_; }
+
+private:
+    static constexpr std::uint8_t kLeave = 25;
+    std::vector<bool> persons_;
+    DiceMessages::TLimits limits_{};
+};
+
+std::unique_ptr<TDiceTable> MakeWebGameTable(std::int32_t players, std::int32_t, std::uint32_t) {
+    return std::make_unique<TWebGameTable>(players);
+}
+
 // The games the demo lobby runs tables of, one row a game: how many sit at a table, how
 // many of the demo's users come to the user's own table, whether they sit as computer seats
 // (one-byte seat names, played by the user's client) or under their names (played by the
 // table), the table's maker, which of its messages wait for the pace, the step of the
 // clock the pacer gives a table that plays by it (0: none), and whether the hall's start
-// button opens it (a hall game: its one seat is the user's, started at once).
+// button opens it (a hall game: its one seat is the user's, started at once), and whether
+// the game runs without the client's ready (a game of web pages: the table is on at once).
 struct DemoGame {
     std::uint8_t number;
     const char* name;
@@ -144,6 +176,7 @@ struct DemoGame {
     bool (*paced)(std::string_view payload, std::int32_t userSeat, std::int32_t turnSeat);
     std::int32_t clockMs = 0;
     bool hallStart = false;
+    bool withoutReady = false;
 };
 
 const DemoGame kDemoGames[] = {
@@ -160,6 +193,8 @@ const DemoGame kDemoGames[] = {
     {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, kHallClockMs, true},
     {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
     {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<16>, &NeverPaced, kHallClockMs, true},
+    {kBlockRovant, "BlockRovant", 1, 0, false, &MakeWebGameTable, &NeverPaced, 0, true, true},
+    {kPoker, "Poker", 4, 1, false, &MakeWebGameTable, &NeverPaced, 0, false, true},
 };
 
 const DemoGame* FindDemoGame(std::uint8_t number) {
@@ -488,7 +523,9 @@ void DemoLobby::OpenTable(const std::string& body) {
     if (open.GameOnly && hall && hall->hallStart) return OfferHall(open.Game);
     if (open.GameOnly || !Playable(open.Game) || hall->hallStart) return OnlyDiceGames();
     if (game_ || !userTables_.empty()) return;
-    const std::int64_t playTo = std::clamp<std::int64_t>(ParseDecimal(open.PlayToChoice).value_or(1), 1, 9);
+    // Poker plays to points in the hundreds, the others to a few games.
+    const std::int64_t playTo =
+        std::clamp<std::int64_t>(ParseDecimal(open.PlayToChoice).value_or(1), 1, open.Game == kPoker ? 1000 : 9);
     userTables_.push_back({open.Game, user_, playTo, {}});
     Note("table " + user_ + " opened, play to " + std::to_string(playTo));
     Send(Build(In::AddGame{.Game = open.Game, .Owner = user_, .PlayTo = playTo, .Info = std::to_string(kRating)}));
@@ -579,6 +616,8 @@ void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const s
         list += (seat > 1 ? ", " : "") + (person || !computerNames ? name : "computer " + std::to_string(seat));
     }
     start.PlayerNo = game->userSeat;
+    // A game of web pages sends no ready: its page talks to the game server, not to us.
+    game->started = FindDemoGame(number)->withoutReady;
     game_ = std::move(game);
     Note("game started: " + list + ", play to " + std::to_string(matchlength));
     Send(Build(running));
