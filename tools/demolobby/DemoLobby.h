@@ -43,6 +43,8 @@ inline constexpr std::uint8_t kLudo = 6;
 // user's own table, which a demo user joins. The demo serves no pages.
 inline constexpr std::uint8_t kBlockRovant = 17;
 inline constexpr std::uint8_t kPoker = 18;
+// SuperLudo: as Ludo, the user's client playing the computer seats' wheels and bonus times too.
+inline constexpr std::uint8_t kSuperLudo = 12;
 
 struct Settings {
     // The name whose logon is refused (compared ignoring case), so the refusal can be seen.
