@@ -1,10 +1,12 @@
 // Shots of the browser games' windows from the demo data and their packs on the fake web
 // engine: Poker's page (a table drawn here, as the maker's site would serve one) inside the
 // window's frame, under its title bar with the minimise and close buttons; and BlockRovant's
-// window while no page has answered.
+// window while no page has answered; the close question over Poker's page.
 #include "core/MyStrings.h"
 #include "games/GameRegistry.h"
 #include "games/cards/BrowserGame.h"
+#include "gfx/Components.h"
+#include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Browser.h"
 #include "lobby/Games.h"
@@ -83,31 +85,41 @@ void ShotsBrowserGames(Gallery& g, const std::string& dataFolder) {
     auto hall = std::make_unique<TGames>();
     RegisterGames(*hall);
     hall->ReadSettings();
-    TPoker* game = nullptr;
-    g.Shot(
-        "poker_window", 966, 777,
-        [&](TMygfx*) {
-            game = dynamic_cast<TPoker*>(hall->CreateGame(*hall->FindGame(TPoker::Number), 2, 1, 1, 300, "", 0));
-            if (!game) return;
-            g.Keep(game);
-            game->GetPlayer(1)->SetName("Tester1");
-            game->GetPlayer(2)->SetName("Olek");
-            game->Start();
-            if (game->View && game->View->LoadingContainer()) {
-                auto* view = static_cast<platform::FakeWebView*>(game->View->LoadingContainer()->Browser()->View());
-                view->page = PokerPage();
-                view->finish(735);
-            }
-            g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) {
-            if (!game) return;
-            const platform::PixelImage shown =
-                platform::ComposeWithPages(platform::HeadlessWindowSystem::of(game->Form->Window()), engine);
-            for (std::int32_t y = 0; y < shown.height && y < buffer.Height(); ++y)
-                for (std::int32_t x = 0; x < shown.width && x < buffer.Width(); ++x)
-                    if (const std::uint32_t px = shown.at(x, y)) buffer.ScanLine(y)[x] = px;
-        });
+    // Poker's page, then the close question over it as the close button asks it (shown
+    // without its wait).
+    for (const bool question : {false, true}) {
+        TPoker* game = nullptr;
+        TMsgformRef box;
+        g.Shot(
+            question ? "poker_close_question" : "poker_window", 966, 777,
+            [&](TMygfx*) {
+                game = dynamic_cast<TPoker*>(hall->CreateGame(*hall->FindGame(TPoker::Number), 2, 1, 1, 300, "", 0));
+                if (!game) return;
+                g.Keep(game);
+                game->GetPlayer(1)->SetName("Tester1");
+                game->GetPlayer(2)->SetName("Olek");
+                game->Start();
+                if (game->View && game->View->LoadingContainer()) {
+                    auto* view = static_cast<platform::FakeWebView*>(game->View->LoadingContainer()->Browser()->View());
+                    view->page = PokerPage();
+                    view->finish(735);
+                }
+                if (question)
+                    (void)MsgBoxRefMode(game->Screen, GetGameLangText("Poker", "CloseGame", TPoker::Number), "System",
+                                        MsgYesNo, mbYes, TPoker::Number, box, true);
+                g.Windows().paintAll();
+            },
+            [&](TPBitmap& buffer) {
+                if (!game) return;
+                const platform::PixelImage shown =
+                    platform::ComposeWithPages(platform::HeadlessWindowSystem::of(game->Form->Window()), engine);
+                for (std::int32_t y = 0; y < shown.height && y < buffer.Height(); ++y)
+                    for (std::int32_t x = 0; x < shown.width && x < buffer.Width(); ++x)
+                        if (const std::uint32_t px = shown.at(x, y)) buffer.ScanLine(y)[x] = px;
+                // The box is no child the game frees; it goes once it is drawn.
+                CloseMsgform(box);
+            });
+    }
     // BlockRovant's window while no page has answered: its own picture in the page's place.
     TBlockRovant* blocks = nullptr;
     g.Shot(
