@@ -37,7 +37,7 @@ public:
                     std::int32_t y);
     void DrawOverlay(TMyImage* target, TShrinkRect& overlay) override;
     // Over a hole, a masked or keyed picture covers it only where it shows: row by row from
-    // its first to its last pixel of at least half cover, so a rounded box lets the view
+    // its first to its last pixel of more than half cover, so a rounded box lets the view
     // behind show at its corners instead of the content under the hole.
     void ShapeWindowRegion(bool& holeCut, TRegion& region) override;
 
