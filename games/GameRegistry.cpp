@@ -5,6 +5,7 @@
 #include "games/board/Ludo.h"
 #include "games/board/Puzzle.h"
 #include "games/board/Quadrel.h"
+#include "games/cards/BrowserGame.h"
 #include "games/board/SuperLudo.h"
 #include "games/cards/RovantBingo.h"
 #include "games/cards/Spades.h"
@@ -85,6 +86,6 @@ void RegisterGames(TGames& hall) {
     Add(hall, 14, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TPyramids, TPyramidsPlayer
     Add(hall, 15, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TZarvo, TZarvoPlayer
     Add(hall, 16, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TPyramidsPlus, TPyramidsPlusPlayer
-    Add(hall, 17, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TBlockRovant, TBlockRovantPlayer
-    Add(hall, 18, placeholder, seat, "300,400,100,200", 1, 4, TurnBased);                    // TPoker, TPokerPlayer
+    Add(hall, 17, &MakeGame<TBlockRovant>, &MakePlayer<TBlockRovantPlayer>, "", 1, 1, RealTime | HallGame);
+    Add(hall, 18, &MakeGame<TPoker>, &MakePlayer<TPokerPlayer>, "300,400,100,200", 1, 4, TurnBased);
 }

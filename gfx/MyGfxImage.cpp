@@ -50,6 +50,48 @@ void TMyAbstractImage::Paint(const TRect& rect) {
     }
 }
 
+void TMyAbstractImage::ShapeWindowRegion(bool& holeCut, TRegion& region) {
+    // A keyed picture with a back colour draws its 0 pixels in that colour.
+    TMybitmap* b = holeCut && AlphaLevelField == 0 ? Bitmap() : nullptr;
+    if (!b || !(Masked || (Transparent && b->BackPixel() == 0))) {
+        TMygfx::ShapeWindowRegion(holeCut, region);
+        return;
+    }
+    b->EnsureLoaded();
+    TMymask* mask = Masked ? b->Mask() : nullptr;
+    if (mask) mask->SetLevel(0);  // as Paint draws it at this element's level
+    if (!b->HasPixels() || (mask && mask->Plane().GetSize() < std::int64_t(b->Width()) * b->Height())) {
+        TMygfx::ShapeWindowRegion(holeCut, region);
+        return;
+    }
+    const TRect clip = IntersectRect(AbsRect(), {OriginX(), OriginY(), OriginX() + b->Width(), OriginY() + b->Height()});
+    if (clip.IsEmpty()) return;
+    const auto shows = [&](std::int32_t x, std::int32_t y) {
+        const std::ptrdiff_t at = std::ptrdiff_t(y) * b->Width() + x;
+        return mask ? mask->PlaneData()[at] > 16 : b->Pixels()[at] != 0;
+    };
+    // Rows with the same span are joined into one rectangle.
+    TRect run{};
+    const auto flush = [&] {
+        if (!run.IsEmpty()) region.Add(run);
+        run = {};
+    };
+    for (std::int32_t y = clip.Top; y < clip.Bottom; ++y) {
+        const std::int32_t by = y - OriginY();
+        std::int32_t left = clip.Left - OriginX(), right = clip.Right - OriginX();
+        while (left < right && !shows(left, by)) ++left;
+        while (right > left && !shows(right - 1, by)) --right;
+        const TRect row{left + OriginX(), y, right + OriginX(), y + 1};
+        if (!run.IsEmpty() && row.Left == run.Left && row.Right == run.Right && !row.IsEmpty()) {
+            run.Bottom = y + 1;
+            continue;
+        }
+        flush();
+        run = row;
+    }
+    flush();
+}
+
 void TMyAbstractImage::DrawRectTo(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t bottom, TMybitmap& dest,
                                   std::int32_t x, std::int32_t y) {
     TMybitmap* b = Bitmap();

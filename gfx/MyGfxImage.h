@@ -36,6 +36,10 @@ public:
     void DrawRectTo(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, TMybitmap& dest, std::int32_t x,
                     std::int32_t y);
     void DrawOverlay(TMyImage* target, TShrinkRect& overlay) override;
+    // Over a hole, a masked or keyed picture covers it only where it shows: row by row from
+    // its first to its last pixel of more than half cover, so a rounded box lets the view
+    // behind show at its corners instead of the content under the hole.
+    void ShapeWindowRegion(bool& holeCut, TRegion& region) override;
 
 protected:
     TMyAbstractImage() = default;

@@ -93,6 +93,18 @@ bool OpenLinkExternally(const std::string& url) {
 
 void SetWebErrorReporter(std::function<void(TMyError& record)> reporter) { gReporter = std::move(reporter); }
 
+void ReportWebError(TMyError& record) {
+    if (gReporter) {
+        gReporter(record);
+        return;
+    }
+    try {
+        record.AppendToFile(ExeFolder() + "Errorlog.txt");
+    } catch (const std::exception&) {
+        // Without a log the record is lost; the view stays as it was either way.
+    }
+}
+
 // ---- Addresses --------------------------------------------------------------------------
 
 std::string FillWebPlaceholders(std::string_view text) {

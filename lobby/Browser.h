@@ -37,6 +37,8 @@ bool OpenLinkExternally(const std::string& url);
 // Completes, stores and sends an error record; the lobby window sets it. While none is set
 // a record is appended to the error log beside the program.
 void SetWebErrorReporter(std::function<void(TMyError& record)> reporter);
+// Hands a record to that reporter, or the error log.
+void ReportWebError(TMyError& record);
 
 // ---- Addresses --------------------------------------------------------------------------
 

@@ -155,6 +155,69 @@ TEST_F(Previews, AContainersHoleFollowsItsViewAndLaterElementsCoverIt) {
     panel->Release();
 }
 
+TEST_F(Previews, APictureOverAHoleCoversItOnlyWhereItShows) {
+    TForm* form = NewForm(0, 0, 100, 80);
+    TPaint* painter = NewPainter(form);
+    form->Show();
+    auto view = form->CreateChildView(platform::ChildLayer::BehindContent);
+    auto* web = new TMygfxContainer();
+    web->SetPosition(0, 0);
+    web->SetSize(100, 80);
+    web->SetParent(painter);
+    web->Show();
+    web->SetControl(view.get());
+    // A 6x4 box with cut corners and a see-through left column: plane 0 outside, 16 (half)
+    // at the corners' edge, 32 inside.
+    BitmapRef boxPicture = TMybitmap::Create(6, 4);
+    boxPicture->AddEmptyMask();
+    const char* rows[] = {".-##-.", ".####.", ".#####", ".-##-."};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const char c = rows[y][x];
+            boxPicture->SetPixel(x, y, c == '.' ? 0u : 0x00C0C0C0u);
+            boxPicture->Mask()->PlaneData()[y * 6 + x] = c == '#' ? 32 : c == '-' ? 16 : 0;
+        }
+    TMyImage* box = TMyImage::CreateFromBitmap(painter, boxPicture.get(), false);
+    ASSERT_TRUE(box->Masked);
+    box->SetPosition(10, 10);
+    box->Show();
+    // A keyed picture: its 0 pixels are see-through; with a back colour they are not.
+    BitmapRef keyPicture = TMybitmap::Create(3, 1);
+    keyPicture->SetPixel(1, 0, 0x00FFFFFFu);
+    TMyImage* key = TMyImage::CreateFromBitmap(painter, keyPicture.get(), false);
+    key->Transparent = true;
+    key->SetPosition(30, 10);
+    key->Show();
+    TMyImage* faded = TMyImage::CreateFromBitmap(painter, keyPicture.get(), false);
+    faded->Transparent = true;
+    faded->SetAlphaLevel(16);  // a faded picture blends over its whole rectangle
+    faded->SetPosition(30, 20);
+    faded->Show();
+    windows.paintAll();
+    const auto& shown = WindowOf(form);
+    struct Case {
+        int x, y;
+        bool content;
+    } const cases[] = {
+        {10, 10, false}, {11, 10, false}, {12, 10, true}, {13, 10, true}, {14, 10, false},
+        {11, 11, true},  {14, 11, true},  {15, 11, false}, {15, 12, true}, {10, 12, false},
+        {30, 10, false}, {31, 10, true},  {32, 10, false}, {30, 20, true}, {32, 20, true},
+        {5, 5, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown.contentAt({c.x, c.y}), c.content) << c.x << "," << c.y;
+
+    keyPicture->SetBackColor(0x00102030);
+    painter->ShapeChanged();
+    painter->InvalidateArea(0, 0, 100, 80);  // the shape is rebuilt at the next present
+    windows.paintAll();
+    EXPECT_TRUE(shown.contentAt({30, 10})) << "a back colour fills the key's pixels";
+    web->SetControl(nullptr);
+    faded->Release();
+    key->Release();
+    box->Release();
+    web->Release();
+}
+
 TEST_F(Previews, AControlsViewFollowsTheElementAndMovesIntoAPreviewTarget) {
     TForm* game = NewForm(0, 0, 100, 80);
     TPaint* gamePainter = NewPainter(game);

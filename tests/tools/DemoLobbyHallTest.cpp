@@ -161,7 +161,7 @@ TEST_F(DemoLobbyHall, TheStartButtonGetsTheHallAndItsAcceptAOneSeatGame) {
     // A second accept starts no second game; a start button of a game the demo has no hall
     // for gets the notice.
     send(Out::Accept{.Game = 14, .Joiners = {}});
-    send(Out::AddGame{.Game = 17, .GameOnly = true});
+    send(Out::AddGame{.Game = 7, .GameOnly = true});
     ASSERT_TRUE(waitFor(Code::PrintMessage));
     EXPECT_EQ(starts().size(), 1u);
 }

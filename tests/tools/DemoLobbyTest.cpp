@@ -869,6 +869,59 @@ TEST_F(DemoLobbyTest, AnnouncedUpdatePacksGoOutPieceByPieceFromTheOffsetAskedFor
     EXPECT_EQ(indexOf(Code::GetNewVersion, before), std::string::npos);
 }
 
+// The games of web pages: BlockRovant from the hall's start button, Poker at the user's own
+// table that a demo user joins. Their pages talk to the game server, so the demo sends them
+// nothing and waits for no ready; the user's leave ends the table.
+TEST_F(DemoLobbyTest, TheBrowserGamesStartFromTheStartButtonAndAJoinedTableAndEndOnTheLeave) {
+    start();
+    loggedOn();
+    std::size_t before = received.size();
+    send(Out::AddGame{.Game = 17, .GameOnly = true});
+    ASSERT_TRUE(waitForCode(Code::AddGame, before));
+    const auto offer = first<In::AddGame>(before);
+    EXPECT_EQ(offer.Game, 17);
+    EXPECT_TRUE(offer.GameOnly);
+    send(Out::Accept{.Game = 17, .Joiners = {}});
+    ASSERT_TRUE(waitForCode(Code::StartGame, before));
+    const auto hall = first<In::StartGame>(before);
+    EXPECT_EQ(hall.Game, 17);
+    EXPECT_EQ(hall.Players, 1);
+    EXPECT_EQ(hall.PlayerNo, 1);
+    ASSERT_EQ(hall.Seats.size(), 1u);
+    EXPECT_EQ(hall.Seats[0].Name, "bob");
+    send(Out::CurrentGame{.GameNumber = 17, .Payload = "\x19"});
+    ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
+    EXPECT_TRUE(recorded("game over: left"));
+    EXPECT_EQ(indexOf(Code::CurrentGame, before), std::string::npos);
+
+    before = received.size();
+    send(Out::AddGame{.Game = 18, .PlayToChoice = "300"});
+    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 1; }));
+    EXPECT_EQ(first<In::AddGame>(before).PlayTo, 300);
+    const auto join = first<In::Join>(before);
+    EXPECT_EQ(join.Game, 18);
+    EXPECT_EQ(join.Joiner, "Olek");
+    send(Out::Accept{.Game = 18, .Joiners = {"Olek"}});
+    ASSERT_TRUE(waitForCode(Code::StartGame, before));
+    const auto table = first<In::StartGame>(before);
+    EXPECT_EQ(table.Game, 18);
+    EXPECT_EQ(table.Players, 2);
+    EXPECT_EQ(table.PlayerNo, 1);
+    EXPECT_EQ(table.Matchlength, 300);
+    ASSERT_EQ(table.Seats.size(), 2u);
+    EXPECT_EQ(table.Seats[0].Name, "bob");
+    EXPECT_EQ(table.Seats[1].Name, "Olek");
+    // Anything but the leave is the page's business.
+    send(Out::CurrentGame{.GameNumber = 18, .Payload = "\x08hello"});
+    send(Out::CurrentGame{.GameNumber = 18, .Payload = ">"});
+    send(Out::Ping{});
+    ASSERT_TRUE(waitForCode(Code::Ping, before));
+    EXPECT_EQ(indexOf(Code::DelGamerunning, before), std::string::npos);
+    send(Out::CurrentGame{.GameNumber = 18, .Payload = "\x19"});
+    ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
+    EXPECT_EQ(indexOf(Code::CurrentGame, before), std::string::npos);
+}
+
 TEST_F(DemoLobbyTest, WithoutUpdatePacksNoUpdateIsAnnounced) {
     start();
     send(Out::Init{});

@@ -32,8 +32,8 @@ constexpr std::array<GameLook, 18> kGames{{
     {"Pyramids", 110, 90, 50, &DemoHallFrame},
     {"Zarvo", 40, 40, 110, &DemoHallFrame},
     {"PyramidsPlus", 100, 80, 60, &DemoHallFrame},
-    {"BlockRovant", 50, 100, 100, nullptr},
-    {"Poker", 30, 70, 30, nullptr},
+    {"BlockRovant", 50, 100, 100, &DemoBrowserGame},
+    {"Poker", 30, 70, 30, &DemoBrowserGame},
 }};
 
 // The window's background: a vertical gradient of the game's colour in a gold frame with

@@ -63,6 +63,10 @@ void DemoGame13(DemoGamePack& pack);
 // The frame of the hall games 13 to 16 (DemoHallFrame.cpp): the window, the buttons, the
 // message box, the top-3 box and the chat's pictures; a hall game's content adds its board.
 void DemoHallFrame(DemoGamePack& pack);
+// The window of the browser games 17 and 18 (DemoBrowserGame.cpp): the place of the game's
+// web page under a title bar with the minimise and close buttons, and the close question's
+// No button.
+void DemoBrowserGame(DemoGamePack& pack);
 
 // ---- What the newer dice games' packs draw alike (DemoGame5.cpp) ----
 

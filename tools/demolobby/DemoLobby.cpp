@@ -137,13 +137,45 @@ std::unique_ptr<TDiceTable> MakeBingoTable(std::int32_t, std::int32_t, std::uint
 // A hall's rounds and scores move on by the tenth of a second.
 constexpr std::int32_t kHallClockMs = 100;
 
+// The table of a game that runs in the maker's web pages: the game server plays it, the
+// lobby only hears who leaves. The client sends no ready; the table ends when every
+// person has left.
+class TWebGameTable : public TDiceTable {
+public:
+    explicit TWebGameTable(std::int32_t players) : persons_(static_cast<std::size_t>(std::max(players, 0)), false) {}
+    void SetName(std::int32_t, const std::string&) override {}
+    void SetComputer(std::int32_t seat, bool computer) override {
+        if (seat >= 1 && seat <= Players()) persons_[static_cast<std::size_t>(seat - 1)] = !computer;
+    }
+    TOutList Start() override { return {}; }
+    TOutList Receive(std::int32_t seat, std::string_view payload) override {
+        if (seat >= 1 && seat <= Players() && !payload.empty() && static_cast<std::uint8_t>(payload[0]) == kLeave)
+            persons_[static_cast<std::size_t>(seat - 1)] = false;
+        return {};
+    }
+    std::int32_t Players() const override { return static_cast<std::int32_t>(persons_.size()); }
+    std::int32_t RoundsWon(std::int32_t) const override { return 0; }
+    bool Over() const override { return std::none_of(persons_.begin(), persons_.end(), [](bool p) { return p; }); }
+    const DiceMessages::TLimits& MessageLimits() const override { return limits_; }
+
+private:
+    static constexpr std::uint8_t kLeave = 25;
+    std::vector<bool> persons_;
+    DiceMessages::TLimits limits_{};
+};
+
+std::unique_ptr<TDiceTable> MakeWebGameTable(std::int32_t players, std::int32_t, std::uint32_t) {
+    return std::make_unique<TWebGameTable>(players);
+}
+
 // The games the demo lobby runs tables of, one row a game: how many sit at a table, how
 // many of the demo's users come to the user's own table, whether they sit as computer seats
 // (one-byte seat names, played by the user's client) or under their names (played by the
 // table), the table's maker, which of its messages wait for the pace, the step of the
 // clock the pacer gives a table that plays by it (0: none), whether the hall's start
-// button opens it (a hall game: its one seat is the user's, started at once), and the
-// highest play-to value the table takes.
+// button opens it (a hall game: its one seat is the user's, started at once), the highest
+// play-to value the table takes, and whether the game runs without the client's ready (a
+// game of web pages: the table is on at once).
 struct DemoGame {
     std::uint8_t number;
     const char* name;
@@ -155,6 +187,7 @@ struct DemoGame {
     std::int32_t clockMs = 0;
     bool hallStart = false;
     std::int64_t mostPlayTo = 9;
+    bool withoutReady = false;
 };
 
 const DemoGame kDemoGames[] = {
@@ -173,6 +206,8 @@ const DemoGame kDemoGames[] = {
     {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, kHallClockMs, true},
     {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
     {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<16>, &NeverPaced, kHallClockMs, true},
+    {kBlockRovant, "BlockRovant", 1, 0, false, &MakeWebGameTable, &NeverPaced, 0, true, 9, true},
+    {kPoker, "Poker", 4, 1, false, &MakeWebGameTable, &NeverPaced, 0, false, 1000, true},
 };
 
 const DemoGame* FindDemoGame(std::uint8_t number) {
@@ -595,6 +630,8 @@ void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const s
         list += (seat > 1 ? ", " : "") + (person || !computerNames ? name : "computer " + std::to_string(seat));
     }
     start.PlayerNo = game->userSeat;
+    // A game of web pages sends no ready: its page talks to the game server, not to us.
+    game->started = FindDemoGame(number)->withoutReady;
     game_ = std::move(game);
     Note("game started: " + list + ", play to " + std::to_string(matchlength));
     Send(Build(running));

@@ -39,6 +39,10 @@ inline constexpr std::uint8_t kPuzzle = 3;
 inline constexpr std::uint8_t kPowerYatzy = 11;
 // Ludo: the user and the demo users who join as computer seats, which the user's client plays.
 inline constexpr std::uint8_t kLudo = 6;
+// The games of the maker's web pages: BlockRovant from the hall's start button, Poker at the
+// user's own table, which a demo user joins. The demo serves no pages.
+inline constexpr std::uint8_t kBlockRovant = 17;
+inline constexpr std::uint8_t kPoker = 18;
 // SuperLudo: as Ludo, the user's client playing the computer seats' wheels and bonus times too.
 inline constexpr std::uint8_t kSuperLudo = 12;
 // Spades: the user and the three demo users, whose seats the table plays.

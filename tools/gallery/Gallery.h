@@ -183,6 +183,9 @@ void ShotsHallFrame(Gallery& g, const std::string& dataFolder);
 void ShotsRovantBingo(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
+// Poker's window with its page on the fake web engine, BlockRovant's while no page has
+// answered; their packs lie in DataFolder.
+void ShotsBrowserGames(Gallery& g, const std::string& dataFolder);
 // Shots of the lobby after a logon to the demo lobby.
 void ShotsDemoLobby(Gallery& g);
 // Loads every page that waits on the fake engine, each with a drawn stand-in picture.
