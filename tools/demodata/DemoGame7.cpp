@@ -52,4 +52,7 @@ DemoFile PlayerFont() {
 
 }  // namespace
 
-void DemoGame7(DemoGamePack& pack) { pack.files.push_back(PlayerFont()); }
+void DemoGame7(DemoGamePack& pack) {
+    pack.files.push_back(PlayerFont());
+    DemoGame7Scenery(pack);
+}
