@@ -102,7 +102,8 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "hall_frame_waiting", "hall_frame_round",
         "rovantbingo_mid_round", "rovantbingo_wild_spin",
         "poker_window", "poker_close_question", "blockrovant_no_page",
-        "update_half", "scene_test"};
+        "update_half", "scene_test",
+        "scene_sky_water"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");

@@ -43,6 +43,11 @@ void DemoGame2(DemoGamePack& pack);
 // The racing game's files: the font of the names above the cars ("PlayerFont.glf"), the car
 // and driver tables and the race's HUD (start lights, nitro charges, panel, bar, arrow).
 void DemoGame7(DemoGamePack& pack);
+// The racing game's scenery (DemoGame7Scenery.cpp): "FXlist.txt" and "FX.ini" with "Dust" and
+// "Nitro" and their sheets "DustFX" and "NitroFX"; for each sky "SkyHarbour", "SkyTropico" and
+// "SkyCanyon" (a track's CUBEMAPS) its six faces name + "_RT" .. "_FR" and the six reflection
+// faces name + "_RTr" .. "_FRr"; the still water's picture "Water".
+void DemoGame7Scenery(DemoGamePack& pack);
 // Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
 void DemoGame6(DemoGamePack& pack);
 // SuperLudo's board with its special squares, and what else it draws besides Ludo's.

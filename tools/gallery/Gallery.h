@@ -197,5 +197,7 @@ void ShotsUpdate(Gallery& g);
 // The 3D scene drawn offscreen in a game area: light, fog, a HUD sprite and a name in the
 // racing game's stored font from Data7.pac in DataFolder.
 void ShotsScene(Gallery& g, const std::string& dataFolder);
+// The racing game's scenery offscreen: sky, rippling reflective water, nitro and dust.
+void ShotsSkyWater(Gallery& g, const std::string& dataFolder);
 
 }  // namespace gallery
