@@ -355,6 +355,13 @@ void TMybitmap::NameAs(const std::string& name) {
     name_ = withExtension(name, ".r32");
 }
 
+void TMybitmap::Unname() {
+    if (name_.empty()) return;
+    EnsureLoaded();
+    if (GreatBitmap) GreatBitmap->Unregister(this);
+    name_.clear();
+}
+
 void TMybitmap::EnsureLoaded() {
     lastUse_ = nowMs();
     if (pixels_ || name_.empty()) return;

@@ -154,6 +154,9 @@ public:
     void NameAs(const std::string& name);
     // Reads the pixels of a named picture when they are not in memory.
     void EnsureLoaded();
+    // Loads the pixels and leaves the registry: the picture no longer stands for an entry
+    // and keeps its pixels for the rest of its life, like one drawn by the program.
+    void Unname();
     // Raises "Incorrect rect (...)" unless 0 <= L < R <= width and 0 <= T < B <= height.
     void CheckRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const;
 

@@ -125,12 +125,23 @@ public:
         return std::make_unique<WebKitView>(*this, window, events, options);
     }
 
+    // Every view after the first shares the web process of one that is still there: the
+    // engine would otherwise start a process of its own for each view. A related view takes
+    // the context, settings and style sheet of the view it is made beside, all ours alike.
     WebKitWebView* newWebView() {
+        if (!live_.empty())
+            return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", live_.back(), nullptr));
         return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings_,
                                             "user-content-manager", content_, nullptr));
     }
-    void viewMade() { ++views_; }
-    void viewGone() { --views_; }
+    void viewMade(WebKitWebView* web) {
+        ++views_;
+        live_.push_back(web);
+    }
+    void viewGone(WebKitWebView* web) {
+        --views_;
+        live_.erase(std::remove(live_.begin(), live_.end(), web), live_.end());
+    }
 
 private:
     // The engine's processes start with the first view, not with the program.
@@ -175,6 +186,7 @@ private:
     WebKitSettings* settings_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
     int views_ = 0;
+    std::vector<WebKitWebView*> live_;  // the views there are, oldest first
 };
 
 // ---- trampolines ----
@@ -226,7 +238,7 @@ WebKitView::WebKitView(WebKitEngine& engine, Window& window, WebViewEvents& even
     gtk_widget_add_events(GTK_WIDGET(web_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
     cancel_ = g_cancellable_new();
     child_ = HostGtkWidget(window, GTK_WIDGET(web_), ChildLayer::BehindContent);
-    engine_.viewMade();
+    engine_.viewMade(web_);
 }
 
 WebKitView::~WebKitView() {
@@ -236,9 +248,9 @@ WebKitView::~WebKitView() {
     g_object_unref(cancel_);
     g_signal_handlers_disconnect_by_data(web_, this);
     webkit_web_view_stop_loading(web_);
+    engine_.viewGone(web_);
     child_.reset();  // destroys the widget
     g_object_unref(web_);
-    engine_.viewGone();
 }
 
 void WebKitView::post(std::function<void()> call) {

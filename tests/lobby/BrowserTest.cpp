@@ -435,6 +435,29 @@ TEST_F(BrowserTest, TheScrollBarFollowsThePageAndTheWheelScrollsBySixteen) {
     EXPECT_EQ(page->heightRequests(), 1) << "a hidden view measures nothing";
 }
 
+// The scroll range is measured only where there is a scroll bar to keep: a view without one
+// (banners, cameras) has no scroll timer, and one with a bar measures once its first page,
+// which brings the bar, has shown.
+TEST_F(BrowserTest, OnlyAViewWithAScrollBarMeasuresItsPage) {
+    TBrowser* banner = NewView();
+    banner->HasScrollbar = false;
+    Open(banner, "http://h/banner");
+    EXPECT_EQ(banner->ScrollTimer(), nullptr);
+    Run(3000);
+    EXPECT_EQ(Shown(banner)->heightRequests(), 0);
+
+    TBrowser* page = NewView();
+    page->Navigate("http://h/long");
+    page->Show();
+    ASSERT_NE(page->ScrollTimer(), nullptr);
+    EXPECT_FALSE(page->ScrollTimer()->GetEnabled()) << "no bar before the first page";
+    Run(2000);
+    ASSERT_TRUE(Loading(page)->finish(400));
+    EXPECT_TRUE(page->ScrollTimer()->GetEnabled());
+    Run(1010);
+    EXPECT_EQ(Shown(page)->heightRequests(), 1);
+}
+
 TEST_F(BrowserTest, AViewFreedInsideItsOwnCloseEventGoesSafely) {
     TBrowser* view = NewView();
     Open(view, "http://h/a");
