@@ -436,23 +436,19 @@ TEST_F(BrowserTest, TheScrollBarFollowsThePageAndTheWheelScrollsBySixteen) {
 }
 
 // The scroll range is measured only where there is a scroll bar to keep: a view without one
-// (banners, cameras) has no scroll timer, and one with a bar measures once its first page,
-// which brings the bar, has shown.
+// (banners, cameras) has no scroll timer; one with a bar measures while its page shows.
 TEST_F(BrowserTest, OnlyAViewWithAScrollBarMeasuresItsPage) {
     TBrowser* banner = NewView();
     banner->HasScrollbar = false;
     Open(banner, "http://h/banner");
+    EXPECT_TRUE(banner->IsShowing());
     EXPECT_EQ(banner->ScrollTimer(), nullptr);
     Run(3000);
     EXPECT_EQ(Shown(banner)->heightRequests(), 0);
 
     TBrowser* page = NewView();
-    page->Navigate("http://h/long");
-    page->Show();
+    Open(page, "http://h/long", 400);
     ASSERT_NE(page->ScrollTimer(), nullptr);
-    EXPECT_FALSE(page->ScrollTimer()->GetEnabled()) << "no bar before the first page";
-    Run(2000);
-    ASSERT_TRUE(Loading(page)->finish(400));
     EXPECT_TRUE(page->ScrollTimer()->GetEnabled());
     Run(1010);
     EXPECT_EQ(Shown(page)->heightRequests(), 1);

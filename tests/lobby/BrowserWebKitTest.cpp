@@ -188,6 +188,21 @@ TEST_F(BrowserWebKitTest, EveryViewSharesOneWebProcess) {
     EXPECT_EQ(WebKitChildren("WebKitWebProces"), 1);
 }
 
+// The page tells its height as it grows, and the view's scroll range follows it.
+TEST_F(BrowserWebKitTest, AGrowingPagesScrollRangeFollowsIt) {
+    server.SetBody("/grow.html",
+                   "<html><body style='margin:0'><div id='d' style='height:100px'></div><script>"
+                   "setTimeout(function () { document.getElementById('d').style.height = '600px'; }, 300);"
+                   "</script></body></html>");
+    auto* page = new TBrowser(painter, "Chat", "Html", 0);  // 200 x 150, with its scroll bar
+    page->Navigate(server.Url("/grow.html"));
+    page->Show();
+    ASSERT_TRUE(test::PumpUntil([&] { return page->Loaded(); }));
+    ASSERT_NE(page->Scrollbar(), nullptr);
+    EXPECT_TRUE(test::PumpUntil([&] { return page->Scrollbar()->Count() == 600 - 150 + 1; }))
+        << page->Scrollbar()->Count();
+}
+
 TEST_F(BrowserWebKitTest, KeysTypedIntoThePageStayInThePage) {
     ASSERT_TRUE(test::PumpUntil([&] { return view->Loaded() && ScreenAt(OnPage(170, 100)) == kPage; }));
     form->Show();

@@ -139,26 +139,30 @@ TEST_F(CardList, AFirstBuildGivesBackWhatItDrewWith) {
     OpenCardPack(18, 56);
     const std::int64_t before = HeapInUse();
     std::int64_t peak = before;
-    GreatBitmap->OnProgress = [&peak](TGreatBitmap*, std::int32_t) { peak = std::max(peak, HeapInUse()); };
+    EnsureGreatBitmap().OnProgress = [&peak](TGreatBitmap*, std::int32_t) { peak = std::max(peak, HeapInUse()); };
     BuildCardList(8);
     GreatBitmap->OnProgress = nullptr;
     const std::int64_t after = HeapInUse();
 
     // What the lists show as pixels: every frame, with its plane.
     std::int64_t pictures = 0;
-    std::int32_t loaded = 0;
+    std::int32_t frames = 0, loaded = 0;
     for (TMyCardList* list : {CardPictures, CardPicturesMedium, CardPicturesSmall})
         for (std::int32_t i = 0; i < list->FrameCount(); ++i) {
             const TMybitmap* frame = list->GetFrame(i);
             pictures += std::int64_t(frame->Width()) * frame->Height() * 5;
+            ++frames;
             if (frame->HasPixels()) ++loaded;
         }
     EXPECT_EQ(loaded, 0) << "no frame keeps the pixels it was drawn or read with";
     TMypack& cache = Mypacks().GetPack(CachePath(), "8Card");
     EXPECT_FALSE(cache.SavePending()) << "written at the end of the build";
     const std::int64_t packed = static_cast<std::int64_t>(std::filesystem::file_size(CachePath()));
-    EXPECT_LT(after - before, packed + 1024 * 1024) << "the cache in memory and the lists; " << pictures
-                                                    << " bytes of pictures were drawn";
+    // A frame without pixels is a record of some hundred bytes (its bitmap, name and plane's
+    // bookkeeping); a kilobyte each leaves room for the allocator's rounding.
+    const std::int64_t records = std::int64_t(frames) * 1024;
+    EXPECT_LT(after - before, packed + records) << "the cache in memory and the lists; " << pictures
+                                                << " bytes of pictures were drawn";
     EXPECT_LT(peak - before, pictures / 4) << "drawing holds a few pictures at a time, not the set";
 
     // Shown later, a frame reads its pixels from the cache.
