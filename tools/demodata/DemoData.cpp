@@ -45,6 +45,8 @@ std::vector<FontSpec> fontSpecs() {
         {"fontgame", kFaces + "/DejaVuSans-Bold.ttf", 15, 0x00FFF0C0, true, {}},
         // Quadrel's level buttons.
         {"font38", kFaces + "/DejaVuSans-Bold.ttf", 20, 0x00FFF0C0, true, {}},
+        // RovantBingo's numbers on the cards' light cells.
+        {"fontbingo", kFaces + "/DejaVuSans-Bold.ttf", 15, 0x00302028, true, {}},
     };
 }
 
@@ -129,6 +131,7 @@ int main(int argc, char** argv) {
             for (const DemoPicture& picture : game.pictures)
                 add(gamePack, picture.entryName, picture.Body(), picture.width, picture.height);
             for (const DemoSound& sound : game.sounds) add(gamePack, sound.entryName, sound.wave, 0, 0);
+            for (const DemoFile& file : game.files) add(gamePack, file.entryName, file.bytes, 0, 0);
             gamePack.Save();
         }
         return 0;
