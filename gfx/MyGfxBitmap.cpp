@@ -229,7 +229,9 @@ void TMymask::Reset() {
 void TMymask::Unload() {
     for (auto& p : faded_) p.reset();
     level_ = 0;
-    full_.reset();
+    // A plane of no bytes that holds no memory either (a buffer set to size 0 keeps its store).
+    full_ = std::make_unique<TMymem>();
+    full_->SetExactSize(true);
 }
 
 // ---- BitmapRef ----------------------------------------------------------------------

@@ -61,18 +61,17 @@ public:
     void SetLevel(int level);
     // Drops every faded copy; one plane of the same size filled with 0, level 0.
     void Reset();
-    // Gives the planes' memory back until the bitmap reloads its pixels (asked for before
-    // then, the plane is all 0 again).
+    // Gives the planes' memory back: the plane holds nothing until the bitmap reloads its
+    // pixels.
     void Unload();
 
 private:
-    // The full plane, made again (all 0) when it was given back.
     TMymem& Full() const;
 
     std::int32_t width_;
     std::int32_t height_;
     int level_ = 0;
-    // full_ is the saved full plane, none while unloaded; faded_[n] the copy at level n
+    // full_ is the saved full plane (empty while unloaded); faded_[n] the copy at level n
     // once built.
     mutable std::unique_ptr<TMymem> full_;
     std::array<std::unique_ptr<TMymem>, 32> faded_;
