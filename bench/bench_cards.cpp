@@ -1,7 +1,9 @@
 // A first start's card pictures: BuildCardList on the demo Data8.pac from an empty cache,
 // the cache written, beside plain copies of bitmaps of the same number and sizes as the
 // frames it makes; and a later start's, with the cache in place. The ratios say how many
-// times longer building takes than copying.
+// times longer building takes than copying. Memory counters, in MB of heap in use over
+// what was in use before: the build's peak (sampled at every frame it adds) and what it
+// leaves; the copies' one set of the cards as pixels is the yardstick.
 #include "bench/RatioTable.h"
 #include "core/MyPack.h"
 #include "core/MyTimer.h"
@@ -14,6 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,21 +69,42 @@ Setup& setup() {
     return *s;
 }
 
+double heapInUse() {
+    const struct mallinfo2 now = mallinfo2();
+    return static_cast<double>(now.uordblks + now.hblkhd);
+}
+
+constexpr double kMB = 1024.0 * 1024.0;
+
 void setRate(benchmark::State& state) {
     state.counters["sets/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_BuildCardListFromEmptyCache(benchmark::State& state) {
     Setup& s = setup();
+    double peak = 0, left = 0;
     for (auto _ : state) {
         state.PauseTiming();
         s.Forget();
+        malloc_trim(0);
+        const double before = heapInUse();
+        double highest = before;
+        EnsureGreatBitmap().OnProgress = [&highest](TGreatBitmap*, std::int32_t) {
+            highest = std::max(highest, heapInUse());
+        };
         state.ResumeTiming();
         BuildCardList(8);
+        state.PauseTiming();
+        GreatBitmap->OnProgress = nullptr;
+        peak = std::max(peak, highest - before);
+        left = std::max(left, heapInUse() - before);
+        state.ResumeTiming();
         // The cache is on the disk once the build has returned.
         s.CloseCache();
     }
     setRate(state);
+    state.counters["heap_peak_MB"] = peak / kMB;
+    state.counters["heap_left_MB"] = left / kMB;
 }
 
 // A later start: the cache is on the disk, so the lists only open its entries.
@@ -102,6 +127,8 @@ void BM_PlainCopiesOfTheSameFrames(benchmark::State& state) {
     Setup& s = setup();
     s.Forget();
     BuildCardList(8);
+    malloc_trim(0);
+    const double before = heapInUse();
     std::vector<BitmapRef> sources;
     for (TMyCardList* list : {CardPictures, CardPicturesMedium, CardPicturesSmall})
         for (std::int32_t i = 0; i < list->FrameCount(); ++i) {
@@ -111,6 +138,7 @@ void BM_PlainCopiesOfTheSameFrames(benchmark::State& state) {
             for (std::int32_t p = 0; p < b->Width() * b->Height(); ++p) b->Pixels()[p] = 0x00103050u + p;
             sources.push_back(std::move(b));
         }
+    state.counters["heap_of_one_set_MB"] = (heapInUse() - before) / kMB;
     for (auto _ : state) {
         for (const BitmapRef& b : sources) {
             BitmapRef copy = TMybitmap::CreateCopy(*b);

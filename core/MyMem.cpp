@@ -278,6 +278,11 @@ bool TMymem::LoadFromFile(const std::string& name) {
 }
 
 bool TMymem::SaveToFile(const std::string& name) {
+    const std::span<const std::uint8_t> whole(storage_, static_cast<std::size_t>(size_));
+    return SavePiecesToFile(name, {&whole, 1});
+}
+
+bool SavePiecesToFile(const std::string& name, std::span<const std::span<const std::uint8_t>> pieces) {
     std::string temp = name + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
@@ -291,7 +296,10 @@ bool TMymem::SaveToFile(const std::string& name) {
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    bool ok = writeAll(fd, storage_, static_cast<std::size_t>(size_)) && ::fsync(fd) == 0;
+    bool ok = true;
+    for (const std::span<const std::uint8_t> piece : pieces)
+        if (ok && !piece.empty()) ok = writeAll(fd, piece.data(), piece.size());
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(temp.c_str(), name.c_str()) == 0;
     if (!ok) {

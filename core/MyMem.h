@@ -85,6 +85,11 @@ private:
 
 // XOR of caller memory with a 32-bit key, byte i with key byte (i mod 4).
 void XorBuffer(std::uint32_t key, void* buffer, std::int32_t count);
+
+// Writes the pieces one after the other as the file's whole content, the way
+// TMymem::SaveToFile writes a buffer (a temporary file renamed over the target, the old
+// file's mode kept), for a file made of parts that need not lie in one buffer first.
+bool SavePiecesToFile(const std::string& name, std::span<const std::span<const std::uint8_t>> pieces);
 // The key for the next block once a block of count bytes was XORed.
 std::uint32_t RotateKey(std::uint32_t key, std::int32_t count);
 // The system's text for the calling thread's last error, empty when there is none.

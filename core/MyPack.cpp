@@ -449,6 +449,10 @@ void TMypack::AddFiles(std::span<const TPackAddition> additions) {
 }
 
 void TMypack::MarkSavePending() {
+    if (held_) {
+        held_->added = true;
+        return;
+    }
     if (saveTimer_) return;  // not restarted: the save comes 100 ms after the first addition
     saveTimer_ = new TMyTimer();
     saveTimer_->SetInterval(100);
@@ -496,33 +500,61 @@ void TMypack::Save() {
         dir.WriteInt(static_cast<std::uint32_t>(e.size));
     }
 
-    auto image = std::make_unique<TMymem>();
-    image->WriteInt(0);
-    image->WriteInt(static_cast<std::uint32_t>(dir.GetSize()));
-    const int packedDir = DeflateToMem(dir.GetMemory(), dir.GetSize(), *image, 9);
+    TMymem head;
+    head.WriteInt(0);
+    head.WriteInt(static_cast<std::uint32_t>(dir.GetSize()));
+    const int packedDir = DeflateToMem(dir.GetMemory(), dir.GetSize(), head, 9);
     if (packedDir < 0) throw Exception("Failed to save packfile " + GetPath());
-    image->SetPosition(0);
-    image->WriteInt(static_cast<std::uint32_t>(packedDir));
-    const std::int32_t headerSize = 8 + packedDir;
-    image->SetPosition(headerSize);
+    head.SetPosition(0);
+    head.WriteInt(static_cast<std::uint32_t>(packedDir));
 
+    // The file is written from the data area as it lies, piece by piece, so the packed
+    // entries are never held twice.
     std::vector<std::int32_t> offsets(entries_.size());
+    std::vector<std::span<const std::uint8_t>> pieces;
+    pieces.reserve(1 + 2 * entries_.size());
+    pieces.emplace_back(head.GetMemory(), static_cast<std::size_t>(head.GetSize()));
+    const std::uint8_t* area = data_->GetMemory();
+    bool inPlace = true;
+    std::int32_t at = 0;
     for (const std::size_t i : order) {
         const Entry& e = entries_[i];
-        offsets[i] = image->GetSize() - headerSize;
+        offsets[i] = at;
+        // Moving down to its new place in the area keeps what follows intact.
+        if (at > e.offset || bodies[i]) inPlace = false;
         if (bodies[i]) {
-            image->WriteBuffer(data_->GetMemory() + e.offset, 4);
-            image->WriteBuffer(bodies[i]->GetMemory(), bodies[i]->GetSize());
+            pieces.emplace_back(area + e.offset, 4);
+            pieces.emplace_back(bodies[i]->GetMemory(), static_cast<std::size_t>(bodies[i]->GetSize()));
         } else {
-            image->WriteBuffer(data_->GetMemory() + e.offset, e.packed);
+            pieces.emplace_back(area + e.offset, static_cast<std::size_t>(e.packed));
         }
+        at += packedSizes[i];
     }
-    if (!image->SaveToFile(GetPath())) throw Exception("Failed to save packfile " + GetPath());
+    if (!SavePiecesToFile(GetPath(), pieces)) throw Exception("Failed to save packfile " + GetPath());
 
     // The written data area becomes the one in memory, so memory and file agree.
-    image->SetPosition(0);
-    image->Delete(headerSize);
-    data_ = std::move(image);
+    if (inPlace) {
+        std::uint8_t* bytes = data_->GetMemory();
+        for (const std::size_t i : order) {
+            const Entry& e = entries_[i];
+            if (offsets[i] != e.offset && e.packed > 0)
+                std::memmove(bytes + offsets[i], bytes + e.offset, static_cast<std::size_t>(e.packed));
+        }
+        data_->SetSize(at);
+    } else {
+        auto written = std::make_unique<TMymem>();
+        for (const std::size_t i : order) {
+            const Entry& e = entries_[i];
+            if (bodies[i]) {
+                written->WriteBuffer(area + e.offset, 4);
+                written->WriteBuffer(bodies[i]->GetMemory(), bodies[i]->GetSize());
+            } else {
+                written->WriteBuffer(area + e.offset, e.packed);
+            }
+        }
+        data_ = std::move(written);
+    }
+    data_->SetPosition(0);
     std::uint64_t rank = 0;
     for (const std::size_t i : order) {
         Entry& e = entries_[i];
@@ -535,7 +567,36 @@ void TMypack::Save() {
     DropSaveTimer();
 }
 
-void TMypack::SaveTimer() { Save(); }
+void TMypack::HoldAdditions() {
+    if (held_) throw Exception("Additions are held already in HoldAdditions" + PackList());
+    held_ = std::make_unique<Held>();
+    held_->entries = entries_;
+    held_->dataSize = data_->GetSize();
+    held_->nextSequence = nextSequence_;
+}
+
+void TMypack::ReleaseAdditions(bool keep) {
+    if (!held_) return;
+    const std::unique_ptr<Held> held = std::move(held_);
+    if (!keep) {
+        // Additions only ever append to the data area, so cutting it back and taking the
+        // old directory restores the pack exactly.
+        entries_ = held->entries;
+        data_->SetSize(held->dataSize);
+        nextSequence_ = held->nextSequence;
+        return;
+    }
+    // Saved as any addition is: a save that fails is tried again by the timer.
+    if (held->added) {
+        MarkSavePending();
+        Save();
+    }
+}
+
+void TMypack::SaveTimer() {
+    // What is held waits for its release; the timer comes again meanwhile.
+    if (!held_) Save();
+}
 
 // ---- TMypacks ----
 

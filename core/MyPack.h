@@ -94,6 +94,15 @@ public:
     void SaveTimer();
     bool SavePending() const { return saveTimer_ != nullptr; }
 
+    // For writing many additions as one: while they are held, AddFile and AddFiles start no
+    // save timer and the timer of an earlier addition waits (an explicit Save still writes
+    // everything). ReleaseAdditions(true) saves at once when anything was added; false takes
+    // the additions out again, leaving the pack as it was when the hold began. One hold at
+    // a time.
+    void HoldAdditions();
+    void ReleaseAdditions(bool keep);
+    bool AdditionsHeld() const { return held_ != nullptr; }
+
     const std::string& GetPrefix() const { return prefix_; }
     const std::string& GetFolder() const { return folder_; }
     const std::string& GetPackName() const { return packName_; }  // file name without folder
@@ -132,6 +141,14 @@ private:
     const TMypacks* registry_;
     std::uint64_t nextSequence_ = 0;
     TMyTimer* saveTimer_ = nullptr;
+    // The pack as it stood when additions began to be held.
+    struct Held {
+        std::vector<Entry> entries;
+        std::int32_t dataSize = 0;
+        std::uint64_t nextSequence = 0;
+        bool added = false;
+    };
+    std::unique_ptr<Held> held_;
 };
 
 // The registry of open packs. Entries are looked up across the packs in the order they were

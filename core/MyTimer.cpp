@@ -5,9 +5,12 @@
 #include "platform/EventLoop.h"
 
 #include <algorithm>
-#include <atomic>
 #include <ctime>
 #include <limits>
+#include <cerrno>
+#include <cstring>
+#include <sys/timerfd.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 
@@ -80,6 +83,7 @@ void TMyTimer::SetEnabled(bool value) {
         enabled_ = true;
         lastFire_ = MainTimer().Clock().Counter();
         startTime_ = lastFire_;
+        scheduled_ = true;
         if (firstDelay_ > 0) firstFire_ = startTime_ + platform::MillisecondsToTicks(firstDelay_, TimerFrequency());
         MainTimer().Add(this);
         return;
@@ -91,9 +95,26 @@ void TMyTimer::SetEnabled(bool value) {
     enabled_ = false;
 }
 
+void TMyTimer::Resume() {
+    if (enabled_ || interval_ == 0) return;
+    if (!scheduled_) {
+        SetEnabled(true);
+        return;
+    }
+    const std::int64_t now = MainTimer().Clock().Counter();
+    // The last point of the old beat that a tick now would have passed: a count takes whole
+    // intervals up to now, a call waits for strictly more than one.
+    const std::int64_t behind = now - lastFire_ - (OnTimerCount ? 0 : 1);
+    if (behind > 0) lastFire_ += behind / interval_ * interval_;
+    enabled_ = true;
+    startTime_ = now;
+    MainTimer().Add(this);
+}
+
 template <class Call>
 bool TMyTimer::CallHandler(std::uintptr_t code, Call&& call) {
     CallGuard guard(*this);
+    if (TMaintimer* main = MainTimerIfAny(); main && main->OnCall) main->OnCall(*this, code);
     try {
         call();
     } catch (...) {
@@ -153,7 +174,8 @@ void TMyTimer::Tick(std::int64_t now) {
 
 TMaintimer::TMaintimer(platform::Clock& clock, bool tickThread) : clock_(clock) {
     // The loop is made here, on the main thread, so that it belongs to the main thread. The
-    // worker follows the schedule only on the system clock, which it can read in real time.
+    // tick source follows the schedule only on the system clock, whose readings are the
+    // kernel timer's.
     if (tickThread)
         thread_ = std::make_unique<TTimerThread>(*this, platform::MainLoop(), &clock_ == &platform::SystemClock());
 }
@@ -237,100 +259,66 @@ void TMaintimer::Tick() {
 
 // ---- TTimerThread ----
 
-struct TTimerThread::HandOver {
-    explicit HandOver(TMaintimer* timer) : owner(timer) {}
-    TMaintimer* owner;               // touched on the main thread only
-    std::atomic<bool> pending{false};  // a tick waits in the loop's queue
-};
-
 TTimerThread::TTimerThread(TMaintimer& owner, platform::EventLoop& loop, bool followSchedule)
-    : handOver_(std::make_shared<HandOver>(&owner)),
-      loop_(loop),
-      followSchedule_(followSchedule),
-      worker_([this](std::stop_token stop) { Execute(stop); }) {}
+    : owner_(owner), loop_(loop), followSchedule_(followSchedule) {
+    timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (timerFd_ < 0)
+        throw std::runtime_error("The timers' kernel timer cannot be made: " + std::string(std::strerror(errno)));
+    lastTick_ = monotonicNs() - kPeriod.count();
+    watch_ = loop_.AddWatch(timerFd_, platform::IoReadable, [this](int, unsigned) { Expired(); });
+}
 
 TTimerThread::~TTimerThread() {
-    handOver_->owner = nullptr;
-    worker_.request_stop();  // also frees a hand-over still waiting for the main thread
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    loop_.RemoveWatch(watch_);
+    ::close(timerFd_);
 }
 
 void TTimerThread::Suspend() {
-    std::lock_guard lock(mutex_);
+    if (suspended_) return;
     suspended_ = true;
+    planned_ = 0;
+    const itimerspec off{};
+    (void)::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &off, nullptr);
 }
 
 void TTimerThread::Resume() {
-    {
-        std::lock_guard lock(mutex_);
-        suspended_ = false;
-    }
-    wake_.notify_all();
-}
-
-bool TTimerThread::Suspended() const {
-    std::lock_guard lock(mutex_);
-    return suspended_;
-}
-
-bool TTimerThread::Parked() const {
-    std::lock_guard lock(mutex_);
-    return parked_;
+    if (!suspended_) return;
+    suspended_ = false;
+    Arm();
 }
 
 void TTimerThread::WakeAt(std::int64_t monotonicNs) {
-    if (!followSchedule_) return;
-    {
-        std::lock_guard lock(mutex_);
-        if (due_ == monotonicNs) return;
-        due_ = monotonicNs;
-        ++changes_;
-    }
-    wake_.notify_all();
+    if (!followSchedule_ || due_ == monotonicNs) return;
+    due_ = monotonicNs;
+    if (!suspended_) Arm();
 }
 
-std::int64_t TTimerThread::PlannedWake() const {
-    std::lock_guard lock(mutex_);
-    return planned_;
-}
-
-void TTimerThread::Execute(std::stop_token stop) {
+void TTimerThread::Arm() {
+    // Never sooner than one period after the last tick: late ticks merge, and a timer that
+    // is always due costs one tick a period, as it always did.
     const std::int64_t period = kPeriod.count();
-    std::int64_t lastTick = monotonicNs() - period;
-    // The queued tick holds the hand-over, not the thread object, which may be gone by the
-    // time the loop runs it.
-    const platform::EventLoop::Task tick = [handOver = handOver_] {
-        handOver->pending.store(false);
-        if (TMaintimer* owner = handOver->owner) platform::RunGuarded("timer tick", [owner] { owner->Tick(); });
-    };
-    std::unique_lock lock(mutex_);
-    while (!stop.stop_requested()) {
-        if (suspended_) {
-            parked_ = true;
-            planned_ = 0;
-            wake_.wait(lock, stop, [this] { return !suspended_; });
-            parked_ = false;
-            continue;
-        }
-        // Never sooner than one period after the last tick: late ticks merge, and a timer
-        // that is always due costs one tick a period, as it always did.
-        const std::int64_t target = followSchedule_ ? std::max(due_, lastTick + period) : lastTick + period;
-        planned_ = target;
-        const std::uint64_t seen = changes_;
-        const auto changed = [&] { return changes_ != seen || suspended_; };
-        if (target == kNever) {
-            wake_.wait(lock, stop, changed);
-            continue;
-        }
-        const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(target)};
-        if (wake_.wait_until(lock, stop, until, changed)) continue;  // a new schedule
-        if (stop.stop_requested()) break;
-        const std::int64_t now = monotonicNs();
-        if (now < target) continue;
-        lastTick = now;
-        lock.unlock();
-        if (!handOver_->pending.exchange(true)) loop_.Post(tick);
-        lock.lock();
+    const std::int64_t target = followSchedule_ ? std::max(due_, lastTick_ + period) : lastTick_ + period;
+    planned_ = target;
+    itimerspec when{};  // all zero: not set, nothing ticks until a change sets it
+    if (target != kNever) {
+        const std::int64_t at = std::max<std::int64_t>(target, 1);
+        when.it_value.tv_sec = static_cast<time_t>(at / 1000000000);
+        when.it_value.tv_nsec = static_cast<long>(at % 1000000000);
     }
+    (void)::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &when, nullptr);
+}
+
+void TTimerThread::Expired() {
+    std::uint64_t expirations = 0;
+    // Set again since it fired, the read finds nothing: that time is gone.
+    if (::read(timerFd_, &expirations, sizeof expirations) != sizeof expirations || suspended_) return;
+    const std::int64_t now = monotonicNs();
+    if (now < planned_) {
+        Arm();
+        return;
+    }
+    lastTick_ = now;
+    // Until the tick's end tells the new schedule: one period on, as a busy loop allows.
+    Arm();
+    owner_.Tick();
 }

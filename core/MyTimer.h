@@ -2,15 +2,11 @@
 #include "core/MyObject.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <stop_token>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -83,6 +79,12 @@ public:
     bool GetEnabled() const { return enabled_; }
     // Enabling an enabled timer keeps its schedule; enabling with interval 0 leaves it off.
     void SetEnabled(bool value);
+    // Enables a disabled timer on the beat of the schedule it had when it was disabled: its
+    // next call falls where it would have fallen had the timer run all along, and the calls
+    // it missed are not made up. For a timer that sleeps while it has nothing to do and must
+    // keep its beat when work comes. A timer that never ran starts a plain schedule; an
+    // enabled one is left as it is.
+    void Resume();
     // Milliseconds; 0 (or anything under one counter tick) disables the timer. A running
     // timer keeps counting from its last call.
     void SetInterval(std::int64_t milliseconds);
@@ -114,6 +116,7 @@ private:
     bool CallHandler(std::uintptr_t code, Call&& call);
 
     bool enabled_ = false;
+    bool scheduled_ = false;  // enabled at least once: LastFire holds a schedule to resume
     std::int32_t firstDelay_ = 0;
     std::int64_t interval_ = 0;
     std::int64_t firstFire_ = 0;
@@ -121,51 +124,51 @@ private:
     std::int64_t startTime_ = 0;
 };
 
-// The worker that posts ticks to the main loop, at most one every 3 ms. Following the
-// schedule it sleeps until the earliest enabled timer is due and wakes at once when the
-// schedule changes, so an idle program with a slow timer wakes only when that timer fires;
-// without one (a clock the worker cannot read in real time) it ticks every 3 ms. At most one
-// tick waits for the main thread at a time: while it is busy, further wake-ups merge into
-// that pending one. The worker does not wait for a tick to finish, so a handler that waits
-// in a nested loop (a modal box) still gets ticks for the other timers. Starts suspended.
+// The tick source. It needs no thread of its own: the main loop watches a kernel timer
+// (timerfd) set for the next tick, so a tick wakes the main thread once and no other thread.
+// Following the schedule, the timer is set for the earliest enabled timer whenever the
+// schedule changes, never sooner than 3 ms after the last tick; without one (a clock that
+// cannot be read in real time) it ticks every 3 ms. Expirations that come while the main
+// thread is busy merge into one tick. Nested loops serve the watch too, so a handler that
+// waits in a nested loop (a modal box) still gets ticks for the other timers. Main thread
+// only; starts suspended.
 class TTimerThread {
 public:
     static constexpr std::chrono::nanoseconds kPeriod = std::chrono::milliseconds(3);
     static constexpr std::int64_t kNever = INT64_MAX;
 
     TTimerThread(TMaintimer& owner, platform::EventLoop& loop, bool followSchedule);
-    // Clears the owner (a tick still queued then does nothing), stops the worker and waits
-    // for it. Not from inside a tick.
+    // Stops watching; a tick already under way goes on. Not from inside a tick.
     ~TTimerThread();
     TTimerThread(const TTimerThread&) = delete;
     TTimerThread& operator=(const TTimerThread&) = delete;
 
     void Suspend();
     void Resume();
-    bool Suspended() const;  // as last requested
-    bool Parked() const;     // the worker is actually waiting to be resumed
+    bool Suspended() const { return suspended_; }
+    // Nothing is set to tick: the source waits to be resumed.
+    bool Parked() const { return suspended_; }
     // The earliest timer is due at this CLOCK_MONOTONIC reading in nanoseconds (kNever: no
     // timer can fire until the schedule changes).
     void WakeAt(std::int64_t monotonicNs);
-    // When the worker, as it last planned, posts its next tick: kNever while it waits for a
-    // change, 0 while it is parked or has not planned yet.
-    std::int64_t PlannedWake() const;
+    // When the next tick comes as things stand: kNever while it waits for a change, 0 while
+    // suspended.
+    std::int64_t PlannedWake() const { return planned_; }
 
 private:
-    struct HandOver;  // shared with the queued tick, which may outlive the thread object
-    void Execute(std::stop_token stop);
+    // Sets the kernel timer for the next tick as the schedule and the last tick allow.
+    void Arm();
+    void Expired();
 
-    std::shared_ptr<HandOver> handOver_;
+    TMaintimer& owner_;
     platform::EventLoop& loop_;
     const bool followSchedule_;
-    mutable std::mutex mutex_;
-    std::condition_variable_any wake_;
+    int timerFd_ = -1;
+    std::uint64_t watch_ = 0;
     bool suspended_ = true;
-    bool parked_ = false;
     std::int64_t due_ = 0;  // ticks at once until the first schedule comes
-    std::uint64_t changes_ = 0;
+    std::int64_t lastTick_ = 0;
     std::int64_t planned_ = 0;
-    std::jthread worker_;
 };
 
 // Runs every enabled timer at each tick. One global instance, made at first use.
@@ -181,6 +184,9 @@ public:
     // the one being handled. While it is not set, failures go to the platform's callback
     // error hook.
     std::function<void(TMyTimer* sender, const std::exception_ptr& error)> OnError;
+    // Told of every handler call just before it is made, with the handler's code address:
+    // for counting calls by timer in benchmarks and diagnostics.
+    std::function<void(const TMyTimer& timer, std::uintptr_t code)> OnCall;
 
     void Add(TMyTimer* timer);
     void Remove(TMyTimer* timer);
@@ -192,7 +198,7 @@ public:
     void Tick();
 
     // The first clock reading at which a tick would call a handler of a timer that may run
-    // now, or TTimerThread::kNever. The worker sleeps until then.
+    // now, or TTimerThread::kNever. Nothing ticks before then.
     std::int64_t NextDue() const;
 
     std::size_t Count() const { return timers_.size(); }
@@ -203,7 +209,7 @@ public:
     platform::Clock& Clock() const { return clock_; }
     TTimerThread* Thread() const { return thread_.get(); }  // none when ticked by hand
 
-    // Tells the worker when the schedule is next due; called whenever it may have changed.
+    // Tells the tick source when the schedule is next due; called whenever it may have changed.
     void Reschedule();
 
 private:
@@ -232,9 +238,9 @@ std::int64_t GetMilliseconds();
 // Test seam: frees the global main timer and sets how the next one is made. Free every timer
 // first. With a clock given (say a platform::VirtualClock that the test advances), that clock
 // stands behind TimerFrequency, GetMilliseconds and every schedule; with tickThread false no
-// worker ticks, and the test calls MainTimer().Tick() itself after moving the clock (the first
+// tick source runs, and the test calls MainTimer().Tick() itself after moving the clock (the first
 // call after a reset only uses up the skipped first tick). ResetMainTimer() restores the
-// system clock and the real 3 ms worker. Not from inside a tick.
+// system clock and the real tick source. Not from inside a tick.
 struct TimerSetup {
     platform::Clock* clock = nullptr;  // none: the system's monotonic clock
     bool tickThread = true;

@@ -15,7 +15,9 @@ TKeyhandler::TKeyhandler(TForm* form, std::int32_t intervalMs) : form_(form), ho
     timer_ = new TMyTimer;
     timer_->SetInterval(intervalMs);
     timer_->OnTimer = [this](TMyTimer*) { RepeatTick(); };
+    // The repeat's beat starts now; the timer sleeps while no key is held.
     timer_->SetEnabled(true);
+    timer_->SetEnabled(false);
     hook_->owner = this;
     hook_->previousKeyDown = std::move(form_->OnKeyDown);
     form_->OnKeyDown = [hook = hook_](TForm* sender, std::uint16_t& key, std::uint32_t shift) {
@@ -46,6 +48,7 @@ TKeyhandler::~TKeyhandler() {
 void TKeyhandler::ClearKeys() {
     keys_.clear();
     serials_.clear();
+    if (timer_) timer_->SetEnabled(false);
 }
 
 void TKeyhandler::FormKeyDown(TForm* sender, std::uint16_t& key, std::uint32_t shift) {
@@ -55,6 +58,7 @@ void TKeyhandler::FormKeyDown(TForm* sender, std::uint16_t& key, std::uint32_t s
     if (std::any_of(keys_.begin(), keys_.end(), [code](const TKey& k) { return k.KeyCode == code; })) return;
     keys_.push_back({code, 0, static_cast<std::int32_t>(FirstDelay)});
     serials_.push_back(nextSerial_++);
+    timer_->Resume();
     if (hook_->previousKeyDown) {
         const TKeyEvent call = hook_->previousKeyDown;
         call(sender, key, shift);
@@ -66,6 +70,7 @@ void TKeyhandler::FormKeyUp(TForm*, std::uint16_t& key, std::uint32_t) {
     if (it == keys_.end()) return;
     serials_.erase(serials_.begin() + (it - keys_.begin()));
     keys_.erase(it);
+    if (keys_.empty()) timer_->SetEnabled(false);
 }
 
 void TKeyhandler::RepeatTick() {

@@ -26,7 +26,8 @@ class TKeyhandler : public TMyObject {
 public:
     using TKeyEvent = std::function<void(TForm* sender, std::uint16_t& key, std::uint32_t shift)>;
 
-    // Takes over the form's key-down and key-up handlers; the timer runs at once.
+    // Takes over the form's key-down and key-up handlers. The timer keeps its beat from now
+    // on but runs only while a key is held.
     TKeyhandler(TForm* form, std::int32_t intervalMs);
 
     // Ticks before a held key's first repeat.

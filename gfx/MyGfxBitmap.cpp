@@ -170,38 +170,48 @@ std::uint32_t ColorToPixel(TColor colour) {
 // ---- TMymask ------------------------------------------------------------------------
 
 TMymask::TMymask(std::int32_t width, std::int32_t height) : width_(width), height_(height) {
-    full_.SetExactSize(true);
-    const std::int64_t bytes = std::int64_t(std::max(width, 0)) * std::max(height, 0);
-    checkBufferSize(bytes, "mask");
-    full_.SetSize(static_cast<std::int32_t>(bytes));
-    if (bytes) std::memset(full_.GetMemory(), 0, static_cast<std::size_t>(bytes));
+    checkBufferSize(std::int64_t(std::max(width, 0)) * std::max(height, 0), "mask");
+    (void)Full();
+}
+
+TMymem& TMymask::Full() const {
+    if (!full_) {
+        full_ = std::make_unique<TMymem>();
+        full_->SetExactSize(true);
+        const std::int64_t bytes = std::int64_t(std::max(width_, 0)) * std::max(height_, 0);
+        full_->SetSize(static_cast<std::int32_t>(bytes));
+        if (bytes) std::memset(full_->GetMemory(), 0, static_cast<std::size_t>(bytes));
+    }
+    return *full_;
 }
 
 std::unique_ptr<TMymask> TMymask::CreateCopy(const TMymask& source) {
     auto copy = std::make_unique<TMymask>(source.width_, source.height_);
     const TMymem& plane = source.Plane();
-    copy->full_.SetSize(plane.GetSize());
-    if (plane.GetSize()) std::memcpy(copy->full_.GetMemory(), plane.GetMemory(), static_cast<std::size_t>(plane.GetSize()));
+    TMymem& full = copy->Full();
+    full.SetSize(plane.GetSize());
+    if (plane.GetSize()) std::memcpy(full.GetMemory(), plane.GetMemory(), static_cast<std::size_t>(plane.GetSize()));
     return copy;
 }
 
-TMymem& TMymask::Plane() { return level_ ? *faded_[static_cast<std::size_t>(level_)] : full_; }
-const TMymem& TMymask::Plane() const { return level_ ? *faded_[static_cast<std::size_t>(level_)] : full_; }
+TMymem& TMymask::Plane() { return level_ ? *faded_[static_cast<std::size_t>(level_)] : Full(); }
+const TMymem& TMymask::Plane() const { return level_ ? *faded_[static_cast<std::size_t>(level_)] : Full(); }
 
 void TMymask::SetLevel(int level) {
     if (level < 1 || level > 31) level = 0;
     if (level == level_) return;
     if (level != 0) {
+        TMymem& full = Full();
         auto& plane = faded_[static_cast<std::size_t>(level)];
-        if (!plane || plane->GetSize() != full_.GetSize()) {
+        if (!plane || plane->GetSize() != full.GetSize()) {
             EnsureGreatBitmap().BuildMaskLevelTable();
             const std::uint8_t* table = GreatBitmap->MaskLevelTable()->GetMemory() + level * 33;
             plane = std::make_unique<TMymem>();
             plane->SetExactSize(true);
-            plane->SetSize(full_.GetSize());
-            const std::uint8_t* from = full_.GetMemory();
+            plane->SetSize(full.GetSize());
+            const std::uint8_t* from = full.GetMemory();
             std::uint8_t* to = plane->GetMemory();
-            for (std::int32_t i = 0; i < full_.GetSize(); ++i) to[i] = table[std::min<std::uint8_t>(from[i], 32)];
+            for (std::int32_t i = 0; i < full.GetSize(); ++i) to[i] = table[std::min<std::uint8_t>(from[i], 32)];
         }
     }
     level_ = level;
@@ -210,14 +220,18 @@ void TMymask::SetLevel(int level) {
 void TMymask::Reset() {
     for (auto& p : faded_) p.reset();
     level_ = 0;
+    TMymem& full = Full();
     const std::int64_t bytes = std::int64_t(std::max(width_, 0)) * std::max(height_, 0);
-    full_.SetSize(static_cast<std::int32_t>(bytes));
-    if (bytes) std::memset(full_.GetMemory(), 0, static_cast<std::size_t>(bytes));
+    full.SetSize(static_cast<std::int32_t>(bytes));
+    if (bytes) std::memset(full.GetMemory(), 0, static_cast<std::size_t>(bytes));
 }
 
 void TMymask::Unload() {
-    Reset();
-    full_.SetSize(0);
+    for (auto& p : faded_) p.reset();
+    level_ = 0;
+    // A plane of no bytes that holds no memory either (a buffer set to size 0 keeps its store).
+    full_ = std::make_unique<TMymem>();
+    full_->SetExactSize(true);
 }
 
 // ---- BitmapRef ----------------------------------------------------------------------
@@ -353,6 +367,13 @@ void TMybitmap::OpenNamed(const std::string& name) {
 void TMybitmap::NameAs(const std::string& name) {
     EnsureGreatBitmap().Register(name, this);
     name_ = withExtension(name, ".r32");
+}
+
+void TMybitmap::Unname() {
+    if (name_.empty()) return;
+    EnsureLoaded();
+    if (GreatBitmap) GreatBitmap->Unregister(this);
+    name_.clear();
 }
 
 void TMybitmap::EnsureLoaded() {

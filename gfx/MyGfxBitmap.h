@@ -61,15 +61,19 @@ public:
     void SetLevel(int level);
     // Drops every faded copy; one plane of the same size filled with 0, level 0.
     void Reset();
-    // Reset, then the plane holds nothing until the bitmap reloads its pixels.
+    // Gives the planes' memory back: the plane holds nothing until the bitmap reloads its
+    // pixels.
     void Unload();
 
 private:
+    TMymem& Full() const;
+
     std::int32_t width_;
     std::int32_t height_;
     int level_ = 0;
-    // full_ is the saved full plane; faded_[n] the copy at level n once built.
-    TMymem full_;
+    // full_ is the saved full plane (empty while unloaded); faded_[n] the copy at level n
+    // once built.
+    mutable std::unique_ptr<TMymem> full_;
     std::array<std::unique_ptr<TMymem>, 32> faded_;
 };
 
@@ -154,6 +158,9 @@ public:
     void NameAs(const std::string& name);
     // Reads the pixels of a named picture when they are not in memory.
     void EnsureLoaded();
+    // Loads the pixels and leaves the registry: the picture no longer stands for an entry
+    // and keeps its pixels for the rest of its life, like one drawn by the program.
+    void Unname();
     // Raises "Incorrect rect (...)" unless 0 <= L < R <= width and 0 <= T < B <= height.
     void CheckRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const;
 

@@ -5,10 +5,12 @@
 #include "gfx/MyGfxDetail.h"
 #include "gfx/MyGfxFont.h"
 #include "gfx/MyGfxHost.h"
+#include "platform/Clock.h"
 #include "platform/SystemMessage.h"
 #include "platform/SystemMessage.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace MyGfxDetail;
 
@@ -255,27 +257,48 @@ TRenderBatch::TRenderBatch() {
     openBatch = this;
 }
 
-TRenderBatch::~TRenderBatch() { openBatch = nullptr; }
+TRenderBatch::~TRenderBatch() {
+    if (openBatch == this) GiveUp();
+}
+
+void TRenderBatch::Drew(TMypack& pack, const std::string& key, BitmapRef picture) {
+    if (std::find(packs_.begin(), packs_.end(), &pack) == packs_.end()) {
+        pack.HoldAdditions();
+        packs_.push_back(&pack);
+    }
+    drawn_.push_back(key);
+    kept_.push_back(std::move(picture));
+    if (kept_.size() > kKeptPictures) {
+        UnloadBitmapPixels(kept_.front().get());
+        kept_.erase(kept_.begin());
+    }
+}
 
 void TRenderBatch::Commit() {
     openBatch = nullptr;
-    std::vector<Drawn> drawn = std::move(pending_);
-    pending_.clear();
-    std::vector<TMypack*> packs;
-    for (const Drawn& d : drawn)
-        if (std::find(packs.begin(), packs.end(), d.pack) == packs.end()) packs.push_back(d.pack);
-    for (TMypack* pack : packs) {
-        std::vector<std::unique_ptr<TMymem>> bodies;
-        std::vector<TPackAddition> additions;
-        for (const Drawn& d : drawn)
-            if (d.pack == pack) {
-                bodies.push_back(std::make_unique<TMymem>());
-                PictureBody(*d.picture, *bodies.back());
-                additions.push_back({d.entry, bodies.back().get(), d.picture->Width(), d.picture->Height()});
+    for (BitmapRef& picture : kept_) UnloadBitmapPixels(picture.get());
+    kept_.clear();
+    drawn_.clear();
+    const std::vector<TMypack*> packs = std::move(packs_);
+    packs_.clear();
+    for (TMypack* pack : packs) pack->ReleaseAdditions(true);
+}
+
+void TRenderBatch::GiveUp() {
+    openBatch = nullptr;
+    // What is still shown keeps its pixels, now its own: the entries it came from go.
+    for (const std::string& key : drawn_)
+        if (TMybitmap* shown = GreatBitmap ? GreatBitmap->FindNamed(key) : nullptr) {
+            try {
+                shown->Unname();
+            } catch (const std::exception&) {
+                // Not readable back: it shows nothing, as a picture that failed to load.
             }
-        pack->AddFiles(additions);
-        pack->Save();
-    }
+        }
+    kept_.clear();
+    for (TMypack* pack : packs_) pack->ReleaseAdditions(false);
+    packs_.clear();
+    drawn_.clear();
 }
 
 std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::string& name,
@@ -283,7 +306,6 @@ std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::s
     const std::string key = prefix + "_" + name;
     TMypack& pack = renderCachePack(prefix);
     if (Mypacks().IndexOf(key + ".r32") >= 0) return key;
-    if (openBatch && EnsureGreatBitmap().FindNamed(key)) return key;
     // The handler draws at the layer's own depth, whatever the screen is at.
     const int bits = PixelBits, bytes = PixelBytes;
     PixelBits = 32;
@@ -300,11 +322,12 @@ std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::s
     PixelBytes = bytes;
     if (!picture) return key;
     if (openBatch) {
+        // Shared by name while its pixels are kept; afterwards read back from the pack's
+        // memory, whose save waits for the commit.
         picture->NameAs(key);
-        openBatch->pending_.push_back({&pack, name + ".r32", std::move(picture)});
-    } else {
-        SaveBitmapToPack(*picture, pack, name);
+        openBatch->Drew(pack, key, picture);
     }
+    SaveBitmapToPack(*picture, pack, name);
     return key;
 }
 
@@ -421,11 +444,16 @@ TMybitmap* TMyimagelist::AddBlankFrame() {
 
 void TMyimagelist::ReplaceFrame(std::int32_t index, BitmapRef bitmap) {
     frames_->Replace(index, std::move(bitmap));
-    if (index == currentFrame_ - 1 && IsShowing() && Painter()) InvalidateLocal(ClipRect());
+    if (index == CurrentFrame() - 1 && IsShowing() && Painter()) InvalidateLocal(ClipRect());
 }
 
 void TMyimagelist::ShowFrame(std::int32_t n) {
-    if (n < 0 || n > FrameCount() || n == currentFrame_) return;
+    if (n < 0 || n > FrameCount() || n == CurrentFrame()) return;
+    if (sleeping_) {
+        // The frame set now is the one the steps to come count from, as with a timer that
+        // stepped at the last beat.
+        sleptFrom_ += StepsSlept() * timer_->IntervalTicks();
+    }
     currentFrame_ = n;
     if (IsShowing() && Painter()) InvalidateLocal(ClipRect());
 }
@@ -436,7 +464,53 @@ void TMyimagelist::StartTimer() {
         timer_->OnTimerCount = [this](TMyTimer* sender, std::int32_t ticks) { AnimationTick(sender, ticks); };
     }
     timer_->SetInterval(FrameInterval);
+    sleeping_ = false;
     timer_->SetEnabled(true);
+    // Enabled first, so a sleeping animation keeps the beat it starts on now.
+    if (Endless() && (first_ == last_ || !IsShowing())) Sleep();
+}
+
+std::int64_t TMyimagelist::Stepped(std::int64_t from, std::int64_t steps) const {
+    std::int64_t n = from + steps;
+    // However long the sleep, one step lands in the range, as a late tick does.
+    if (n > last_) n = first_ + (n - first_) % (last_ - first_ + 1);
+    return n;
+}
+
+std::int64_t TMyimagelist::StepsSlept() const {
+    const std::int64_t interval = timer_->IntervalTicks();
+    const std::int64_t since = MainTimer().Clock().Counter() - sleptFrom_;
+    return interval > 0 && since > 0 ? since / interval : 0;
+}
+
+std::int32_t TMyimagelist::CurrentFrame() const {
+    if (!sleeping_) return currentFrame_;
+    return static_cast<std::int32_t>(Stepped(currentFrame_, StepsSlept()));
+}
+
+void TMyimagelist::Sleep() {
+    if (!timer_ || !timer_->GetEnabled()) return;
+    sleptFrom_ = timer_->LastFire();
+    timer_->SetEnabled(false);
+    sleeping_ = true;
+}
+
+void TMyimagelist::Wake() {
+    if (!sleeping_ || first_ == last_) return;
+    currentFrame_ = CurrentFrame();
+    sleeping_ = false;
+    timer_->Resume();
+}
+
+void TMyimagelist::ShowHook() {
+    TMyAbstractImage::ShowHook();
+    Wake();
+}
+
+void TMyimagelist::HideHook() {
+    TMyAbstractImage::HideHook();
+    // Called on the way out of sight, whether the list or a parent is hidden.
+    if (Endless()) Sleep();
 }
 
 void TMyimagelist::Animate(std::int32_t first, std::int32_t last, std::int32_t loops) {
@@ -471,10 +545,14 @@ void TMyimagelist::FadeIn(std::int32_t frame) {
 }
 
 void TMyimagelist::StopAnimation() {
+    if (sleeping_) {
+        currentFrame_ = CurrentFrame();
+        sleeping_ = false;
+    }
     if (timer_) timer_->SetEnabled(false);
 }
 
-bool TMyimagelist::IsAnimating() const { return timer_ && timer_->GetEnabled(); }
+bool TMyimagelist::IsAnimating() const { return sleeping_ || (timer_ && timer_->GetEnabled()); }
 
 void TMyimagelist::EndAnimation() {
     CallGuard guard(*this);
@@ -518,6 +596,10 @@ void TMyimagelist::AnimationTick(TMyTimer*, std::int32_t ticks) {
 
 void TMyimagelist::FinishAnimation() {
     if (!IsAnimating()) return;
+    if (sleeping_) {
+        currentFrame_ = CurrentFrame();
+        sleeping_ = false;
+    }
     timer_->SetEnabled(false);
     if (last_ == -2) {
         // A fade finished early ends fully opaque, as it would have.
@@ -541,7 +623,7 @@ bool TMyimagelist::InsideFrame(bool inside, std::int32_t localX, std::int32_t lo
 void TMyimagelist::MouseMove(TMygfx*, TMouseEventKind, TShiftState, std::int32_t, std::int32_t, std::int32_t,
                              std::int32_t localX, std::int32_t localY, bool inside, bool& handled) {
     const bool in = InsideFrame(inside, localX, localY);
-    if (!IsShowing() || currentFrame_ == 0) return;
+    if (!IsShowing() || CurrentFrame() == 0) return;
     if (!handled && OnMouseEnter && in) {
         if (entered_) {
             handled = true;
@@ -558,6 +640,6 @@ void TMyimagelist::MouseMove(TMygfx*, TMouseEventKind, TShiftState, std::int32_t
 void TMyimagelist::MouseDown(TMygfx*, TMouseEventKind, TShiftState shift, std::int32_t, std::int32_t, std::int32_t,
                              std::int32_t localX, std::int32_t localY, bool inside, bool& handled) {
     const bool in = InsideFrame(inside, localX, localY);
-    if (OnClick && in && !handled && IsShowing() && currentFrame_ > 0 && (shift & ssLeft))
+    if (OnClick && in && !handled && IsShowing() && CurrentFrame() > 0 && (shift & ssLeft))
         OnClick(this, localX, localY, handled);
 }

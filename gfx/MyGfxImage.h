@@ -165,7 +165,8 @@ public:
     // Milliseconds between animation steps; 0 leaves an animation on its first frame.
     std::int32_t FrameInterval = 0;
 
-    std::int32_t CurrentFrame() const { return currentFrame_; }
+    // While an endless animation sleeps (below), the frame it has reached by now.
+    std::int32_t CurrentFrame() const;
     TMybitmaplist& Frames() const { return *frames_; }
     bool Entered() const { return entered_; }
 
@@ -194,14 +195,24 @@ public:
     void FinishAnimation();
     // Stops where it stands, without the event.
     void StopAnimation();
+    // An endless animation counts as running while it sleeps (below).
     bool IsAnimating() const;
     void AnimationTick(TMyTimer* sender, std::int32_t ticks);
+    // The animation's timer, none before the first animation. An endless animation has
+    // nothing to show while the list is not showing or plays a single frame, and no end to
+    // report: its timer sleeps then, and the frame is counted from the beat instead, so it
+    // is at every moment the one the running timer would have reached; once the list shows
+    // again the timer wakes on that beat.
+    TMyTimer* AnimationTimer() const { return timer_; }
 
     // True where no frame is shown or the frame is transparent (also outside it).
     bool IsTransparentAt(std::int32_t x, std::int32_t y) const;
     // Whatever the frames have.
     void SetMasked(bool flag) override { Masked = flag; }
-    TMybitmap* Bitmap() const override { return currentFrame_ > 0 ? frames_->Get(currentFrame_ - 1) : nullptr; }
+    TMybitmap* Bitmap() const override {
+        const std::int32_t frame = CurrentFrame();
+        return frame > 0 ? frames_->Get(frame - 1) : nullptr;
+    }
 
     void MouseMove(TMygfx* sender, TMouseEventKind kind, TShiftState shift, std::int32_t wheelSteps, std::int32_t x,
                    std::int32_t y, std::int32_t localX, std::int32_t localY, bool inside, bool& handled) override;
@@ -213,14 +224,26 @@ protected:
     TMyimagelist(TMygfx* parent, std::int32_t left, std::int32_t top, TMyimagelist& source);
     ~TMyimagelist() override;
 
+    void ShowHook() override;
+    void HideHook() override;
+
 private:
     void Added();
     void StartTimer();
     void EndAnimation();
+    bool Endless() const { return loops_ == 0 && last_ != -2; }
+    // The frame an endless animation reaches Steps steps after frame From.
+    std::int64_t Stepped(std::int64_t from, std::int64_t steps) const;
+    // Whole steps of the animation's beat since the sleeping frame was current.
+    std::int64_t StepsSlept() const;
+    void Sleep();
+    void Wake();
     bool InsideFrame(bool inside, std::int32_t localX, std::int32_t localY) const;
 
     std::int32_t currentFrame_ = 0;
     TMyTimer* timer_ = nullptr;
+    bool sleeping_ = false;
+    std::int64_t sleptFrom_ = 0;  // the beat at which the sleeping frame was current
     std::int32_t first_ = 0, last_ = 0, loops_ = 0;
     TMybitmaplist* frames_ = nullptr;
     bool entered_ = false;
@@ -232,11 +255,13 @@ private:
 std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::string& name,
                          const TRenderHandler& handler, std::intptr_t argument);
 
-// While one is open, the render cache keeps each picture it draws in memory under its
-// entry's name instead of compressing it into its pack at once; Commit then adds them all
-// to their packs together and writes each of those packs once. For drawing many pictures in
-// one go (a first start's card pictures): nothing of them reaches the disk until the whole
-// set is there. A batch that ends without Commit leaves the packs without them (they are
+// While one is open, the render cache holds back the saves of the packs it draws into:
+// each picture goes into its pack's memory, compressed, as it is drawn, and Commit writes
+// each of those packs once. For drawing many pictures in one go (a first start's card
+// pictures): nothing of them reaches the disk until the whole set is there, and only the
+// last few pictures drawn keep their pixels (the next ones are often drawn from them); the
+// others give theirs back and load from the pack like pictures a later start finds there.
+// A batch that ends without Commit takes its pictures out of the packs again (they are
 // drawn again next time); pictures still shown keep their pixels. One batch at a time.
 class TRenderBatch {
 public:
@@ -246,15 +271,17 @@ public:
     TRenderBatch& operator=(const TRenderBatch&) = delete;
 
     void Commit();
-    std::size_t Pending() const { return pending_.size(); }
+    // Pictures drawn in this batch so far.
+    std::size_t Pending() const { return drawn_.size(); }
 
 private:
     friend std::string RenderCached(TMygfx* sender, const std::string& prefix, const std::string& name,
                                     const TRenderHandler& handler, std::intptr_t argument);
-    struct Drawn {
-        TMypack* pack;
-        std::string entry;  // Name + ".r32"
-        BitmapRef picture;
-    };
-    std::vector<Drawn> pending_;
+    static constexpr std::size_t kKeptPictures = 8;
+    void Drew(TMypack& pack, const std::string& key, BitmapRef picture);
+    void GiveUp();
+
+    std::vector<TMypack*> packs_;     // held by this batch
+    std::vector<std::string> drawn_;  // the keys of the pictures drawn
+    std::vector<BitmapRef> kept_;     // the latest pictures, with their pixels, oldest first
 };

@@ -179,6 +179,7 @@ void TPaint::InvalidateArea(std::int32_t left, std::int32_t top, std::int32_t ri
     else
         dirty_ = {std::min(dirty_.Left, r.Left), std::min(dirty_.Top, r.Top), std::max(dirty_.Right, r.Right),
                   std::max(dirty_.Bottom, r.Bottom)};
+    WakeRenderTimer();
     form_->Invalidate(left, top, right, bottom);
 }
 
@@ -188,9 +189,18 @@ void TPaint::StartRenderTimer() {
     renderTimer_->SetInterval(kRenderIntervalMs);
     renderTimer_->OnTimer = [this](TMyTimer*) { RenderPending(); };
     renderTimer_->SetEnabled(true);
+    // Its beat starts now; it sleeps until something is invalidated.
+    if (dirty_.IsEmpty()) renderTimer_->SetEnabled(false);
+}
+
+void TPaint::WakeRenderTimer() {
+    if (renderTimer_ && !renderTimer_->GetEnabled()) renderTimer_->Resume();
 }
 
 void TPaint::RenderPending() {
+    // Once the rectangle is painted nothing is pending: the timer sleeps until the next
+    // invalidation wakes it on its beat.
+    if (renderTimer_) renderTimer_->SetEnabled(false);
     if (dirty_.IsEmpty()) return;
     CallGuard guard(*this);
     PaintTree(dirty_);
@@ -203,6 +213,7 @@ void TPaint::Update() {
 
 void TPaint::AreaPaint(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     dirty_ = {left, top, right, bottom};
+    WakeRenderTimer();
     PaintTree(dirty_);
 }
 

@@ -80,6 +80,7 @@ public:
     void InvalidateArea(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
     void ShapeChanged() override { shapeChanged_ = true; }
     void StartRenderTimer() override;
+    TMyTimer* RenderTimer() const { return renderTimer_; }
     // Renders the dirty rectangle into the back buffer without presenting it.
     void RenderPending() override;
     // Makes the form repaint its invalid areas now.
@@ -117,6 +118,8 @@ protected:
     ~TPaint() override;
 
 private:
+    // The render timer sleeps while nothing is dirty; an invalidation wakes it on its beat.
+    void WakeRenderTimer();
     void FormGone();
     // Locks the painter around one dispatch; false when the painter was released in it
     // (then nothing of it may be touched).

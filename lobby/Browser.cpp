@@ -466,6 +466,7 @@ void TBrowser::DocumentComplete(TMywebbrowser* sender, bool failed, std::int32_t
         scrollbar_->PageStep = Height();
         scrollbar_->Step = ScrollStep;
         if (IsShowing()) scrollbar_->Show();
+        if (scrollTimer_) scrollTimer_->SetEnabled(true);
     }
     SetScrollRange(scrollHeight, false);
     loaded_ = true;
@@ -529,13 +530,15 @@ void TBrowser::Hide() {
 void TBrowser::ShowHook() {
     TMygfxContainer::ShowHook();
     if (scrollbar_) scrollbar_->Show();
-    if (!scrollTimer_) {
+    // A view without a scroll bar has no range to keep (banners, cameras never get one):
+    // no timer. One whose bar comes with its first page starts measuring then.
+    if (!scrollTimer_ && HasScrollbar) {
         scrollTimer_ = new TMyTimer();
         scrollTimer_->SetInterval(1000);
         scrollTimer_->OnTimer = [this](TMyTimer*) {
             if (shown_ && shown_->Browser()->View()) shown_->Browser()->View()->requestScrollHeight();
         };
-        scrollTimer_->SetEnabled(true);
+        scrollTimer_->SetEnabled(scrollbar_ != nullptr);
     }
     if (loaded_) Attach(true);
     if (refreshSeconds_ > 0 && reloadTimer_ && !reloadTimer_->GetEnabled()) {

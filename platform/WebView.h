@@ -84,7 +84,8 @@ public:
 };
 
 // WebKitGTK views in windows of the GTK window system. Nothing of the engine starts before
-// the first view is made; pages keep nothing on disk (no cache, no history, no cookies
+// the first view is made (views are made when their page is first shown), and all views
+// share one web process; pages keep nothing on disk (no cache, no history, no cookies
 // beyond the program's run), and helper processes end with the engine.
 [[nodiscard]] std::unique_ptr<WebEngine> MakeWebKitEngine();
 

@@ -39,6 +39,33 @@ constexpr const char* kHeightScript = R"JS(
 (function () { try { return document.body ? document.body.scrollHeight : 0; } catch (e) { return 0; } })()
 )JS";
 
+// Tells the view whenever the page's height changes, from a script world of our own that the
+// page's scripts cannot reach, so the height a shown page is asked for every second is known
+// without running a script in it each time. It is given the view's token, which only that
+// view's messages carry.
+constexpr const char* kHeightWorld = "tavaline";
+constexpr const char* kHeightChannel = "pageHeight";
+constexpr const char* kObserverScript = R"JS(
+(function (token) {
+  var last = -1;
+  function tell() {
+    var height = 0;
+    try { height = document.body ? document.body.scrollHeight : 0; } catch (e) {}
+    if (height === last) return;
+    last = height;
+    window.webkit.messageHandlers.pageHeight.postMessage([token, height]);
+  }
+  try {
+    var resized = new ResizeObserver(tell);
+    resized.observe(document.documentElement);
+    if (document.body) resized.observe(document.body);
+    new MutationObserver(tell).observe(document.documentElement, { childList: true, subtree: true });
+  } catch (e) {}
+  tell();
+  return 1;
+})('%s')
+)JS";
+
 // The views have no scroll bars of their own: whoever shows the page scrolls it.
 constexpr const char* kNoScrollbars = "html::-webkit-scrollbar, body::-webkit-scrollbar { display: none; }";
 
@@ -85,6 +112,12 @@ public:
     void requestScrollHeight() override;
 
     gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    const std::string& token() const { return token_; }
+    // The page said its height (its observer in our script world).
+    // A message the last document's observer sent before the next one loaded is not kept.
+    void heightChanged(int height) {
+        if (!loading_) pushedHeight_ = std::max(0, height);
+    }
     void loadChanged(WebKitLoadEvent event);
     void loadFailed(GError* error);
     gboolean scrolled(GdkEventScroll* event);
@@ -108,6 +141,9 @@ private:
     bool failed_ = false;
     bool cancelled_ = false;
     double wheelRest_ = 0;
+    std::string token_;
+    // The height the current document's observer last told; -1 while none has.
+    int pushedHeight_ = -1;
 };
 
 class WebKitEngine final : public WebEngine {
@@ -125,12 +161,36 @@ public:
         return std::make_unique<WebKitView>(*this, window, events, options);
     }
 
+    // Every view after the first shares the web process of one that is still there: the
+    // engine would otherwise start a process of its own for each view. A related view takes
+    // the context, settings and style sheet of the view it is made beside, all ours alike.
     WebKitWebView* newWebView() {
+        if (!live_.empty())
+            return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", live_.back(), nullptr));
         return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings_,
                                             "user-content-manager", content_, nullptr));
     }
-    void viewMade() { ++views_; }
-    void viewGone() { --views_; }
+    void viewMade(WebKitWebView* web, WebKitView* view) {
+        ++views_;
+        live_.push_back(web);
+        byToken_.push_back(view);
+    }
+    void viewGone(WebKitWebView* web, WebKitView* view) {
+        --views_;
+        live_.erase(std::remove(live_.begin(), live_.end(), web), live_.end());
+        byToken_.erase(std::remove(byToken_.begin(), byToken_.end(), view), byToken_.end());
+    }
+    // A token no page can guess, for the messages of one view's observer.
+    std::string newToken() {
+        std::string token;
+        for (int i = 0; i < 4; ++i) {
+            char part[16];
+            std::snprintf(part, sizeof part, "%08x", g_random_int());
+            token += part;
+        }
+        return token;
+    }
+    void heightMessage(JSCValue* value);
 
 private:
     // The engine's processes start with the first view, not with the program.
@@ -169,13 +229,39 @@ private:
                                         WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
         webkit_user_content_manager_add_style_sheet(content_, sheet);
         webkit_user_style_sheet_unref(sheet);
+        g_signal_connect(content_, (std::string("script-message-received::") + kHeightChannel).c_str(),
+                         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+                             RunGuarded("web view height", [&] {
+                                 static_cast<WebKitEngine*>(self)->heightMessage(
+                                     webkit_javascript_result_get_js_value(result));
+                             });
+                         }),
+                         this);
+        webkit_user_content_manager_register_script_message_handler_in_world(content_, kHeightChannel, kHeightWorld);
     }
 
     WebKitWebContext* context_ = nullptr;
     WebKitSettings* settings_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
     int views_ = 0;
+    std::vector<WebKitWebView*> live_;  // the views there are, oldest first
+    std::vector<WebKitView*> byToken_;
 };
+
+void WebKitEngine::heightMessage(JSCValue* value) {
+    // [token, height], from our own script world.
+    if (!value || !jsc_value_is_array(value)) return;
+    JSCValue* token = jsc_value_object_get_property_at_index(value, 0);
+    JSCValue* height = jsc_value_object_get_property_at_index(value, 1);
+    if (token && height && jsc_value_is_string(token) && jsc_value_is_number(height)) {
+        char* text = jsc_value_to_string(token);
+        for (WebKitView* view : byToken_)
+            if (view->token() == text) view->heightChanged(jsc_value_to_int32(height));
+        g_free(text);
+    }
+    if (token) g_object_unref(token);
+    if (height) g_object_unref(height);
+}
 
 // ---- trampolines ----
 
@@ -226,7 +312,8 @@ WebKitView::WebKitView(WebKitEngine& engine, Window& window, WebViewEvents& even
     gtk_widget_add_events(GTK_WIDGET(web_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
     cancel_ = g_cancellable_new();
     child_ = HostGtkWidget(window, GTK_WIDGET(web_), ChildLayer::BehindContent);
-    engine_.viewMade();
+    token_ = engine_.newToken();
+    engine_.viewMade(web_, this);
 }
 
 WebKitView::~WebKitView() {
@@ -236,9 +323,9 @@ WebKitView::~WebKitView() {
     g_object_unref(cancel_);
     g_signal_handlers_disconnect_by_data(web_, this);
     webkit_web_view_stop_loading(web_);
+    engine_.viewGone(web_, this);
     child_.reset();  // destroys the widget
     g_object_unref(web_);
-    engine_.viewGone();
 }
 
 void WebKitView::post(std::function<void()> call) {
@@ -323,6 +410,7 @@ void WebKitView::loadChanged(WebKitLoadEvent event) {
         loading_ = true;
         failed_ = false;
         cancelled_ = false;
+        pushedHeight_ = -1;  // a new document: its observer comes with its end
         return;
     }
     if (event != WEBKIT_LOAD_FINISHED || !loading_) return;
@@ -339,6 +427,9 @@ void WebKitView::loadChanged(WebKitLoadEvent event) {
     std::snprintf(script, sizeof script, kStyleScript, options_.zeroMargins ? 1 : 0,
                   static_cast<unsigned>(options_.backgroundRgb & 0xFFFFFF));
     evaluate(script, [this](int height) { events_.documentComplete(false, height); });
+    std::string observer(kObserverScript);
+    observer.replace(observer.find("%s"), 2, token_);
+    webkit_web_view_evaluate_javascript(web_, observer.c_str(), -1, kHeightWorld, nullptr, cancel_, nullptr, nullptr);
 }
 
 void WebKitView::loadFailed(GError* error) {
@@ -372,6 +463,11 @@ void WebKitView::scrollTo(int y) {
 }
 
 void WebKitView::requestScrollHeight() {
+    // The page tells its height as it changes; only a page without the observer is asked.
+    if (pushedHeight_ >= 0) {
+        post([this, height = pushedHeight_] { events_.scrollHeightKnown(height); });
+        return;
+    }
     evaluate(kHeightScript, [this](int height) { events_.scrollHeightKnown(height); });
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <utility>
 
 TMyCardList* CardPictures = nullptr;
@@ -47,6 +48,24 @@ std::int32_t foldAngle(std::int32_t a) {
     return a < 0 ? a + 360 : a;
 }
 
+// A picture read to draw another from: given back afterwards when it was not in memory
+// before, so a first start, which draws hundreds of pictures from one another, keeps none
+// of them loaded that a later start would not.
+class Borrowed {
+public:
+    explicit Borrowed(TMybitmap& picture) : picture_(picture), had_(picture.HasPixels()) { picture_.EnsureLoaded(); }
+    ~Borrowed() {
+        if (!had_) UnloadBitmapPixels(&picture_);
+    }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    TMybitmap& operator*() const { return picture_; }
+
+private:
+    TMybitmap& picture_;
+    const bool had_;
+};
+
 }  // namespace
 
 // ---- TMyCardList ----------------------------------------------------------------------
@@ -58,8 +77,8 @@ BitmapRef TMyCardList::Blank(std::int32_t width, std::int32_t height) const {
 }
 
 BitmapRef TMyCardList::RenderRotate(std::int32_t frame, int degrees) {
-    TMybitmap& source = *GetFrame(frame);
-    source.EnsureLoaded();
+    const Borrowed borrowed(*GetFrame(frame));
+    TMybitmap& source = *borrowed;
     // A quarter turn swaps the sides; the card canvases are square, so this is the list's size.
     const bool quarter = degrees != 180;
     BitmapRef out = Blank(quarter ? source.Height() : source.Width(), quarter ? source.Width() : source.Height());
@@ -69,7 +88,8 @@ BitmapRef TMyCardList::RenderRotate(std::int32_t frame, int degrees) {
 }
 
 BitmapRef TMyCardList::RenderShrink(std::int32_t frame) {
-    TMybitmap& source = *GetFrame(frame);
+    const Borrowed borrowed(*GetFrame(frame));
+    TMybitmap& source = *borrowed;
     BitmapRef out = Blank(Width(), Height());
     // Pictures smaller than the smallest size step are not enlarged.
     const std::int32_t w = std::clamp(TargetWidth, 1, Width()), h = std::clamp(TargetHeight, 1, Height());
@@ -79,8 +99,8 @@ BitmapRef TMyCardList::RenderShrink(std::int32_t frame) {
 }
 
 BitmapRef TMyCardList::RenderFade(std::int32_t frame) {
-    TMybitmap& source = *GetFrame(frame);
-    source.EnsureLoaded();
+    const Borrowed borrowed(*GetFrame(frame));
+    TMybitmap& source = *borrowed;
     BitmapRef out = TMybitmap::CreateCopy(source);
     const std::int64_t n = std::int64_t(out->Width()) * out->Height();
     if (!out->Mask()) {
@@ -99,7 +119,8 @@ BitmapRef TMyCardList::RenderFade(std::int32_t frame) {
 }
 
 BitmapRef TMyCardList::RenderOverlay(std::int32_t frame) {
-    TMybitmap& source = *GetFrame(frame);
+    const Borrowed borrowed(*GetFrame(frame));
+    TMybitmap& source = *borrowed;
     BitmapRef out = TMybitmap::CreateCopy(source);
     if (OverlayImage && OverlayImage->Bitmap())
         OverlayImage->DrawRectTo(0, 0, out->Width(), out->Height(), *out, 0, 0);
@@ -107,7 +128,8 @@ BitmapRef TMyCardList::RenderOverlay(std::int32_t frame) {
 }
 
 BitmapRef TMyCardList::RenderFromSource(std::int32_t frame) {
-    TMybitmap& source = *SourceList->GetFrame(frame);
+    const Borrowed borrowed(*SourceList->GetFrame(frame));
+    TMybitmap& source = *borrowed;
     BitmapRef out = Blank(Width(), Height());
     source.StretchDrawTo({0, 0, source.Width(), source.Height()}, {0, 0, Width(), Height()}, *out, true);
     return out;
@@ -264,7 +286,11 @@ void ListBuilder::Build() {
     }
     BuildMedium();
     BuildSmall();
+    const bool drew = batch.Pending() > 0;
     batch.Commit();
+    // A first start has drawn and packed every picture: what that took goes back to the
+    // system, so the client settles where a later start does.
+    if (drew) malloc_trim(0);
 }
 
 }  // namespace

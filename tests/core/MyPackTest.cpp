@@ -249,6 +249,53 @@ TEST_F(PackFiles, AddingAnExistingNameReplacesTheEntry) {
     EXPECT_EQ(loaded(pack, 1), ToBytes("keep"));
 }
 
+// Held additions start no save and wait for their release: kept, the pack is written once;
+// given up, it is as it was. Either way memory and file agree afterwards, replaced bytes
+// left out of both.
+TEST_F(PackFiles, HeldAdditionsAreWrittenOnceOrTakenOutAgain) {
+    const std::string path = write("h.pac", PackBuilder().Stored("a.txt", "old").Stored("b.txt", "keep"));
+    const Bytes original = test::ReadFile(path);
+    TMypack pack("", path);
+    pack.AddFile("z.txt", *memOf(ToBytes("before the hold")), 0, 0);  // its timer waits too
+    pack.HoldAdditions();
+    EXPECT_TRUE(pack.AdditionsHeld());
+    pack.AddFile("c.r32", *memOf(noise(48, 5)), 4, 3);
+    pack.AddFile("A.TXT", *memOf(ToBytes("new and longer")), 0, 0);
+    Advance(500);
+    EXPECT_EQ(test::ReadFile(path), original) << "nothing is written while held";
+    EXPECT_EQ(loaded(pack, pack.IndexOf("c.r32")), noise(48, 5)) << "held entries read back";
+
+    pack.ReleaseAdditions(false);
+    EXPECT_FALSE(pack.AdditionsHeld());
+    EXPECT_EQ(pack.IndexOf("c.r32"), -1);
+    EXPECT_EQ(loaded(pack, pack.IndexOf("a.txt")), ToBytes("old"));
+    EXPECT_EQ(loaded(pack, pack.IndexOf("z.txt")), ToBytes("before the hold"));
+    EXPECT_EQ(test::ReadFile(path), original);
+    Advance(200);  // the earlier addition's save comes again once nothing is held
+    EXPECT_FALSE(pack.SavePending());
+    EXPECT_NE(test::ReadFile(path), original);
+
+    pack.HoldAdditions();
+    pack.AddFile("c.r32", *memOf(noise(48, 5)), 4, 3);
+    pack.AddFile("A.TXT", *memOf(ToBytes("new and longer")), 0, 0);
+    pack.ReleaseAdditions(true);
+    EXPECT_FALSE(pack.SavePending()) << "written at the release";
+    const std::vector<std::pair<std::string, Bytes>> expected = {
+        {"a.txt", ToBytes("new and longer")}, {"b.txt", ToBytes("keep")}, {"c.r32", noise(48, 5)},
+        {"z.txt", ToBytes("before the hold")}};
+    TMypack reread("", path);
+    for (const auto& [name, bytes] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(loaded(pack, pack.IndexOf(name)), bytes) << "in memory";
+        EXPECT_EQ(loaded(reread, reread.IndexOf(name)), bytes) << "in the file";
+    }
+    const Bytes file = test::ReadFile(path);
+    const std::size_t c = file[0] | file[1] << 8 | file[2] << 16 | static_cast<std::size_t>(file[3]) << 24;
+    std::size_t used = 0;
+    for (std::int32_t i = 0; i < reread.GetCount(); ++i) used += static_cast<std::size_t>(reread.GetPackedSize(i));
+    EXPECT_EQ(file.size() - 8 - c, used) << "the old bytes of a.txt are gone";
+}
+
 TEST_F(PackFiles, AddFileRefusesNamesThatTheFormatCannotHold) {
     TMypack pack("", dir / "n.pac");
     const TMymem data;

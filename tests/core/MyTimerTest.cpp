@@ -450,6 +450,67 @@ TEST_F(MyTimerTest, TimerThreadKeepsTickingWhileAHandlerWaitsInANestedLoop) {
     other->SetEnabled(false);
 }
 
+// A timer that sleeps while it has nothing to do comes back on the beat it had: its calls
+// fall where an always-enabled timer's would, and what it slept through is not made up.
+TEST_F(MyTimerTest, ResumeKeepsTheBeatWithoutMakingUpTheSleep) {
+    struct Case {
+        const char* name;
+        bool count;
+        std::int64_t resumeAt;  // ms after the start; the beat is at 0, 100, 200, ...
+        std::int64_t firstCallAt;
+        std::int32_t firstCount;
+    };
+    const Case cases[] = {
+        {"a call, woken between beats", false, 250, 301, 1},
+        {"a call, woken on a beat", false, 300, 301, 1},
+        {"a count, woken between beats", true, 250, 300, 1},
+        {"a count, woken on a beat", true, 300, 400, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t start = GetMilliseconds();
+        TMyTimer* t = make(100);
+        std::vector<std::int64_t> at;
+        std::vector<std::int32_t> counts;
+        if (c.count)
+            t->OnTimerCount = [&](TMyTimer*, std::int32_t n) {
+                at.push_back(GetMilliseconds() - start);
+                counts.push_back(n);
+            };
+        else
+            t->OnTimer = [&](TMyTimer*) { at.push_back(GetMilliseconds() - start); };
+        t->SetEnabled(true);
+        advanceMs(101);
+        tick();
+        t->SetEnabled(false);
+        EXPECT_FALSE(t->GetEnabled());
+        advanceMs(c.resumeAt - 101);
+        t->Resume();
+        EXPECT_TRUE(t->GetEnabled());
+        t->Resume();  // an enabled timer keeps its schedule
+        for (std::int64_t now = c.resumeAt; now < c.firstCallAt + 1; ++now) {
+            tick();
+            advanceMs(1);
+        }
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_EQ(at[1], c.firstCallAt);
+        if (c.count) {
+            EXPECT_EQ(counts[1], c.firstCount);
+        }
+        t->SetEnabled(false);
+    }
+    // One that never ran starts a plain schedule.
+    TMyTimer* fresh = counting(100, "fresh");
+    advanceMs(30);
+    fresh->Resume();
+    advanceMs(100);
+    tick();
+    EXPECT_EQ(calls("fresh"), 0);
+    advanceMs(1);
+    tick();
+    EXPECT_EQ(calls("fresh"), 1);
+}
+
 TEST_F(MyTimerTest, TimerThreadRunsOnlyWhileATimerIsEnabled) {
     ResetMainTimer({&clock, true});
     TTimerThread* thread = MainTimer().Thread();

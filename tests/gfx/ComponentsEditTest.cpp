@@ -365,6 +365,26 @@ TEST_F(EditTest, ClickFocusesAndTheCaretFollowsTheFocus) {
     EXPECT_TRUE(b->Focused());
 }
 
+// The caret blinks only where it shows: without the focus its timer sleeps, and with the
+// focus it blinks on the beat it has had since the edit was made.
+TEST_F(EditTest, TheCaretsTimerRunsOnlyWhileTheEditHasTheFocus) {
+    TMyedit* e = NewEdit();
+    TMyimagelist* caret = e->CaretImage();
+    EXPECT_FALSE(caret->AnimationTimer()->GetEnabled());
+    Advance(250);
+    EXPECT_EQ(caret->CurrentFrame(), 1) << "two frames, two steps: round to the first";
+    e->SetFocus();
+    EXPECT_TRUE(caret->AnimationTimer()->GetEnabled());
+    Advance(60);
+    EXPECT_EQ(caret->CurrentFrame(), 2) << "the step at 300 ms";
+    windows.deactivateApplication();
+    EXPECT_FALSE(caret->AnimationTimer()->GetEnabled());
+    windows.activate(form->Window());
+    EXPECT_TRUE(caret->AnimationTimer()->GetEnabled());
+    e->Hide();
+    EXPECT_FALSE(caret->AnimationTimer()->GetEnabled());
+}
+
 TEST_F(EditTest, KeyDownHandlerSeesKeysFirstAndMayChangeOrEatThem) {
     TMyedit* e = FocusedEdit();
     e->SetText("abc");

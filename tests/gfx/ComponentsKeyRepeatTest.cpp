@@ -95,6 +95,21 @@ TEST_F(KeyRepeatTest, TimerThatFellBehindReportsEveryMissedInterval) {
     EXPECT_EQ(reports.size(), 6u);
 }
 
+TEST_F(KeyRepeatTest, TheTimerRunsOnlyWhileAKeyIsHeld) {
+    const auto running = [this] { return handler->Timer()->GetEnabled(); };
+    EXPECT_FALSE(running());
+    windows.keyDown(vk::Left);
+    EXPECT_TRUE(running());
+    windows.keyDown(vk::Up);
+    windows.keyUp(vk::Left);
+    EXPECT_TRUE(running()) << "one is still held";
+    windows.keyUp(vk::Up);
+    EXPECT_FALSE(running());
+    windows.keyDown(vk::Right);
+    windows.deactivateApplication();
+    EXPECT_FALSE(running()) << "forgotten keys hold nothing";
+}
+
 TEST_F(KeyRepeatTest, KeysRepeatInPressOrderAndReleasingOneStopsOnlyIt) {
     windows.keyDown(vk::Left);
     windows.keyDown(vk::Up);

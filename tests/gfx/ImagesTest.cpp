@@ -274,6 +274,75 @@ TEST_F(Images, AnimationsStepOnTheTimerAndEndOnce) {
     sprite->Release();
 }
 
+// An endless animation out of sight (its list or a parent hidden) or over one frame has
+// nothing to show: its timer sleeps. Its frame is still the one a list that stayed in sight
+// shows at every moment, and once shown again it steps on the same beat. An animation with
+// an end keeps running out of sight, since its end is reported.
+TEST_F(Images, AnEndlessAnimationOutOfSightSleepsAndKeepsItsBeat) {
+    SetUpSurface();
+    std::vector<BitmapRef> frames;
+    for (int i = 0; i < 4; ++i) frames.push_back(TMybitmap::Create(2, 2));
+    TMyImage* box = TMyImage::Create(painter, 10, 10);
+    box->Show();
+    const auto list = [&](TMygfx* parent) {
+        TMyimagelist* l = TMyimagelist::Create(parent, 0, 0);
+        for (const BitmapRef& f : frames) l->AddFrame(f.get());
+        l->FrameInterval = 100;
+        l->Show();
+        return l;
+    };
+    TMyimagelist* watched = list(painter);
+    TMyimagelist* hidden = list(painter);
+    TMyimagelist* inBox = list(box);
+    for (TMyimagelist* l : {watched, hidden, inBox}) l->Animate(0, 0, 0);
+    const auto awake = [](TMyimagelist* l) { return l->AnimationTimer()->GetEnabled(); };
+
+    Advance(150);
+    hidden->Hide();
+    box->Hide();
+    EXPECT_FALSE(awake(hidden));
+    EXPECT_FALSE(awake(inBox)) << "hidden with its parent";
+    EXPECT_TRUE(hidden->IsAnimating());
+    EXPECT_TRUE(awake(watched));
+    for (int step = 0; step < 7; ++step) {
+        Advance(37);
+        EXPECT_EQ(hidden->CurrentFrame(), watched->CurrentFrame()) << "asleep, step " << step;
+        EXPECT_EQ(inBox->CurrentFrame(), watched->CurrentFrame()) << "asleep, step " << step;
+    }
+    // A frame set while asleep is where the steps go on from.
+    for (TMyimagelist* l : {watched, hidden, inBox}) l->ShowFrame(3);
+    hidden->Show();
+    box->Show();
+    EXPECT_TRUE(awake(hidden));
+    EXPECT_TRUE(awake(inBox));
+    for (int step = 0; step < 9; ++step) {
+        Advance(37);
+        EXPECT_EQ(hidden->CurrentFrame(), watched->CurrentFrame()) << "awake, step " << step;
+        EXPECT_EQ(inBox->CurrentFrame(), watched->CurrentFrame()) << "awake, step " << step;
+    }
+
+    // One frame to play: nothing ever changes.
+    hidden->Animate(2, 2, 0);
+    EXPECT_FALSE(awake(hidden));
+    EXPECT_TRUE(hidden->IsAnimating());
+    Advance(500);
+    EXPECT_EQ(hidden->CurrentFrame(), 2);
+    hidden->StopAnimation();
+    EXPECT_FALSE(hidden->IsAnimating());
+
+    // An animation with an end runs on out of sight and ends on time.
+    int ends = 0;
+    hidden->OnAnimationEnd = [&](TMyimagelist*) { ++ends; };
+    hidden->Hide();
+    hidden->Animate(1, 4, 1);
+    EXPECT_TRUE(awake(hidden));
+    Advance(401);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(hidden->CurrentFrame(), 4);
+    for (TMyimagelist* l : {watched, hidden, inBox}) l->Release();
+    box->Release();
+}
+
 TEST_F(Images, FadeInRaisesTheLevelByTheTicksAndEndsOpaque) {
     SetUpSurface();
     TMyimagelist* sprite = TMyimagelist::Create(painter, 0, 0);

@@ -95,6 +95,44 @@ TEST_F(Previews, AHiddenWindowsAreasAreShrunkIntoTheTargetAfterAPaint) {
     preview->Release();
 }
 
+// The render timer paints what is pending on its 50 ms beat and sleeps while nothing is.
+TEST_F(Previews, TheRenderTimerSleepsWhileNothingIsPendingAndKeepsItsBeat) {
+    TForm* lobby = NewForm(0, 0, 60, 40);
+    TPaint* lobbyPainter = NewPainter(lobby);
+    TMyImage* preview = TMyImage::Create(lobbyPainter, 20, 10);
+    preview->Show();
+    lobby->Show();
+    TForm* game = NewForm(0, 0, 40, 20);
+    TPaint* gamePainter = NewPainter(game);
+    gamePainter->RenderPending();
+    gamePainter->SetOverlayTarget(preview);
+    gamePainter->AddOverlay(TShrinkRect::Create({0, 0, 40, 20}, {0, 0, 20, 10}, false));
+    TMyTimer* timer = gamePainter->RenderTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->GetEnabled()) << "nothing to render yet";
+
+    Advance(80);
+    Block* red = new Block(gamePainter, {0, 0, 20, 20}, 0x00FF0000);  // invalidates at 80 ms
+    EXPECT_TRUE(timer->GetEnabled());
+    Advance(20);
+    EXPECT_FALSE(gamePainter->DirtyRect().IsEmpty()) << "the beat at 100 ms is due after it";
+    Advance(1);
+    EXPECT_TRUE(gamePainter->DirtyRect().IsEmpty());
+    EXPECT_EQ(preview->Bitmap()->Pixel(0, 0), 0x00FF0000u);
+    EXPECT_FALSE(timer->GetEnabled()) << "done: asleep again";
+    Advance(1000);
+    EXPECT_FALSE(timer->GetEnabled());
+
+    red->SetPosition(30, 15);  // at 1101 ms: rendered at the first tick after 1150 ms
+    EXPECT_TRUE(timer->GetEnabled());
+    Advance(49);
+    EXPECT_FALSE(gamePainter->DirtyRect().IsEmpty());
+    Advance(1);
+    EXPECT_TRUE(gamePainter->DirtyRect().IsEmpty());
+    red->Release();
+    preview->Release();
+}
+
 TEST_F(Previews, AnImageShrinksItsOwnBitmapSkippingTransparentPixels) {
     TForm* lobby = NewForm(0, 0, 20, 20);
     TPaint* lobbyPainter = NewPainter(lobby);

@@ -435,6 +435,25 @@ TEST_F(BrowserTest, TheScrollBarFollowsThePageAndTheWheelScrollsBySixteen) {
     EXPECT_EQ(page->heightRequests(), 1) << "a hidden view measures nothing";
 }
 
+// The scroll range is measured only where there is a scroll bar to keep: a view without one
+// (banners, cameras) has no scroll timer; one with a bar measures while its page shows.
+TEST_F(BrowserTest, OnlyAViewWithAScrollBarMeasuresItsPage) {
+    TBrowser* banner = NewView();
+    banner->HasScrollbar = false;
+    Open(banner, "http://h/banner");
+    EXPECT_TRUE(banner->IsShowing());
+    EXPECT_EQ(banner->ScrollTimer(), nullptr);
+    Run(3000);
+    EXPECT_EQ(Shown(banner)->heightRequests(), 0);
+
+    TBrowser* page = NewView();
+    Open(page, "http://h/long", 400);
+    ASSERT_NE(page->ScrollTimer(), nullptr);
+    EXPECT_TRUE(page->ScrollTimer()->GetEnabled());
+    Run(1010);
+    EXPECT_EQ(Shown(page)->heightRequests(), 1);
+}
+
 TEST_F(BrowserTest, AViewFreedInsideItsOwnCloseEventGoesSafely) {
     TBrowser* view = NewView();
     Open(view, "http://h/a");

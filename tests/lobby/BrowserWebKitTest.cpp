@@ -58,7 +58,9 @@ void Type(unsigned keysym) {
     platform::InjectKey(keysym, false);
 }
 
-bool HasWebKitChildren() {
+// The engine's helper processes started by this one whose name begins with Prefix.
+int WebKitChildren(const std::string& prefix = "WebKit") {
+    int found = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
         std::string line;
@@ -69,10 +71,12 @@ bool HasWebKitChildren() {
         char state = 0;
         int parent = 0;
         rest >> state >> parent;
-        if (parent == ::getpid() && line.compare(open + 1, 6, "WebKit") == 0) return true;
+        if (parent == ::getpid() && line.compare(open + 1, prefix.size(), prefix) == 0) ++found;
     }
-    return false;
+    return found;
 }
+
+bool HasWebKitChildren() { return WebKitChildren() > 0; }
 
 // The request targets in the order they came.
 std::vector<std::string> Targets(const test::LoopbackHttpServer& server) {
@@ -168,6 +172,35 @@ TEST_F(BrowserWebKitTest, ThePageShowsInItsHoleUnderTheDrawnElementsOverIt) {
     // Just outside the page the window's own picture shows again.
     EXPECT_EQ(ScreenAt(OnPage(200, 100)), kBackground);
     EXPECT_EQ(ScreenAt(OnPage(100, 150)), kBackground);
+}
+
+// A second view, made only when its page is shown, draws in the first one's web process:
+// each would otherwise cost a process of its own.
+TEST_F(BrowserWebKitTest, EveryViewSharesOneWebProcess) {
+    auto* second = new TBrowser(painter, "Chat", "Html", 0);
+    second->HasScrollbar = false;
+    second->SetPosition(20, 190);
+    second->Navigate(server.Url("/w.asp"));
+    ASSERT_TRUE(test::PumpUntil([&] { return view->Loaded(); }));
+    EXPECT_EQ(second->LoadingContainer(), nullptr) << "a view not yet shown has nothing of the engine";
+    second->Show();
+    ASSERT_TRUE(test::PumpUntil([&] { return second->Loaded(); }));
+    EXPECT_EQ(WebKitChildren("WebKitWebProces"), 1);
+}
+
+// The page tells its height as it grows, and the view's scroll range follows it.
+TEST_F(BrowserWebKitTest, AGrowingPagesScrollRangeFollowsIt) {
+    server.SetBody("/grow.html",
+                   "<html><body style='margin:0'><div id='d' style='height:100px'></div><script>"
+                   "setTimeout(function () { document.getElementById('d').style.height = '600px'; }, 300);"
+                   "</script></body></html>");
+    auto* page = new TBrowser(painter, "Chat", "Html", 0);  // 200 x 150, with its scroll bar
+    page->Navigate(server.Url("/grow.html"));
+    page->Show();
+    ASSERT_TRUE(test::PumpUntil([&] { return page->Loaded(); }));
+    ASSERT_NE(page->Scrollbar(), nullptr);
+    EXPECT_TRUE(test::PumpUntil([&] { return page->Scrollbar()->Count() == 600 - 150 + 1; }))
+        << page->Scrollbar()->Count();
 }
 
 TEST_F(BrowserWebKitTest, KeysTypedIntoThePageStayInThePage) {

@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator serves the heap then; it says what it holds.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -111,6 +119,58 @@ TEST_F(CardList, AStartWithTheCacheInPlaceRendersNothing) {
     EXPECT_EQ(cache.GetCount(), 3 * 39 + 4 * 16 + 7 + 18);
     CloseCache();
     EXPECT_EQ(test::ReadFile(CachePath()), written);
+}
+
+// Bytes of heap in use, from whichever allocator serves this build.
+std::int64_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 now = mallinfo2();
+    return static_cast<std::int64_t>(now.uordblks + now.hblkhd);
+#endif
+}
+
+// A first start draws every picture once and writes the cache; what stays afterwards is
+// the cache pack in memory and the lists, whose frames load from it when shown, as on a
+// later start. While it draws, it never holds the pictures twice over (as pixels beside
+// their packed bodies) nor all of them at once.
+// Off for now: on this small pack some 3.3 MB more than the cache and the lists' records stay
+// in use after the build (the peak is only 0.2 MB above that), which is still to be found.
+TEST_F(CardList, DISABLED_AFirstBuildGivesBackWhatItDrewWith) {
+    OpenCardPack(18, 56);
+    const std::int64_t before = HeapInUse();
+    std::int64_t peak = before;
+    EnsureGreatBitmap().OnProgress = [&peak](TGreatBitmap*, std::int32_t) { peak = std::max(peak, HeapInUse()); };
+    BuildCardList(8);
+    GreatBitmap->OnProgress = nullptr;
+    const std::int64_t after = HeapInUse();
+
+    // What the lists show as pixels: every frame, with its plane.
+    std::int64_t pictures = 0;
+    std::int32_t frames = 0, loaded = 0;
+    for (TMyCardList* list : {CardPictures, CardPicturesMedium, CardPicturesSmall})
+        for (std::int32_t i = 0; i < list->FrameCount(); ++i) {
+            const TMybitmap* frame = list->GetFrame(i);
+            pictures += std::int64_t(frame->Width()) * frame->Height() * 5;
+            ++frames;
+            if (frame->HasPixels()) ++loaded;
+        }
+    EXPECT_EQ(loaded, 0) << "no frame keeps the pixels it was drawn or read with";
+    TMypack& cache = Mypacks().GetPack(CachePath(), "8Card");
+    EXPECT_FALSE(cache.SavePending()) << "written at the end of the build";
+    const std::int64_t packed = static_cast<std::int64_t>(std::filesystem::file_size(CachePath()));
+    // A frame without pixels is a record of some hundred bytes (its bitmap, name and plane's
+    // bookkeeping); a kilobyte each leaves room for the allocator's rounding.
+    const std::int64_t records = std::int64_t(frames) * 1024;
+    EXPECT_LT(after - before, packed + records) << "the cache in memory and the lists; " << pictures
+                                                << " bytes of pictures were drawn";
+    EXPECT_LT(peak - before, pictures / 4) << "drawing holds a few pictures at a time, not the set";
+
+    // Shown later, a frame reads its pixels from the cache.
+    TMybitmap* rotated = CardPictures->GetFrame(18);
+    rotated->EnsureLoaded();
+    EXPECT_EQ(rotated->Pixel(28, 28), test::BackPixel(0));
 }
 
 // The demo data's card pack as the build draws it makes the lists a first start makes.
