@@ -315,8 +315,11 @@ void HandleDone(const In::Done& m) {
     OwnUser.Kind = m.Kind;
     OwnUser.Face = m.Face;
     OwnUser.UserId = static_cast<std::int32_t>(m.UserId);
-    // An empty address keeps the one we know: the pages must stay reachable.
-    if (!m.WebHost.empty() && platform::CompareTextCp1252(m.WebHost, WebHost) != 0) {
+    // Only the reply to our own logon names the web host: the pages get the web key and,
+    // after a refusal, the typed password. An empty address keeps the one we know.
+    const bool reply = net && net->LogonState == Tnet::TLogonState::Asked;
+    if (net && reply) net->LogonState = Tnet::TLogonState::LoggedOn;
+    if (reply && !m.WebHost.empty() && platform::CompareTextCp1252(m.WebHost, WebHost) != 0) {
         WebHost = m.WebHost;
         if (OptionsIni) OptionsIni->WriteString("Generel", "WWW", m.WebHost);
         if (Chatform) Chatform->UseWebHost(m.WebHost);
@@ -368,8 +371,8 @@ void HandleLogonError(const In::LogonError& m) {
         case 16: {
             const std::string name = Logon ? Logon->NameEdit()->Text() : std::string();
             const std::string password = Logon ? Logon->PasswordEdit()->Text() : std::string();
-            const std::string address = RefusalPageAddress(m, WebHost, name, password);
-            if (on) (void)TWebform::Create(on, 300, 600, address, false);
+            TRefusalPage page = RefusalPage(m, WebHost, name, password);
+            if (on) (void)TWebform::Create(on, 300, 600, page.Address, false, std::move(page.Fields));
             break;
         }
         default: box("Error code " + std::to_string(m.ErrorCode)); break;
@@ -678,18 +681,18 @@ std::string AfterGameText(const In::Addpoint& m) {
     return MessageText("Lost", {m.Points});
 }
 
-std::string RefusalPageAddress(const In::LogonError& m, const std::string& webHost, const std::string& name,
-                               const std::string& password) {
+TRefusalPage RefusalPage(const In::LogonError& m, const std::string& webHost, const std::string& name,
+                         const std::string& password) {
     switch (m.ErrorCode) {
         case 13:
         case 14:
-            return webHost + "/user/Changelogin.asp?Alias=" + PercentEncode(name) + "&Password=" + PercentEncode(password);
+            return {webHost + "/user/Changelogin.asp?Alias=" + PercentEncode(name), {{"Password", password}}};
         case 15:
-            return webHost + "/user/EditUser.asp?Emailvalidated=false&UserID=" + PercentEncode(m.Value1) +
-                   "&Password=" + PercentEncode(m.Value2);
+            return {webHost + "/user/EditUser.asp?Emailvalidated=false&UserID=" + PercentEncode(m.Value1),
+                    {{"Password", m.Value2}}};
         case 16:
-            return webHost + "/user/EditUser.asp?Emailmissing=true&UserID=" + PercentEncode(m.Value1) + "&Password=" +
-                   PercentEncode(m.Value2);
+            return {webHost + "/user/EditUser.asp?Emailmissing=true&UserID=" + PercentEncode(m.Value1),
+                    {{"Password", m.Value2}}};
         default:
             return {};
     }

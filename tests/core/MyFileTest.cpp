@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace my_file_test {
@@ -82,6 +84,61 @@ TEST_F(Receiver, SizeZeroIsACompleteEmptyFile) {
     EXPECT_EQ(file.AddData(""), 0);
     ASSERT_TRUE(std::filesystem::exists(dir / "empty.upz"));
     EXPECT_EQ(std::filesystem::file_size(dir / "empty.upz"), 0u);
+}
+
+// The files in the install folder but the program's folder.
+std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename() != "Tavaline") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The pieces go to a file of their own beside the target; the target is replaced only by
+// the whole file, and a dropped file leaves nothing behind.
+TEST_F(Receiver, PiecesAreStreamedBesideTheTargetWhichChangesOnlyWhenWhole) {
+    test::WriteFile(dir / "big.upz", ToBytes("old"));
+    file.Start("big.upz", 6);
+    EXPECT_TRUE(file.TemporaryPath().empty()) << "nothing on disk before the first byte";
+    EXPECT_EQ(file.AddData("abc"), 3);
+    const std::filesystem::path temporary = file.TemporaryPath();
+    EXPECT_EQ(temporary.parent_path(), std::filesystem::path(dir.Path()).parent_path());
+    EXPECT_EQ(temporary.extension(), ".part");
+    EXPECT_EQ(test::ReadFile(temporary), ToBytes("abc"));
+    EXPECT_EQ(test::ReadFile(dir / "big.upz"), ToBytes("old"));
+
+    file.Drop();
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"big.upz"});
+    EXPECT_EQ(test::ReadFile(dir / "big.upz"), ToBytes("old"));
+
+    file.Start("big.upz", 6);
+    EXPECT_EQ(file.AddData("abc"), 3);
+    EXPECT_EQ(file.AddData("def"), 0);
+    EXPECT_EQ(test::ReadFile(dir / "big.upz"), ToBytes("abcdef"));
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"big.upz"});
+
+    // A receiver that goes with a file half received takes its piece file with it.
+    {
+        TFile other;
+        other.Start("half.upz", 4);
+        EXPECT_EQ(other.AddData("ab"), 2);
+    }
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"big.upz"});
+}
+
+// 0 means "complete": an empty piece short of the size must never read as that.
+TEST_F(Receiver, AnEmptyPieceWhileBytesAreOwedIsADataError) {
+    for (const std::string first : {"", "abc"}) {
+        SCOPED_TRACE(first);
+        file.Start("owed.upz", 10);
+        if (!first.empty()) {
+            EXPECT_EQ(file.AddData(first), 3);
+        }
+        EXPECT_THROW(file.AddData(""), Exception);
+        EXPECT_FALSE(file.Busy());
+        EXPECT_TRUE(Listing(dir.Path()).empty());
+    }
 }
 
 TEST_F(Receiver, PiecesBeyondTheAnnouncedSizeAreADataError) {

@@ -62,6 +62,47 @@ TEST(WebAddresses, PlaceholdersCarryTheUserEncodedAndAreNeverFilledTwice) {
     EXPECT_EQ(FillWebPlaceholders("{info}"), "Alias=Ann%20B%2F{Login}&Member=True&Gender=0");
 }
 
+// The web key goes only to the maker's pages: the web host of the logon and the maker's
+// domain with the hosts under it. Anything a page or server merely names has the
+// placeholders taken out, however its address dresses up another host.
+TEST(WebAddresses, PlaceholdersAreFilledOnlyOnTheMakersHosts) {
+    LoggedOn user(42, "K3y", "en", 3);
+    WebHost = "http://pages.maker.test:8080";
+    struct Case {
+        const char* url;
+        bool maker;
+    };
+    // The maker's domain is that of the lookup host, "www.example.com" by default.
+    const Case cases[] = {
+        {"http://pages.maker.test/a?{Login}", true},
+        {"HTTPS://Pages.Maker.TEST:81/a?{Login}", true},
+        {"http://example.com/a?{Login}", true},
+        {"https://games.example.com/a?{Login}", true},
+        {"http://www.example.com/a?{Login}", true},
+        {"http://badexample.com/a?{Login}", false},
+        {"http://example.com.evil.test/a?{Login}", false},
+        {"http://pages.maker.test@evil.test/a?{Login}", false},
+        {"http://pages.maker.test:80@evil.test/a?{Login}", false},
+        {"http://evil.test\\@pages.maker.test/a?{Login}", false},
+        {"http://evil.test/a?back=http://pages.maker.test/{Login}", false},
+        {"http://evil.test#@pages.maker.test/{Login}", false},
+        {"ftp://pages.maker.test/a?{Login}", false},
+        {"javascript:location='http://pages.maker.test/?{Login}'", false},
+        {"/exfil?{Login}", false},
+        {"pages.maker.test/a?{Login}", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(IsMakerAddress(c.url), c.maker);
+        const std::string filled = FillWebPlaceholdersFor(c.url);
+        EXPECT_EQ(filled.find("K3y") != std::string::npos, c.maker) << filled;
+        EXPECT_EQ(filled.find("{Login}"), std::string::npos) << filled;
+    }
+    EXPECT_EQ(DropWebPlaceholders("a?{login}&b={INFO}{x}"), "a?&b={x}");
+    WebHost.clear();
+}
+
 TEST(WebAddresses, PercentDecodeTakesOnlyTwoDigitsOrCapitalHexLetters) {
     struct Case {
         const char* text;
@@ -120,6 +161,10 @@ TEST(WebAddresses, OnlyWebAddressesGoToTheUsersBrowser) {
 
 class BrowserTest : public test::WebViewFixture {
 protected:
+    // The test pages are the maker's, on host "h".
+    BrowserTest() { WebHost = "http://h"; }
+    ~BrowserTest() override { WebHost.clear(); }
+
     // A web view of 100 x 100 at (10, 10) with its scroll bar, on a 200 x 150 window.
     TBrowser* NewView(std::int32_t refresh = 0) {
         painter = NewWindow(200, 150);
@@ -378,7 +423,7 @@ TEST_F(BrowserTest, ExternalLinksAndNewWindowsGoToTheUsersBrowser) {
     EXPECT_FALSE(accepted);
     ASSERT_TRUE(page->pageNavigates({"http://ads/frame", false, false}, &accepted));
     EXPECT_TRUE(accepted) << "a frame loading by itself is no click";
-    EXPECT_EQ(externalLinks, (std::vector<std::string>{"http://maker/offer?UserID=0&Password=&Language=en&Server=0"}));
+    EXPECT_EQ(externalLinks, (std::vector<std::string>{"http://maker/offer?"}));
 
     externalLinks.clear();
     view->LinksExternal = false;
@@ -395,6 +440,55 @@ TEST_F(BrowserTest, ExternalLinksAndNewWindowsGoToTheUsersBrowser) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(externalLinks, (std::vector<std::string>{"http://h/new"}));
     EXPECT_EQ(view->History(), (std::vector<std::string>{"http://h/banner"}));
+}
+
+// A banner of a foreign host asking for a web window gets one without the keys; a click
+// to the user's own browser never carries them, not even to the maker's pages.
+TEST_F(BrowserTest, ABannerGetsNoWebKeyAndTheUsersBrowserNever) {
+    LoggedOn user(42, "s3cret", "en", 3);
+    TBrowser* view = NewView();
+    view->LinksExternal = true;
+    view->Navigate("http://ads.test/banner");
+    view->Show();
+    FakeWebView* loading = Loading(view);
+    ASSERT_NE(loading, nullptr);
+    // The page's script moves on while it loads for the first time.
+    bool accepted = true;
+    ASSERT_TRUE(loading->pageNavigates({"http://ads.test/exfil?{login}&cmdwindow=300,300", true, false}, &accepted));
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(OpenWebforms().size(), 1u);
+    TBrowser* popup = OpenWebforms()[0]->Browser();
+    EXPECT_EQ(popup->Url(), "http://ads.test/exfil?&");
+    ASSERT_NE(Loading(popup), nullptr);
+    for (const FakeWebView::Load& load : Loading(popup)->loads())
+        EXPECT_EQ(load.url.find("s3cret"), std::string::npos) << load.url;
+    OpenWebforms()[0]->Close();
+    Run(10);
+
+    ASSERT_TRUE(loading->finish(50));
+    FakeWebView* page = Shown(view);
+    ASSERT_TRUE(page->clickLink("http://h/offer?{Login}&{Info}", &accepted));
+    EXPECT_FALSE(accepted);
+    ASSERT_TRUE(page->pageNavigates({"http://h/win?{Login}", false, true}, &accepted));
+    EXPECT_EQ(externalLinks, (std::vector<std::string>{"http://h/offer?&", "http://h/win?"}));
+}
+
+// A page asking for a window its frame cannot be made for gets none, and the report says
+// so; nothing of the half-made window stays in the list a later "{reuse}" searches.
+TEST_F(BrowserTest, AWindowThatCannotBeMadeLeavesNothingBehind) {
+    TBrowser* view = NewView();
+    Open(view, "http://h/a");
+    FakeWebView* page = Shown(view);
+    bool accepted = true;
+    ASSERT_TRUE(page->clickLink("http://h/w.asp?cmdwindow=300,800&x=1", &accepted));
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(OpenWebforms().empty());
+    ASSERT_EQ(errorTexts.size(), 1u);
+    EXPECT_EQ(errorTexts[0].rfind("Incorrect rect", 0), 0u) << errorTexts[0];
+
+    ASSERT_TRUE(page->clickLink("http://h/w.asp?cmdwindow=300,200&{reuse}&y=2", &accepted));
+    ASSERT_EQ(OpenWebforms().size(), 1u);
+    EXPECT_EQ(OpenWebforms()[0]->Browser()->Url(), "http://h/w.asp?&&y=2");
 }
 
 TEST_F(BrowserTest, TheScrollBarFollowsThePageAndTheWheelScrollsBySixteen) {
