@@ -168,15 +168,10 @@ bool UpdateUserRow(const std::string& name, std::uint8_t face, std::uint8_t kind
     const std::int32_t row = FindUserRow(name);
     const auto flags32 = static_cast<std::int32_t>(flags);
     if (row >= 0) {
-        SetUserRowIcon(row, face);
-        if (TUser* user = UserOfRow(row)) {
-            user->Kind = kind;
-            user->Flags = flags32;
-            user->Member = member;
-        }
+        // Each change draws its own cell: the list is not drawn again as a whole.
+        SetUserRowRecord(row, face, kind, member, flags32);
         Users->SetCellFont(0, row, nullptr);
         Users->SetCellFont(1, row, nullptr);
-        Users->DrawRows();
         return true;
     }
     (void)AddUserRow(name, face, new TUser(kind, member, flags32, contact));
@@ -201,13 +196,13 @@ void HandleDelUser(const In::DelUser& m) {
     }
     NoteUserLeft(m.Name);
     RemoveFromJoins(m.Name);
-    UpdateUserStats();
+    UserStatsChanged();
 }
 
 void HandleAdduser(const In::Adduser& m) {
     if (!Users) return;
     (void)UpdateUserRow(m.Name, m.Face, m.Kind, m.Member, m.Flags, m.Contact);
-    UpdateUserStats();
+    UserStatsChanged();
     FriendCameOnline(m.Name);
 }
 
@@ -225,7 +220,7 @@ void HandleAddChatroomUser(const In::AddChatroomUser& m) {
             ForgetGone(room, m.Name);
         }
     }
-    UpdateUserStats();
+    UserStatsChanged();
 }
 
 void HandleSetface(const In::Setface& m) {
@@ -810,7 +805,7 @@ void DispatchLobbyMessage(TMyclientsocket*, const std::string& message) {
         case Code::DelChatroomUser: {
             const In::DelChatroomUser m = read(In::DelChatroomUser{});
             if (Chat) Chat->RemoveUser(m.Room, m.Name);
-            UpdateUserStats();
+            UserStatsChanged();
             return;
         }
         case Code::AddChatroomUser: HandleAddChatroomUser(read(In::AddChatroomUser{})); return;
@@ -943,6 +938,6 @@ void DispatchLobbyMessage(TMyclientsocket*, const std::string& message) {
         default: break;
     }
     if (Ignored(code)) return;
-    TPaint* on = BoxOwner();
-    Box(on, LobbyWrongControlText(code, std::string(body)), "Error");
+    const std::string text = LobbyWrongControlText(code, std::string(body));
+    (void)ShowOneWrongControlBox(text, [&] { Box(BoxOwner(), text, "Error"); });
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -489,6 +491,74 @@ TEST_F(BrowserTest, AWindowThatCannotBeMadeLeavesNothingBehind) {
     ASSERT_TRUE(page->clickLink("http://h/w.asp?cmdwindow=300,200&{reuse}&y=2", &accepted));
     ASSERT_EQ(OpenWebforms().size(), 1u);
     EXPECT_EQ(OpenWebforms()[0]->Browser()->Url(), "http://h/w.asp?&&y=2");
+}
+
+// Addresses made of the pieces pages play with (schemes, hosts that dress up as the maker's,
+// placeholders, command words with odd values, Rand, stray bytes), clicked, opened in new
+// windows and navigated to by script, on a view that shows links outside and one that does
+// not: nothing crashes, the web key never leaves for a foreign host or the user's browser,
+// and the view still shows a page afterwards.
+TEST_F(BrowserTest, OddAddressesNeverCrashAndNeverCarryTheKeyAbroad) {
+    LoggedOn user(42, "s3cret", "en", 3);
+    TBrowser* view = NewView();
+    Open(view, "http://h/start");
+    std::mt19937 r(20261217);
+    const auto pick = [&r](std::initializer_list<const char*> from) {
+        return std::string(*(from.begin() + r() % from.size()));
+    };
+    const auto address = [&] {
+        std::string a = pick({"http://", "https://", "HTTP://", "ftp://", "javascript:", "file:///", "", "//"});
+        a += pick({"h", "H:80", "evil", "h@evil", "evil\\@h", "www.example.com", "x.example.com.evil", "[::1]", ""});
+        a += pick({"/", "/p.asp", "#", "?", "/a/b?c=d", ""});
+        for (int i = static_cast<int>(r() % 4); i > 0; --i) {
+            a += pick({"?", "&", "{Login}", "{info}", "{LOGIN", "cmdback=true", "cmdclose=true", "cmdalert=Hi%3Cbr%3E%",
+                       "cmdwindow=", "300,200", "0,5", "300,800", "99999999999,1", ",", "{modal}", "{reuse}",
+                       "Rand=1", "rand=", "%41", "%", "\x01", "\xFF", " "});
+        }
+        return a;
+    };
+    // Boxes and web windows that pages open are answered and closed as they come.
+    bool answering = true;
+    std::function<void()> answer = [&] {
+        if (!answering) return;
+        for (TWebform* w : std::vector<TWebform*>(OpenWebforms())) {
+            if (!w->Closed()) {
+                for (const FakeWebView* v : engine.views())
+                    for (const FakeWebView::Load& load : v->loads())
+                        if (!IsMakerAddress(load.url)) EXPECT_EQ(load.url.find("s3cret"), std::string::npos) << load.url;
+                w->Close();
+            }
+        }
+        for (TMsgform* box : Boxes())
+            if (box->Result() == 0) CloseMsgform(box);
+        platform::MainLoop().Post(answer);
+    };
+    platform::MainLoop().Post(answer);
+    for (int i = 0; i < 1500; ++i) {
+        view->LinksExternal = r() % 2 == 0;
+        const std::string a = address();
+        const std::string filled = FillWebPlaceholdersFor(a);
+        if (!IsMakerAddress(a)) ASSERT_EQ(filled.find("s3cret"), std::string::npos) << a;
+        FakeWebView* page = Shown(view);
+        ASSERT_NE(page, nullptr);
+        bool accepted = false;
+        const bool topLevel = r() % 3 != 0, newWindow = r() % 4 == 0;
+        ASSERT_TRUE(page->pageNavigates({a, topLevel && !newWindow, newWindow}, &accepted));
+        // A page moved on inside the view: it finishes, or the view loads afresh.
+        if (page->busy() && r() % 2) ASSERT_TRUE(page->finish(100 + static_cast<int>(r() % 500)));
+        if (i % 25 == 0) Run(10);
+    }
+    answering = false;
+    Run(20);
+    for (const std::string& link : externalLinks) EXPECT_EQ(link.find("s3cret"), std::string::npos) << link;
+    for (const std::string& url : errorUrls) EXPECT_EQ(url.find("s3cret"), std::string::npos) << url;
+
+    view->LinksExternal = false;
+    view->Navigate("http://h/after");
+    ASSERT_NE(Loading(view), nullptr);
+    ASSERT_TRUE(Loading(view)->finish(80));
+    EXPECT_EQ(WithoutRand(Shown(view)->currentUrl()), "http://h/after");
+    EXPECT_TRUE(view->Loaded());
 }
 
 TEST_F(BrowserTest, TheScrollBarFollowsThePageAndTheWheelScrollsBySixteen) {
