@@ -245,6 +245,15 @@ std::map<int, double>& MsPerThousand() {
 
 void BM_LogonBurst(benchmark::State& state) {
     const int users = static_cast<int>(state.range(0));
+    // The first burst of the process also pays for what stays cached across windows (the
+    // pictures' renderings, the fonts' glyphs): a small one goes first, untimed.
+    static const bool warm = [] {
+        LobbyWindow lobby;
+        for (const std::string& message : LogonBurst(2000)) DispatchLobbyMessage(nullptr, message);
+        lobby.Draw();
+        return true;
+    }();
+    (void)warm;
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();

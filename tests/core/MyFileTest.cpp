@@ -192,9 +192,11 @@ TEST_F(Receiver, AStreamOfOddFilesAndPiecesKeepsTheFolderClean) {
         } catch (const Exception&) {
             // A refused name, size or piece: the receiver is idle again or never began.
         }
-        if (!file.Busy())
-            for (const std::string& n : Listing(dir.Path()))
+        if (!file.Busy()) {
+            for (const std::string& n : Listing(dir.Path())) {
                 ASSERT_TRUE(n == "f.upz.part" || std::filesystem::path(n).extension() != ".part") << n << " at " << step;
+            }
+        }
     }
     file.Drop();
     for (const std::string& n : Listing(dir.Path())) {

@@ -525,7 +525,9 @@ TEST_F(BrowserTest, OddAddressesNeverCrashAndNeverCarryTheKeyAbroad) {
             if (!w->Closed()) {
                 for (const FakeWebView* v : engine.views())
                     for (const FakeWebView::Load& load : v->loads())
-                        if (!IsMakerAddress(load.url)) EXPECT_EQ(load.url.find("s3cret"), std::string::npos) << load.url;
+                        if (!IsMakerAddress(load.url)) {
+                            EXPECT_EQ(load.url.find("s3cret"), std::string::npos) << load.url;
+                        }
                 w->Close();
             }
         }
@@ -538,14 +540,18 @@ TEST_F(BrowserTest, OddAddressesNeverCrashAndNeverCarryTheKeyAbroad) {
         view->LinksExternal = r() % 2 == 0;
         const std::string a = address();
         const std::string filled = FillWebPlaceholdersFor(a);
-        if (!IsMakerAddress(a)) ASSERT_EQ(filled.find("s3cret"), std::string::npos) << a;
+        if (!IsMakerAddress(a)) {
+            ASSERT_EQ(filled.find("s3cret"), std::string::npos) << a;
+        }
         FakeWebView* page = Shown(view);
         ASSERT_NE(page, nullptr);
         bool accepted = false;
         const bool topLevel = r() % 3 != 0, newWindow = r() % 4 == 0;
         ASSERT_TRUE(page->pageNavigates({a, topLevel && !newWindow, newWindow}, &accepted));
         // A page moved on inside the view: it finishes, or the view loads afresh.
-        if (page->busy() && r() % 2) ASSERT_TRUE(page->finish(100 + static_cast<int>(r() % 500)));
+        if (page->busy() && r() % 2) {
+            ASSERT_TRUE(page->finish(100 + static_cast<int>(r() % 500)));
+        }
         if (i % 25 == 0) Run(10);
     }
     answering = false;
