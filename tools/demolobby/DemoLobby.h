@@ -39,6 +39,10 @@ inline constexpr std::uint8_t kPuzzle = 3;
 inline constexpr std::uint8_t kPowerYatzy = 11;
 // Ludo: the user and the demo users who join as computer seats, which the user's client plays.
 inline constexpr std::uint8_t kLudo = 6;
+// SuperLudo: as Ludo, the user's client playing the computer seats' wheels and bonus times too.
+inline constexpr std::uint8_t kSuperLudo = 12;
+// Spades: the user and the three demo users, whose seats the table plays.
+inline constexpr std::uint8_t kSpades = 8;
 
 struct Settings {
     // The name whose logon is refused (compared ignoring case), so the refusal can be seen.
