@@ -108,11 +108,12 @@ void TInifile::Parse() {
                                 static_cast<std::size_t>(text_->GetSize()));
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t cr = text.find('\r', pos);
-        const std::size_t end = cr == std::string_view::npos ? text.size() : cr;
+        // CR LF, CR and LF all end a line: a file edited on this system has LF only.
+        const std::size_t brk = text.find_first_of("\r\n", pos);
+        const std::size_t end = brk == std::string_view::npos ? text.size() : brk;
         const std::string_view line = trim(text.substr(pos, end - pos));
         pos = end + 1;
-        if (cr != std::string_view::npos && pos < text.size() && text[pos] == '\n') ++pos;
+        if (brk != std::string_view::npos && text[brk] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
         if (line.empty()) continue;
 
         if (line.front() == '[') {

@@ -30,8 +30,8 @@ private:
     std::vector<std::string> values_;
 };
 
-// An ini file held in memory. Lines end with CR (an LF right after it belongs to the line
-// end); "[name]" opens a section, "key=value" belongs to the section above it; there are no
+// An ini file held in memory. Lines end with CR LF, CR or LF (files are written with CR LF);
+// "[name]" opens a section, "key=value" belongs to the section above it; there are no
 // comments. An "=" inside a key is saved as the byte 255. A change is written one second
 // after the first change since the last save, later changes within that second with it.
 class TInifile {

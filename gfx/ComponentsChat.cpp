@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cstdio>
 
 // ==== Chat view ======================================================================
 
@@ -192,32 +193,99 @@ TChatroom::~TChatroom() {
 }
 
 void TChatroom::AddLine(const std::string& row) {
-    if (View->RowCount() > ChatLine::MaxRows - 1) View->DeleteRow(0);
+    while (View->RowCount() > 0 &&
+           (View->RowCount() > ChatLine::MaxRows - 1 || viewBytes_ + row.size() > ChatLine::MaxRoomBytes)) {
+        viewBytes_ -= std::min(viewBytes_, View->GetCell(0, 0).size());
+        View->DeleteRow(0);
+    }
     View->AddCell(row);
+    viewBytes_ += row.size();
 }
 
 void TChatroom::AddRawLine(std::string raw) {
-    if (static_cast<std::int32_t>(RawLines.size()) > ChatLine::MaxRows - 1) RawLines.erase(RawLines.begin());
+    std::size_t drop = 0;
+    while (drop < RawLines.size() &&
+           (RawLines.size() - drop > std::size_t(ChatLine::MaxRows - 1) || rawBytes_ + raw.size() > ChatLine::MaxRoomBytes))
+        rawBytes_ -= std::min(rawBytes_, RawLines[drop++].size());
+    RawLines.erase(RawLines.begin(), RawLines.begin() + static_cast<std::ptrdiff_t>(drop));
+    rawBytes_ += raw.size();
     RawLines.push_back(std::move(raw));
 }
 
 void TChatroom::Clear() {
     View->Clear();
     RawLines.clear();
+    viewBytes_ = 0;
+    rawBytes_ = 0;
+}
+
+namespace {
+// Lower-case byte order, the order a sorted list keeps its rows in.
+int CompareLower(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(platform::LowerCp1252(a[i]));
+        const auto y = static_cast<unsigned char>(platform::LowerCp1252(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::string UserCell(std::uint8_t icon, std::string_view name) {
+    std::string cell{FontMarkup::Escape, static_cast<char>(icon)};
+    cell += name;
+    return cell;
+}
+}  // namespace
+
+std::int32_t TChatroom::RowOfCell(const std::string& cell) const {
+    std::int32_t low = 0, high = Users->RowCount();
+    while (low < high) {
+        const std::int32_t mid = low + (high - low) / 2;
+        if (CompareLower(Users->GetCell(0, mid), cell) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    for (std::int32_t row = low; row < Users->RowCount(); ++row) {
+        const std::string here = Users->GetCell(0, row);
+        if (here == cell) return row;
+        if (CompareLower(here, cell) != 0) break;
+    }
+    return -1;
+}
+
+void TChatroom::IndexUser(const std::string& name, std::uint8_t icon) {
+    if (userIcons_.emplace(name, icon).second) usersByLower_.emplace(platform::LowerCp1252(name), name);
+}
+
+void TChatroom::UnindexUser(const std::string& name) {
+    if (userIcons_.erase(name) == 0) return;
+    const auto [from, to] = usersByLower_.equal_range(platform::LowerCp1252(name));
+    for (auto it = from; it != to; ++it)
+        if (it->second == name) {
+            usersByLower_.erase(it);
+            return;
+        }
 }
 
 std::int32_t TChatroom::FindUser(std::string_view name) const {
     if (!Users) return -1;
-    for (std::int32_t row = 0; row < Users->RowCount(); ++row)
-        if (UserRowName(Users->GetCell(0, row)) == name) return row;
-    return -1;
+    const auto it = userIcons_.find(std::string(name));
+    return it == userIcons_.end() ? -1 : RowOfCell(UserCell(it->second, name));
 }
 
 std::int32_t TChatroom::FindUserAnyCase(std::string_view name) const {
     if (!Users) return -1;
-    for (std::int32_t row = 0; row < Users->RowCount(); ++row)
-        if (platform::CompareTextCp1252(UserRowName(Users->GetCell(0, row)), name) == 0) return row;
-    return -1;
+    std::int32_t first = -1;
+    const auto [from, to] = usersByLower_.equal_range(platform::LowerCp1252(name));
+    for (auto it = from; it != to; ++it) {
+        const auto icon = userIcons_.find(it->second);
+        if (icon == userIcons_.end()) continue;
+        const std::int32_t row = RowOfCell(UserCell(icon->second, it->second));
+        if (row >= 0 && (first < 0 || row < first)) first = row;
+    }
+    return first;
 }
 
 TChat::TChat(TMygfx* owner, TBar* bar, std::string section, std::string key, TMygfxMouseEvent onUserClick)
@@ -231,6 +299,13 @@ TChat::~TChat() {
 
 bool TChat::AddRoom(std::int32_t roomId, std::int32_t kind, const std::string& caption, std::string image,
                     std::int32_t extra) {
+    if (RoomCount() >= MaxRooms) {
+        if (!roomsRefusedTold_)
+            std::fprintf(stderr, "Tavaline: the chat holds %d rooms; room %d and any further ones are not opened\n",
+                         MaxRooms, roomId);
+        roomsRefusedTold_ = true;
+        return false;
+    }
     if (!image.empty() && !GfxExists(image + "on")) {
         image = "forum";
         if (!GfxExists(image + "on")) return false;
@@ -345,8 +420,10 @@ void TChat::AddUser(std::int32_t roomId, const std::string& name, std::uint8_t i
             return;
         }
         room->Users->DeleteRow(row);
+        room->UnindexUser(name);
     }
     const std::int32_t added = room->Users->AddCell(cell);
+    room->IndexUser(name, icon);
     if (added >= 0) room->Users->SetCellFont(0, added, font);
 }
 
@@ -354,22 +431,34 @@ void TChat::RemoveUser(std::int32_t roomId, const std::string& name) {
     TChatroom* room = RoomById(roomId);
     if (!room || !room->Users) return;
     const std::int32_t row = room->FindUserAnyCase(name);
-    if (row >= 0) room->Users->DeleteRow(row);
+    if (row < 0) return;
+    room->UnindexUser(std::string(UserRowName(room->Users->GetCell(0, row))));
+    room->Users->DeleteRow(row);
 }
 
 void TChat::AddLine(std::int32_t roomId, std::int32_t nameFont, std::int32_t textFont, const std::string& text) {
     TChatroom* room = RoomOrCurrent(roomId);
     if (!room || text.empty()) return;
-    room->AddRawLine(ChatLine::RawLine(nameFont, textFont, text));
+    // Lines come from anybody: none takes more than a screenful of its room.
+    bool cut = text.size() > ChatLine::MaxLineBytes;
+    const std::string line = cut ? text.substr(0, ChatLine::MaxLineBytes) : text;
+    room->AddRawLine(ChatLine::RawLine(nameFont, textFont, line));
 
     TMultilist* view = room->View;
     ChatLine::TChatFonts fonts(view->Font());
     nameFont = fonts.Resolve(nameFont);
     textFont = fonts.Resolve(textFont);
-    std::vector<std::string> rows = ChatLine::LineRows(nameFont, textFont, text, view->Width(), fonts);
-    // Rows beyond what a view keeps would only be dropped again one by one.
-    const std::size_t skip = rows.size() > std::size_t(ChatLine::MaxRows) ? rows.size() - ChatLine::MaxRows : 0;
-    for (std::size_t i = skip; i < rows.size(); ++i) room->AddLine(rows[i]);
+    std::vector<std::string> rows = ChatLine::LineRows(nameFont, textFont, line, view->Width(), fonts);
+    const std::size_t screenful = std::size_t(std::clamp(view->VisibleRows(), 1, ChatLine::MaxRows));
+    if (rows.size() > screenful) {
+        rows.resize(screenful);
+        cut = true;
+    }
+    if (cut && !linesCutTold_) {
+        std::fprintf(stderr, "Tavaline: chat lines longer than a screenful are cut (first in room %d)\n", room->RoomId);
+        linesCutTold_ = true;
+    }
+    for (const std::string& row : rows) room->AddLine(row);
 
     if (nameFont != fonts.ViewNumber() && textFont != fonts.ViewNumber() && room->Kind < 2 && bar_) {
         TBlink* tab = bar_->GetTabByTag(room->RoomId);

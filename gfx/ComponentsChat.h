@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TMyimagelist;
@@ -27,6 +28,11 @@ namespace ChatLine {
 
 // Rows a view keeps and raw lines a room keeps; the oldest goes first.
 inline constexpr std::int32_t MaxRows = 500;
+// Bytes of one line taken in; the rest is cut before it is wrapped. A line that wraps to
+// more rows than its view shows at once is cut after a screenful.
+inline constexpr std::size_t MaxLineBytes = 4096;
+// Bytes a room keeps of its rows, and as many of its raw lines; the oldest go first.
+inline constexpr std::size_t MaxRoomBytes = 256 * 1024;
 // Pixels the rows after the first of a spoken line are moved in by.
 inline constexpr std::int32_t Indent = 35;
 // A longer speaker prefix only counts for whispers ("~>" in it).
@@ -133,9 +139,10 @@ public:
     // byte 1, Text.
     std::vector<std::string> RawLines;
 
-    // Adds a row to the view, dropping its oldest row when it holds 500.
+    // Adds a row to the view, dropping its oldest rows while it holds 500 or the rows'
+    // bytes would pass MaxRoomBytes.
     void AddLine(const std::string& row);
-    // Keeps a line as it came, dropping the oldest of 500.
+    // Keeps a line as it came, dropping the oldest the same way.
     void AddRawLine(std::string raw);
     // Empties the view and the raw lines.
     void Clear();
@@ -150,8 +157,20 @@ protected:
 
 private:
     friend class TChat;
+    // The row of exactly this cell text, found by halves, -1 when none.
+    std::int32_t RowOfCell(const std::string& cell) const;
+    void IndexUser(const std::string& name, std::uint8_t icon);
+    void UnindexUser(const std::string& name);
+
     // The user list's icons, sharing the frames of UserIcons.
     TMyimagelist* icons_ = nullptr;
+    // The user rows by name, so a room of thousands finds a user by halves: each exact
+    // name's icon (with it the row's cell and its place), and the exact names a lower-case
+    // name stands for.
+    std::unordered_map<std::string, std::uint8_t> userIcons_;
+    std::unordered_multimap<std::string, std::string> usersByLower_;
+    std::size_t viewBytes_ = 0;
+    std::size_t rawBytes_ = 0;
 };
 
 // The name of a user row: the cell after its two icon bytes.
@@ -171,9 +190,13 @@ public:
     // Views made from now on use the layout key with "big" appended.
     bool BigMode = false;
 
+    // Rooms a chat holds at once: a server naming ever new rooms gets no more.
+    static constexpr std::int32_t MaxRooms = 100;
+
     // False when Image (not empty) has no picture Image + "on" and the "forum" picture is
-    // missing too; else the room is appended (with a tab when there is a bar), the first
-    // one becoming current. Its view and user list are not shown here.
+    // missing too, or when the chat holds MaxRooms; else the room is appended (with a tab
+    // when there is a bar), the first one becoming current. Its view and user list are
+    // not shown here.
     bool AddRoom(std::int32_t roomId, std::int32_t kind, const std::string& caption, std::string image,
                  std::int32_t extra);
     void DeleteRoom(std::int32_t roomId);
@@ -209,7 +232,7 @@ public:
     // Deletes the first row whose name is Name in any letter case.
     void RemoveUser(std::int32_t roomId, const std::string& name);
     // Wraps the line into the room with that id, or the current one (see ChatLine);
-    // an empty text does nothing.
+    // an empty text does nothing. A line beyond MaxLineBytes or a screenful is cut.
     void AddLine(std::int32_t roomId, std::int32_t nameFont, std::int32_t textFont, const std::string& text);
 
     TBar* Bar() const { return bar_; }
@@ -234,4 +257,7 @@ private:
     std::string key_;
     std::int32_t current_ = 0;
     TMygfxMouseEvent onUserClick_;
+    // What was refused or cut is told once a chat.
+    bool roomsRefusedTold_ = false;
+    bool linesCutTold_ = false;
 };

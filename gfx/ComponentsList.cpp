@@ -10,6 +10,8 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <string_view>
+#include <tuple>
 
 // ==== Multi-column list and scroll bar ===============================================
 
@@ -217,37 +219,97 @@ void TListGrid::AddFixedRow() {
     fixedRows_ = 1;
 }
 
+std::pair<std::size_t, std::size_t> TListGrid::Locate(std::int32_t row) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), row);
+    const auto block = static_cast<std::size_t>(after - starts_.begin()) - 1;
+    return {block, static_cast<std::size_t>(row - starts_[block])};
+}
+
+const TListGrid::Row& TListGrid::RowAt(std::int32_t row) const {
+    const auto [block, at] = Locate(row);
+    return blocks_[block][at];
+}
+
+void TListGrid::Shift(std::size_t block, std::int32_t delta) {
+    for (std::size_t b = block + 1; b < starts_.size(); ++b) starts_[b] += delta;
+}
+
 const std::string& TListGrid::Cell(std::int32_t col, std::int32_t row) const {
     if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) return kNoText;
-    return rows_[std::size_t(row)][std::size_t(col)].text;
+    return RowAt(row)[std::size_t(col)].text;
 }
 
 TMultiListObj* TListGrid::Object(std::int32_t col, std::int32_t row) const {
     if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) return nullptr;
-    return rows_[std::size_t(row)][std::size_t(col)].object.get();
+    return RowAt(row)[std::size_t(col)].object.get();
 }
 
 void TListGrid::SetCell(std::int32_t col, std::int32_t row, std::string text) {
     if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) return;
-    rows_[std::size_t(row)][std::size_t(col)].text = std::move(text);
+    const auto [block, at] = Locate(row);
+    blocks_[block][at][std::size_t(col)].text = std::move(text);
 }
 
 void TListGrid::InsertRow(std::int32_t row, std::vector<std::string> cells) {
     row = std::clamp(row, fixedRows_, RowCount());
-    std::vector<GridCell> r(static_cast<std::size_t>(colCount_));
+    Row r(static_cast<std::size_t>(colCount_));
     for (std::size_t c = 0; c < r.size(); ++c) {
         if (c < cells.size()) r[c].text = std::move(cells[c]);
         r[c].object = std::make_unique<TMultiListObj>();
     }
-    rows_.insert(rows_.begin() + row, std::move(r));
+    if (blocks_.empty()) {
+        blocks_.emplace_back();
+        starts_.push_back(0);
+    }
+    // A row after the last goes to the end of the last block.
+    std::size_t block = 0, at = 0;
+    if (row == RowCount()) {
+        block = blocks_.size() - 1;
+        at = blocks_[block].size();
+    } else {
+        std::tie(block, at) = Locate(row);
+    }
+    std::vector<Row>& rows = blocks_[block];
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(r));
+    ++rowCount_;
+    Shift(block, 1);
+    if (rows.size() > 2 * kBlockRows) {
+        // A full block splits in halves.
+        std::vector<Row> upper(std::make_move_iterator(rows.begin() + kBlockRows), std::make_move_iterator(rows.end()));
+        rows.resize(kBlockRows);
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
+        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(block) + 1,
+                       starts_[block] + static_cast<std::int32_t>(kBlockRows));
+    }
 }
 
 void TListGrid::DeleteRow(std::int32_t row) {
     if (row < fixedRows_ || row >= RowCount()) return;
-    rows_.erase(rows_.begin() + row);
+    const auto [block, at] = Locate(row);
+    std::vector<Row>& rows = blocks_[block];
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(at));
+    --rowCount_;
+    Shift(block, -1);
+    if (rows.empty() && blocks_.size() > 1) {
+        blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
+        starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(block));
+    }
 }
 
 // ---- Multi-column list -------------------------------------------------------------------
+
+namespace {
+// A greater than B in lower-case byte order.
+bool LowerGreater(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(platform::LowerCp1252(a[i]));
+        const auto y = static_cast<unsigned char>(platform::LowerCp1252(b[i]));
+        if (x != y) return x > y;
+    }
+    return a.size() > b.size();
+}
+}  // namespace
 
 TMultilist::TMultilist(TMygfx* owner, std::int32_t colCount, const std::string& section, const std::string& key,
                        TMygfxMouseEvent onMouseDown)
@@ -384,12 +446,19 @@ std::int32_t TMultilist::AddCell(const std::string& text) {
 
     std::int32_t row = rowCount_;
     if (sortColumn_ > 0 && sortColumn_ <= colCount_) {
-        const std::string key = platform::LowerCp1252(cells[std::size_t(sortColumn_ - 1)]);
-        for (std::int32_t r = 0; r < rowCount_; ++r)
-            if (platform::LowerCp1252(GetCell(sortColumn_ - 1, r)) > key) {
-                row = r;
-                break;
-            }
+        // Before the first row whose lower-case text is greater: rows are only ever put in
+        // here, so the list stays in that order and the place is found by halves.
+        const std::string& key = cells[std::size_t(sortColumn_ - 1)];
+        const std::int32_t col = sortColumn_ - 1, head = HeadRows();
+        std::int32_t low = 0, high = rowCount_;
+        while (low < high) {
+            const std::int32_t mid = low + (high - low) / 2;
+            if (LowerGreater(grid_.Cell(col, mid + head), key))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        row = low;
     }
     if (sliding_ && slideRow_ - HeadRows() >= row) StopSlide();
     grid_.InsertRow(row + HeadRows(), std::move(cells));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TMyimagelist;
@@ -106,14 +107,16 @@ struct TMultiListObj {
 };
 
 // The list's store of cell texts and cell objects: ColCount columns with their widths,
-// an optional fixed header row at the top, then the data rows.
+// an optional fixed header row at the top, then the data rows. Rows are kept in blocks of
+// a few hundred, so that a row inserted or deleted anywhere moves only its block's rows:
+// the user list takes thousands of sorted inserts in one burst.
 class TListGrid {
 public:
     explicit TListGrid(std::int32_t colCount);
 
     std::int32_t ColCount() const { return colCount_; }
     // Rows with the fixed one.
-    std::int32_t RowCount() const { return static_cast<std::int32_t>(rows_.size()); }
+    std::int32_t RowCount() const { return rowCount_; }
     std::int32_t FixedRows() const { return fixedRows_; }
     // Adds the fixed header row (at most one).
     void AddFixedRow();
@@ -134,10 +137,22 @@ private:
         std::string text;
         std::unique_ptr<TMultiListObj> object;
     };
+    using Row = std::vector<GridCell>;
+    static constexpr std::size_t kBlockRows = 256;
+
+    // The block holding Row (0 .. RowCount - 1) and the row's place in it.
+    std::pair<std::size_t, std::size_t> Locate(std::int32_t row) const;
+    const Row& RowAt(std::int32_t row) const;
+    // Block starts after block B changed size by Delta.
+    void Shift(std::size_t block, std::int32_t delta);
+
     std::int32_t colCount_;
     std::int32_t fixedRows_ = 0;
+    std::int32_t rowCount_ = 0;
     std::vector<std::int32_t> widths_;
-    std::vector<std::vector<GridCell>> rows_;
+    std::vector<std::vector<Row>> blocks_;
+    // The first row of each block.
+    std::vector<std::int32_t> starts_;
 };
 
 // The drawn multi-column list: user, table and tournament lists, chat views, the symbol

@@ -15,6 +15,7 @@
 #include "lobby/Tour.h"
 #include "platform/SystemMessage.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -67,6 +68,36 @@ std::string WrongControlText(std::uint8_t code, const std::string& rest, TWrongC
     text += lower ? "Netstring: " : "NetString: ";
     text += rest;
     return text;
+}
+
+bool ShowOneWrongControlBox(const std::string& text, const std::function<void()>& show) {
+    static bool open = false;
+    if (open) {
+        // Bytes from the server, written so that the line stays one line of text.
+        std::string line;
+        for (const char c : text.substr(0, 300)) {
+            const auto b = static_cast<std::uint8_t>(c);
+            if (b == '\r') {
+                line += " / ";
+            } else if (b < 32 || b == 127) {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                line += "\\x";
+                line += kHex[b >> 4];
+                line += kHex[b & 15];
+            } else {
+                line += c;
+            }
+        }
+        std::fprintf(stderr, "Tavaline: not shown while a box of its kind is open: %s\n", line.c_str());
+        return false;
+    }
+    open = true;
+    struct Reset {
+        ~Reset() { open = false; }
+        bool& open;
+    } reset{open};
+    show();
+    return true;
 }
 
 TBannerSlots GameBannerSlots(std::int32_t gameNumber) {
@@ -312,5 +343,9 @@ TBasePlayer* TBaseGame::GetPlayer(std::int32_t seat) const {
 
 void TBaseGame::ShowWrongControl(std::uint8_t code, const std::string& rest, TWrongControlSpelling spelling) {
     if (!Screen) return;
-    MsgBoxGame(Screen, WrongControlText(code, rest, spelling), "System", MsgYes, 0, GameNumber);
+    const std::string text = WrongControlText(code, rest, spelling);
+    const TMyLink<TBaseGame> self(this);
+    (void)ShowOneWrongControlBox(text, [&] {
+        if (self && Screen) MsgBoxGame(Screen, text, "System", MsgYes, 0, GameNumber);
+    });
 }

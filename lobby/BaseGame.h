@@ -4,6 +4,7 @@
 #include "lobby/Games.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ enum class TWrongControlSpelling { Subcontrol, SubControl };
 // "SubControl: ") and the rest's first byte, a carriage return, "Netstring: " (or
 // "NetString: ") and the rest.
 std::string WrongControlText(std::uint8_t code, const std::string& rest, TWrongControlSpelling spelling);
+
+// Shows a "Wrong control" box through Show (which waits for it), unless one is open
+// already, in the lobby or any game: then the text is only written to the diagnostic
+// output, so a storm of bad messages opens one box and nothing waits on the rest. True
+// when shown.
+bool ShowOneWrongControlBox(const std::string& text, const std::function<void()>& show);
 
 // The banner slots of a game type's banner views (first slot and count), for the hit and
 // click messages; a count of 0 for types without banners.

@@ -6,6 +6,7 @@
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "lobby/LobbyGlobals.h"
+#include "lobby/LobbyLookup.h"
 #include "lobby/User.h"
 #include "lobby/Webform.h"
 #include "platform/UserBrowser.h"
@@ -131,6 +132,57 @@ std::string FillWebPlaceholders(std::string_view text) {
     return out;
 }
 
+std::string DropWebPlaceholders(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '{' && startsWithNoCase(text, i, "{login}")) {
+            i += 7;
+        } else if (text[i] == '{' && startsWithNoCase(text, i, "{info}")) {
+            i += 6;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::string WebAddressHost(std::string_view url, bool schemeOptional) {
+    std::size_t at = 0;
+    if (startsWithNoCase(url, 0, "http://"))
+        at = 7;
+    else if (startsWithNoCase(url, 0, "https://"))
+        at = 8;
+    else if (!schemeOptional || url.find("://") != std::string_view::npos)
+        return {};
+    // The engine reads a backslash as a slash: "http://a\@b/" is a page of a.
+    std::string_view authority = url.substr(at);
+    authority = authority.substr(0, std::min(authority.find_first_of("/\\?#"), authority.size()));
+    if (const std::size_t user = authority.rfind('@'); user != std::string_view::npos) authority.remove_prefix(user + 1);
+    std::string_view host = authority;
+    if (!host.empty() && host.front() == '[') {
+        host = host.substr(0, std::min(host.find(']'), host.size() - 1) + 1);
+    } else {
+        host = host.substr(0, std::min(host.find(':'), host.size()));
+    }
+    return lowerAscii(host);
+}
+
+bool IsMakerAddress(std::string_view url) {
+    const std::string host = WebAddressHost(url);
+    if (host.empty()) return false;
+    if (const std::string web = WebAddressHost(WebHost, true); !web.empty() && host == web) return true;
+    const std::string domain = MakerWebDomain();
+    if (domain.empty()) return false;
+    return host == domain ||
+           (host.size() > domain.size() + 1 && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+            host[host.size() - domain.size() - 1] == '.');
+}
+
+std::string FillWebPlaceholdersFor(std::string_view url) {
+    return IsMakerAddress(url) ? FillWebPlaceholders(url) : DropWebPlaceholders(url);
+}
+
 std::string PercentDecode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -192,6 +244,11 @@ const std::vector<TMywebbrowser*>& LiveBrowsers() { return gLiveBrowsers; }
 
 void TMywebbrowser::Navigate(const std::string& url, unsigned flags) {
     if (view_) view_->navigate(url, flags);
+}
+
+void TMywebbrowser::PostForm(const std::string& url, const std::vector<platform::WebFormField>& fields,
+                             unsigned flags) {
+    if (view_) view_->postForm(url, fields, flags);
 }
 
 bool TMywebbrowser::beforeNavigate(const platform::WebNavigation& navigation) {
@@ -285,10 +342,11 @@ TBrowser::~TBrowser() {
 
 TPaint* TBrowser::OwnPainter() const { return dynamic_cast<TPaint*>(Painter()); }
 
-void TBrowser::Navigate(const std::string& url) {
+void TBrowser::Navigate(const std::string& url, std::vector<platform::WebFormField> fields) {
     history_.clear();
     if (url.empty()) return;
     url_ = url;
+    postFields_ = std::move(fields);
     errorPage_ = false;
     loaded_ = false;
     if (wanted_) Load(NavigateFlags);
@@ -332,32 +390,29 @@ void TBrowser::Load(unsigned flags) {
     loadingFirst_ = true;
     const std::string address = WithRand(url_);
     try {
-        loading_->Browser()->Navigate(address, flags);
+        if (postFields_.empty())
+            loading_->Browser()->Navigate(address, flags);
+        else
+            loading_->Browser()->PostForm(address, postFields_, flags);
     } catch (const std::exception& e) {
         TMyError record;
         record.Description = e.what();
         record.CaptureStack();
         record.AddParameter("Browser.Url", MaskWebKey(address));
         record.AddParameter("Browser.Flags", std::to_string(flags));
-        if (gReporter) {
-            gReporter(record);
-        } else {
-            try {
-                record.AppendToFile(ExeFolder() + "Errorlog.txt");
-            } catch (const std::exception&) {
-                // Without a log the record is lost; the view stays as it was either way.
-            }
-        }
+        ReportWebError(record);
     }
 }
 
 void TBrowser::BeforeNavigate(TMywebbrowser* sender, const platform::WebNavigation& navigation, bool& cancel) {
     CallGuard guard(*this);
-    cancel = CommandWords(sender, FillWebPlaceholders(navigation.url), navigation);
+    cancel = CommandWords(sender, navigation.url, navigation);
 }
 
-bool TBrowser::CommandWords(TMywebbrowser* sender, const std::string& filled, const platform::WebNavigation& navigation) {
-    std::string address = filled;
+bool TBrowser::CommandWords(TMywebbrowser* sender, const std::string& url, const platform::WebNavigation& navigation) {
+    // The address as the page named it: its placeholders are filled only where it goes to
+    // one of the maker's pages, and only once.
+    std::string address = url;
     std::string lower = lowerAscii(address);
     (void)sender;
 
@@ -382,8 +437,10 @@ bool TBrowser::CommandWords(TMywebbrowser* sender, const std::string& filled, co
         }
         return true;
     }
-    if (const std::size_t at = lower.find("cmdalert="); at != std::string::npos) {
-        std::string text = PercentDecode(std::string_view(address).substr(at + 9));
+    if (lower.find("cmdalert=") != std::string::npos) {
+        const std::string filled = FillWebPlaceholdersFor(address);
+        const std::size_t at = lowerAscii(filled).find("cmdalert=");
+        std::string text = at == std::string::npos ? std::string() : PercentDecode(std::string_view(filled).substr(at + 9));
         for (std::size_t br; (br = text.find("<br>")) != std::string::npos;) text.replace(br, 4, "\r\n");
         if (TPaint* painter = OwnPainter()) MsgBox(painter, text, "System", MsgOk, mbOk);
         return false;
@@ -405,12 +462,13 @@ bool TBrowser::CommandWords(TMywebbrowser* sender, const std::string& filled, co
                 eraseWord(address, lower, "{modal}");
                 const bool reuse = lower.find("{reuse}") != std::string::npos;
                 eraseWord(address, lower, "{reuse}");
-                TWebform* open = reuse ? FindWebform(address.substr(0, address.find('?'))) : nullptr;
+                const std::string filled = FillWebPlaceholdersFor(address);
+                TWebform* open = reuse ? FindWebform(filled.substr(0, filled.find('?'))) : nullptr;
                 if (open) {
-                    open->Browser()->Navigate(FillWebPlaceholders(address));
+                    open->Browser()->Navigate(filled);
                     open->BringToFront();
                 } else {
-                    TWebform::Create(this, width, height, address, modal);
+                    OpenWebform(width, height, address, modal);
                 }
             }
             return true;
@@ -421,11 +479,11 @@ bool TBrowser::CommandWords(TMywebbrowser* sender, const std::string& filled, co
                 const auto handler = OnNewWindow;
                 handler(this, keep);
             }
-            if (!keep) OpenLinkExternally(address);
+            if (!keep) OpenLinkExternally(DropWebPlaceholders(address));
             return true;
         }
         if (navigation.topLevel) {
-            const std::string bare = WithoutRand(address);
+            const std::string bare = WithoutRand(FillWebPlaceholdersFor(address));
             const std::string bareLower = lowerAscii(bare);
             for (std::size_t i = 0; i < history_.size(); ++i)
                 if (lowerAscii(history_[i]) == bareLower) {
@@ -438,8 +496,23 @@ bool TBrowser::CommandWords(TMywebbrowser* sender, const std::string& filled, co
     }
     // A frame of a shown page loading by itself is no click of the user's.
     if (!navigation.topLevel && !navigation.newWindow) return false;
-    OpenLinkExternally(address);
+    OpenLinkExternally(DropWebPlaceholders(address));
     return true;
+}
+
+void TBrowser::OpenWebform(std::int32_t width, std::int32_t height, const std::string& url, bool modal) {
+    try {
+        (void)TWebform::Create(this, width, height, url, modal);
+    } catch (const std::exception& e) {
+        // A window the page cannot have (one larger than its frame allows) is reported and
+        // not opened; the page stays as it is.
+        TMyError record;
+        record.Description = e.what();
+        record.CaptureStack();
+        record.AddParameter("Webform.Url", MaskWebKey(url));
+        record.AddParameter("Webform.Size", std::to_string(width) + "," + std::to_string(height));
+        ReportWebError(record);
+    }
 }
 
 void TBrowser::DocumentComplete(TMywebbrowser* sender, bool failed, std::int32_t scrollHeight) {

@@ -28,7 +28,9 @@ void SetWebEngine(platform::WebEngine* engine);
 platform::WebEngine* WebEngine();
 
 // Opens an address in the user's own web browser. The program's main leaves the default
-// (xdg-open with the address as its one argument); tests record instead.
+// (xdg-open with the address as its one argument); tests record instead. Addresses handed
+// to it never carry the user's keys: the command line is open to every user of the
+// machine, and the page is not ours to trust.
 using TLinkOpener = std::function<void(const std::string& url)>;
 void SetLinkOpener(TLinkOpener opener);
 // Only http and https addresses leave the program; anything else is dropped (false).
@@ -46,6 +48,17 @@ void ReportWebError(TMyError& record);
 // for the maker's pages; every value is percent-encoded where it may hold more than digits
 // and letters. Text the values bring in is never replaced again.
 std::string FillWebPlaceholders(std::string_view text);
+// The placeholders taken out, for addresses that must not carry the user's keys.
+std::string DropWebPlaceholders(std::string_view text);
+// The lower-case host of an http or https address (without user part and port); empty for
+// any other address. An address without a scheme counts as http.
+std::string WebAddressHost(std::string_view url, bool schemeOptional = false);
+// An http or https page of the maker's: on the host of the web address the logon gave
+// (WebHost), or on the maker's domain (MakerWebDomain) or a host under it.
+bool IsMakerAddress(std::string_view url);
+// The placeholders filled for the maker's pages and taken out of any other address: the
+// web key never goes to a host a page or server merely named.
+std::string FillWebPlaceholdersFor(std::string_view url);
 // Every "%" followed by two digits or capitals A-F replaced by that byte; anything else,
 // "%4a" and a "%" too near the end among it, stays.
 std::string PercentDecode(std::string_view text);
@@ -76,6 +89,7 @@ public:
 
     platform::WebView* View() const { return view_.get(); }
     void Navigate(const std::string& url, unsigned flags);
+    void PostForm(const std::string& url, const std::vector<platform::WebFormField>& fields, unsigned flags);
     bool Busy() const { return view_ && view_->busy(); }
 
 protected:
@@ -142,8 +156,8 @@ public:
     std::function<void(TBrowser* sender)> OnClose;
 
     // Clears the history; a non-empty address becomes the view's, to load at once when the
-    // view is wanted.
-    void Navigate(const std::string& url);
+    // view is wanted. With fields every load of it sends them as a form (POST).
+    void Navigate(const std::string& url, std::vector<platform::WebFormField> fields = {});
     void Reload();
 
     void Show() override;
@@ -152,6 +166,7 @@ public:
     void HideHook() override;
 
     const std::string& Url() const { return url_; }
+    const std::vector<platform::WebFormField>& PostFields() const { return postFields_; }
     bool Loaded() const { return loaded_; }
     bool LoadingFirst() const { return loadingFirst_; }
     bool Wanted() const { return wanted_; }
@@ -176,7 +191,8 @@ private:
     void Load(unsigned flags);
     void BeforeNavigate(TMywebbrowser* sender, const platform::WebNavigation& navigation, bool& cancel);
     // The command words of an address; true when the navigation is to stop.
-    bool CommandWords(TMywebbrowser* sender, const std::string& address, const platform::WebNavigation& navigation);
+    bool CommandWords(TMywebbrowser* sender, const std::string& url, const platform::WebNavigation& navigation);
+    void OpenWebform(std::int32_t width, std::int32_t height, const std::string& url, bool modal);
     void DocumentComplete(TMywebbrowser* sender, bool failed, std::int32_t scrollHeight);
     void SetScrollRange(std::int32_t scrollHeight, bool keepPosition);
     void Wheel(std::int32_t notches);
@@ -187,6 +203,7 @@ private:
 
     std::string section_;
     std::string url_;
+    std::vector<platform::WebFormField> postFields_;
     std::int32_t refreshSeconds_ = 0;
     bool loaded_ = false;
     bool loadingFirst_ = false;

@@ -352,6 +352,13 @@ void TChatform::FreeEverything() {
     if (closeWatch_) FreeObject(closeWatch_);
     closeWatch_ = nullptr;
     CancelPendingExit();
+    // What other modules made on the window (the hall's views) goes first, newest first,
+    // while the pages and the painter it sits on still stand.
+    while (!adopted_.empty()) {
+        TMyObject* object = adopted_.back();
+        adopted_.pop_back();
+        FreeObject(object);
+    }
     if (Chatform == this) {
         FreeObject(BannerTimer);
         BannerTimer = nullptr;

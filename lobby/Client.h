@@ -286,8 +286,16 @@ private:
     bool connectedOnce_ = false;
 };
 
-// The lobby connection: a TClient without changes of its own.
+// The lobby connection: a TClient that knows how far its logon has come.
 class Tnet : public TClient {
+public:
+    enum class TLogonState : std::uint8_t {
+        NotAsked,  // the logon message has not gone out on this connection
+        Asked,     // it has, and no reply came yet
+        LoggedOn,  // the reply that logged it on came
+    };
+    TLogonState LogonState = TLogonState::NotAsked;
+
 protected:
     ~Tnet() override = default;
 };

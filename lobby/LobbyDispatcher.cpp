@@ -168,15 +168,10 @@ bool UpdateUserRow(const std::string& name, std::uint8_t face, std::uint8_t kind
     const std::int32_t row = FindUserRow(name);
     const auto flags32 = static_cast<std::int32_t>(flags);
     if (row >= 0) {
-        SetUserRowIcon(row, face);
-        if (TUser* user = UserOfRow(row)) {
-            user->Kind = kind;
-            user->Flags = flags32;
-            user->Member = member;
-        }
+        // Each change draws its own cell: the list is not drawn again as a whole.
+        SetUserRowRecord(row, face, kind, member, flags32);
         Users->SetCellFont(0, row, nullptr);
         Users->SetCellFont(1, row, nullptr);
-        Users->DrawRows();
         return true;
     }
     (void)AddUserRow(name, face, new TUser(kind, member, flags32, contact));
@@ -201,13 +196,13 @@ void HandleDelUser(const In::DelUser& m) {
     }
     NoteUserLeft(m.Name);
     RemoveFromJoins(m.Name);
-    UpdateUserStats();
+    UserStatsChanged();
 }
 
 void HandleAdduser(const In::Adduser& m) {
     if (!Users) return;
     (void)UpdateUserRow(m.Name, m.Face, m.Kind, m.Member, m.Flags, m.Contact);
-    UpdateUserStats();
+    UserStatsChanged();
     FriendCameOnline(m.Name);
 }
 
@@ -225,7 +220,7 @@ void HandleAddChatroomUser(const In::AddChatroomUser& m) {
             ForgetGone(room, m.Name);
         }
     }
-    UpdateUserStats();
+    UserStatsChanged();
 }
 
 void HandleSetface(const In::Setface& m) {
@@ -315,8 +310,11 @@ void HandleDone(const In::Done& m) {
     OwnUser.Kind = m.Kind;
     OwnUser.Face = m.Face;
     OwnUser.UserId = static_cast<std::int32_t>(m.UserId);
-    // An empty address keeps the one we know: the pages must stay reachable.
-    if (!m.WebHost.empty() && platform::CompareTextCp1252(m.WebHost, WebHost) != 0) {
+    // Only the reply to our own logon names the web host: the pages get the web key and,
+    // after a refusal, the typed password. An empty address keeps the one we know.
+    const bool reply = net && net->LogonState == Tnet::TLogonState::Asked;
+    if (net && reply) net->LogonState = Tnet::TLogonState::LoggedOn;
+    if (reply && !m.WebHost.empty() && platform::CompareTextCp1252(m.WebHost, WebHost) != 0) {
         WebHost = m.WebHost;
         if (OptionsIni) OptionsIni->WriteString("Generel", "WWW", m.WebHost);
         if (Chatform) Chatform->UseWebHost(m.WebHost);
@@ -368,8 +366,8 @@ void HandleLogonError(const In::LogonError& m) {
         case 16: {
             const std::string name = Logon ? Logon->NameEdit()->Text() : std::string();
             const std::string password = Logon ? Logon->PasswordEdit()->Text() : std::string();
-            const std::string address = RefusalPageAddress(m, WebHost, name, password);
-            if (on) (void)TWebform::Create(on, 300, 600, address, false);
+            TRefusalPage page = RefusalPage(m, WebHost, name, password);
+            if (on) (void)TWebform::Create(on, 300, 600, page.Address, false, std::move(page.Fields));
             break;
         }
         default: box("Error code " + std::to_string(m.ErrorCode)); break;
@@ -678,18 +676,18 @@ std::string AfterGameText(const In::Addpoint& m) {
     return MessageText("Lost", {m.Points});
 }
 
-std::string RefusalPageAddress(const In::LogonError& m, const std::string& webHost, const std::string& name,
-                               const std::string& password) {
+TRefusalPage RefusalPage(const In::LogonError& m, const std::string& webHost, const std::string& name,
+                         const std::string& password) {
     switch (m.ErrorCode) {
         case 13:
         case 14:
-            return webHost + "/user/Changelogin.asp?Alias=" + PercentEncode(name) + "&Password=" + PercentEncode(password);
+            return {webHost + "/user/Changelogin.asp?Alias=" + PercentEncode(name), {{"Password", password}}};
         case 15:
-            return webHost + "/user/EditUser.asp?Emailvalidated=false&UserID=" + PercentEncode(m.Value1) +
-                   "&Password=" + PercentEncode(m.Value2);
+            return {webHost + "/user/EditUser.asp?Emailvalidated=false&UserID=" + PercentEncode(m.Value1),
+                    {{"Password", m.Value2}}};
         case 16:
-            return webHost + "/user/EditUser.asp?Emailmissing=true&UserID=" + PercentEncode(m.Value1) + "&Password=" +
-                   PercentEncode(m.Value2);
+            return {webHost + "/user/EditUser.asp?Emailmissing=true&UserID=" + PercentEncode(m.Value1),
+                    {{"Password", m.Value2}}};
         default:
             return {};
     }
@@ -807,7 +805,7 @@ void DispatchLobbyMessage(TMyclientsocket*, const std::string& message) {
         case Code::DelChatroomUser: {
             const In::DelChatroomUser m = read(In::DelChatroomUser{});
             if (Chat) Chat->RemoveUser(m.Room, m.Name);
-            UpdateUserStats();
+            UserStatsChanged();
             return;
         }
         case Code::AddChatroomUser: HandleAddChatroomUser(read(In::AddChatroomUser{})); return;
@@ -940,6 +938,6 @@ void DispatchLobbyMessage(TMyclientsocket*, const std::string& message) {
         default: break;
     }
     if (Ignored(code)) return;
-    TPaint* on = BoxOwner();
-    Box(on, LobbyWrongControlText(code, std::string(body)), "Error");
+    const std::string text = LobbyWrongControlText(code, std::string(body));
+    (void)ShowOneWrongControlBox(text, [&] { Box(BoxOwner(), text, "Error"); });
 }

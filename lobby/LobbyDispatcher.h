@@ -9,6 +9,7 @@
 #include "lobby/LobbyMessagesGames.h"
 #include "lobby/LobbyMessagesLogon.h"
 #include "lobby/LobbyMessagesUsers.h"
+#include "platform/WebView.h"
 
 #include <cstdint>
 #include <functional>
@@ -80,7 +81,12 @@ std::string PlaysoundFileName(const std::string& name);
 std::string QuitAmountText(const std::string& amount);
 // The after-game text of an Addpoint message.
 std::string AfterGameText(const LobbyMessages::In::Addpoint& message);
-// The address of a refusal's web page (codes 13 to 16); empty for other codes. Every value
-// is percent-encoded; the address carries a password and is never written to a log.
-std::string RefusalPageAddress(const LobbyMessages::In::LogonError& message, const std::string& webHost,
-                               const std::string& name, const std::string& password);
+// A refusal's web page (codes 13 to 16): its address, every value percent-encoded, and the
+// password as a form field the page is sent (POST), never a part of the address, which
+// servers and proxies write to their logs. No address for other codes.
+struct TRefusalPage {
+    std::string Address;
+    std::vector<platform::WebFormField> Fields;
+};
+TRefusalPage RefusalPage(const LobbyMessages::In::LogonError& message, const std::string& webHost,
+                         const std::string& name, const std::string& password);

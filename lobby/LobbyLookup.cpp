@@ -154,6 +154,16 @@ std::string LookupHostName() {
     return host;
 }
 
+std::string MakerWebDomain() {
+    std::string host = LookupHostName();
+    host = host.substr(0, std::min(host.find_first_of("/\\?#"), host.size()));
+    if (const std::size_t user = host.rfind('@'); user != std::string::npos) host.erase(0, user + 1);
+    if (!host.empty() && host.front() != '[') host = host.substr(0, std::min(host.find(':'), host.size()));
+    for (char& c : host) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    if (host.rfind("www.", 0) == 0) host.erase(0, 4);
+    return host;
+}
+
 std::string WebHostAddress(std::string_view host, std::string_view path) {
     std::string address = hasScheme(host) ? std::string(host) : "http://" + std::string(host);
     while (!address.empty() && address.back() == '/') address.pop_back();

@@ -75,6 +75,9 @@ std::string ParseLookupReply(std::string_view body, TLobbyAddress& address);
 std::string LookupHost();
 // The host without the "http://" or "https://" in front.
 std::string LookupHostName();
+// The maker's domain: that host's name, lower-cased, without a port and without a leading
+// "www."; the maker's pages lie on it or on hosts under it.
+std::string MakerWebDomain();
 // Path on that host, as an address.
 std::string WebHostAddress(std::string_view host, std::string_view path);
 std::string ServerListAddress();

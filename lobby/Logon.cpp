@@ -250,6 +250,7 @@ void TLogon::SendLogonMessage() {
     message.ComputerId = GetComputerId();
     message.FirstLogon = option("Name", "").empty() ? 1 : 0;
     LobbyMessages::Send(*LobbyNet, message);
+    LobbyNet->LogonState = Tnet::TLogonState::Asked;
 }
 
 void TLogon::ChooseServer(const std::string& server, const std::string& country) {

@@ -159,6 +159,11 @@ std::int64_t TUpdate::WriteChunk(const LobbyMessages::In::GetNewVersion& part) {
     if (!receiver_.Busy()) {
         if (part.FileSize < 0 || part.FileSize > std::numeric_limits<std::int32_t>::max())
             refuse("file size " + std::to_string(part.FileSize));
+        // No file of an entry is larger than the whole entry the server announced.
+        const std::int64_t announced =
+            currentEntry_ >= 0 && static_cast<std::size_t>(currentEntry_) < sizes_.size() ? sizes_[currentEntry_] : 0;
+        if (part.FileSize > announced)
+            refuse("file size " + std::to_string(part.FileSize) + " beyond the entry's " + std::to_string(announced));
         try {
             receiver_.Start(fileName_, static_cast<std::int32_t>(part.FileSize));
         } catch (const Exception& e) {
@@ -167,6 +172,9 @@ std::int64_t TUpdate::WriteChunk(const LobbyMessages::In::GetNewVersion& part) {
         received_ = 0;
     }
     const auto length = static_cast<std::int64_t>(part.Data.size());
+    // An empty piece would read as "complete" while bytes are still owed.
+    if (length == 0 && received_ < receiver_.GetSize())
+        refuse("an empty piece with " + std::to_string(receiver_.GetSize() - received_) + " bytes owed");
     if (received_ + length > receiver_.GetSize())
         refuse(std::to_string(received_ + length) + " bytes of " + std::to_string(receiver_.GetSize()));
     position_ += length;

@@ -20,8 +20,9 @@ class ProcessStarter;
 }
 
 // The announced update entries and the file being received. Pieces are taken only while a
-// file is asked for; every piece that does not fit (none asked for, a negative or too
-// large size, more bytes than announced, a name that is no file of the install folder)
+// file is asked for; every piece that does not fit (none asked for, a negative size or one
+// beyond the entry's whole size, more bytes than announced, an empty piece while bytes are
+// owed, a name that is no file of the install folder)
 // raises a data error and leaves the disk as it was.
 class TUpdate {
 public:

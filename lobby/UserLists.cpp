@@ -10,6 +10,7 @@
 #include "lobby/LobbyMessages.h"
 #include "lobby/User.h"
 #include "lobby/Webform.h"
+#include "platform/EventLoop.h"
 #include "platform/Text.h"
 
 #include <array>
@@ -36,6 +37,25 @@ std::vector<TMyimagelist*> gIconViews;
 constexpr std::int32_t kAllRow = 0, kKindOneRow = 1, kKindZeroRow = 2, kGuestRow = 3, kFirstGameRow = 4;
 // The face icons the kind rows show: the first girl's and the first boy's plain face.
 constexpr std::uint8_t kKindOneIcon = 11, kKindZeroIcon = 16;
+
+// The counts behind "UserStats", kept as each row comes, changes and goes, so that no
+// message of a logon burst walks the whole list: rows in all, rows by kind row, rows by
+// icon.
+struct TUserCounts {
+    std::int32_t All = 0;
+    std::array<std::int32_t, 4> ByKindRow{};
+    std::array<std::int32_t, 256> ByIcon{};
+    bool RefreshPosted = false;
+};
+TUserCounts gCounts;
+
+std::int32_t StatsRowOfKind(std::int32_t kind);
+
+void CountRow(const TUser* user, std::uint8_t icon, std::int32_t delta) {
+    gCounts.All += delta;
+    if (user) gCounts.ByKindRow[std::size_t(StatsRowOfKind(user->Kind))] += delta;
+    gCounts.ByIcon[icon] += delta;
+}
 
 std::int32_t StatsRowOfKind(std::int32_t kind) {
     switch (kind) {
@@ -363,7 +383,21 @@ std::int32_t AddUserRow(const std::string& name, std::uint8_t icon, TUser* user)
     (void)Users->AddCell(name);
     const std::int32_t row = Users->AddCell(IconCell(icon));
     Users->SetCellData(0, row, user);
+    CountRow(user, icon, 1);
     return row;
+}
+
+void SetUserRowRecord(std::int32_t row, std::uint8_t icon, std::int32_t kind, std::int32_t member, std::int32_t flags) {
+    if (!Users || row < 0 || row >= Users->RowCount()) return;
+    TUser* user = UserOfRow(row);
+    CountRow(user, UserRowIcon(row), -1);
+    if (user) {
+        user->Kind = kind;
+        user->Flags = flags;
+        user->Member = member;
+    }
+    Users->SetCell(1, row, IconCell(icon));
+    CountRow(user, icon, 1);
 }
 
 TUser* UserOfRow(std::int32_t row) {
@@ -373,11 +407,16 @@ TUser* UserOfRow(std::int32_t row) {
 
 void DeleteUserRow(std::int32_t row) {
     if (!Users || row < 0 || row >= Users->RowCount()) return;
-    delete UserOfRow(row);
+    TUser* user = UserOfRow(row);
+    CountRow(user, UserRowIcon(row), -1);
+    delete user;
     Users->DeleteRow(row);
 }
 
 void ClearUserRows() {
+    gCounts.All = 0;
+    gCounts.ByKindRow = {};
+    gCounts.ByIcon = {};
     if (!Users) return;
     for (std::int32_t row = 0; row < Users->RowCount(); ++row) delete UserOfRow(row);
     Users->Clear();
@@ -386,7 +425,10 @@ void ClearUserRows() {
 std::uint8_t UserRowIcon(std::int32_t row) { return Users ? IconOfCell(Users->GetCell(1, row)) : 0; }
 
 void SetUserRowIcon(std::int32_t row, std::uint8_t icon) {
-    if (Users) Users->SetCell(1, row, IconCell(icon));
+    if (!Users || row < 0 || row >= Users->RowCount()) return;
+    gCounts.ByIcon[UserRowIcon(row)] -= 1;
+    Users->SetCell(1, row, IconCell(icon));
+    gCounts.ByIcon[icon] += 1;
 }
 
 std::int32_t AddFriendRow(const std::string& name, bool online, std::uint8_t face, std::int32_t number) {
@@ -536,22 +578,30 @@ double ParseDateTime(std::string_view text) {
 }
 
 void UpdateUserStats() {
+    gCounts.RefreshPosted = false;
     if (!UserStats || UserStats->RowCount() < kFirstGameRow) return;
-    const std::int32_t gameRows = UserStats->RowCount() - kFirstGameRow;
-    std::vector<std::int32_t> counts(std::size_t(UserStats->RowCount()), 0);
-    const std::int32_t users = Users ? Users->RowCount() : 0;
-    for (std::int32_t row = 0; row < users; ++row) {
-        if (const TUser* user = UserOfRow(row)) ++counts[std::size_t(StatsRowOfKind(user->Kind))];
-        const std::int32_t icon = UserRowIcon(row);
-        // An icon for a game the client does not know would count beyond the last row.
-        if (icon == GuestIcon || icon <= GameIconBase || icon - GameIconBase > gameRows) continue;
-        ++counts[std::size_t(kFirstGameRow + icon - GameIconBase - 1)];
-    }
-    counts[kAllRow] = users;
     for (std::int32_t row = 0; row < UserStats->RowCount(); ++row) {
-        const std::string text = std::to_string(counts[std::size_t(row)]);
+        std::int32_t count = 0;
+        if (row == kAllRow) {
+            count = gCounts.All;
+        } else if (row < kFirstGameRow) {
+            count = gCounts.ByKindRow[std::size_t(row)];
+        } else {
+            // The game rows' icons follow GameIconBase, below the guest's.
+            const std::int32_t icon = GameIconBase + 1 + (row - kFirstGameRow);
+            if (icon < 256 && icon != GuestIcon) count = gCounts.ByIcon[std::size_t(icon)];
+        }
+        const std::string text = std::to_string(count);
         if (UserStats->GetCell(1, row) != text) UserStats->SetCell(1, row, text);
     }
+}
+
+void UserStatsChanged() {
+    if (gCounts.RefreshPosted) return;
+    gCounts.RefreshPosted = true;
+    platform::MainLoop().Post([] {
+        if (gCounts.RefreshPosted) UpdateUserStats();
+    });
 }
 
 // ---- Clicks and actions -----------------------------------------------------------------------

@@ -82,6 +82,8 @@ TUser* UserOfRow(std::int32_t row);
 std::uint8_t UserRowIcon(std::int32_t row);
 // Gives the row the icon.
 void SetUserRowIcon(std::int32_t row, std::uint8_t icon);
+// Gives the row the icon and its record the kind, member value and flags.
+void SetUserRowRecord(std::int32_t row, std::uint8_t icon, std::int32_t kind, std::int32_t member, std::int32_t flags);
 
 // A friend row: Name, the friend icon (online or offline), the face icon; Number is the
 // friend's number the mail page takes.
@@ -137,9 +139,14 @@ double ParseDate(std::string_view text);
 double ParseTime(std::string_view text);
 double ParseDateTime(std::string_view text);
 
-// Recounts "UserStats": all users, users of kind 1, of kind 0 and guests (kind 2), and
-// per registered game type the users whose icon is that type's (guests' icons aside).
+// Shows the counts in "UserStats": all users, users of kind 1, of kind 0 and guests
+// (kind 2), and per registered game type the users whose icon is that type's (guests'
+// icons aside). The counts follow every row added, changed (through the routines above)
+// or deleted; only their cells wait for this.
 void UpdateUserStats();
+// The counts changed: their cells are brought up to date once the messages being handled
+// now are through, once however many there are.
+void UserStatsChanged();
 
 // ---- Clicks and actions -------------------------------------------------------------------
 

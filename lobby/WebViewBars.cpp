@@ -52,8 +52,8 @@ void TWebViewBars::Rebuild(const LobbyMessages::In::Gethtml& message, bool barSh
         if (!own && !GfxExists("forumon")) return;
         const auto tag = static_cast<std::int32_t>(pages_[index].size());
         bar->AddTab(own ? tile.Image : "forum", tile.Caption, tag);
-        const std::string url = FillWebPlaceholders(tile.Url);
-        const std::string camera = FillWebPlaceholders(tile.Camera);
+        const std::string url = FillWebPlaceholdersFor(tile.Url);
+        const std::string camera = FillWebPlaceholdersFor(tile.Camera);
         const auto refresh = static_cast<std::int32_t>(tile.RefreshSeconds);
         TWebPage page;
         if (!camera.empty()) {

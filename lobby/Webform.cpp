@@ -22,8 +22,8 @@ TWebform* FindWebform(const std::string& base) {
 }
 
 TWebform* TWebform::Create(TMygfx* owner, std::int32_t width, std::int32_t height, const std::string& url,
-                           bool modal) {
-    auto* window = new TWebform(owner, width, height, url);
+                           bool modal, std::vector<platform::WebFormField> fields) {
+    auto* window = new TWebform(owner, width, height, url, std::move(fields));
     if (!modal) return window;
     // The window lives through the wait, whatever closes it meanwhile.
     CallGuard guard(*window);
@@ -32,8 +32,22 @@ TWebform* TWebform::Create(TMygfx* owner, std::int32_t width, std::int32_t heigh
     return nullptr;
 }
 
-TWebform::TWebform(TMygfx* owner, std::int32_t width, std::int32_t height, const std::string& url) : owner_(owner) {
+TWebform::TWebform(TMygfx* owner, std::int32_t width, std::int32_t height, const std::string& url,
+                   std::vector<platform::WebFormField> fields)
+    : owner_(owner) {
+    // The window joins the list only once it stands whole: a part that cannot be made (a
+    // page asking for a window larger than the frame picture allows) leaves nothing behind.
+    try {
+        Build(width, height, url, std::move(fields));
+    } catch (...) {
+        FreeParts();
+        throw;
+    }
     gOpen.push_back(this);
+}
+
+void TWebform::Build(std::int32_t width, std::int32_t height, const std::string& url,
+                     std::vector<platform::WebFormField> fields) {
     destroyTimer_ = new TMyTimer();
     destroyTimer_->SetInterval(1);
     destroyTimer_->OnTimer = [this](TMyTimer*) { DestroyTick(); };
@@ -66,10 +80,10 @@ TWebform::TWebform(TMygfx* owner, std::int32_t width, std::int32_t height, const
     browser_->SetPosition(10, 10);
     browser_->SetSize(width, height);
     browser_->OnClose = [this](TBrowser*) { Close(); };
-    const std::string address = FillWebPlaceholders(url);
+    const std::string address = FillWebPlaceholdersFor(url);
     baseUrl_ = address.substr(0, address.find('?'));
     browser_->Show();
-    browser_->Navigate(address);
+    browser_->Navigate(address, std::move(fields));
     form_->Show();
 }
 
@@ -95,6 +109,11 @@ void TWebform::FormClosed() {
 
 void TWebform::DestroyTick() {
     destroyTimer_->SetEnabled(false);
+    FreeParts();
+    Release();
+}
+
+void TWebform::FreeParts() {
     // The view and the button before the painter, the painter before its form.
     FreeObject(browser_);
     browser_ = nullptr;
@@ -108,5 +127,4 @@ void TWebform::DestroyTick() {
     destroyTimer_ = nullptr;
     FreeObject(form_);
     form_ = nullptr;
-    Release();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/MyObject.h"
+#include "platform/WebView.h"
 
 #include <cstdint>
 #include <string>
@@ -21,8 +22,10 @@ public:
     // The window (Width + 47 by Height + 19 pixels, centred on the screen) with a view of
     // Width x Height on the address, placeholders filled. A modal window is waited for:
     // the call returns once it has closed, with none; else the open window.
+    // With fields the page is asked for with them sent as a form (POST), so that a
+    // password never stands in an address.
     static TWebform* Create(TMygfx* owner, std::int32_t width, std::int32_t height, const std::string& url,
-                            bool modal);
+                            bool modal, std::vector<platform::WebFormField> fields = {});
 
     // Closes the window; it goes at the next timer tick.
     void Close();
@@ -42,7 +45,12 @@ protected:
     ~TWebform() override;
 
 private:
-    TWebform(TMygfx* owner, std::int32_t width, std::int32_t height, const std::string& url);
+    TWebform(TMygfx* owner, std::int32_t width, std::int32_t height, const std::string& url,
+             std::vector<platform::WebFormField> fields);
+    void Build(std::int32_t width, std::int32_t height, const std::string& url,
+               std::vector<platform::WebFormField> fields);
+    // Frees every part made so far (none twice).
+    void FreeParts();
     void FormClosed();
     void DestroyTick();
 

@@ -27,10 +27,18 @@ void FakeWebView::navigate(const std::string& url, unsigned flags) {
     LifeGuard::Scope scope(life_);
     const bool cancel = events_.beforeNavigate(WebNavigation{url, true, false});
     if (scope.gone()) return;
-    loads_.push_back(Load{url, flags, cancel});
+    loads_.push_back(Load{url, flags, cancel, false, {}});
     if (cancel) return;
     current_ = url;
     busy_ = true;
+}
+
+void FakeWebView::postForm(const std::string& url, const std::vector<WebFormField>& fields, unsigned flags) {
+    LifeGuard::Scope scope(life_);
+    navigate(url, flags);
+    if (scope.gone() || loads_.empty()) return;
+    loads_.back().posted = true;
+    loads_.back().fields = fields;
 }
 
 bool FakeWebView::pageNavigates(const WebNavigation& navigation, bool* accepted) {

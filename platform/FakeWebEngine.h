@@ -20,6 +20,8 @@ public:
         std::string url;
         unsigned flags = 0;
         bool cancelled = false;  // the owner refused it in beforeNavigate
+        bool posted = false;     // a form was sent with it
+        std::vector<WebFormField> fields;
     };
 
     FakeWebView(FakeWebEngine& engine, Window& window, WebViewEvents& events, const WebViewOptions& options);
@@ -29,6 +31,8 @@ public:
     // Asks beforeNavigate (top-level) at once; an accepted load makes the view busy until
     // the test finishes or fails it.
     void navigate(const std::string& url, unsigned flags) override;
+    // As navigate, the load noting the fields.
+    void postForm(const std::string& url, const std::vector<WebFormField>& fields, unsigned flags) override;
     bool busy() const override { return busy_; }
     void setEnabled(bool on) override { enabled_ = on; }
     void scrollTo(int y) override { scrollTop_ = y; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Web pages shown inside our windows: one engine per program, one view per page being
 // shown or loaded. A view is a native child view of a window, lying behind the window's
@@ -26,6 +27,13 @@ struct WebViewOptions {
     bool zeroMargins = false;
     // 0x00RRGGBB of the view before a page paints and of every page's background.
     std::uint32_t backgroundRgb = 0xFFFFFF;
+};
+
+// One field of a form the view sends.
+struct WebFormField {
+    std::string name;
+    std::string value;
+    friend bool operator==(const WebFormField&, const WebFormField&) = default;
 };
 
 struct WebNavigation {
@@ -65,6 +73,10 @@ public:
     virtual ChildView& view() = 0;
     // Starts loading url (WebNavigateFlags); beforeNavigate is asked first.
     virtual void navigate(const std::string& url, unsigned flags) = 0;
+    // The same as a POST of a form with these fields (Windows-1252 text, sent in that
+    // encoding): for values that must stay out of the address, which servers, proxies and
+    // histories keep. beforeNavigate is asked for url as for navigate.
+    virtual void postForm(const std::string& url, const std::vector<WebFormField>& fields, unsigned flags) = 0;
     // A document is being loaded.
     virtual bool busy() const = 0;
     // A disabled view takes neither the mouse nor the keyboard.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,36 @@ std::string schemeOf(const std::string& uri) {
     return scheme;
 }
 
+// Text for an HTML attribute between double quotes.
+std::string htmlAttribute(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// The page that sends a form for postForm: it submits itself once loaded. Values keep
+// their own encoding on the wire (accept-charset), as they would in an address.
+std::string formCarrier(const std::string& url, const std::vector<WebFormField>& fields) {
+    std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+        "<body onload=\"document.forms[0].submit()\"><form method=\"post\" accept-charset=\"windows-1252\" action=\"" +
+        htmlAttribute(Cp1252ToUtf8(url)) + "\">";
+    for (const WebFormField& field : fields)
+        html += "<input type=\"hidden\" name=\"" + htmlAttribute(Cp1252ToUtf8(field.name)) + "\" value=\"" +
+                htmlAttribute(Cp1252ToUtf8(field.value)) + "\">";
+    return html + "</form></body></html>";
+}
+
 // A policy decision we hold while the owner is asked; made (ignore unless used) when it goes.
 class HeldDecision {
 public:
@@ -106,7 +137,8 @@ public:
 
     ChildView& view() override { return *child_; }
     void navigate(const std::string& url, unsigned flags) override;
-    bool busy() const override { return webkit_web_view_is_loading(web_) || ownLoad_; }
+    void postForm(const std::string& url, const std::vector<WebFormField>& fields, unsigned flags) override;
+    bool busy() const override { return webkit_web_view_is_loading(web_) || ownLoad_ || carrier_; }
     void setEnabled(bool on) override { gtk_widget_set_sensitive(GTK_WIDGET(web_), on); }
     void scrollTo(int y) override;
     void requestScrollHeight() override;
@@ -140,6 +172,9 @@ private:
     bool loading_ = false;  // a document load started and has not finished
     bool failed_ = false;
     bool cancelled_ = false;
+    // The page that sends a form is loading or loaded and its form not sent yet: the
+    // owner hears of neither, only of the form's own navigation and document.
+    bool carrier_ = false;
     double wheelRest_ = 0;
     std::string token_;
     // The height the current document's observer last told; -1 while none has.
@@ -350,6 +385,15 @@ void WebKitView::navigate(const std::string& url, unsigned flags) {
     g_object_unref(request);
 }
 
+void WebKitView::postForm(const std::string& url, const std::vector<WebFormField>& fields, unsigned flags) {
+    (void)flags;  // nothing a form sends is read from a cache
+    if (loading_) cancelled_ = true;
+    ownLoad_ = false;
+    carrier_ = true;
+    const std::string html = formCarrier(url, fields);
+    webkit_web_view_load_html(web_, html.c_str(), "about:blank");
+}
+
 gboolean WebKitView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
@@ -370,9 +414,20 @@ gboolean WebKitView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDe
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
     const std::string utf8 = uri ? uri : "";
-    const bool own = ownLoad_ && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                     !webkit_navigation_action_is_redirect(action);
+    bool own = ownLoad_ && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+               !webkit_navigation_action_is_redirect(action);
     if (own) ownLoad_ = false;
+    if (carrier_ && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        // The carrier page itself goes on unasked; its form's submission is our own load.
+        if (utf8 == "about:blank") {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED) {
+            carrier_ = false;
+            own = true;
+        }
+    }
     // Pages of the web never reach the computer's files, and neither do addresses that
     // came from outside.
     if (schemeOf(utf8) == "file") {
@@ -415,6 +470,7 @@ void WebKitView::loadChanged(WebKitLoadEvent event) {
     }
     if (event != WEBKIT_LOAD_FINISHED || !loading_) return;
     loading_ = false;
+    if (carrier_) return;  // the carrier page has loaded; its form goes next
     if (cancelled_) {
         cancelled_ = false;
         return;

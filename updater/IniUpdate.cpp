@@ -89,7 +89,7 @@ std::optional<std::string> ReadIniValue(std::string_view text, std::string_view 
 }
 
 void SetIniValue(std::string& text, std::string_view section, std::string_view key, std::string_view value) {
-    std::vector<Line> lines = splitLines(text, LineEnds::Cr);
+    std::vector<Line> lines = splitLines(text, LineEnds::CrOrLf);
     const std::string_view wantSection = trim(section);
     const std::string_view wantKey = trim(key);
     bool inSection = false;

@@ -3,25 +3,25 @@
 #include <string>
 #include <string_view>
 
-// Ini texts as the client reads them: a line ends at a CR (an LF right after it belongs to
-// the line end); "[name]" opens a section; "key=value" belongs to the section above it;
+// Ini texts as the client reads them: a line ends at CR LF, a CR or an LF; "[name]" opens
+// a section; "key=value" belongs to the section above it;
 // names, keys and values are trimmed; sections and keys match case-insensitively for the
 // letters A to Z; a key that comes twice keeps its later value.
 namespace updater {
 
 enum class LineEnds {
-    Cr,        // the client's own rule, used for the files it reads
-    CrOrLf,    // also a lone LF, for the updater's settings file that people edit by hand
+    Cr,        // a lone LF is no line end: the rule of older clients
+    CrOrLf,    // the client's rule: CR LF, CR and LF alike
 };
 
 // The value that a reader following these rules finds; nullopt when the key is absent.
 [[nodiscard]] std::optional<std::string> ReadIniValue(std::string_view text, std::string_view section,
-                                                      std::string_view key, LineEnds ends = LineEnds::Cr);
+                                                      std::string_view key, LineEnds ends = LineEnds::CrOrLf);
 
 // Sets key=value in section, editing the text in place line by line: every line of that
 // key in that section gets the new value, a missing key is added after the section's last
-// line, a missing section is added at the end; every other byte stays as it was. New lines
-// end in CR LF.
+// line, a missing section is added at the end; every other byte stays as it was, each line
+// keeping its own line end. New lines end in CR LF.
 void SetIniValue(std::string& text, std::string_view section, std::string_view key, std::string_view value);
 
 // Applies an ini-update text (fields ended by the byte 1, in triples: section, key, value;

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace my_file_test {
@@ -84,6 +87,61 @@ TEST_F(Receiver, SizeZeroIsACompleteEmptyFile) {
     EXPECT_EQ(std::filesystem::file_size(dir / "empty.upz"), 0u);
 }
 
+// The files in the install folder but the program's folder.
+std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename() != "Tavaline") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The pieces go to a file of their own beside the target; the target is replaced only by
+// the whole file, and a dropped file leaves nothing behind.
+TEST_F(Receiver, PiecesAreStreamedBesideTheTargetWhichChangesOnlyWhenWhole) {
+    test::WriteFile(dir / "big.upz", ToBytes("old"));
+    file.Start("big.upz", 6);
+    EXPECT_TRUE(file.TemporaryPath().empty()) << "nothing on disk before the first byte";
+    EXPECT_EQ(file.AddData("abc"), 3);
+    const std::filesystem::path temporary = file.TemporaryPath();
+    EXPECT_EQ(temporary.parent_path(), std::filesystem::path(dir.Path()).parent_path());
+    EXPECT_EQ(temporary.extension(), ".part");
+    EXPECT_EQ(test::ReadFile(temporary), ToBytes("abc"));
+    EXPECT_EQ(test::ReadFile(dir / "big.upz"), ToBytes("old"));
+
+    file.Drop();
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"big.upz"});
+    EXPECT_EQ(test::ReadFile(dir / "big.upz"), ToBytes("old"));
+
+    file.Start("big.upz", 6);
+    EXPECT_EQ(file.AddData("abc"), 3);
+    EXPECT_EQ(file.AddData("def"), 0);
+    EXPECT_EQ(test::ReadFile(dir / "big.upz"), ToBytes("abcdef"));
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"big.upz"});
+
+    // A receiver that goes with a file half received takes its piece file with it.
+    {
+        TFile other;
+        other.Start("half.upz", 4);
+        EXPECT_EQ(other.AddData("ab"), 2);
+    }
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"big.upz"});
+}
+
+// 0 means "complete": an empty piece short of the size must never read as that.
+TEST_F(Receiver, AnEmptyPieceWhileBytesAreOwedIsADataError) {
+    for (const std::string first : {"", "abc"}) {
+        SCOPED_TRACE(first);
+        file.Start("owed.upz", 10);
+        if (!first.empty()) {
+            EXPECT_EQ(file.AddData(first), 3);
+        }
+        EXPECT_THROW(file.AddData(""), Exception);
+        EXPECT_FALSE(file.Busy());
+        EXPECT_TRUE(Listing(dir.Path()).empty());
+    }
+}
+
 TEST_F(Receiver, PiecesBeyondTheAnnouncedSizeAreADataError) {
     file.Start("over.upz", 5);
     EXPECT_EQ(file.AddData("abc"), 3);
@@ -91,6 +149,61 @@ TEST_F(Receiver, PiecesBeyondTheAnnouncedSizeAreADataError) {
     EXPECT_FALSE(file.Busy());
     EXPECT_FALSE(std::filesystem::exists(dir / "over.upz"));
     EXPECT_THROW(file.AddData("x"), Exception);  // nothing begun any more
+}
+
+// Files begun, fed, dropped and saved in any order, with odd names, sizes and pieces:
+// nothing lands outside the install folder, a file appears only whole and as it was sent,
+// and no piece file outlives its receiver's file.
+TEST_F(Receiver, AStreamOfOddFilesAndPiecesKeepsTheFolderClean) {
+    std::mt19937 r(20261217);
+    const auto below = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
+    const char* names[] = {"a.upz", "sub/b.upz", "..\\c.upz", "d.EXE", "", ".", "..", "x/..", "e\\", "f.upz.part"};
+    const std::int32_t sizes[] = {0, 1, 2, 5, 17, -1, 100};
+    std::string expected;  // what the file being received holds so far
+    std::string target;
+    for (int step = 0; step < 4000; ++step) {
+        const int what = below(10);
+        try {
+            if (what == 0 || !file.Busy()) {
+                const char* name = names[below(10)];
+                file.Start(name, sizes[below(7)]);
+                const std::string n = name;
+                target = n.substr(n.find_last_of("/\\") == std::string::npos ? 0 : n.find_last_of("/\\") + 1);
+                expected.clear();
+            } else if (what == 1) {
+                file.Drop();
+            } else {
+                std::string piece(static_cast<std::size_t>(below(4) == 0 ? 0 : 1 + below(6)), '\0');
+                for (char& c : piece) c = static_cast<char>(below(256));
+                const std::int32_t size = file.GetSize();
+                const std::int32_t result = file.AddData(piece);
+                expected += piece;
+                if (result == 0) {
+                    ASSERT_EQ(static_cast<std::int32_t>(expected.size()), size);
+                    std::string written = target;
+                    if (written.size() >= 4 && written.substr(written.size() - 4) == ".EXE" &&
+                        !std::filesystem::exists(dir / written))
+                        written.replace(written.size() - 3, 3, "ext");
+                    EXPECT_EQ(test::ReadFile(dir / written), ToBytes(expected)) << written;
+                } else {
+                    EXPECT_EQ(result, static_cast<std::int32_t>(expected.size()));
+                }
+            }
+        } catch (const Exception&) {
+            // A refused name, size or piece: the receiver is idle again or never began.
+        }
+        if (!file.Busy()) {
+            for (const std::string& n : Listing(dir.Path())) {
+                ASSERT_TRUE(n == "f.upz.part" || std::filesystem::path(n).extension() != ".part") << n << " at " << step;
+            }
+        }
+    }
+    file.Drop();
+    for (const std::string& n : Listing(dir.Path())) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(n == "f.upz.part" || std::filesystem::path(n).extension() != ".part");
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / n));
+    }
 }
 
 TEST_F(Receiver, BadSizesAndAFailedWriteAreErrors) {

@@ -59,7 +59,9 @@ TEST_F(Inifiles, LineRulesOfTheParser) {
         {"value keeps further =", "[s]\rk = a=b \r", "s", "k", "a=b"},
         {"later duplicate wins, any case", "[s]\rKey=1\rKEY=2\r", "s", "key", "2"},
         {"CR LF and lone CR end lines", "[s]\r\nk=v\rj=w\r\n", "s", "j", "w"},
-        {"LF alone does not end a line", "[s]\nk=v\n", "s", "k", "-"},
+        {"LF alone ends a line", "[s]\nk=v\nj=w\n", "s", "k", "v"},
+        {"mixed line ends in one file", "[s]\nk=v\r\nj=w\rl=x\n\r\n\nm=y", "s", "m", "y"},
+        {"LF then CR is two line ends", "[s]\n\rk=v", "s", "k", "v"},
         {"a line without = is ignored", "[s]\rjunk\rk=v\r", "s", "junk", "-"},
         {"control bytes are trimmed", "[s]\r\tk\t=\x01v\x02\r", "s", "k", "v"},
         {"empty key", "[s]\r=v\r", "s", "", "v"},
@@ -97,6 +99,21 @@ TEST_F(Inifiles, SaveWritesLowerCaseSectionsWithSortedKeys) {
     EXPECT_EQ(again.ReadInteger("splash", "count", 0), -12);
     EXPECT_TRUE(again.ReadBool("splash", "on", false));
     EXPECT_FALSE(again.ReadBool("splash", "off", true));
+}
+
+// A file edited with LF line ends keeps every setting when this run saves one of its own,
+// and goes back to disk with CR LF.
+TEST_F(Inifiles, AnLfFileKeepsItsSettingsThroughASave) {
+    const std::string path = dir / "Options.ini";
+    test::WriteFile(path, test::ToBytes("[Generel]\nName=Quzle\nServer=mitte\n\n[Splash]\nCount=7\n"));
+    {
+        TInifile ini(path);
+        EXPECT_EQ(ini.ReadString("generel", "server", ""), "mitte");
+        ini.WriteString("Generel", "Language", "de");
+        ASSERT_TRUE(ini.Save());
+    }
+    EXPECT_EQ(fileText(path),
+              "[generel]\r\nLanguage=de\r\nName=Quzle\r\nServer=mitte\r\n\r\n[splash]\r\nCount=7\r\n");
 }
 
 TEST_F(Inifiles, SavedFileReadsBackAsItWasAndSavesToTheSameBytes) {

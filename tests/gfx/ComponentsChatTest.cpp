@@ -458,12 +458,53 @@ TEST_F(ChatRooms, TheFiveHundredAndFirstLineDropsTheOldestRowAndRawLine) {
     EXPECT_EQ("1\x01" "1\x01" "line 2", room->RawLines.front());
     EXPECT_EQ("1\x01" "1\x01" "line 501", room->RawLines.back());
 
-    // A line of more rows than a view keeps leaves its last 500.
-    std::string many;
+}
+
+// A room takes a screenful of one line and a bounded number of bytes in all, and a chat a
+// bounded number of rooms: a server sending ever longer lines or ever new rooms grows
+// neither. What was cut or refused is told once.
+TEST_F(ChatRooms, LinesRoomsAndTheirBytesAreBounded) {
+    chat_->AddRoom(10, 0, "Lobby", "forum", 0);
+    chat_->ShowRoom(1);
+    TChatroom* room = chat_->CurrentRoom();
+    const std::int32_t screenful = std::max(1, room->View->VisibleRows());
+    testing::internal::CaptureStderr();
+
+    std::string many = "first\n";
     for (int i = 0; i < 600; ++i) many += "w\n";
     chat_->AddLine(10, 1, 1, many);
-    EXPECT_EQ(500, room->View->RowCount());
-    EXPECT_EQ(kRich + sw(1) + "w", room->View->GetCell(0, 499));
+    EXPECT_EQ(screenful, room->View->RowCount());
+    EXPECT_EQ(kRich + sw(1) + "first", room->View->GetCell(0, 0)) << "a line is cut at its end";
+
+    // One long line without breaks: its raw form is cut too.
+    chat_->AddLine(10, 1, 1, "Al: " + std::string(100000, 'x'));
+    ASSERT_FALSE(room->RawLines.empty());
+    EXPECT_EQ(room->RawLines.back(), ChatLine::RawLine(1, 1, "Al: " + std::string(ChatLine::MaxLineBytes - 4, 'x')));
+    EXPECT_EQ(2 * screenful, room->View->RowCount());
+
+    // Many lines of the longest kind: the room keeps to its bytes.
+    for (int i = 0; i < 200; ++i) chat_->AddLine(10, 1, 1, std::to_string(i) + " " + std::string(5000, 'y'));
+    std::size_t raw = 0, rows = 0;
+    for (const std::string& line : room->RawLines) raw += line.size();
+    for (std::int32_t r = 0; r < room->View->RowCount(); ++r) rows += room->View->GetCell(0, r).size();
+    EXPECT_LE(raw, ChatLine::MaxRoomBytes);
+    EXPECT_LE(rows, ChatLine::MaxRoomBytes);
+    EXPECT_EQ(room->RawLines.back().substr(0, 8), "1\x01" "1\x01" "199 ");
+
+    for (std::int32_t id = 11; id < 11 + TChat::MaxRooms + 5; ++id) chat_->AddRoom(id, 0, "Room", "forum", 0);
+    EXPECT_EQ(TChat::MaxRooms, chat_->RoomCount());
+    EXPECT_EQ(0, chat_->HasRoom(11 + TChat::MaxRooms));
+    chat_->DeleteRoom(11);
+    EXPECT_TRUE(chat_->AddRoom(500, 0, "Room", "forum", 0)) << "a room that went makes room";
+
+    const std::string told = testing::internal::GetCapturedStderr();
+    auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = told.find(what); at != std::string::npos; at = told.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("are cut"), 1u) << told;
+    EXPECT_EQ(count("not opened"), 1u) << told;
 }
 
 TEST_F(ChatRooms, UserRowsPerRoomAddChangeAndRemoveInAnyCase) {

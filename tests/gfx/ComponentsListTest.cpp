@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <map>
 #include <memory>
 #include <string>
@@ -232,6 +234,46 @@ TEST_F(ListTest, RowsAreBuiltCellByCellAndSortedStablyWithoutCase) {
     EXPECT_EQ((std::vector<std::string>{"a2", "A2", "b2", "B2", "c2"}), order);
     EXPECT_EQ(nullptr, list->GetCellData(0, 0));
     EXPECT_EQ(0, list->ScrollOffset());
+}
+
+// Thousands of rows put in and taken out anywhere, as a logon burst does to the user list:
+// the list keeps the order and the cell objects of a plain sorted model of the same rows,
+// across the blocks its store splits into and merges away.
+TEST_F(ListTest, ManyRowsInAndOutKeepTheOrderAndTheirCellObjects) {
+    TMultilist* list = NewList("Users", 2);
+    list->SetSortColumn(1);
+    std::mt19937 r(20261217);
+    std::vector<std::pair<std::string, std::intptr_t>> model;  // lower-case order, stable
+    const auto lower = [](std::string s) {
+        for (char& c : s) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        return s;
+    };
+    std::intptr_t next = 1;
+    for (int step = 0; step < 3000; ++step) {
+        if (model.empty() || r() % 4 != 0) {
+            std::string name = (r() % 2 ? "P" : "p") + std::to_string(r() % 700);
+            (void)list->AddCell(name);
+            const std::int32_t row = list->AddCell("x");
+            list->SetCellData(0, row, reinterpret_cast<void*>(next));
+            const auto at = std::upper_bound(model.begin(), model.end(), lower(name),
+                                             [&](const std::string& key, const auto& e) { return key < lower(e.first); });
+            ASSERT_EQ(row, at - model.begin()) << name;
+            model.insert(at, {name, next++});
+        } else {
+            const auto row = static_cast<std::int32_t>(r() % model.size());
+            list->DeleteRow(row);
+            model.erase(model.begin() + row);
+        }
+    }
+    ASSERT_EQ(static_cast<std::int32_t>(model.size()), list->RowCount());
+    for (std::int32_t row = 0; row < list->RowCount(); ++row) {
+        ASSERT_EQ(model[std::size_t(row)].first, list->GetCell(0, row)) << row;
+        ASSERT_EQ(reinterpret_cast<void*>(model[std::size_t(row)].second), list->GetCellData(0, row)) << row;
+    }
+    list->Clear();
+    EXPECT_EQ(0, list->RowCount());
+    (void)list->AddCell("again");
+    EXPECT_EQ(0, list->AddCell("x"));
 }
 
 TEST_F(ListTest, CellObjectsAndTextsTakeOnlyRowsThatExist) {

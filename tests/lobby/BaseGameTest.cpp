@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,53 @@ TEST_F(BaseGame, TheWrongControlBoxUsesTheGamesPicturesAndTheYesButtonAlone) {
     game->ShowWrongControl(99, "\x02z", TWrongControlSpelling::SubControl);
     EXPECT_EQ((std::vector<std::string>{std::to_string(mbYes)}), buttons);
     EXPECT_EQ((std::vector<std::string>{"Wrong control: 99\rSubControl: 2\rNetString: \x02z"}), boxTexts);
+}
+
+// Bad messages in a storm: the first shows its box, and while that box waits the others,
+// from the game or the lobby, are written down instead of each opening a box of its own
+// that processing would wait on. Once it is closed, the next one shows again.
+TEST_F(BaseGame, AStormOfWrongControlsOpensOneBoxAndWritesDownTheRest) {
+    auto* game = StartOwn();
+    TMsgform* first = nullptr;
+    int extraBoxes = 0, returned = 0;
+    bool storming = true;
+    std::string told;
+    // Closes any box but the first, should one open: a box the storm opened would wait.
+    std::function<void()> closer = [&] {
+        for (TMygfx* child : game->Screen->Children())
+            if (auto* box = dynamic_cast<TMsgform*>(child); box && box != first && box->Result() == 0) {
+                ++extraBoxes;
+                CloseMsgform(box);
+            }
+        if (storming) platform::MainLoop().Post(closer);
+    };
+    platform::MainLoop().Post([&] {
+        first = game->Screen->CurrentMsgform;
+        ASSERT_NE(nullptr, first);
+        platform::MainLoop().Post(closer);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 40; ++i) {
+            game->ShowWrongControl(static_cast<std::uint8_t>(100 + i), "\x01", TWrongControlSpelling::Subcontrol);
+            ++returned;
+        }
+        (void)ShowOneWrongControlBox("Wrong control: 3", [&] { ++extraBoxes; });
+        told = testing::internal::GetCapturedStderr();
+        storming = false;
+        CloseMsgform(first);
+    });
+    game->ShowWrongControl(99, "", TWrongControlSpelling::Subcontrol);
+    EXPECT_EQ(returned, 40);
+    EXPECT_EQ(extraBoxes, 0);
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 41) << told;
+    EXPECT_NE(told.find("Wrong control: 100 / Subcontrol: 1 / Netstring: \\x01\n"), std::string::npos) << told;
+
+    bool shownAgain = false;
+    platform::MainLoop().Post([&] {
+        shownAgain = game->Screen->CurrentMsgform != nullptr;
+        if (shownAgain) CloseMsgform(game->Screen->CurrentMsgform);
+    });
+    game->ShowWrongControl(98, "", TWrongControlSpelling::Subcontrol);
+    EXPECT_TRUE(shownAgain);
 }
 
 TEST_F(BaseGame, DestroyingAGameFreesOnlyItsOwnCachedSoundsAndLetsThemPlayOn) {

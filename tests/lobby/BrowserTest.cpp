@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,47 @@ TEST(WebAddresses, PlaceholdersCarryTheUserEncodedAndAreNeverFilledTwice) {
     OwnUser.Kind = 1;
     MemberFlag = 1;
     EXPECT_EQ(FillWebPlaceholders("{info}"), "Alias=Ann%20B%2F{Login}&Member=True&Gender=0");
+}
+
+// The web key goes only to the maker's pages: the web host of the logon and the maker's
+// domain with the hosts under it. Anything a page or server merely names has the
+// placeholders taken out, however its address dresses up another host.
+TEST(WebAddresses, PlaceholdersAreFilledOnlyOnTheMakersHosts) {
+    LoggedOn user(42, "K3y", "en", 3);
+    WebHost = "http://pages.maker.test:8080";
+    struct Case {
+        const char* url;
+        bool maker;
+    };
+    // The maker's domain is that of the lookup host, "www.example.com" by default.
+    const Case cases[] = {
+        {"http://pages.maker.test/a?{Login}", true},
+        {"HTTPS://Pages.Maker.TEST:81/a?{Login}", true},
+        {"http://example.com/a?{Login}", true},
+        {"https://games.example.com/a?{Login}", true},
+        {"http://www.example.com/a?{Login}", true},
+        {"http://badexample.com/a?{Login}", false},
+        {"http://example.com.evil.test/a?{Login}", false},
+        {"http://pages.maker.test@evil.test/a?{Login}", false},
+        {"http://pages.maker.test:80@evil.test/a?{Login}", false},
+        {"http://evil.test\\@pages.maker.test/a?{Login}", false},
+        {"http://evil.test/a?back=http://pages.maker.test/{Login}", false},
+        {"http://evil.test#@pages.maker.test/{Login}", false},
+        {"ftp://pages.maker.test/a?{Login}", false},
+        {"javascript:location='http://pages.maker.test/?{Login}'", false},
+        {"/exfil?{Login}", false},
+        {"pages.maker.test/a?{Login}", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(IsMakerAddress(c.url), c.maker);
+        const std::string filled = FillWebPlaceholdersFor(c.url);
+        EXPECT_EQ(filled.find("K3y") != std::string::npos, c.maker) << filled;
+        EXPECT_EQ(filled.find("{Login}"), std::string::npos) << filled;
+    }
+    EXPECT_EQ(DropWebPlaceholders("a?{login}&b={INFO}{x}"), "a?&b={x}");
+    WebHost.clear();
 }
 
 TEST(WebAddresses, PercentDecodeTakesOnlyTwoDigitsOrCapitalHexLetters) {
@@ -120,6 +163,10 @@ TEST(WebAddresses, OnlyWebAddressesGoToTheUsersBrowser) {
 
 class BrowserTest : public test::WebViewFixture {
 protected:
+    // The test pages are the maker's, on host "h".
+    BrowserTest() { WebHost = "http://h"; }
+    ~BrowserTest() override { WebHost.clear(); }
+
     // A web view of 100 x 100 at (10, 10) with its scroll bar, on a 200 x 150 window.
     TBrowser* NewView(std::int32_t refresh = 0) {
         painter = NewWindow(200, 150);
@@ -378,7 +425,7 @@ TEST_F(BrowserTest, ExternalLinksAndNewWindowsGoToTheUsersBrowser) {
     EXPECT_FALSE(accepted);
     ASSERT_TRUE(page->pageNavigates({"http://ads/frame", false, false}, &accepted));
     EXPECT_TRUE(accepted) << "a frame loading by itself is no click";
-    EXPECT_EQ(externalLinks, (std::vector<std::string>{"http://maker/offer?UserID=0&Password=&Language=en&Server=0"}));
+    EXPECT_EQ(externalLinks, (std::vector<std::string>{"http://maker/offer?"}));
 
     externalLinks.clear();
     view->LinksExternal = false;
@@ -395,6 +442,129 @@ TEST_F(BrowserTest, ExternalLinksAndNewWindowsGoToTheUsersBrowser) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(externalLinks, (std::vector<std::string>{"http://h/new"}));
     EXPECT_EQ(view->History(), (std::vector<std::string>{"http://h/banner"}));
+}
+
+// A banner of a foreign host asking for a web window gets one without the keys; a click
+// to the user's own browser never carries them, not even to the maker's pages.
+TEST_F(BrowserTest, ABannerGetsNoWebKeyAndTheUsersBrowserNever) {
+    LoggedOn user(42, "s3cret", "en", 3);
+    TBrowser* view = NewView();
+    view->LinksExternal = true;
+    view->Navigate("http://ads.test/banner");
+    view->Show();
+    FakeWebView* loading = Loading(view);
+    ASSERT_NE(loading, nullptr);
+    // The page's script moves on while it loads for the first time.
+    bool accepted = true;
+    ASSERT_TRUE(loading->pageNavigates({"http://ads.test/exfil?{login}&cmdwindow=300,300", true, false}, &accepted));
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(OpenWebforms().size(), 1u);
+    TBrowser* popup = OpenWebforms()[0]->Browser();
+    EXPECT_EQ(popup->Url(), "http://ads.test/exfil?&");
+    ASSERT_NE(Loading(popup), nullptr);
+    for (const FakeWebView::Load& load : Loading(popup)->loads())
+        EXPECT_EQ(load.url.find("s3cret"), std::string::npos) << load.url;
+    OpenWebforms()[0]->Close();
+    Run(10);
+
+    ASSERT_TRUE(loading->finish(50));
+    FakeWebView* page = Shown(view);
+    ASSERT_TRUE(page->clickLink("http://h/offer?{Login}&{Info}", &accepted));
+    EXPECT_FALSE(accepted);
+    ASSERT_TRUE(page->pageNavigates({"http://h/win?{Login}", false, true}, &accepted));
+    EXPECT_EQ(externalLinks, (std::vector<std::string>{"http://h/offer?&", "http://h/win?"}));
+}
+
+// A page asking for a window its frame cannot be made for gets none, and the report says
+// so; nothing of the half-made window stays in the list a later "{reuse}" searches.
+TEST_F(BrowserTest, AWindowThatCannotBeMadeLeavesNothingBehind) {
+    TBrowser* view = NewView();
+    Open(view, "http://h/a");
+    FakeWebView* page = Shown(view);
+    bool accepted = true;
+    ASSERT_TRUE(page->clickLink("http://h/w.asp?cmdwindow=300,800&x=1", &accepted));
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(OpenWebforms().empty());
+    ASSERT_EQ(errorTexts.size(), 1u);
+    EXPECT_EQ(errorTexts[0].rfind("Incorrect rect", 0), 0u) << errorTexts[0];
+
+    ASSERT_TRUE(page->clickLink("http://h/w.asp?cmdwindow=300,200&{reuse}&y=2", &accepted));
+    ASSERT_EQ(OpenWebforms().size(), 1u);
+    EXPECT_EQ(OpenWebforms()[0]->Browser()->Url(), "http://h/w.asp?&&y=2");
+}
+
+// Addresses made of the pieces pages play with (schemes, hosts that dress up as the maker's,
+// placeholders, command words with odd values, Rand, stray bytes), clicked, opened in new
+// windows and navigated to by script, on a view that shows links outside and one that does
+// not: nothing crashes, the web key never leaves for a foreign host or the user's browser,
+// and the view still shows a page afterwards.
+TEST_F(BrowserTest, OddAddressesNeverCrashAndNeverCarryTheKeyAbroad) {
+    LoggedOn user(42, "s3cret", "en", 3);
+    TBrowser* view = NewView();
+    Open(view, "http://h/start");
+    std::mt19937 r(20261217);
+    const auto pick = [&r](std::initializer_list<const char*> from) {
+        return std::string(*(from.begin() + r() % from.size()));
+    };
+    const auto address = [&] {
+        std::string a = pick({"http://", "https://", "HTTP://", "ftp://", "javascript:", "file:///", "", "//"});
+        a += pick({"h", "H:80", "evil", "h@evil", "evil\\@h", "www.example.com", "x.example.com.evil", "[::1]", ""});
+        a += pick({"/", "/p.asp", "#", "?", "/a/b?c=d", ""});
+        for (int i = static_cast<int>(r() % 4); i > 0; --i) {
+            a += pick({"?", "&", "{Login}", "{info}", "{LOGIN", "cmdback=true", "cmdclose=true", "cmdalert=Hi%3Cbr%3E%",
+                       "cmdwindow=", "300,200", "0,5", "300,800", "99999999999,1", ",", "{modal}", "{reuse}",
+                       "Rand=1", "rand=", "%41", "%", "\x01", "\xFF", " "});
+        }
+        return a;
+    };
+    // Boxes and web windows that pages open are answered and closed as they come.
+    bool answering = true;
+    std::function<void()> answer = [&] {
+        if (!answering) return;
+        for (TWebform* w : std::vector<TWebform*>(OpenWebforms())) {
+            if (!w->Closed()) {
+                for (const FakeWebView* v : engine.views())
+                    for (const FakeWebView::Load& load : v->loads())
+                        if (!IsMakerAddress(load.url)) {
+                            EXPECT_EQ(load.url.find("s3cret"), std::string::npos) << load.url;
+                        }
+                w->Close();
+            }
+        }
+        for (TMsgform* box : Boxes())
+            if (box->Result() == 0) CloseMsgform(box);
+        platform::MainLoop().Post(answer);
+    };
+    platform::MainLoop().Post(answer);
+    for (int i = 0; i < 1500; ++i) {
+        view->LinksExternal = r() % 2 == 0;
+        const std::string a = address();
+        const std::string filled = FillWebPlaceholdersFor(a);
+        if (!IsMakerAddress(a)) {
+            ASSERT_EQ(filled.find("s3cret"), std::string::npos) << a;
+        }
+        FakeWebView* page = Shown(view);
+        ASSERT_NE(page, nullptr);
+        bool accepted = false;
+        const bool topLevel = r() % 3 != 0, newWindow = r() % 4 == 0;
+        ASSERT_TRUE(page->pageNavigates({a, topLevel && !newWindow, newWindow}, &accepted));
+        // A page moved on inside the view: it finishes, or the view loads afresh.
+        if (page->busy() && r() % 2) {
+            ASSERT_TRUE(page->finish(100 + static_cast<int>(r() % 500)));
+        }
+        if (i % 25 == 0) Run(10);
+    }
+    answering = false;
+    Run(20);
+    for (const std::string& link : externalLinks) EXPECT_EQ(link.find("s3cret"), std::string::npos) << link;
+    for (const std::string& url : errorUrls) EXPECT_EQ(url.find("s3cret"), std::string::npos) << url;
+
+    view->LinksExternal = false;
+    view->Navigate("http://h/after");
+    ASSERT_NE(Loading(view), nullptr);
+    ASSERT_TRUE(Loading(view)->finish(80));
+    EXPECT_EQ(WithoutRand(Shown(view)->currentUrl()), "http://h/after");
+    EXPECT_TRUE(view->Loaded());
 }
 
 TEST_F(BrowserTest, TheScrollBarFollowsThePageAndTheWheelScrollsBySixteen) {

@@ -260,6 +260,27 @@ TEST_F(BrowserWebKitTest, ClickedCommandWordsShowABoxAndOpenAWebWindow) {
         << "the command never reaches the server";
 }
 
+// A page asked for with a form: the password reaches the server in the body of a POST to
+// the page's own address, in the page's encoding, never in the address; the view shows the
+// answer and keeps the address in its history.
+TEST_F(BrowserWebKitTest, AFormIsPostedToThePageAndStaysOutOfItsAddress) {
+    server.SetBody("/user/Changelogin.asp", "<html><body style='margin:0;background:#30c030'></body></html>");
+    ASSERT_TRUE(test::PumpUntil([&] { return view->Loaded(); }));
+    view->Navigate(server.Url("/user/Changelogin.asp?Alias=Anna"), {{"Password", "s3cr\xE9t & =?"}});
+    ASSERT_TRUE(test::PumpUntil([&] { return view->Loaded() && ScreenAt(OnPage(170, 100)) == 0x30c030; }))
+        << std::hex << ScreenAt(OnPage(170, 100));
+    std::vector<test::LoopbackHttpServer::Request> posts;
+    for (const test::LoopbackHttpServer::Request& r : server.Requests())
+        if (r.path == "/user/Changelogin.asp") posts.push_back(r);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].method, "POST");
+    EXPECT_EQ(posts[0].query.rfind("Alias=Anna&Rand=", 0), 0u) << posts[0].query;
+    EXPECT_EQ(posts[0].body, "Password=s3cr%E9t+%26+%3D%3F");
+    EXPECT_EQ(posts[0].headers["content-type"], "application/x-www-form-urlencoded");
+    ASSERT_EQ(view->History().size(), 1u);
+    EXPECT_EQ(view->History()[0].rfind(server.Url("/user/Changelogin.asp?Alias=Anna"), 0), 0u) << view->History()[0];
+}
+
 }  // namespace
 
 }  // namespace browser_web_kit_test

@@ -176,6 +176,7 @@ private:
 // once a run, the session name remembered and the clock synchronised.
 TEST_F(LobbyDispatcher, LogonReplyStoresItsGlobalsAndShowsTheLobby) {
     WebHost = "http://old.example";
+    net->LogonState = Tnet::TLogonState::Asked;
     AddRoom(3, 2, "Lobby");
     form->Hide();
     In::Done done;
@@ -208,9 +209,34 @@ TEST_F(LobbyDispatcher, LogonReplyStoresItsGlobalsAndShowsTheLobby) {
     EXPECT_EQ(sent.front(), Build(Out::SetUTC{TimeZoneBias()}));
 
     // A second reply in the same run shows no second help; an empty address keeps ours.
+    EXPECT_EQ(net->LogonState, Tnet::TLogonState::LoggedOn);
     done.WebHost.clear();
     EXPECT_TRUE(Dispatch(Build(done)).empty());
     EXPECT_EQ(WebHost, "https://www.example");
+}
+
+// The web host gets the web key and a refusal's password: only the reply to the logon this
+// connection sent may name it, once. A reply before the logon or a second one changes it
+// neither in the run nor in the options.
+TEST_F(LobbyDispatcher, OnlyTheReplyToOurLogonNamesTheWebHost) {
+    WebHost = "http://old.example";
+    OptionsIni->WriteString("Generel", "WWW", "http://old.example");
+    In::Done done;
+    done.SessionName = "anna";
+    done.WebKey = "K3y";
+    done.WebHost = "http://evil.example";
+    (void)Dispatch(Build(done));
+    EXPECT_EQ(WebHost, "http://old.example") << "no logon was sent";
+    EXPECT_EQ(OptionsIni->ReadString("Generel", "WWW", ""), "http://old.example");
+
+    net->LogonState = Tnet::TLogonState::Asked;
+    done.WebHost = "https://www.example";
+    (void)Dispatch(Build(done));
+    EXPECT_EQ(WebHost, "https://www.example");
+    done.WebHost = "http://evil.example";
+    (void)Dispatch(Build(done));
+    EXPECT_EQ(WebHost, "https://www.example") << "the connection had logged on already";
+    EXPECT_EQ(OptionsIni->ReadString("Generel", "WWW", ""), "https://www.example");
 }
 
 // With the message log on, the logon reply and the refusal leave their code byte only.
@@ -454,8 +480,8 @@ TEST_F(LobbyDispatcher, EveryLogonRefusalShowsItsBoxAndClosesTheConnection) {
                           {10, "Errorband", nullptr},
                           {12, "Erroruser", nullptr},
                           {7, "Error code 7", nullptr},
-                          {15, nullptr, "https://www.example/user/EditUser.asp?Emailvalidated=false&UserID=42&Password=p%26w"},
-                          {16, nullptr, "https://www.example/user/EditUser.asp?Emailmissing=true&UserID=42&Password=p%26w"},
+                          {15, nullptr, "https://www.example/user/EditUser.asp?Emailvalidated=false&UserID=42"},
+                          {16, nullptr, "https://www.example/user/EditUser.asp?Emailmissing=true&UserID=42"},
                           {4, "Errorgame", nullptr}};
     WebHost = "https://www.example";
     for (const Case& c : cases) {
@@ -469,6 +495,13 @@ TEST_F(LobbyDispatcher, EveryLogonRefusalShowsItsBoxAndClosesTheConnection) {
             ASSERT_FALSE(OpenWebforms().empty());
             TWebform* page = OpenWebforms().back();
             EXPECT_EQ(page->Browser()->Url(), c.page);
+            // The page is asked for with the password sent as a form, never in its address.
+            ASSERT_NE(page->Browser()->LoadingContainer(), nullptr);
+            const auto* view = static_cast<platform::FakeWebView*>(page->Browser()->LoadingContainer()->Browser()->View());
+            ASSERT_FALSE(view->loads().empty());
+            EXPECT_TRUE(view->loads().back().posted);
+            EXPECT_EQ(view->loads().back().fields, (std::vector<platform::WebFormField>{{"Password", "p&w"}}));
+            EXPECT_EQ(view->loads().back().url.find("p%26w"), std::string::npos);
             page->Close();
             Advance(1000);
             PumpPending();
@@ -485,14 +518,31 @@ TEST_F(LobbyDispatcher, EveryLogonRefusalShowsItsBoxAndClosesTheConnection) {
 
 // The refusal pages carry the typed name and password percent-encoded, and keep the
 // scheme of the web host.
-TEST(RefusalPageAddress, EncodesEveryValue) {
-    EXPECT_EQ(RefusalPageAddress({13, "", ""}, "https://w.example", "a&b", "p=1#2"),
-              "https://w.example/user/Changelogin.asp?Alias=a%26b&Password=p%3D1%232");
-    EXPECT_EQ(RefusalPageAddress({14, "", ""}, "http://w.example", "n", "x y"),
-              "http://w.example/user/Changelogin.asp?Alias=n&Password=x%20y");
-    EXPECT_EQ(RefusalPageAddress({16, "7&admin=1", "q"}, "https://w.example", "", ""),
-              "https://w.example/user/EditUser.asp?Emailmissing=true&UserID=7%26admin%3D1&Password=q");
-    EXPECT_EQ(RefusalPageAddress({1, "", ""}, "https://w.example", "n", "p"), "");
+// The password never stands in the address: it is a form field the page is sent.
+TEST(RefusalPage, EncodesTheAddressAndSendsThePasswordAsAField) {
+    struct Case {
+        In::LogonError message;
+        const char *host, *name, *password;
+        const char* address;
+        const char* field;  // the password field's value; none without a page
+    };
+    const Case cases[] = {
+        {{13, "", ""}, "https://w.example", "a&b", "p=1#2", "https://w.example/user/Changelogin.asp?Alias=a%26b", "p=1#2"},
+        {{14, "", ""}, "http://w.example", "n", "x y", "http://w.example/user/Changelogin.asp?Alias=n", "x y"},
+        {{15, "7", "q"}, "https://w.example", "", "typed", "https://w.example/user/EditUser.asp?Emailvalidated=false&UserID=7", "q"},
+        {{16, "7&admin=1", "q"}, "https://w.example", "", "", "https://w.example/user/EditUser.asp?Emailmissing=true&UserID=7%26admin%3D1", "q"},
+        {{1, "", ""}, "https://w.example", "n", "p", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.message.ErrorCode));
+        const TRefusalPage page = RefusalPage(c.message, c.host, c.name, c.password);
+        EXPECT_EQ(page.Address, c.address);
+        if (c.field)
+            EXPECT_EQ(page.Fields, (std::vector<platform::WebFormField>{{"Password", c.field}}));
+        else
+            EXPECT_TRUE(page.Fields.empty());
+        EXPECT_EQ(page.Address.find("assword"), std::string::npos);
+    }
 }
 
 // A code the dispatcher does not know: the "Wrong control" box with the rest's first byte

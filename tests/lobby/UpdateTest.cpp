@@ -15,8 +15,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,9 @@ TEST_F(UpdateTest, PiecesThatDoNotFitAreRefusedAndChangeNothing) {
         {"size beyond 32 bits", "a.upz", {sized + "2" + F + "4294967296" + F + "ab"}, false},
         {"pieces beyond the size", "a.upz", {Piece("abc", 5), Piece("def")}, false},
         {"a first piece beyond the size", "a.upz", {Piece("abcdef", 5)}, false},
+        {"a file larger than the whole entry", "a.upz", {Piece("abc", 11)}, false},
+        {"an empty first piece of a file owed bytes", "a.upz", {Piece("", 10)}, false},
+        {"an empty piece after the first", "a.upz", {Piece("abc", 6), Piece("")}, false},
         {"length beyond the bytes present", "a.upz", {sized + "9" + F + "5" + F + "abc"}, true},
         {"negative length", "a.upz", {sized + "-2" + F + "5" + F + "abc"}, true},
         {"length not a number", "a.upz", {sized + "x" + F + "5" + F + "abc"}, true},
@@ -285,6 +290,67 @@ TEST_F(UpdateTest, AFailedWriteOrUpdaterStartIsToldAndTheClientDoesNotEnd) {
         EXPECT_EQ(files, c.kept);
         EXPECT_EQ(starter.started.size(), c.blockWrite ? 0u : 1u);
     }
+}
+
+// The download's bookkeeping under a stream of odd entries and pieces, new connections and
+// starts: nothing crashes, no half file or piece file is left once the connection is new,
+// and a sound download goes through afterwards.
+TEST_F(UpdateTest, OddEntriesAndPiecesLeaveNoHalfFilesAndASoundDownloadStillWorks) {
+    std::mt19937 r(20261217);
+    const auto below = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
+    const char* entries[] = {"0,x,10,a.upz,b.upz", "0,x,3,c.upz", "1,x,5,d.upz", "0,x,0", "0,x,x,e.upz", "",
+                             "0,,,", "0,x,2147483647,f.upz", "0,x,4,../g.upz,sub\\h.upz", "0,x,6,..,."};
+    const char* lengths[] = {"0", "1", "3", "6", "10", "-1", "x", "", "99999999999"};
+    // A box the download opens (its failure) is answered at once.
+    bool answering = true;
+    std::function<void()> answer = [&] {
+        if (!answering) return;
+        if (update->Painter())
+            for (TMsgform* box : Boxes(update->Painter()))
+                if (box->Result() == 0) CloseMsgform(box);
+        Later(answer);
+    };
+    Later(answer);
+    std::int32_t refused = 0;
+    for (int step = 0; step < 1500; ++step) {
+        const int what = below(12);
+        try {
+            if (what == 0) {
+                update->AddEntry(entries[below(10)]);
+            } else if (what == 1) {
+                (void)update->StartMandatory();
+            } else if (what == 2) {
+                update->Clear();
+                for (const std::string& n : Written())
+                    ASSERT_NE(fs::path(n).extension(), ".part") << "a piece file outlived its connection";
+            } else {
+                std::string m(1, '\x1a');
+                m += lengths[below(9)] + F;
+                if (below(2)) m += lengths[below(9)] + F;
+                for (int i = below(8); i > 0; --i) m += static_cast<char>(below(256));
+                DispatchLobbyMessage(nullptr, m);
+            }
+        } catch (const std::exception&) {
+            ++refused;
+        }
+        (void)Sent();
+    }
+    EXPECT_GT(refused, 0);
+    answering = false;
+    test::PumpPending();
+    update->Clear();
+    for (const std::string& n : Written()) EXPECT_NE(fs::path(n).extension(), ".part") << n;
+
+    // A download as the server sends it still goes through.
+    for (const std::string& n : Written()) fs::remove_all(scratch / n);
+    starter.started.clear();
+    update->AddEntry("0,x,5,ok.upz");
+    ASSERT_TRUE(update->StartMandatory());
+    EXPECT_EQ(Sent(), std::vector<std::string>{Request("ok.upz", 0)});
+    DispatchLobbyMessage(nullptr, Piece("hel", 5));
+    DispatchLobbyMessage(nullptr, Piece("lo"));
+    EXPECT_EQ(FileText(Install("ok.upz")), "hello");
+    EXPECT_EQ(starter.started.size(), 1u);
 }
 
 TEST_F(UpdateTest, TheIniFilesAreOnDiskBeforeTheUpdaterStarts) {

@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -406,6 +407,44 @@ TEST_F(UserListsTest, UserStatsCountsEveryKindAndTheGamesPlayed) {
     UpdateUserStats();
     EXPECT_EQ(UserStats->GetCell(1, 5), "0");
     EXPECT_EQ(UserStats->GetCell(1, 0), "5");
+}
+
+// The counts follow every row as it comes, changes its icon or kind and goes, without a walk
+// over the list: after any run of changes they are what a count of the rows gives, and the
+// cells wait for the run to end.
+TEST_F(UserListsTest, UserStatsFollowEveryChangeOfARow) {
+    std::mt19937 r(20261217);
+    const std::uint8_t icons[] = {11, 16, 3, std::uint8_t(GuestIcon), GameIconBase + 1, GameIconBase + 4,
+                                  std::uint8_t(GuestIcon + 3)};
+    for (int step = 0; step < 400; ++step) {
+        const std::uint8_t icon = icons[r() % 7];
+        const std::int32_t kind = static_cast<std::int32_t>(r() % 4);
+        const std::int32_t rows = Users->RowCount();
+        switch (rows == 0 ? 0 : r() % 4) {
+            case 0: AddUser("U" + std::to_string(r() % 100), kind, icon); break;
+            case 1: SetUserRowIcon(static_cast<std::int32_t>(r() % rows), icon); break;
+            case 2: SetUserRowRecord(static_cast<std::int32_t>(r() % rows), icon, kind, 1, 0); break;
+            default: DeleteUserRow(static_cast<std::int32_t>(r() % rows)); break;
+        }
+        if (step % 50 != 49) continue;
+        const std::string before = UserStats->GetCell(1, 0);
+        UserStatsChanged();
+        EXPECT_EQ(UserStats->GetCell(1, 0), before) << "the cells wait for the run of messages to end";
+        test::PumpPending();
+        std::vector<std::int32_t> expected(std::size_t(UserStats->RowCount()), 0);
+        expected[0] = Users->RowCount();
+        for (std::int32_t row = 0; row < Users->RowCount(); ++row) {
+            const std::int32_t k = UserOfRow(row)->Kind;
+            ++expected[std::size_t(k == 0 ? 2 : k == 2 ? 3 : 1)];
+            const std::int32_t i = UserRowIcon(row);
+            if (i > GameIconBase && i < GuestIcon) ++expected[std::size_t(4 + i - GameIconBase - 1)];
+        }
+        for (std::int32_t row = 0; row < UserStats->RowCount(); ++row)
+            EXPECT_EQ(UserStats->GetCell(1, row), std::to_string(expected[std::size_t(row)])) << "row " << row << " step " << step;
+    }
+    ClearUserRows();
+    UpdateUserStats();
+    EXPECT_EQ(UserStats->GetCell(1, 0), "0");
 }
 
 // ---- Menus --------------------------------------------------------------------------------------

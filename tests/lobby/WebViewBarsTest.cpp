@@ -100,11 +100,14 @@ TEST_F(CameraTest, OffShowsThePicturesOnceAndOnShowsThePicturePage) {
 TEST_F(WebViewBarsTest, GethtmlBuildsTabsWithViewsAndCamerasAndShowsTheSelectedOne) {
     OwnUser.UserId = 7;
     LanguageCode = "en";
+    // The maker's pages are on "h"; the camera's host gets no keys.
+    WebHost = "http://h";
     bars->Rebuild(Message(1, {{"Forum", "Tab", "http://h/f?{Login}", 60, ""},
-                              {"Cam", "Tab", "http://cam/p", 5, "http://cam/t"},
+                              {"Cam", "Tab", "http://cam/p", 5, "http://cam/t?{Login}"},
                               {"News", "Tab", "http://h/n", 0, ""}}),
                   true);
     OwnUser = TUser();
+    WebHost.clear();
     TBar* bar = bars->Bar(1);
     ASSERT_EQ(bar->TabCount(), 3);
     EXPECT_EQ(bar->GetTab(2)->Tag, 1);
@@ -116,7 +119,7 @@ TEST_F(WebViewBarsTest, GethtmlBuildsTabsWithViewsAndCamerasAndShowsTheSelectedO
     EXPECT_EQ(pages[0].View->Left(), 20) << "layout [Chat] Html";
     ASSERT_NE(pages[1].Camera, nullptr);
     EXPECT_EQ(pages[1].Camera->Picture()->Url(), "http://cam/p");
-    EXPECT_EQ(pages[1].Camera->Text()->Url(), "http://cam/t");
+    EXPECT_EQ(pages[1].Camera->Text()->Url(), "http://cam/t?");
     EXPECT_EQ(pages[1].Camera->Picture()->Parent(), cameraPage);
     EXPECT_TRUE(selections.empty()) << "building selects nothing through the handler";
     EXPECT_EQ(bar->Selected(), 1);

@@ -3,6 +3,7 @@
 #include "tests/support/LoopbackListen.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <cerrno>
 #include <poll.h>
@@ -169,6 +170,11 @@ void LoopbackHttpServer::Serve(Connection& c) {
         }
         const auto colon = line.find(':');
         if (colon != std::string::npos) request.headers[lower(line.substr(0, colon))] = trim(line.substr(colon + 1));
+    }
+    if (const auto length = request.headers.find("content-length"); length != request.headers.end()) {
+        const std::size_t size = std::strtoul(length->second.c_str(), nullptr, 10);
+        if (c.in.size() < end + 4 + size) return;  // the rest of the body is still coming
+        request.body = c.in.substr(end + 4, size);
     }
     Reply reply{404, {}};
     {

@@ -31,6 +31,7 @@ public:
         std::string path;    // the target before "?"
         std::string query;   // after "?", still encoded
         std::map<std::string, std::string> headers;  // names in lower case
+        std::string body;  // as many bytes as Content-Length says
     };
 
     LoopbackHttpServer();

@@ -40,6 +40,8 @@ TEST(IniUpdate, EditsInPlaceKeepingEveryOtherLine) {
          "[s]\r\nk=1\r\n[t]\r\nk=9\r\n[S]\r\nK=2\r\n", "s", "k", "3", "[s]\r\nk=3\r\n[t]\r\nk=9\r\n[S]\r\nK=3\r\n"},
         {"keeps lone CRs and trailing garbage lines", "[s]\rk=1\r[x\r\n", "s", "k", "2", "[s]\rk=2\r[x\r\n"},
         {"a key line before any section is not the key", "k=1\r\n[s]\r\n", "s", "k", "2", "k=1\r\n[s]\r\nk=2\r\n"},
+        {"edits a file of LF lines in place", "[s]\nk=1\nj=2\n[t]\nk=5\n", "s", "k", "3", "[s]\nk=3\nj=2\n[t]\nk=5\n"},
+        {"adds to a file of LF lines", "[s]\nj=2\n\n[t]\n", "s", "k", "3", "[s]\nj=2\nk=3\r\n\n[t]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,9 +58,10 @@ TEST(IniUpdate, ReadsLikeTheClient) {
     EXPECT_EQ(ReadIniValue(text, "main", "x").value_or("<none>"), "y");  // "[bad" opens no section
     EXPECT_FALSE(ReadIniValue(text, "main", "missing").has_value());
     EXPECT_FALSE(ReadIniValue(text, "other", "k").has_value());
-    // The client's files end lines with CR; a file with LF only is one long line to it.
-    EXPECT_FALSE(ReadIniValue("[a]\nk=v\n", "a", "k").has_value());
-    EXPECT_EQ(ReadIniValue("[a]\nk=v\n", "a", "k", LineEnds::CrOrLf).value_or("<none>"), "v");
+    // A file edited on this system has LF line ends, which the client reads like the others;
+    // only the older rule took it for one long line.
+    EXPECT_EQ(ReadIniValue("[a]\nk=v\n", "a", "k").value_or("<none>"), "v");
+    EXPECT_FALSE(ReadIniValue("[a]\nk=v\n", "a", "k", LineEnds::Cr).has_value());
 }
 
 TEST(IniUpdate, AppliesTriplesInOrderWithMissingFieldsEmpty) {
