@@ -318,6 +318,19 @@ TEST_F(ListTest, SelectionBarFollowsTheSelectedRow) {
     EXPECT_EQ(0u, table->Bitmap()->Pixel(40, 13 + 10));
 }
 
+// The bar marks a row that is there: an empty list shows none, the first row brings it, and
+// it goes with the last row.
+TEST_F(ListTest, AnEmptyListShowsNoSelectionBar) {
+    TMultilist* list = NewList("Users", 2);
+    const std::uint32_t inside = ColorToPixel(255);
+    EXPECT_EQ(0u, At(list, 60, 8));
+    AddNumbered(list, 1);
+    EXPECT_EQ(inside, At(list, 60, 8));
+    list->DeleteRow(0);
+    EXPECT_EQ(0, list->RowCount());
+    EXPECT_EQ(0u, At(list, 60, 8));
+}
+
 TEST_F(ListTest, ClicksSelectRowsAndRightClickCopiesThePlainName) {
     TMultilist* list = NewList("Users", 2);
     int clicks = 0;
