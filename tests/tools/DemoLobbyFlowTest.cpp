@@ -100,6 +100,8 @@ protected:
     // The client and the demo lobby; a test that has nothing to walk skips before either.
     void StartAll() {
         started_ = true;
+        savedLinks_ = LobbyLinks;
+        savedSound_ = SoundEnabled;
         platform::SetFatalExitThrows(true);
         platform::SetSystemMessageSink([this](const std::string& c, const std::string& t) { systemMessages.push_back(c + ": " + t); });
         platform::SetSystemQuestionSink([](const std::string&, const std::string&) { return false; });
@@ -149,6 +151,8 @@ protected:
         server.reset();
         lobby.reset();
         SetExeFolder("");
+        LobbyLinks = savedLinks_;
+        SoundEnabled = savedSound_;
         platform::SetExitHook({});
         platform::SetSystemQuestionSink({});
         platform::SetSystemMessageSink({});
@@ -415,6 +419,8 @@ protected:
 
 private:
     bool started_ = false;
+    TLobbyLinks savedLinks_;
+    bool savedSound_ = true;
     guint answerer_ = 0;
     std::uint32_t session_ = 0;
 };
@@ -545,8 +551,15 @@ TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
     NothingWentWrong();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRegisteredType, DemoLobbyGameFlow, testing::Range(1, 19),
-                         [](const testing::TestParamInfo<std::int32_t>& info) { return "Game" + std::to_string(info.param); });
+// Every registered type, three to a suite: each suite is a process of its own, so the games'
+// flows share the machine's cores.
+std::string GameName(const testing::TestParamInfo<std::int32_t>& info) { return "Game" + std::to_string(info.param); }
+INSTANTIATE_TEST_SUITE_P(Games1To3, DemoLobbyGameFlow, testing::Range(1, 4), GameName);
+INSTANTIATE_TEST_SUITE_P(Games4To6, DemoLobbyGameFlow, testing::Range(4, 7), GameName);
+INSTANTIATE_TEST_SUITE_P(Games7To9, DemoLobbyGameFlow, testing::Range(7, 10), GameName);
+INSTANTIATE_TEST_SUITE_P(Games10To12, DemoLobbyGameFlow, testing::Range(10, 13), GameName);
+INSTANTIATE_TEST_SUITE_P(Games13To15, DemoLobbyGameFlow, testing::Range(13, 16), GameName);
+INSTANTIATE_TEST_SUITE_P(Games16To18, DemoLobbyGameFlow, testing::Range(16, 19), GameName);
 
 }  // namespace
 

@@ -18,7 +18,7 @@ struct GameLook {
 constexpr std::array<GameLook, 18> kGames{{
     {"Quadrel", 40, 60, 120, &DemoGame1},
     {"Backgammon", 90, 60, 30, &DemoGame2},
-    {"Puzzle", 30, 90, 110, nullptr},
+    {"Puzzle", 30, 90, 110, &DemoGame3},
     {"Yatzy", 20, 90, 50, &DemoGame4},
     {"Painted", 110, 50, 90, &DemoGame5},
     {"Ludo", 120, 90, 20, &DemoGame6},
@@ -28,7 +28,7 @@ constexpr std::array<GameLook, 18> kGames{{
     {"Yamb", 70, 40, 100, &DemoGame10},
     {"PowerYatzy", 100, 40, 40, &DemoGame11},
     {"SuperLudo", 110, 100, 30, nullptr},
-    {"RovantBingo", 120, 40, 110, &DemoHallFrame},
+    {"RovantBingo", 120, 40, 110, &DemoGame13},
     {"Pyramids", 110, 90, 50, &DemoHallFrame},
     {"Zarvo", 40, 40, 110, &DemoHallFrame},
     {"PyramidsPlus", 100, 80, 60, &DemoHallFrame},

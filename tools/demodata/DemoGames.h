@@ -28,6 +28,9 @@ using DemoGameContent = void (*)(DemoGamePack& pack);
 // Quadrel's wells and panel, tiles, weight and explosion frames, status pictures, pause
 // picture, level dialog, buttons and ready box.
 void DemoGame1(DemoGamePack& pack);
+// Puzzle's fields and panel, bubbles with their popping, blast and appearing frames, the
+// launcher's positions, the line, the shot-clock, the pause picture, level dialog and buttons.
+void DemoGame3(DemoGamePack& pack);
 // Backgammon's board, checkers, dice, cube, buttons, double box and options panel.
 void DemoGame2(DemoGamePack& pack);
 // Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
@@ -42,6 +45,9 @@ void DemoGame9(DemoGamePack& pack);
 void DemoGame10(DemoGamePack& pack);
 // PowerYatzy's table, dice and power die, roll and power indicators, seat marker and buttons.
 void DemoGame11(DemoGamePack& pack);
+// RovantBingo's frame and board: cards, marks, reels, their symbols and blur, the pattern
+// and the golden dot.
+void DemoGame13(DemoGamePack& pack);
 // The frame of the hall games 13 to 16 (DemoHallFrame.cpp): the window, the buttons, the
 // message box, the top-3 box and the chat's pictures; a hall game's content adds its board.
 void DemoHallFrame(DemoGamePack& pack);

@@ -2,8 +2,10 @@
 
 #include "games/board/GammonTable.h"
 #include "games/board/LudoTable.h"
+#include "games/board/PuzzleTable.h"
 #include "games/board/QuadrelTable.h"
 #include "games/cards/HallTable.h"
+#include "games/cards/RovantBingoTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
@@ -119,10 +121,21 @@ std::unique_ptr<TDiceTable> MakeQuadrelTable(std::int32_t, std::int32_t matchlen
     return std::make_unique<TQuadrelTable>(matchlength, static_cast<std::int32_t>(ClientSeed(seed)));
 }
 
+std::unique_ptr<TDiceTable> MakePuzzleTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
+    return std::make_unique<TPuzzleTable>(matchlength, ClientSeed(seed));
+}
+
 // A hall of game N: the user and the demo's own users, who play every round.
 template <std::uint8_t N>
 std::unique_ptr<TDiceTable> MakeHallTable(std::int32_t, std::int32_t, std::uint32_t seed) {
     auto table = std::make_unique<THallTable>(N, seed);
+    table->AddBystander(kHost, 0);
+    for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
+    return table;
+}
+// A RovantBingo hall: the rounds with their spins, points and patterns.
+std::unique_ptr<TDiceTable> MakeBingoTable(std::int32_t, std::int32_t, std::uint32_t seed) {
+    auto table = std::make_unique<TRovantBingoTable>(seed);
     table->AddBystander(kHost, 0);
     for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
     return table;
@@ -157,7 +170,8 @@ const DemoGame kDemoGames[] = {
     {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
     {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
-    {13, "RovantBingo", 1, 0, false, &MakeHallTable<13>, &NeverPaced, kHallClockMs, true},
+    {kPuzzle, "Puzzle", 2, 1, true, &MakePuzzleTable, &NeverPaced, TPuzzleTable::ClockMs},
+    {13, "RovantBingo", 1, 0, false, &MakeBingoTable, &NeverPaced, kHallClockMs, true},
     {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, kHallClockMs, true},
     {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
     {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<16>, &NeverPaced, kHallClockMs, true},
@@ -667,9 +681,10 @@ void DemoLobby::AcceptJoiners(const std::string& body) {
             static_cast<std::int32_t>(seats.size()) < MaxPlayers(accept.Game))
             seats.push_back(joiner);
     }
-    // Backgammon and Quadrel need their second seat: played alone, the table's own computer
-    // player takes it.
-    if ((accept.Game == kGammon || accept.Game == kQuadrel) && seats.size() == 1) seats.push_back(kComputerSeat);
+    // Backgammon, Quadrel and Puzzle need their second seat: played alone, the table's own
+    // computer player takes it.
+    if ((accept.Game == kGammon || accept.Game == kQuadrel || accept.Game == kPuzzle) && seats.size() == 1)
+        seats.push_back(kComputerSeat);
     const std::int64_t playTo = it->playTo;
     userTables_.erase(it);
     Send(Build(In::DelGame{.Game = accept.Game, .DropJoins = 1, .Owner = user_}));

@@ -34,6 +34,8 @@ inline constexpr std::uint8_t kYamb = 10;
 inline constexpr std::uint8_t kGammon = 2;
 // Quadrel: the user in seat 1 against a computer seat the table plays by the clock.
 inline constexpr std::uint8_t kQuadrel = 1;
+// Puzzle: the user in seat 1 against a computer seat the table plays by the clock.
+inline constexpr std::uint8_t kPuzzle = 3;
 inline constexpr std::uint8_t kPowerYatzy = 11;
 // Ludo: the user and the demo users who join as computer seats, which the user's client plays.
 inline constexpr std::uint8_t kLudo = 6;

@@ -162,6 +162,9 @@ void ShotsLudo(Gallery& g, const std::string& dataFolder);
 // Shots of Quadrel's window: both wells mid-game, the level dialog, a pause; its pack lies
 // in DataFolder.
 void ShotsQuadrel(Gallery& g, const std::string& dataFolder);
+// Shots of Puzzle's window: both fields mid-game with a shot in flight, the level dialog; its
+// pack lies in DataFolder.
+void ShotsPuzzle(Gallery& g, const std::string& dataFolder);
 // Shots of PowerYatzy's window; its pack lies in DataFolder.
 void ShotsPowerYatzy(Gallery& g, const std::string& dataFolder);
 // Shots of the card pictures: a fanned hand, a card mid-rotation, the medium and small backs.
@@ -171,6 +174,9 @@ void ShotsCards(Gallery& g, const std::string& dataFolder);
 void ShotsHall(Gallery& g, const std::string& dataFolder);
 // The hall games' frame between two rounds and during one.
 void ShotsHallFrame(Gallery& g, const std::string& dataFolder);
+// RovantBingo's cards mid-round with the reels spinning, and a wild spin; its pack lies in
+// DataFolder.
+void ShotsRovantBingo(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
 // Shots of the lobby after a logon to the demo lobby.
