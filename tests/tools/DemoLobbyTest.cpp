@@ -678,7 +678,7 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
 // "Play alone" at a two-seat table of one's own (the accept without joiners): the table's
 // computer player takes the second seat, named as a computer.
 TEST_F(DemoLobbyTest, ATwoSeatTablePlayedAloneGetsTheTablesComputerPlayer) {
-    for (const std::uint8_t game : {demolobby::kGammon, demolobby::kQuadrel}) {
+    for (const std::uint8_t game : {demolobby::kGammon, demolobby::kQuadrel, demolobby::kPuzzle}) {
         SCOPED_TRACE(int(game));
         start();
         loggedOn();
