@@ -6,6 +6,7 @@
 #include "games/board/Puzzle.h"
 #include "games/board/Quadrel.h"
 #include "games/cards/RovantBingo.h"
+#include "games/board/SuperLudo.h"
 #include "games/dice/Painted.h"
 #include "games/dice/PowerYatzy.h"
 #include "games/dice/TripleYatzy.h"
@@ -79,7 +80,7 @@ void RegisterGames(TGames& hall) {
     Add(hall, 9, &MakeGame<TTripleYatzy>, &MakePlayer<TTripleYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);
     Add(hall, 10, &MakeGame<TYamb>, &MakePlayer<TYambPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed | MemberOnly);
     Add(hall, 11, &MakeGame<TPowerYatzy>, &MakePlayer<TPowerYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);
-    Add(hall, 12, placeholder, seat, "3,4,1,2", 1, 4, TurnBased | Listed | MemberOnly);      // TSuperLudo, SuperLudo::TPlayer
+    Add(hall, 12, &MakeGame<TSuperLudo>, &MakePlayer<SuperLudo::TPlayer>, "3,4,1,2", 1, 4, TurnBased | Listed | MemberOnly);
     Add(hall, 13, &MakeGame<TRovantBingo>, &MakePlayer<TRovantBingoPlayer>, "", 1, 1, RealTime | HallGame);
     Add(hall, 14, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TPyramids, TPyramidsPlayer
     Add(hall, 15, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TZarvo, TZarvoPlayer

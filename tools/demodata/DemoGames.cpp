@@ -27,7 +27,7 @@ constexpr std::array<GameLook, 18> kGames{{
     {"TripleYatzy", 30, 100, 70, &DemoGame9},
     {"Yamb", 70, 40, 100, &DemoGame10},
     {"PowerYatzy", 100, 40, 40, &DemoGame11},
-    {"SuperLudo", 110, 100, 30, nullptr},
+    {"SuperLudo", 110, 100, 30, &DemoGame12},
     {"RovantBingo", 120, 40, 110, &DemoGame13},
     {"Pyramids", 110, 90, 50, &DemoHallFrame},
     {"Zarvo", 40, 40, 110, &DemoHallFrame},

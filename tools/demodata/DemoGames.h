@@ -35,6 +35,8 @@ void DemoGame3(DemoGamePack& pack);
 void DemoGame2(DemoGamePack& pack);
 // Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
 void DemoGame6(DemoGamePack& pack);
+// SuperLudo's board with its special squares, and what else it draws besides Ludo's.
+void DemoGame12(DemoGamePack& pack);
 // Yatzy's table, dice, roll indicator, turn bars and buttons.
 void DemoGame4(DemoGamePack& pack);
 // Painted's table, coloured dice, roll indicator, turn bars and buttons.
@@ -77,5 +79,25 @@ DemoPicture DemoRollLamps(int rolls, const RenderedFont& font);
 // Ok and No, and the list arrows.
 void DemoAddDiceControls(DemoGamePack& pack, const RenderedFont& word, const RenderedFont& small,
                          const std::vector<std::pair<std::string, std::string>>& buttons);
+// ---- Ludo's board and pieces, which SuperLudo shares (DemoGame6.cpp) ----
+
+// The 800 x 600 table with the 15 x 15 board of 32-pixel cells at 16,48: the yards, the
+// ring (the start squares in their colours), the home columns and the middle. Mark draws
+// what ring square N shows in its cell (column C, row R of the board).
+using DemoLudoMark = void (*)(DemoPicture& p, int n, int c, int r);
+DemoPicture DemoLudoTable(DemoLudoMark mark);
+// A piece of colour 1..4, 84 pixels: look 1 rests, 2 and 3 pulse, 4 is a step of its walk.
+DemoPicture DemoLudoPiece(const std::string& name, int colour, int look);
+// The turn marker round a colour's yard.
+DemoPicture DemoLudoMarker(const std::string& name, int colour);
+// The gold rim over the board's edge ("overlay").
+DemoPicture DemoLudoOverlay();
+// The automatic roll's box, checked and not, hovered and not ("autoon", "autoof").
+void DemoLudoCheckBox(DemoGamePack& pack);
+// A star in the cell, in colour 1..4's shade (0: grey).
+void DemoLudoStar(DemoPicture& p, int c, int r, int colour);
+// The die's roll of each face: Base + face + "01".."08".
+void DemoLudoDie(std::vector<DemoPicture>& pictures, const std::string& base);
+
 // The card game's backs at eighteen angles, the faces of the four suits and the trick mark.
 void DemoGame8Cards(DemoGamePack& pack);

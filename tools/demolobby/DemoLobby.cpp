@@ -4,6 +4,7 @@
 #include "games/board/LudoTable.h"
 #include "games/board/PuzzleTable.h"
 #include "games/board/QuadrelTable.h"
+#include "games/board/SuperLudoTable.h"
 #include "games/cards/HallTable.h"
 #include "games/cards/RovantBingoTable.h"
 #include "games/dice/DiceMessages.h"
@@ -97,6 +98,9 @@ bool GammonPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) 
 bool LudoPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
     return TLudoTable::Paced(payload, userSeat);
 }
+bool SuperLudoPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
+    return TSuperLudoTable::Paced(payload, userSeat);
+}
 // A game played by the clock waits for nothing.
 bool NeverPaced(std::string_view, std::int32_t, std::int32_t) { return false; }
 
@@ -169,6 +173,7 @@ const DemoGame kDemoGames[] = {
     {kPowerYatzy, "PowerYatzy", 2, 1, false, &MakeSeatTable<TPowerYatzyTable>, &DicePaced},
     {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
     {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
+    {kSuperLudo, "SuperLudo", 4, 3, true, &MakeSeatTable<TSuperLudoTable>, &SuperLudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
     {kPuzzle, "Puzzle", 2, 1, true, &MakePuzzleTable, &NeverPaced, TPuzzleTable::ClockMs},
     {13, "RovantBingo", 1, 0, false, &MakeBingoTable, &NeverPaced, kHallClockMs, true},

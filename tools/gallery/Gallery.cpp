@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
         ShotsGammon(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsPowerYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsLudo(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsSuperLudo(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsQuadrel(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsPuzzle(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");

@@ -159,6 +159,8 @@ void ShotsGammon(Gallery& g, const std::string& dataFolder);
 // A shot of Ludo's window mid-game with a piece walking, the die and a lit path; its pack
 // lies in DataFolder.
 void ShotsLudo(Gallery& g, const std::string& dataFolder);
+// SuperLudo mid-game: the wheel spinning for another seat, and a help text with the bonus time.
+void ShotsSuperLudo(Gallery& g, const std::string& dataFolder);
 // Shots of Quadrel's window: both wells mid-game, the level dialog, a pause; its pack lies
 // in DataFolder.
 void ShotsQuadrel(Gallery& g, const std::string& dataFolder);
