@@ -41,6 +41,8 @@ inline constexpr std::uint8_t kPowerYatzy = 11;
 inline constexpr std::uint8_t kLudo = 6;
 // SuperLudo: as Ludo, the user's client playing the computer seats' wheels and bonus times too.
 inline constexpr std::uint8_t kSuperLudo = 12;
+// Spades: the user and the three demo users, whose seats the table plays.
+inline constexpr std::uint8_t kSpades = 8;
 
 // A game the demo lobby runs tables of: how many sit at a table, how many of the demo's
 // users come to the user's own table, and whether the hall's start button opens it.
