@@ -618,7 +618,7 @@ void TDiceGame::CountdownExpired() {
     // The time of the turn ran out: the game is left, and the lobby says why once the window
     // has gone.
     CloseQuestion();
-    if (!IsPreview() && !IsTest && DispatcherLinks.ShowAfterGame) DispatcherLinks.ShowAfterGame("Turntimeout");
+    if (!IsPreview() && !IsTest && DispatcherLinks.ShowAfterGame) DispatcherLinks.ShowAfterGame(GetLangText("Message", "Turntimeout"));
     LeaveGame();
 }
 

@@ -12,7 +12,12 @@
 #include "games/GameRegistry.h"
 #include "games/board/Gammon.h"
 #include "games/board/Ludo.h"
+#include "games/board/Puzzle.h"
 #include "games/board/Quadrel.h"
+#include "games/board/SuperLudo.h"
+#include "games/board/SuperLudoModel.h"
+#include "games/cards/Spades.h"
+#include "games/cards/SpadesTable.h"
 #include "games/dice/DiceGame.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/Painted.h"
@@ -52,6 +57,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -236,7 +242,7 @@ protected:
         ASSERT_EQ(GameHall->SelectedType, n);
         Idle(100);
     }
-    // Create, then the play-to menu's shortest choice.
+    // Create, then the play-to menu's shortest choice (the least number).
     void CreateTable(std::int32_t n) {
         Choose(n);
         TGame& type = *GameHall->FindGame(n);
@@ -244,8 +250,9 @@ protected:
         if (!type.PlayToMenu) return;
         ASSERT_TRUE(Run([&] { return type.PlayToMenu->IsOpen() && !type.PlayToMenu->IsOpening(); }, 2000));
         TRollover* shortest = type.PlayToMenu->GetItem(0);
+        const auto value = [](TRollover* item) { return std::atol(item->Caption().c_str()); };
         for (std::int32_t i = 0; i < type.PlayToMenu->ItemCount(); ++i)
-            if (type.PlayToMenu->GetItem(i)->Caption() == "1") shortest = type.PlayToMenu->GetItem(i);
+            if (value(type.PlayToMenu->GetItem(i)) < value(shortest)) shortest = type.PlayToMenu->GetItem(i);
         Click(Chatform, shortest);
     }
     // Marks every joiner of my table and presses Accept (Play alone without joiners).
@@ -273,7 +280,7 @@ protected:
     // The games whose seat the flow plays itself; a new game joins the flows without one.
     static bool KnowsHowToPlay(TBaseGame& game) {
         return dynamic_cast<TDiceGame*>(&game) || dynamic_cast<TLudo*>(&game) || dynamic_cast<TGammon*>(&game) ||
-               dynamic_cast<TQuadrel*>(&game);
+               dynamic_cast<TQuadrel*>(&game) || dynamic_cast<TPuzzle*>(&game) || dynamic_cast<TSpadesGame*>(&game);
     }
     // Plays a minute of the running game, then leaves it by its window when it still runs.
     void PlayAWhile() {
@@ -287,9 +294,29 @@ protected:
         if (auto* dice = dynamic_cast<TDiceGame*>(game)) return PlayDice(*dice);
         if (auto* ludo = dynamic_cast<TLudo*>(game)) return PlayLudo(*ludo);
         if (auto* gammon = dynamic_cast<TGammon*>(game)) return PlayGammon(*gammon);
+        if (auto* spades = dynamic_cast<TSpadesGame*>(game)) return PlaySpades(*spades);
         if (auto* quadrel = dynamic_cast<TQuadrel*>(game)) {
             // The level, then nothing: the well fills and the match is lost.
             if (quadrel->LevelDialogShown()) Click(quadrel->Form, quadrel->LevelButtons[0]);
+        }
+        if (auto* puzzle = dynamic_cast<TPuzzle*>(game)) {
+            // The quickest level, then nothing: the full clock fires each shot until a field
+            // runs over the line.
+            if (puzzle->LevelDialogShown()) Click(puzzle->Form, puzzle->LevelButtons[2]);
+        }
+    }
+    // The bid the table would give my hand, then the first card of the hand the rules allow.
+    void PlaySpades(TSpadesGame& game) {
+        if (!game.Queue.Empty()) return;
+        if (game.BidBoard && game.BidBoard->IsShowing()) {
+            game.BidPanel->SetValue(TSpadesTable::SuggestBid(game.HandCards(game.PlayerNo)));
+            return Click(game.Form, game.BidButton);
+        }
+        Spades::TPlayer* me = game.Seat(game.PlayerNo);
+        if (game.SeatToPlay != game.PlayerNo || !me || me->Hand->LastPlayed) return;
+        for (std::int32_t slot = 1; slot <= 13; ++slot) {
+            TStandardCard* card = me->Hand->Card(slot);
+            if (card && card->InHand && game.MayPlayOwn(*card)) return game.CardClicked(card);
         }
     }
     void PlayDice(TDiceGame& game) {
@@ -312,7 +339,11 @@ protected:
     void PlayLudo(TLudo& game) {
         if (game.AutoCheck && !game.AutoCheck->Checked()) game.AutoCheck->SetChecked(true);
         if (!game.MyTurn || game.CurrentSeat != game.PlayerNo || !game.Board.AnyPath(game.PlayerNo)) return;
-        const std::int32_t piece = game.Board.ChooseMove(game.PlayerNo, game.DiceImage->Value);
+        // SuperLudo's pieces walk by its own rules, the bonus time's among them.
+        auto* super = dynamic_cast<TSuperLudo*>(&game);
+        const std::int32_t piece =
+            super ? SuperLudoModel::ChooseMove(game.Board, game.PlayerNo, game.DiceImage->Value, super->BonusRunning())
+                  : game.Board.ChooseMove(game.PlayerNo, game.DiceImage->Value);
         Ludo::TBrick* b = game.BrickOf(game.PlayerNo, piece);
         for (std::int32_t dy = 0; dy < b->RestH; ++dy)
             for (std::int32_t dx = 0; dx < b->RestW; ++dx)
@@ -525,7 +556,9 @@ TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
     const bool known = KnowsHowToPlay(*GameHall->ActiveGame);
     PlayToTheEnd();
     ASSERT_TRUE(Run([&] { return RecordedStartingWith("game over: ") == 1; }, 5000));
-    if (known) EXPECT_EQ(RecordedStartingWith("game over: left"), 0u) << "played to its end: " << testing::PrintToString(Record());
+    if (known) {
+        EXPECT_EQ(RecordedStartingWith("game over: left"), 0u) << "played to its end: " << testing::PrintToString(Record());
+    }
     Idle(1000);
     NothingWentWrong();
 

@@ -676,23 +676,35 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
     EXPECT_TRUE(recorded(won ? "game over: won" : "game over: lost"));
 }
 
-// "Play alone" at a two-seat table of one's own (the accept without joiners): the table's
-// computer player takes the second seat, named as a computer.
-TEST_F(DemoLobbyTest, ATwoSeatTablePlayedAloneGetsTheTablesComputerPlayer) {
-    for (const std::uint8_t game : {demolobby::kGammon, demolobby::kQuadrel, demolobby::kPuzzle}) {
-        SCOPED_TRACE(int(game));
+// "Play alone" at a table of one's own that needs more seats (the accept without joiners):
+// the table's computer players take the empty seats, each named as a computer.
+TEST_F(DemoLobbyTest, ATableThatNeedsItsSeatsPlayedAloneGetsTheTablesComputerPlayers) {
+    struct Case {
+        std::uint8_t game;
+        std::int32_t players;
+        const char* started;
+    };
+    const Case cases[] = {
+        {demolobby::kGammon, 2, "game started: bob, computer 2, play to 1"},
+        {demolobby::kQuadrel, 2, "game started: bob, computer 2, play to 1"},
+        {demolobby::kPuzzle, 2, "game started: bob, computer 2, play to 1"},
+        {demolobby::kSpades, 4, "game started: bob, computer 2, computer 3, computer 4, play to 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.game));
         start();
         loggedOn();
         const std::size_t before = received.size();
-        send(Out::AddGame{.Game = game, .PlayToChoice = "1"});
-        send(Out::Accept{.Game = game, .Joiners = {}});
+        send(Out::AddGame{.Game = c.game, .PlayToChoice = c.players == 4 ? "100" : "1"});
+        send(Out::Accept{.Game = c.game, .Joiners = {}});
         ASSERT_TRUE(waitForCode(Code::StartGame, before));
         const auto startGame = first<In::StartGame>(before);
-        EXPECT_EQ(startGame.Players, 2);
+        EXPECT_EQ(startGame.Players, c.players);
         EXPECT_EQ(startGame.PlayerNo, 1);
-        ASSERT_EQ(startGame.Seats.size(), 2u);
-        EXPECT_EQ(startGame.Seats[1].Name, std::string(1, '\x02'));
-        EXPECT_TRUE(recorded("game started: bob, computer 2, play to 1"));
+        ASSERT_EQ(startGame.Seats.size(), static_cast<std::size_t>(c.players));
+        for (std::int32_t seat = 2; seat <= c.players; ++seat)
+            EXPECT_EQ(startGame.Seats[static_cast<std::size_t>(seat - 1)].Name, std::string(1, static_cast<char>(seat)));
+        EXPECT_TRUE(recorded(c.started)) << testing::PrintToString(Record());
         TearDown();
         received.clear();
         record.clear();

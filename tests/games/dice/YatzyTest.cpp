@@ -420,7 +420,11 @@ TEST_F(YatzyWindow, TheEndOfTheTurnClosesTheZeroScoreQuestion) {
         const std::vector<std::string> out = TakeSent();
         EXPECT_EQ(out, byTheClock ? std::vector<std::string>{dm::BuildLeave()} : std::vector<std::string>{})
             << "nothing scored";
-        EXPECT_EQ(afterGame, byTheClock ? std::vector<std::string>{"Turntimeout"} : std::vector<std::string>{});
+        EXPECT_EQ(afterGame, byTheClock ? std::vector<std::string>{GetLangText("Message", "Turntimeout")}
+                                          : std::vector<std::string>{});
+        if (byTheClock) {
+            EXPECT_NE(afterGame.at(0).find("ran out"), std::string::npos) << "the text, not its key";
+        }
         DispatcherLinks.ShowAfterGame = nullptr;
         if (byTheClock) {
             EXPECT_EQ(nullptr, hall->ActiveGame) << "the turn ran out";
