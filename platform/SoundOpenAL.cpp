@@ -105,6 +105,8 @@ private:
 
 void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+}  // namespace
+
 // A machine without a sound card plays in silence, and quietly: OpenAL Soft and the ALSA
 // library it loads would tell stderr of every device they tried. OpenAL reads its log level
 // at its first call (a level the user set stays his); ALSA's messages go to a handler that
@@ -117,8 +119,6 @@ void QuietAudioLibraries() {
     using SetHandler = int (*)(Handler);
     if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&QuietAlsaError);
 }
-
-}  // namespace
 
 std::unique_ptr<Sound> MakeSilentSound() { return std::make_unique<SilentSound>(); }
 
