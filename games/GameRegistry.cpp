@@ -44,6 +44,7 @@ TGame& Add(TGames& hall, std::int32_t number, TGameClass gameClass, TPlayerClass
     type.Listed = flags & Listed;
     type.MemberOnly = flags & MemberOnly;
     type.HallGame = flags & HallGame;
+    type.PlaysOffline = gameClass != &MakeGame<TPlaceholderGame>;
     // The offline test game, for a type a build offers for testing: two seats where the
     // type has them, mine the first.
     type.TestPlayers = std::max(minPlayers, std::min(2, maxPlayers));

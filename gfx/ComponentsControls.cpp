@@ -398,7 +398,7 @@ TRollover::TRollover(TMygfx* owner, const std::string& section, const std::strin
         picture = layoutKey;
     }
     SetParent(owner);
-    if (!picture.empty() && !GfxExists(picture + "on"))
+    if (!picture.empty() && !GfxExists(picture + "on") && !TMissingPictureStandIn::Active())
         platform::FatalExit("error", "File not found " + picture + "on");
     images_ = TMyimagelist::Create(this, 0, 0);
     if (!picture.empty()) {

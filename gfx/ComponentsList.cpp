@@ -504,6 +504,17 @@ void TMultilist::SyncScrollbar() {
     scrollBar_->SuppressChange();
     scrollBar_->SetPosition(Selectable ? selected_ : firstVisible_);
     AttachBar(std::move(barChange));
+    if (IsShowing()) ShowBarWhenNeeded(true);
+}
+
+void TMultilist::ShowBarWhenNeeded(bool showing) {
+    if (!scrollBar_) return;
+    // A list whose rows all fit has nothing to scroll: its bar would only stand in the way.
+    const bool wanted = showing && ShowScrollbar && rowCount_ > visibleRows_;
+    if (wanted && !scrollBar_->IsShowing())
+        scrollBar_->Show();
+    else if (!wanted && scrollBar_->IsShowing())
+        scrollBar_->Hide();
 }
 
 void TMultilist::DeleteRow(std::int32_t row) {
@@ -828,7 +839,8 @@ void TMultilist::DrawCell(std::int32_t col, std::int32_t gridRow) {
     if (clip.IsEmpty()) return;
 
     const std::int32_t dataRow = gridRow - HeadRows();
-    barOnCell_ = !header && Selectable && barBitmap_ && dataRow == selected_;
+    // The bar marks a row: an empty list, or the band below its last row, shows none.
+    barOnCell_ = !header && Selectable && barBitmap_ && dataRow == selected_ && dataRow < rowCount_;
     if (barOnCell_) {
         barBitmap_->CopyRectTo(clip.Left, clip.Top - rowTop, clip.Right, clip.Bottom - rowTop, *bitmap, clip.Left,
                                clip.Top);
@@ -961,14 +973,14 @@ void TMultilist::SetZOrder(std::int32_t z) {
 void TMultilist::ShowHook() {
     TMyAbstractImage::ShowHook();
     DrawFrame();
-    if (ShowScrollbar && scrollBar_) scrollBar_->Show();
+    ShowBarWhenNeeded(true);
     DrawRows();
 }
 
 void TMultilist::HideHook() {
     StopSlide();
     TMyAbstractImage::HideHook();
-    if (scrollBar_) scrollBar_->Hide();
+    ShowBarWhenNeeded(false);
 }
 
 void TMultilist::MouseMove(TMygfx*, TMouseEventKind, TShiftState, std::int32_t, std::int32_t, std::int32_t,

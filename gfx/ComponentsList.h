@@ -182,6 +182,8 @@ public:
     TNotifyEvent OnChange;
     // Icon pictures of icon cells, frame k for icon k; the owner's.
     TMyimagelist* Icons = nullptr;
+    // False: the list never shows its scroll bar; true: it shows it while the rows do not
+    // all fit in the view.
     bool ShowScrollbar = true;
     // A row added just below a view that shows the last row scrolls the view to it.
     bool FollowNew = false;
@@ -295,6 +297,8 @@ private:
     void StopSlide();
     // Count and position of the scroll bar, without events.
     void SyncScrollbar();
+    // Shows the scroll bar while the list shows and its rows do not all fit, else hides it.
+    void ShowBarWhenNeeded(bool showing);
     // Takes the bar's change handler off while the list moves it itself.
     TNotifyEvent DetachBar();
     void AttachBar(TNotifyEvent change);

@@ -133,8 +133,16 @@ void PlaySoundByName(const std::string& name) {
 
     std::int32_t index = gSoundCache->IndexOf(name);
     if (index < 0) {
+        if (Mypacks().IndexOf(name) < 0) {
+            // A sound is never worth its caller's work (a lobby message, a game's move, a
+            // click): told once, then the name stays in the cache as one not to play.
+            index = gSoundCache->Add(name, std::make_unique<TMymem>());
+            gSoundCache->entries_[static_cast<std::size_t>(index)].refused = true;
+            ReportMissingEntry("Sound not found: " + name);
+            return;
+        }
         auto data = std::make_unique<TMymem>();
-        Mypacks().Load3(name, *data);  // a missing entry raises to the caller
+        Mypacks().Load3(name, *data);
         if (data->GetSize() == 0) {
             platform::ShowSystemMessage("Error", "Failed to load sound " + name);
             return;

@@ -90,7 +90,8 @@ private:
     struct Entry {
         std::string name;
         std::unique_ptr<TMymem> data;
-        // The output refused the image once; it is not offered again.
+        // The output refused the image once, or the packs lack the entry (its data is
+        // then empty): it is not offered again.
         bool refused = false;
     };
     // First index whose name does not sort before Name.
@@ -102,9 +103,9 @@ private:
 TSoundCache* SoundCache();
 
 // Plays the sound entry Name of the packs in the background, loading it on first use.
-// Nothing happens while sounds are off or for an empty name. A name no pack holds
-// raises the pack layer's "File not found in Load3" to the caller; an empty entry shows
-// "Failed to load sound " + Name each time and is not cached. A sound asked for while
+// Nothing happens while sounds are off or for an empty name. A name no pack holds is
+// told once (ReportMissingEntry) and never played; an empty entry shows "Failed to load
+// sound " + Name each time and is not cached. A sound asked for while
 // another plays is not played (callers that must be heard call StopAllSounds first).
 void PlaySoundByName(const std::string& name);
 void StopAllSounds();

@@ -7,9 +7,11 @@
 #include "platform/SystemMessage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <limits>
+#include <set>
 #include <sys/stat.h>
 
 int PixelBits = 32;
@@ -107,6 +109,17 @@ std::span<const std::uint8_t> readBody(const EntrySource& at, TMymem& scratch, s
 }
 
 [[noreturn]] void fileNotFound(const std::string& name) { platform::FatalExit("error", "File not found " + name); }
+
+std::function<void(const std::string&)>& missingEntryReport() {
+    static std::function<void(const std::string&)> report;
+    return report;
+}
+
+// The missing pictures told so far, by lower-case name: each is told once.
+std::set<std::string>& missingPicturesTold() {
+    static std::set<std::string> told;
+    return told;
+}
 
 // Copies an optional alpha plane: bytes that the entry lacks stay 0 and values above 32
 // count as 32, so a short or corrupt plane never reaches the blend tables.
@@ -296,6 +309,24 @@ BitmapRef TMybitmap::CreateCopy(TMybitmap& source) {
     return b;
 }
 
+void SetMissingEntryReport(std::function<void(const std::string& text)> report) {
+    MyGfxDetail::missingEntryReport() = std::move(report);
+    MyGfxDetail::missingPicturesTold().clear();
+}
+
+void ReportMissingEntry(const std::string& text) {
+    const auto& report = MyGfxDetail::missingEntryReport();
+    if (report) {
+        try {
+            report(text);
+            return;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Tavaline: %s\n", e.what());
+        }
+    }
+    std::fprintf(stderr, "Tavaline: %s\n", text.c_str());
+}
+
 BitmapRef TMybitmap::CreateNamed(const std::string& name) {
     BitmapRef b = BitmapRef::Adopt(new TMybitmap(0, 0));
     b->OpenNamed(name);
@@ -335,6 +366,18 @@ void TMybitmap::OpenNamed(const std::string& name) {
     GreatBitmap->Register(lowerCase(name), this);
     name_ = withExtension(name, ".r32");
     const EntrySource at = locate(name_);
+    if (!at.found() && TMissingPictureStandIn::Active()) {
+        // Registered under the name, so every later use shares this one and it is told once;
+        // unnamed, so it is never unloaded and looked for again.
+        if (missingPicturesTold().insert(lowerCase(name_)).second) ReportMissingEntry("Picture not found: " + name_);
+        name_.clear();
+        width_ = height_ = TMissingPictureStandIn::StandInSize;
+        pixels_ = std::make_unique<TMymem>();
+        pixels_->SetExactSize(true);
+        pixels_->SetSize(width_ * height_ * 4);
+        std::memset(pixels_->GetMemory(), 0, static_cast<std::size_t>(width_) * height_ * 4);
+        return;
+    }
     if (!at.found()) fileNotFound(name_);
     std::int32_t w = 0, h = 0;
     std::int64_t entrySize = 0;

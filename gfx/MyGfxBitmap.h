@@ -230,6 +230,28 @@ private:
     std::int64_t lastUse_ = 0;
 };
 
+// Where a pack entry that the program asked for and the packs lack is told, once per entry:
+// the hook the lobby sets (one record in its error log), else a line on stderr.
+void SetMissingEntryReport(std::function<void(const std::string& text)> report);
+void ReportMissingEntry(const std::string& text);
+
+// A picture the packs lack ends the program, except while one of these lives (the handling
+// of a lobby message): there it is reported once and stands in as a transparent picture of
+// StandInSize pixels square, so a picture that one game or one message names never ends the
+// session. Nests.
+class TMissingPictureStandIn {
+public:
+    static constexpr std::int32_t StandInSize = 16;
+    TMissingPictureStandIn() { ++depth_; }
+    ~TMissingPictureStandIn() { --depth_; }
+    TMissingPictureStandIn(const TMissingPictureStandIn&) = delete;
+    TMissingPictureStandIn& operator=(const TMissingPictureStandIn&) = delete;
+    static bool Active() { return depth_ > 0; }
+
+private:
+    static inline int depth_ = 0;
+};
+
 void ReleaseBitmap(TMybitmap* bitmap);
 // Gives the pixel memory of an idle named picture back; unnamed bitmaps keep theirs.
 void UnloadBitmapPixels(TMybitmap* bitmap);

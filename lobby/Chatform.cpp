@@ -240,6 +240,13 @@ void TChatform::InstallErrorHandlers() {
     SetWebErrorReporter([](TMyError& record) {
         if (Chatform) Chatform->AddErrorInfo(record);
     });
+    // A sound or picture the packs lack: one record for the maker, no box for the user.
+    SetMissingEntryReport([](const std::string& text) {
+        if (!Chatform) return;
+        TMyError record;
+        record.Description = text;
+        Chatform->AddErrorInfo(record);
+    });
 }
 
 void TChatform::ReadOptions() {
@@ -363,6 +370,10 @@ void TChatform::FreeEverything() {
         FreeObject(BannerTimer);
         BannerTimer = nullptr;
     }
+    // What other modules put on the window's pages (the hall's views) goes first, while the
+    // pages and the painter are still there; last adopted, first freed.
+    for (auto it = adopted_.rbegin(); it != adopted_.rend(); ++it) FreeObject(*it);
+    adopted_.clear();
     // The calendar's doors go off the surfaces before those go.
     if (Calendar) {
         if (Painter) Calendar->DetachPlace("Chat", Painter);
@@ -414,6 +425,7 @@ void TChatform::FreeEverything() {
         if (TMaintimer* timer = MainTimerIfAny()) timer->OnError = nullptr;
         platform::SetCallbackErrorHook({});
         SetWebErrorReporter({});
+        SetMissingEntryReport({});
     }
     if (MyApplication && MyApplication->MainForm == this) MyApplication->MainForm = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "lobby/BaseGame.h"
+#include "lobby/Games.h"
 
 #include <algorithm>
 #include <string>
@@ -50,6 +51,9 @@ TGameHint::TGameHint(TMygfx* parent, BitmapRef bitmap, TBaseGame& game)
 }
 
 TGameHint::~TGameHint() {
+    // The lobby's painter frees what stands on it, this hint among them, while the game may
+    // still run: the hall must not free it a second time.
+    if (GameHall && GameHall->GameHint == this) GameHall->GameHint = nullptr;
     FreeObject(nameText_);
     FreeObject(icon_);
 }

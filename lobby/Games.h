@@ -186,6 +186,9 @@ public:
     bool MemberOnly = false;
     // Played alone against the server's scores; its tables are accepted at once.
     bool HallGame = false;
+    // The type has a game of its own to play offline against the computer (Alone, the
+    // logon's test button); a type without one only shows its window.
+    bool PlaysOffline = false;
     // The offline test game.
     std::int32_t TestPlayers = 0, TestPlayerNo = 1, TestSeed = 1, TestMatchlength = 1;
     std::string TestLevel;

@@ -689,7 +689,23 @@ void TGames::RatingClick() {
     OpenWebWindow(WebAddress("Ratingurl") + "&Game=" + std::to_string(SelectedType) + "&Popup=true", 440, 399, true);
 }
 
-void TGames::SingleplayerClick() { OpenWebWindow(WebAddress("Singleplayerurl") + "&Popup=true", 440, 399, false); }
+void TGames::SingleplayerClick() {
+    // A layout without the maker's single-player page (the demo's) plays the chosen game
+    // here instead, offline against the computer, as the logon's test button does.
+    if (!GetLayoutEntry("Web", "Singleplayerurl").empty()) {
+        OpenWebWindow(WebAddress("Singleplayerurl") + "&Popup=true", 440, 399, false);
+        return;
+    }
+    TGame* type = FindGame(SelectedType);
+    if (!type || ActiveGame) return;
+    if (type->PlaysOffline) {
+        (void)StartTestGame(*type);
+        return;
+    }
+    if (LobbyPainter)
+        (void)MsgBox(LobbyPainter, FillPlaceholders(type->Name, GetLangText("Games", "Alonenone")), "System", MsgOk,
+                     mbOk);
+}
 
 void TGames::StartHallGame(std::int32_t n) { SendLobby(Out::AddGame{static_cast<std::uint8_t>(n), true, {}}); }
 

@@ -752,6 +752,9 @@ void InstallLobbyDispatcher() {
 // ---- The dispatcher ------------------------------------------------------------------------------
 
 void DispatchLobbyMessage(TMyclientsocket*, const std::string& message) {
+    // What a message brings (a game's screen, a user's icon, a sound) never ends the session
+    // for want of one picture: it is told once and stands in as nothing.
+    const TMissingPictureStandIn standIn;
     if (Chatform && Chatform->MessageLog) LobbyMessages::LogLobbyMessage(message);
     if (message.empty()) return;
     const auto code = static_cast<std::uint8_t>(message.front());

@@ -93,7 +93,8 @@ std::string rotatedName(const std::string& path) {
     const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
     const LocalNow now = localNow();
-    char stamp[32];
+    // Room for any values of the fields, so an optimising build sees nothing cut.
+    char stamp[80];
     std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d", now.tm.tm_year + 1900, now.tm.tm_mon + 1,
                   now.tm.tm_mday, now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec);
     std::string target = dir + stem + stamp + ext;

@@ -177,6 +177,8 @@ void StartClient(int argc, char** argv, const TClientStart& start) {
     CreateLanguageform();
     CreateServerform(*start.Http);
     InstallDispatcherDialogs();
+    // A client started anew shows its first logon's help and offers a restart once more.
+    InstallLobbyDispatcher();
     Logon->OnLanguageClick = [] {
         if (Languageform) Languageform->ShowModal();
     };

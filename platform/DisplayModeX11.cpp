@@ -128,7 +128,9 @@ bool ScreenModes::set(int width, int height) {
     // The primary output, else the first one that is in use.
     std::vector<RROutput> candidates;
     if (const RROutput primary = XRRGetOutputPrimary(c.x, c.root)) candidates.push_back(primary);
-    candidates.insert(candidates.end(), r.res->outputs, r.res->outputs + r.res->noutput);
+    // One by one: a range insert from the library's array makes an optimising build warn of
+    // an overflow it cannot rule out.
+    for (int i = 0; i < r.res->noutput; ++i) candidates.push_back(r.res->outputs[i]);
     RROutput output = 0;
     RRCrtc crtc = 0;
     for (const RROutput o : candidates) {

@@ -1,5 +1,7 @@
 #include "platform/PositionalSound.h"
 
+#include "platform/Sound.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -278,6 +280,7 @@ private:
 std::unique_ptr<PositionalSound> MakeSilentPositional() { return std::make_unique<SilentPositional>(); }
 
 std::unique_ptr<PositionalSound> MakeOpenALPositional(const std::string& deviceName) {
+    QuietAudioLibraries();
     auto device = std::make_shared<AlDevice>();
     device->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!device->device) return MakeSilentPositional();

@@ -34,6 +34,9 @@ public:
 // can be opened (a machine without audio) the result is the silent backend: the
 // program runs on without sound and without a message.
 std::unique_ptr<Sound> MakeOpenALSound(const std::string& deviceName = {});
+// Turns the audio libraries' messages down before a device is first tried; every maker of an
+// OpenAL output calls it.
+void QuietAudioLibraries();
 // Plays nothing; still checks each wave image, so faults show the same everywhere.
 std::unique_ptr<Sound> MakeSilentSound();
 

@@ -4,7 +4,10 @@
 #include <AL/alc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+
+#include <dlfcn.h>
 
 namespace platform {
 namespace {
@@ -100,11 +103,27 @@ private:
     ALuint buffer_ = 0;
 };
 
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
+
+// A machine without a sound card plays in silence, and quietly: OpenAL Soft and the ALSA
+// library it loads would tell stderr of every device they tried. OpenAL reads its log level
+// at its first call (a level the user set stays his); ALSA's messages go to a handler that
+// drops them, set on the library OpenAL will load, which stays loaded for it.
+void QuietAudioLibraries() {
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&QuietAlsaError);
+}
 
 std::unique_ptr<Sound> MakeSilentSound() { return std::make_unique<SilentSound>(); }
 
 std::unique_ptr<Sound> MakeOpenALSound(const std::string& deviceName) {
+    QuietAudioLibraries();
     ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!device) return MakeSilentSound();
     ALCcontext* context = alcCreateContext(device, nullptr);

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -DTAV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A compiler warning in our code fails the run (TAV_WERROR).
+cmake -S . -B build -DTAV_SANITIZE=ON -DTAV_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 # Tests get their own home and XDG folders; the few real-window tests share one Xvfb.
 scratch=$(mktemp -d)

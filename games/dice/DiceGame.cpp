@@ -8,6 +8,7 @@
 #include "gfx/MyGfx.h"
 #include "lobby/Browser.h"
 #include "lobby/MessageFields.h"
+#include "lobby/LobbyDispatcher.h"
 
 #include <algorithm>
 
@@ -462,6 +463,7 @@ void TDiceGame::Turn(std::int32_t seat) {
         RollButton->Show();
         MyTurn = true;
     } else {
+        CloseQuestion();
         if (Countdown) Countdown->StopAndHide();
         RollButton->Hide();
         MyTurn = false;
@@ -531,7 +533,8 @@ void TDiceGame::ScoreClick(std::int32_t row, bool& handled) {
         gaveUpDuringQuestion_ = false;
         questionOpen_ = true;
         CallGuard guard(*this);
-        const std::uint8_t answer = MsgBoxGame(Screen, GameText(setup_.NoPoint), "System", MsgYesNo, mbYes, GameNumber);
+        const std::uint8_t answer =
+            MsgBoxRef(Screen, GameText(setup_.NoPoint), "System", MsgYesNo, mbYes, GameNumber, question_);
         questionOpen_ = false;
         if (guard.unlock() || ReleaseRequested()) return;
         if (answer != mbYes || gaveUpDuringQuestion_) return;
@@ -547,7 +550,13 @@ void TDiceGame::ScoreMine(std::int32_t row) {
     EndTurn();
 }
 
+void TDiceGame::CloseQuestion() {
+    // Answered as No: a question about a turn that is over writes nothing.
+    if (question_) CloseMsgform(question_);
+}
+
 void TDiceGame::EndTurn() {
+    CloseQuestion();
     if (AutoPlayTimer) AutoPlayTimer->SetEnabled(false);
     MyTurn = false;
     if (Countdown) Countdown->StopAndHide();
@@ -605,7 +614,13 @@ void TDiceGame::CountdownWarning() {
     if (Chat) Chat->AddNotice(GameText(setup_.Warning));
 }
 
-void TDiceGame::CountdownExpired() { LeaveGame(); }
+void TDiceGame::CountdownExpired() {
+    // The time of the turn ran out: the game is left, and the lobby says why once the window
+    // has gone.
+    CloseQuestion();
+    if (!IsPreview() && !IsTest && DispatcherLinks.ShowAfterGame) DispatcherLinks.ShowAfterGame(GetLangText("Message", "Turntimeout"));
+    LeaveGame();
+}
 
 void TDiceGame::AutoTimer() {
     AutoPlayTimer->SetEnabled(false);

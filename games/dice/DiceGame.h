@@ -3,6 +3,7 @@
 #include "games/dice/DiceModel.h"
 #include "games/dice/DiceTable.h"
 #include "games/dice/GameChat.h"
+#include "gfx/MessageUnit.h"
 #include "lobby/BaseGame.h"
 
 #include <array>
@@ -316,5 +317,8 @@ private:
     // A give-up notice arrived while my zero-score question was open.
     bool gaveUpDuringQuestion_ = false;
     bool questionOpen_ = false;
+    // The zero-score question while it is open: the end of the turn closes it.
+    TMsgformRef question_;
+    void CloseQuestion();
     std::vector<std::string> testInbox_;
 };

@@ -13,12 +13,16 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace client_program_test {
@@ -89,7 +93,24 @@ TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
 
     test::XServerLock lock;
     auto starter = platform::MakeSpawnProcessStarter();
+    // The client's stderr goes to a file, and its sound to ALSA, which on a machine without
+    // a sound card (as CI's) has a word about every device it tries.
+    const std::string errors = folder / "stderr.txt";
+    const int savedErr = ::dup(STDERR_FILENO);
+    const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(errorFile, 0);
+    ::dup2(errorFile, STDERR_FILENO);
+    ::close(errorFile);
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    const std::optional<std::string> savedDrivers = drivers ? std::optional<std::string>(drivers) : std::nullopt;
+    ::setenv("ALSOFT_DRIVERS", "alsa", 1);
     const pid_t pid = starter->Start({folder / "Tavaline", {"/debug"}, folder.Path()});
+    if (savedDrivers)
+        ::setenv("ALSOFT_DRIVERS", savedDrivers->c_str(), 1);
+    else
+        ::unsetenv("ALSOFT_DRIVERS");
+    ::dup2(savedErr, STDERR_FILENO);
+    ::close(savedErr);
     ASSERT_GT(pid, 0);
     bool splashSeen = false;
     std::optional<platform::Point> logonAt;
@@ -115,6 +136,13 @@ TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
     // once. The splash itself may be gone before a capture catches it on a fast machine.
     EXPECT_GT(TInifile(folder / "debug.ini").ReadInteger("Startup", "Tick", -1), 0);
     RecordProperty("splash_captured", splashSeen ? "yes" : "no");
+
+    // A machine without sound starts quietly: nothing of the audio libraries' own.
+    std::ifstream in(errors);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_NE(line.rfind("ALSA lib", 0), 0u) << line;
+        EXPECT_NE(line.rfind("AL lib", 0), 0u) << line;
+    }
 }
 
 }  // namespace

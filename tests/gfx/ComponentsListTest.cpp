@@ -360,6 +360,44 @@ TEST_F(ListTest, SelectionBarFollowsTheSelectedRow) {
     EXPECT_EQ(0u, table->Bitmap()->Pixel(40, 13 + 10));
 }
 
+// The scroll bar stands beside a list only while its rows do not all fit: a list of four
+// names has none, the row that overflows the view brings it, the row deleted again takes it
+// away; a list told to show no bar never does, and a hidden list hides its bar.
+TEST_F(ListTest, TheScrollBarShowsOnlyWhileTheRowsOverflowTheView) {
+    TMultilist* list = NewList("Users", 2);
+    ASSERT_EQ(6, list->VisibleRows());
+    AddNumbered(list, 4);
+    EXPECT_FALSE(list->ScrollBar()->IsShowing());
+    AddNumbered(list, 2);
+    EXPECT_FALSE(list->ScrollBar()->IsShowing()) << "six rows fit six places";
+    AddNumbered(list, 1);
+    EXPECT_TRUE(list->ScrollBar()->IsShowing());
+    list->Hide();
+    EXPECT_FALSE(list->ScrollBar()->IsShowing());
+    list->Show();
+    EXPECT_TRUE(list->ScrollBar()->IsShowing());
+    list->DeleteRow(0);
+    EXPECT_FALSE(list->ScrollBar()->IsShowing());
+    TMultilist* bare = NewList("Users", 2, false);
+    bare->ShowScrollbar = false;
+    bare->Show();
+    AddNumbered(bare, 9);
+    EXPECT_FALSE(bare->ScrollBar()->IsShowing());
+}
+
+// The bar marks a row that is there: an empty list shows none, the first row brings it, and
+// it goes with the last row.
+TEST_F(ListTest, AnEmptyListShowsNoSelectionBar) {
+    TMultilist* list = NewList("Users", 2);
+    const std::uint32_t inside = ColorToPixel(255);
+    EXPECT_EQ(0u, At(list, 60, 8));
+    AddNumbered(list, 1);
+    EXPECT_EQ(inside, At(list, 60, 8));
+    list->DeleteRow(0);
+    EXPECT_EQ(0, list->RowCount());
+    EXPECT_EQ(0u, At(list, 60, 8));
+}
+
 TEST_F(ListTest, ClicksSelectRowsAndRightClickCopiesThePlainName) {
     TMultilist* list = NewList("Users", 2);
     int clicks = 0;

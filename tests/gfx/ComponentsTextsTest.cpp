@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace components_texts_test {
 
@@ -203,15 +205,24 @@ TEST_F(Sounds, ASoundAskedForWhileAnotherPlaysIsNotPlayed) {
     EXPECT_EQ(Loads("Join.wav"), 1);
 }
 
-TEST_F(Sounds, AMissingEntryRaisesToTheCaller) {
-    try {
-        PlaySoundByName("Nowhere.wav");
-        ADD_FAILURE() << "no exception";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("File not found in Load3 (Nowhere.wav)", 0), 0u) << e.what();
-    }
-    ASSERT_NE(SoundCache(), nullptr);
-    EXPECT_EQ(SoundCache()->Count(), 0);
+// A sound is never worth its caller: a missing one is told once, in any letter case, and
+// leaves the playing sound and the sounds after it alone.
+TEST_F(Sounds, AMissingEntryIsToldOnceAndNeverPlayed) {
+    std::vector<std::string> told;
+    SetMissingEntryReport([&](const std::string& text) { told.push_back(text); });
+    PlaySoundByName("Click.wav");
+    output_.Finish();
+    EXPECT_NO_THROW(PlaySoundByName("Nowhere.wav"));
+    EXPECT_NO_THROW(PlaySoundByName("NOWHERE.WAV"));
+    EXPECT_EQ(told, (std::vector<std::string>{"Sound not found: Nowhere.wav"}));
+    EXPECT_EQ(output_.Started(), (std::vector<std::string>{"Click.wav"}));
+    PlaySoundByName("Join.wav");
+    EXPECT_EQ(output_.Started().back(), "Join.wav");
+    // A reporter that fails leaves the sound as quiet.
+    SetMissingEntryReport([](const std::string&) { throw std::runtime_error("the log is full"); });
+    EXPECT_NO_THROW(PlaySoundByName("Elsewhere.wav"));
+    SetMissingEntryReport({});
+    EXPECT_TRUE(test::TakeGfxMessages().empty()) << "no box for a missing sound";
 }
 
 TEST_F(Sounds, AnEmptyEntryIsReportedEachTimeAndNeverCached) {

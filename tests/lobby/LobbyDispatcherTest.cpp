@@ -843,6 +843,75 @@ TEST_F(LobbyDispatcher, AFailingMessageIsReportedAndTheNextOneHandled) {
     EXPECT_NE(FileText(scratch / "Errorlog.txt").find("Unknown game 200"), std::string::npos);
 }
 
+// A game whose screen asks for a sound and a picture its pack does not hold.
+class TWantingGame : public TBaseGame {
+public:
+    using TBaseGame::TBaseGame;
+    void BuildGameScreen() override {
+        PlaySound(GameKey(GameNumber, "Fanfare.wav"));
+        ShowBanner();
+        Built = true;
+    }
+    // Every message shows the banner again.
+    void HandleNetMessage(std::string&) override { ShowBanner(); }
+    static inline bool Built = false;
+
+protected:
+    ~TWantingGame() override {
+        for (TMyImage* banner : banners_) FreeObject(banner);
+    }
+
+private:
+    void ShowBanner() {
+        banners_.push_back(TMyImage::CreateForGame(Screen, "Banner", GameNumber));
+        banners_.back()->Show();
+    }
+    std::vector<TMyImage*> banners_;
+};
+
+// A sound or a picture that a message asks for and the packs lack is one line of the error
+// log, once; the message is handled to its end, the next ones too, and the connection stays.
+TEST_F(LobbyDispatcher, AMissingSoundOrPictureIsToldOnceAndTheSessionStaysUp) {
+    std::filesystem::copy_file(TAV_BINARY_DIR "/data/Data3.pac", scratch / "Data3.pac");
+    TGame& type = *hall.FindGame(3);
+    type.GameClass = &MakeGame<TWantingGame>;
+    platform::SoundRecording output;
+    SetSoundOutput(&output);
+    SoundEnabled = true;
+    net->OnMessage = DispatchLobbyMessage;
+    net->OnDataError = ReportDataError;
+    net->OnReconnecting = ShowReconnecting;
+    AddRoom(3, 2, "Lobby");
+    const std::uint32_t session = net->SessionNumber();
+    TWantingGame::Built = false;
+    server->Send(Build(In::StartGame{.Game = 3, .Seed = 1, .Players = 1, .PlayerNo = 1, .Matchlength = 1, .Seats = {{"bob", "1500"}}}));
+    server->Send(Build(In::SetUTC{33}));
+    ASSERT_TRUE(test::PumpUntil([] { return ServerUtcOffset == 33; }));
+    EXPECT_TRUE(TWantingGame::Built) << "the screen was built to its end";
+    ASSERT_NE(GameHall->ActiveGame, nullptr);
+    // The same picture again, from a later message: told no more.
+    server->Send(Build(In::CurrentGame{.Payload = "x"}));
+    server->Send(Build(In::SetUTC{34}));
+    ASSERT_TRUE(test::PumpUntil([] { return ServerUtcOffset == 34; }));
+    const std::string log = FileText(scratch / "Errorlog.txt");
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Sound not found: 3_Fanfare.wav"), 1u) << log;
+    EXPECT_EQ(count("Picture not found: 3_Banner.r32"), 1u) << log;
+    EXPECT_EQ(count("Error in processing data"), 0u) << log;
+    EXPECT_EQ(net->GetState(), TClient::Connected);
+    EXPECT_EQ(net->SessionNumber(), session) << "never dropped";
+    EXPECT_FALSE(CurrentRoomHas("Reconnecting"));
+    EXPECT_TRUE(systemMessages.empty()) << systemMessages.front();
+    GameHall->ActiveGame->LeaveGame();
+    PumpPending();
+    SetSoundOutput(nullptr);
+    ResetSounds();
+}
+
 // A lost connection after the logon asks whether to start again; Yes starts a new copy
 // for the same user, whose command line holds the name but not the password, which it
 // gets handed over; either way the program ends 100 ms later.

@@ -259,8 +259,8 @@ TEST(DemoLobbyEndToEnd, TheClientLogsOnToTheDemoLobbyAndItsChatLineComesBack) {
     ASSERT_TRUE(platform::InjectPointerMove({lobby.x + kInert.x, lobby.y + kInert.y}));
     ASSERT_TRUE(platform::InjectKey(0xFF0D, true));
     ASSERT_TRUE(platform::InjectKey(0xFF0D, false));
-    // The room's users: the demo's three in the lobby and Rita herself.
-    EXPECT_TRUE(test::PumpUntil([&] { return TextLines(Inside(lobby, kRoomUsers)) == 4; }))
+    // The room's users: the demo's four in the lobby and Rita herself.
+    EXPECT_TRUE(test::PumpUntil([&] { return TextLines(Inside(lobby, kRoomUsers)) == 5; }))
         << TextLines(Inside(lobby, kRoomUsers)) << " names in the user list";
     int before = 0;
     ASSERT_TRUE(test::PumpUntil([&] {

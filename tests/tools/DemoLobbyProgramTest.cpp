@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -147,6 +149,26 @@ TEST(DemoLobbyProgram, RefusesTheGivenNameOnItsPortAndEndsOnTerm) {
     for (const std::string& line : program.Lines()) EXPECT_EQ(line.find("hidden-word"), std::string::npos) << line;
 }
 
+// With a log file named, the event lines go there and the terminal stays quiet.
+TEST(DemoLobbyProgram, TheEventLinesGoIntoTheLogFileNamed) {
+    const std::string log = testing::TempDir() + "/demolobby-" + std::to_string(::getpid()) + ".log";
+    std::ofstream(log) << "an older run\n";
+    Program program({"--port", "0", "--options", kSettings, "--log", log});
+    ASSERT_TRUE(program.Started());
+    const auto logText = [&] {
+        std::ifstream in(log);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(test::PumpUntil([&] { return logText().rfind("listening on ", 0) == 0; })) << logText();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_TRUE(program.LineStartingWith("").empty()) << "nothing on standard output";
+    const std::string text = logText();
+    EXPECT_EQ(text.find("an older run"), std::string::npos) << "each start begins the file anew";
+    EXPECT_NE(text.find("\nstopped\n"), std::string::npos) << text;
+    std::remove(log.c_str());
+}
+
 TEST(DemoLobbyProgram, WrongArgumentsAndSettingsEndItWithAReason) {
     const std::string noConstant = testing::TempDir() + "/demolobby-no-constant.ini";
     std::ofstream(noConstant) << "[Generel]\nTest=True\n";
@@ -162,6 +184,7 @@ TEST(DemoLobbyProgram, WrongArgumentsAndSettingsEndItWithAReason) {
         {{"--colour", "red"}, 2, "usage"},
         {{"--port", "0", "--options", noConstant}, 1, "HandshakeConstant"},
         {{"--port", "0", "--options", testing::TempDir() + "/no-such-options.ini"}, 1, "cannot read"},
+        {{"--log", testing::TempDir() + "/no-such-folder/demolobby.log"}, 2, "log file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));

@@ -204,11 +204,16 @@ TEST_F(DemoLobbyTest, TheLogonBringsRoomsUsersChatAndTheOpenYatzyTable) {
     std::vector<std::string> inLobby;
     for (const auto& u : all<In::AddChatroomUser>())
         if (u.Room == rooms[0].Room) inLobby.push_back(u.Name);
-    EXPECT_NE(std::find(inLobby.begin(), inLobby.end(), "bob"), inLobby.end());
+    std::sort(inLobby.begin(), inLobby.end());
+    EXPECT_EQ(inLobby, (std::vector<std::string>{"Ines", "Maja", "Olek", "Tarmo", "bob"})) << "everyone meets in the Lobby";
     EXPECT_EQ(first<In::Gotochatroom>().Room, rooms[0].Room);
     const auto lines = all<In::ReceiveText>();
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].Line.rfind("Maja: ", 0), 0u) << lines[0].Line;
+    EXPECT_EQ(lines[1].Line.rfind("Maja: My table of Yatzy", 0), 0u) << "the table is hers: " << lines[1].Line;
+    // The hall's page with the game list opens, as after a lobby's logon.
+    EXPECT_EQ(first<In::Setmenu>().MenuTab, 1);
+    EXPECT_GT(indexOf(Code::Setmenu), indexOf(Code::Done));
     const auto table = first<In::AddGame>();
     EXPECT_EQ(table.Game, 4);
     EXPECT_EQ(table.Owner, "Maja");
@@ -265,7 +270,7 @@ TEST_F(DemoLobbyTest, AUsersTableGetsJoinersAndStartsWithTheAcceptedOnes) {
     ASSERT_EQ(startGame.Seats.size(), 2u);
     EXPECT_EQ(startGame.Seats[0].Name, "bob");
     EXPECT_EQ(startGame.Seats[1].Name, "Ines");
-    const auto running = first<In::Newgamerunning>();
+    const auto running = first<In::Newgamerunning>(before);
     ASSERT_EQ(running.Players.size(), 2u);
     EXPECT_EQ(running.Players[0].Name, "bob");
 }
@@ -671,6 +676,42 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
     EXPECT_TRUE(recorded(won ? "game over: won" : "game over: lost"));
 }
 
+// "Play alone" at a table of one's own that needs more seats (the accept without joiners):
+// the table's computer players take the empty seats, each named as a computer.
+TEST_F(DemoLobbyTest, ATableThatNeedsItsSeatsPlayedAloneGetsTheTablesComputerPlayers) {
+    struct Case {
+        std::uint8_t game;
+        std::int32_t players;
+        const char* started;
+    };
+    const Case cases[] = {
+        {demolobby::kGammon, 2, "game started: bob, computer 2, play to 1"},
+        {demolobby::kQuadrel, 2, "game started: bob, computer 2, play to 1"},
+        {demolobby::kPuzzle, 2, "game started: bob, computer 2, play to 1"},
+        {demolobby::kSpades, 4, "game started: bob, computer 2, computer 3, computer 4, play to 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.game));
+        start();
+        loggedOn();
+        const std::size_t before = received.size();
+        send(Out::AddGame{.Game = c.game, .PlayToChoice = c.players == 4 ? "100" : "1"});
+        send(Out::Accept{.Game = c.game, .Joiners = {}});
+        ASSERT_TRUE(waitForCode(Code::StartGame, before));
+        const auto startGame = first<In::StartGame>(before);
+        EXPECT_EQ(startGame.Players, c.players);
+        EXPECT_EQ(startGame.PlayerNo, 1);
+        ASSERT_EQ(startGame.Seats.size(), static_cast<std::size_t>(c.players));
+        for (std::int32_t seat = 2; seat <= c.players; ++seat)
+            EXPECT_EQ(startGame.Seats[static_cast<std::size_t>(seat - 1)].Name, std::string(1, static_cast<char>(seat)));
+        EXPECT_TRUE(recorded(c.started)) << testing::PrintToString(Record());
+        TearDown();
+        received.clear();
+        record.clear();
+        ResetMainTimer({&clock, false});
+    }
+}
+
 // The user's Spades table: the three demo users join and sit under their names, and the table
 // plays their seats. The test's seat bids what the table proposes and plays the first card of
 // its hand the rules allow, hand after hand, readying itself after each score, until the
@@ -840,6 +881,46 @@ TEST_F(DemoLobbyTest, AUsersPowerYatzyTablePlaysAWholeGameWithTheComputerSeat) {
 
 // Given update packs, the demo lobby announces them as one mandatory update before the logon
 // and sends each file asked for in pieces from the offset asked for.
+// The demo users' table on the Watch page: listed at the logon; watching it gives its game
+// with what happened so far as the backlog, then its messages one by one for the local table
+// number the client chose, until the client stops watching.
+TEST_F(DemoLobbyTest, TheDemoUsersTableCanBeWatched) {
+    start();
+    loggedOn();
+    ASSERT_TRUE(waitForCode(Code::Newgamerunning));
+    const auto running = first<In::Newgamerunning>();
+    EXPECT_EQ(running.Game, 4);
+    ASSERT_EQ(running.Players.size(), 2u);
+    const std::string key = running.Players[0].Name;
+    // A little of its game has happened.
+    (void)test::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    const std::size_t before = received.size();
+    send(Out::Peek{.Key = key, .LocalTable = 7, .ByUser = 0});
+    ASSERT_TRUE(waitForCode(Code::StartPeek, before));
+    const auto start = first<In::StartPeek>(before);
+    EXPECT_EQ(start.Table, 7);
+    EXPECT_EQ(start.Game, 4);
+    ASSERT_EQ(start.Seats.size(), 2u);
+    EXPECT_EQ(start.Seats[0].Name, key);
+    EXPECT_EQ(start.BacklogCode, Code::Peek);
+    EXPECT_EQ(start.BacklogTable, 7);
+    ASSERT_FALSE(start.Backlog.empty());
+    EXPECT_EQ(start.Backlog.front(), dm::BuildStarted());
+    ASSERT_TRUE(test::PumpUntil([&] { return indexOf(Code::Peek, before) != std::string::npos; }));
+    const auto next = first<In::Peek>(before);
+    EXPECT_EQ(next.Table, 7);
+    EXPECT_FALSE(next.Payload.empty());
+    EXPECT_TRUE(recorded("watching " + key + "'s table"));
+    // A table that is not there is not watched; stopping ends the messages.
+    send(Out::Peek{.Key = "Nobody", .LocalTable = 8, .ByUser = 0});
+    send(Out::PeekDone{.FirstPlayerName = key});
+    ASSERT_TRUE(test::PumpUntil([&] { return recorded("watching stopped"); }));
+    const std::size_t stopped = received.size();
+    ASSERT_FALSE(test::PumpUntil([&] { return indexOf(Code::Peek, stopped) != std::string::npos; },
+                                 std::chrono::milliseconds(300)));
+    for (const auto& s : all<In::StartPeek>()) EXPECT_NE(s.Table, 8);
+}
+
 TEST_F(DemoLobbyTest, AnnouncedUpdatePacksGoOutPieceByPieceFromTheOffsetAskedFor) {
     demolobby::Settings demo;
     demo.updatePacks = {{"1-base.upz", std::string(20000, 'a')}, {"2-more.upz", "bb"}};

@@ -31,13 +31,19 @@ std::vector<FontSpec> fontSpecs() {
     const std::vector<char32_t> symbols{
         U'π', U'☺', U'☹', U'☻', U'♥', U'♦', U'♣', U'♠', U'★', U'☆', U'☀', U'☁', U'☂', U'☃', U'☕', U'♪',
         U'♫', U'✓', U'✗', U'✉', U'✈', U'☎', U'⚀', U'⚁', U'⚂', U'⚃', U'⚄', U'⚅', U'←', U'→', U'↑', U'↓',
-        U'∞', U'€', U'♔', U'♕', U'♖', U'♗', U'♘', U'♙', U'☼', U'☽', U'♀', U'♂', U'⌚', U'✂', U'✎', U'✿'};
+        U'∞', U'€', U'♔', U'♕', U'♖', U'♗', U'♘', U'♙', U'☼', U'☽', U'♀', U'♂', U'⌚', U'✂', U'✎', U'✿',
+        // The logon's language and server buttons: a flag, and a house for the lobby that
+        // runs on this machine.
+        U'⚑', U'⌂'};
     return {
         {"font1", kFaces + "/DejaVuSans.ttf", 12, 0x00FFFFFF, false, {}},
         {"font2", kFaces + "/DejaVuSans-Bold.ttf", 12, 0x00FFFFFF, false, {}},
-        {"font3", kFaces + "/DejaVuSans.ttf", 11, 0x00202020, false, {}},
+        // Every font a lobby may name for a chat line reads on the chat view's dark blue.
+        {"font3", kFaces + "/DejaVuSans.ttf", 11, 0x00A8C8F0, false, {}},
         {"font4", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00F0C850, false, {}},
         {"font5", kFaces + "/DejaVuSans.ttf", 14, 0x00E0E0E0, true, {}},
+        // Narrow captions: the game bar's names and counts, the hall buttons' captions.
+        {"font6", kFaces + "/DejaVuSansCondensed.ttf", 8, 0x00FFFFFF, true, {}},
         {"font99", kFaces + "/DejaVuSans.ttf", 16, 0x00FFD700, true, symbols},
         // The day numbers on the advent calendar's doors.
         {"fontxmas", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00FFE8B0, true, {}},

@@ -29,6 +29,9 @@ struct RenderedFont;
 void DemoDrawWord(DemoPicture& p, const RenderedFont& font, const std::string& word, std::uint32_t colour, int x = -1,
                   int y = -1);
 
+// Game N's picture (48 x 36): what the game is played with, on a framed tile.
+DemoPicture DemoGameIcon(int n, std::uint32_t border, std::uint32_t top, std::uint32_t bottom, const std::string& name);
+
 // The pictures of one group of controls, appended to Pictures.
 void AddListPictures(std::vector<DemoPicture>& pictures);
 void AddMessageBoxPictures(std::vector<DemoPicture>& pictures);

@@ -53,17 +53,19 @@ DemoPicture previewButton(int n, bool on) {
 }  // namespace
 
 void AddHallPictures(std::vector<DemoPicture>& pictures) {
-    const RenderedFont font = RenderFont({"hallword", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}});
+    // Narrow enough for "Withdraw" and "Top 100" on a button 52 pixels wide.
+    const RenderedFont font =
+        RenderFont({"hallword", TAV_FONT_DIR "/DejaVuSansCondensed-Bold.ttf", 10, 0x00FFFFFF, false, {}});
     const struct {
         const char* name;
         const char* word;
         int width;
     } buttons[] = {
         {"Create", "Create", 52},  {"Join", "Join", 52},         {"Del", "Withdraw", 52}, {"JoinJa", "Start", 52},
-        {"Top100", "Top 100", 52}, {"Help", "Help", 52},         {"Menu12", "Rating", 52}, {"Board", "Alone", 52},
-        {"Tour", "Tours", 52},     {"TourJa", "Join", 52},       {"TourNo", "Leave", 52}, {"TourReady", "Ready", 52},
-        {"TourNot", "Wait", 52},   {"OK", "OK", 52},
+        {"Top100", "Top 100", 52}, {"Menu12", "Rating", 52},     {"Board", "Alone", 52},  {"Tour", "Tours", 52},
+        {"TourJa", "Join", 52},    {"TourNo", "Leave", 52},      {"TourReady", "Ready", 52}, {"TourNot", "Wait", 52},
     };
+    // Help and OK are the push buttons other windows share too (the logon's pictures).
     for (const bool on : {true, false}) {
         const std::string state = on ? "on" : "of";
         for (const auto& b : buttons)

@@ -172,23 +172,12 @@ DemoPicture menuTile(const std::string& name, Mark mark, bool hover) {
     return p;
 }
 
-// A game type's picture in the game bar: a tile of the game's colour with a big die and
-// the game's number as a row of bars (tens as long bars).
+// A game type's picture in the game bar and the Games menu: the game's drawing on a tile
+// of its colour, lighter and gold-rimmed under the pointer.
 DemoPicture gamePicture(int n, bool hover) {
-    const int w = 48, h = 36;
     const int light = hover ? 40 : 0;
-    DemoPicture p = DemoFramedPanel("G" + std::to_string(n) + "_POI" + (hover ? "on" : "of") + ".r32", w, h, 7,
-                                    hover ? DemoRgb(250, 220, 120) : DemoRgb(20, 20, 30), gameColour(n, 20 + light),
-                                    gameColour(n, -50 + light), false);
-    const std::uint32_t white = DemoRgb(250, 250, 250);
-    for (int i = 0; i < n / 10; ++i)
-        for (int x = 8; x < 40; ++x) put(p, x, 26 + 3 * i, white);
-    for (int i = 0; i < n % 10; ++i)
-        for (int y = 6; y < 20; ++y) {
-            put(p, 8 + 4 * i, y, white);
-            put(p, 9 + 4 * i, y, white);
-        }
-    return p;
+    return DemoGameIcon(n, hover ? DemoRgb(250, 220, 120) : DemoRgb(20, 20, 30), gameColour(n, 20 + light),
+                        gameColour(n, -50 + light), "G" + std::to_string(n) + "_POI" + (hover ? "on" : "of") + ".r32");
 }
 
 }  // namespace

@@ -16,7 +16,11 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
-void tag(std::vector<std::uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+// Byte by byte: a range insert of the four letters makes an optimising build warn of an
+// overflow it cannot rule out.
+void tag(std::vector<std::uint8_t>& b, const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+}
 
 std::vector<std::uint8_t> waveOf(const std::vector<std::int16_t>& samples, int rate = kRate) {
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);

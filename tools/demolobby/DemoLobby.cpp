@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -48,12 +49,22 @@ constexpr std::int64_t kPointsPerGame = 10;
 // The code of a game chat line from a client, in every game.
 constexpr std::uint8_t kGameChat = 8;
 
+// Every demo user sits in the Lobby room, where the user arrives; two of them also keep the
+// other rooms company.
 struct DemoUser {
     const char* name;
     std::uint8_t face;
-    std::uint16_t room;
+    std::uint16_t otherRoom;  // 0: the Lobby room only
 };
-const DemoUser kUsers[] = {{kHost, 1, kLobbyRoom}, {kJoiners[0], 2, kLobbyRoom}, {kJoiners[1], 1, 2}, {kBystander, 3, kLobbyRoom}};
+const DemoUser kUsers[] = {{kHost, 1, 0}, {kJoiners[0], 2, 0}, {kJoiners[1], 1, 2}, {kBystander, 3, 3}};
+// The tab of the lobby's menu a server opens after the logon: the hall's game list.
+constexpr std::uint8_t kGamesMenuTab = 1;
+// The table that runs on the Watch page: two demo users at Yatzy, to one round.
+constexpr const char* kWatchedSeats[] = {kBystander, kJoiners[1]};
+// The watched table shows a message at this pace at least, and waits this long after its
+// end before its next game begins; a lobby that sends at once (pace 0) runs it quickly.
+constexpr std::int32_t kWatchStepMs = 700, kWatchBreakMs = 20000;
+constexpr std::int32_t kQuickWatchStepMs = 20, kQuickWatchBreakMs = 1000;
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -97,6 +108,10 @@ bool SpadesPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) 
 }
 // A game played by the clock waits for nothing.
 bool NeverPaced(std::string_view, std::int32_t, std::int32_t) { return false; }
+
+// A seat for a computer player of the table's own: a name of one byte below 10, which the
+// client shows as a computer.
+const std::string kComputerSeat(1, '\x02');
 
 // The seed a game's clients are given; a table whose computer seats must draw what the
 // clients draw is made with it.
@@ -240,6 +255,12 @@ std::string DemoGameNames() {
 
 }  // namespace
 
+std::vector<DemoGameInfo> DemoGames() {
+    std::vector<DemoGameInfo> games;
+    for (const DemoGame& g : kDemoGames) games.push_back({g.number, g.name, g.seats, g.joiners, g.hallStart});
+    return games;
+}
+
 DemoLobby::DemoLobby(Settings settings, Record record) : settings_(std::move(settings)), record_(std::move(record)) {
     seedState_ = settings_.seed ? settings_.seed : std::random_device()();
     // The pacer also runs the clock of a table that plays by it, paced or not.
@@ -305,13 +326,22 @@ void DemoLobby::PaceLoop() {
             lock.lock();
             continue;
         }
-        if (paced_.empty() && !clockDue_) {
+        if (watchDue_ && *watchDue_ <= now) {
+            watchDue_.reset();
+            lock.unlock();
+            AdvanceWatched();
+            lock.lock();
+            continue;
+        }
+        if (paced_.empty() && !clockDue_ && !watchDue_) {
             paceWake_.wait(lock);
             continue;
         }
-        auto wake = clockDue_ ? *clockDue_ : paced_.front().due;
-        if (!paced_.empty()) wake = std::min(wake, paced_.front().due);
-        paceWake_.wait_until(lock, wake);
+        std::optional<std::chrono::steady_clock::time_point> wake;
+        for (const auto& due : {clockDue_, watchDue_})
+            if (due && (!wake || *due < *wake)) wake = due;
+        if (!paced_.empty() && (!wake || paced_.front().due < *wake)) wake = paced_.front().due;
+        paceWake_.wait_until(lock, *wake);
     }
 }
 
@@ -347,8 +377,10 @@ void DemoLobby::Reset() {
         std::lock_guard lock(paceMutex_);
         paced_.clear();
         clockDue_.reset();
+        watchDue_.reset();
     }
     user_.clear();
+    watched_.reset();
     hostTableOpen_ = false;
     userTables_.clear();
     game_.reset();
@@ -406,6 +438,10 @@ void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& me
             return AcceptJoiners(body);
         case Code::CurrentGame:
             return GameMessage(body);
+        case Code::Peek:
+            return Watch(body);
+        case Code::PeekDone:
+            return StopWatching(body);
         default:
             return;
     }
@@ -473,9 +509,11 @@ void DemoLobby::Welcome() {
     Send(Build(In::Adduser{.Face = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = user_}));
     for (const DemoUser& u : kUsers)
         Send(Build(In::Adduser{.Face = u.face, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = u.name}));
-    for (const DemoUser& u : kUsers)
-        Send(Build(In::AddChatroomUser{.Room = u.room, .Icon = u.face, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
-                                       .Name = u.name}));
+    for (const std::uint16_t room : {kLobbyRoom, std::uint16_t(2), std::uint16_t(3)})
+        for (const DemoUser& u : kUsers)
+            if (room == kLobbyRoom || u.otherRoom == room)
+                Send(Build(In::AddChatroomUser{.Room = room, .Icon = u.face, .Kind = 0, .Contact = 0, .Member = 1,
+                                               .Flags = 0, .Name = u.name}));
     Send(Build(In::AddChatroomUser{.Room = kLobbyRoom, .Icon = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
                                    .Name = user_}));
     Send(Build(In::Gotochatroom{.Room = kLobbyRoom}));
@@ -489,13 +527,112 @@ void DemoLobby::Welcome() {
                         .WebHost = settings_.webHost}));
     Send(Build(In::SetUTC{.ServerUtcOffset = 0}));
     Send(Build(In::Fanstatus{.Member = 1}));
+    // As a lobby does after the logon: the hall's page with the game list, not an empty one.
+    Send(Build(In::Setmenu{.MenuTab = kGamesMenuTab}));
     const auto line = [this](const std::string& speaker, const std::string& text) {
         Send(Build(In::ReceiveText{.Room = kLobbyRoom, .NameFont = kNameFont, .TextFont = kTextFont,
                                    .Line = speaker + ": " + text}));
     };
     line(kHost, "Welcome to the demo lobby, " + user_ + "!");
-    line(kBystander, "My table of Yatzy is open under Games: join it, or open one of your own.");
+    line(kHost, "My table of Yatzy is open under Games: join it, or open one of your own.");
+    line(kBystander, "Or pick a game and press Alone to try it without anyone.");
     ListHostTable();
+    std::int32_t day = settings_.calendarDay;
+    if (day == 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        if (local.tm_mon == 11 && local.tm_mday <= 25) day = local.tm_mday;
+    }
+    if (day >= 1 && day <= 25) Send(Build(In::CalendarDay{.Day = static_cast<std::uint8_t>(day), .State = 0}));
+    StartWatched();
+}
+
+void DemoLobby::StartWatched() {
+    auto watched = std::make_unique<Watched>();
+    watched->seed = NextSeed();
+    watched->names.assign(std::begin(kWatchedSeats), std::end(kWatchedSeats));
+    const auto players = static_cast<std::int32_t>(watched->names.size());
+    watched->table = MakeTable(kYatzy, players, 1, watched->seed);
+    for (std::int32_t seat = 1; seat <= players; ++seat) {
+        watched->table->SetName(seat, watched->names[static_cast<std::size_t>(seat - 1)]);
+        watched->table->SetComputer(seat, true);
+    }
+    // With no person at it, the table plays its whole game at once.
+    for (const TDiceTable::TOut& out : watched->table->Start())
+        if (out.Seat == 0 && !out.Payload.empty()) watched->payloads.push_back(out.Payload);
+    In::Newgamerunning running{.Game = kYatzy};
+    for (const std::string& name : watched->names) running.Players.push_back({name, std::to_string(kRating)});
+    watched_ = std::move(watched);
+    Send(Build(running));
+    ArmWatched();
+}
+
+void DemoLobby::ArmWatched() {
+    {
+        std::lock_guard lock(paceMutex_);
+        if (stopping_) return;
+        const bool over = watched_ && watched_->shown >= watched_->payloads.size();
+        const bool quick = settings_.paceMs <= 0;
+        const std::int32_t wait = over ? (quick ? kQuickWatchBreakMs : kWatchBreakMs)
+                                       : (quick ? kQuickWatchStepMs : std::max(settings_.paceMs, kWatchStepMs));
+        watchDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
+    }
+    paceWake_.notify_all();
+}
+
+void DemoLobby::AdvanceWatched() {
+    std::lock_guard talk(talkMutex_);
+    if (!watched_ || user_.empty()) return;
+    Watched& w = *watched_;
+    if (w.shown >= w.payloads.size()) {
+        // After the break, the next game.
+        Send(Build(In::DelGamerunning{.TableKey = w.names.front()}));
+        for (const std::uint8_t table : w.watchers) Send(Build(In::PeekDone{.Table = table}));
+        StartWatched();
+        return;
+    }
+    const std::string& payload = w.payloads[w.shown++];
+    for (const std::uint8_t table : w.watchers) Send(Build(In::Peek{.Table = table, .Payload = payload}));
+    if (w.shown == w.payloads.size()) {
+        // The end banner over the table: the winner's seat.
+        std::int32_t winner = 1;
+        for (std::int32_t seat = 1; seat <= w.table->Players(); ++seat)
+            if (w.table->RoundsWon(seat) > w.table->RoundsWon(winner)) winner = seat;
+        for (const std::uint8_t table : w.watchers)
+            Send(Build(In::Peek{.Table = table,
+                                .Payload = Build(In::PeekWinner{.WinnerSeat = static_cast<std::uint8_t>(winner)})}));
+        Note("watched table over");
+    }
+    ArmWatched();
+}
+
+void DemoLobby::Watch(const std::string& body) {
+    const auto peek = Read<Out::Peek>(body);
+    if (!watched_ || !sameName(peek.Key, watched_->names.front())) return;
+    Watched& w = *watched_;
+    In::StartPeek start{.Table = peek.LocalTable,
+                        .OwnWindow = 0,
+                        .Game = kYatzy,
+                        .Seed = ClientSeed(w.seed),
+                        .Players = static_cast<std::int64_t>(w.names.size()),
+                        .PlayerNo = 1,
+                        .Matchlength = 1};
+    for (const std::string& name : w.names) start.Seats.push_back({name, std::to_string(kRating), 0});
+    start.BacklogCode = Code::Peek;
+    start.BacklogTable = peek.LocalTable;
+    start.Backlog.assign(w.payloads.begin(), w.payloads.begin() + static_cast<std::ptrdiff_t>(w.shown));
+    if (std::find(w.watchers.begin(), w.watchers.end(), peek.LocalTable) == w.watchers.end())
+        w.watchers.push_back(peek.LocalTable);
+    Note("watching " + w.names.front() + "'s table");
+    Send(Build(start));
+}
+
+void DemoLobby::StopWatching(const std::string& body) {
+    const auto done = Read<Out::PeekDone>(body);
+    if (!watched_ || !sameName(done.FirstPlayerName, watched_->names.front())) return;
+    watched_->watchers.clear();
+    Note("watching stopped");
 }
 
 void DemoLobby::ListHostTable() {
@@ -593,10 +730,11 @@ void DemoLobby::AcceptJoiners(const std::string& body) {
             static_cast<std::int32_t>(seats.size()) < MaxPlayers(accept.Game))
             seats.push_back(joiner);
     }
-    // Backgammon, Quadrel and Puzzle need their second seat.
-    if ((accept.Game == kGammon || accept.Game == kQuadrel || accept.Game == kPuzzle) && seats.size() != 2) return;
-    // Spades needs all four.
-    if (accept.Game == kSpades && seats.size() != 4) return;
+    // Backgammon, Quadrel and Puzzle need their second seat, Spades all four: played alone or
+    // short of joiners, the table's own computer players take the empty seats.
+    if ((accept.Game == kGammon || accept.Game == kQuadrel || accept.Game == kPuzzle) && seats.size() == 1)
+        seats.push_back(kComputerSeat);
+    while (accept.Game == kSpades && seats.size() < 4) seats.push_back(std::string(1, static_cast<char>(seats.size() + 1)));
     const std::int64_t playTo = it->playTo;
     userTables_.erase(it);
     Send(Build(In::DelGame{.Game = accept.Game, .DropJoins = 1, .Owner = user_}));
@@ -627,7 +765,8 @@ void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const s
         if (person) game->userSeat = seat;
         start.Seats.push_back({name, std::to_string(kRating)});
         running.Players.push_back({name, std::to_string(kRating)});
-        list += (seat > 1 ? ", " : "") + (person || !computerNames ? name : "computer " + std::to_string(seat));
+        const bool computerName = name.size() == 1 && static_cast<std::uint8_t>(name[0]) < 10;
+        list += (seat > 1 ? ", " : "") + (computerName ? "computer " + std::to_string(seat) : name);
     }
     start.PlayerNo = game->userSeat;
     // A game of web pages sends no ready: its page talks to the game server, not to us.

@@ -48,6 +48,18 @@ inline constexpr std::uint8_t kSuperLudo = 12;
 // Spades: the user and the three demo users, whose seats the table plays.
 inline constexpr std::uint8_t kSpades = 8;
 
+// A game the demo lobby runs tables of: how many sit at a table, how many of the demo's
+// users come to the user's own table, and whether the hall's start button opens it.
+struct DemoGameInfo {
+    std::uint8_t number = 0;
+    std::string name;
+    std::int32_t seats = 0;
+    std::int32_t joiners = 0;
+    bool hallStart = false;
+};
+// Every game of the demo lobby, in the order of its notice.
+std::vector<DemoGameInfo> DemoGames();
+
 struct Settings {
     // The name whose logon is refused (compared ignoring case), so the refusal can be seen.
     std::string refusedName = "refused";
@@ -61,6 +73,9 @@ struct Settings {
     // Update packs (file name and bytes) announced to every client as one mandatory update
     // before its logon; none: no update.
     std::vector<std::pair<std::string, std::string>> updatePacks;
+    // The advent calendar's day the logon gives (1..25); 0: in December the day of the month
+    // up to the 25th, else no calendar.
+    std::int32_t calendarDay = 0;
 };
 
 // The conversation of the demo lobby with the one client of its server: the version
@@ -105,6 +120,16 @@ private:
         // Where the table's clock stands, for a game that plays by it.
         std::chrono::steady_clock::time_point clock{};
     };
+    // The demo users' own table that runs on the Watch page: its whole game is played when
+    // it begins, and its messages are shown one by one to whoever watches.
+    struct Watched {
+        std::unique_ptr<TDiceTable> table;
+        std::vector<std::string> names;
+        std::uint32_t seed = 0;
+        std::vector<std::string> payloads;  // every message of the game, in order
+        std::size_t shown = 0;              // how many have happened so far
+        std::vector<std::uint8_t> watchers;  // the watching client's local table numbers
+    };
     struct Paced {
         std::chrono::steady_clock::time_point due;
         std::string message;
@@ -138,6 +163,13 @@ private:
     void SendOuts(const TDiceTable::TOutList& outs);
     void EndGame();
     void ListHostTable();
+    // The watched table: begins a game, shows its next message, a client starts or stops
+    // watching it.
+    void StartWatched();
+    void AdvanceWatched();
+    void ArmWatched();
+    void Watch(const std::string& body);
+    void StopWatching(const std::string& body);
     void OnlyDiceGames();
     std::uint32_t NextSeed();
 
@@ -152,6 +184,7 @@ private:
     bool hostTableOpen_ = false;
     std::vector<Table> userTables_;
     std::unique_ptr<Game> game_;
+    std::unique_ptr<Watched> watched_;
     // The hall game the user's start button asked for, until the client accepts it.
     std::uint8_t hallOffered_ = 0;
     std::uint32_t seedState_ = 0;
@@ -163,6 +196,8 @@ private:
     std::chrono::steady_clock::time_point lastDue_{};
     // When the game's clock is due next; none when no game plays by it.
     std::optional<std::chrono::steady_clock::time_point> clockDue_;
+    // When the watched table shows its next message.
+    std::optional<std::chrono::steady_clock::time_point> watchDue_;
     bool stopping_ = false;
     std::thread pacer_;
 };

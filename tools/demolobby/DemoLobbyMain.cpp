@@ -3,12 +3,14 @@
 // rooms, users and chat, lists a Yatzy table and plays the dice games, backgammon, Quadrel and Puzzle with the
 // user against computer seats.
 //
-//   demolobby [--port N (default 9999, 0: any free port)] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER]
+//   demolobby [--port N (default 9999, 0: any free port)] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER] [--log FILE]
 //
 // The handshake constant (and any scrambling keys) come from the [Connection] section of the
 // options file, the client's Options.ini; the web host the logon reply names from its
-// [Generel] WWW or LookupHost. One line on standard output for each event of note: "listening on PORT",
-// "logon NAME accepted", "chat ROOM NAME: LINE", "game started: ...", "game over: won".
+// [Generel] WWW or LookupHost. One line for each event of note: "listening on PORT",
+// "logon NAME accepted", "chat ROOM NAME: LINE", "game started: ...", "game over: won"; on
+// standard output, or into the file --log names (made anew at each start), so that a client
+// started from the same terminal keeps it to itself.
 #include "tools/demolobby/DemoLobby.h"
 #include "tools/lobbyserver/LobbyServer.h"
 
@@ -29,7 +31,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: demolobby [--port N] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER]\n";
+    "usage: demolobby [--port N] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER] [--log FILE]\n";
 constexpr std::uint16_t kDefaultPort = 9999;
 constexpr const char* kDefaultOptions = "Options.ini";
 
@@ -64,11 +66,13 @@ std::string webHostOf(const std::string& path) {
 }
 
 std::mutex outputMutex;
+// Where the event lines go: standard output unless a log file is named.
+std::FILE* output = stdout;
 
 void printLine(const std::string& line) {
     std::lock_guard lock(outputMutex);
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
+    std::fputs((line + "\n").c_str(), output);
+    std::fflush(output);
 }
 
 }  // namespace
@@ -119,6 +123,14 @@ int main(int argc, char** argv) {
                 }
                 settings.updatePacks.emplace_back(file.filename().string(), bytes.str());
             }
+        } else if (arg == "--log" && hasValue) {
+            std::FILE* log = std::fopen(argv[++i], "w");
+            if (!log) {
+                std::fprintf(stderr, "demolobby: cannot write the log file %s\n", argv[i]);
+                return 2;
+            }
+            if (output != stdout) std::fclose(output);
+            output = log;
         } else if (arg == "--seed" && hasValue) {
             const auto value = number<std::uint32_t>(argv[++i]);
             if (!value) {

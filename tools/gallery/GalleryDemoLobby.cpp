@@ -93,6 +93,9 @@ void ShotsDemoLobby(Gallery& g) {
     options->WriteString("Generel", "Ports", std::to_string(server.Port()));
     options->WriteString("Connection", "HandshakeConstant", std::to_string(connection.handshakeConstant));
 
+    // The hall's views on the lobby's Games page, as the client's start-up hooks them in.
+    hall.ReadSettings();
+    InstallHallLinks();
     auto* lobby = new TChatform();
     SoundEnabled = false;
     platform::HttpRecording http;
@@ -107,7 +110,7 @@ void ShotsDemoLobby(Gallery& g) {
     logon->TryLogon();
     PumpUntil([&] {
         const TChatroom* room = Chat ? Chat->CurrentRoom() : nullptr;
-        return lobby->Visible() && Chat->RoomCount() == 3 && room && room->Users && room->Users->RowCount() == 4 &&
+        return lobby->Visible() && Chat->RoomCount() == 3 && room && room->Users && room->Users->RowCount() == 5 &&
                room->View && room->View->RowCount() >= 3;
     }, [&] {
         const TChatroom* room = Chat ? Chat->CurrentRoom() : nullptr;

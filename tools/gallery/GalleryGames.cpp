@@ -19,11 +19,18 @@ void ShotsGameWindow(Gallery& g, const std::string& dataFolder) {
     auto hall = std::make_unique<TGames>();
     RegisterGames(*hall);
     hall->ReadSettings();
+    // The first type that has no game of its own yet (the last type once every game has).
+    TGame* waiting = hall->GetGame(hall->Count() - 1);
+    for (std::int32_t i = 0; i < hall->Count(); ++i)
+        if (!hall->GetGame(i)->PlaysOffline && !hall->GetGame(i)->HallGame) {
+            waiting = hall->GetGame(i);
+            break;
+        }
     TBaseGame* game = nullptr;
     g.Shot(
         "game_window_empty", 640, 480,
         [&](TMygfx*) {
-            TGame& type = *hall->FindGame(2);
+            TGame& type = *waiting;
             game = hall->CreateGame(type, 2, 1, 1, 1, "", 0);
             g.Keep(game);
             game->Start();

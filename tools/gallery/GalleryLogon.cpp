@@ -1,7 +1,11 @@
 // Shots of the logon window and the server dialog. Each is a window of its own, so its
 // painter's pixels are copied into the shot.
+#include "core/MyIni.h"
+#include "games/GameRegistry.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
+#include "lobby/Games.h"
+#include "lobby/LobbyGlobals.h"
 #include "lobby/Logon.h"
 #include "lobby/Serverform.h"
 #include "platform/HttpRecording.h"
@@ -10,7 +14,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace gallery {
 
@@ -41,6 +47,24 @@ void logonShot(Gallery& g, platform::HttpClient& http, const std::string& name,
 
 void ShotsLogon(Gallery& g) {
     platform::HttpRecording http;
+    // As the demo's options have it: the server button shows the demo lobby's house, and the
+    // registry offers the test game.
+    const std::string optionsText = "[Generel]\r\nServerlanguage=local\r\n";
+    const std::unique_ptr<TInifile> options = TInifile::CreateFromStream(
+        {reinterpret_cast<const std::uint8_t*>(optionsText.data()), optionsText.size()});
+    TInifile* savedOptions = std::exchange(OptionsIni, options.get());
+    TGames hall;
+    RegisterGames(hall);
+    hall.ReadSettings();
+    TGames* savedHall = std::exchange(GameHall, &hall);
+    struct Restore {
+        TInifile* options;
+        TGames* hall;
+        ~Restore() {
+            OptionsIni = options;
+            GameHall = hall;
+        }
+    } restore{savedOptions, savedHall};
     logonShot(g, http, "logon_empty", [](TLogon*) {});
     logonShot(g, http, "logon_typed", [&](TLogon*) {
         g.Windows().typeText("Anna\r");

@@ -97,7 +97,7 @@ void ShotsUsers(Gallery& g) {
     GuestIcon = GameIconBase + 1;
 
     // The game bar: every type with its players, the fourth of the second row selected.
-    g.Shot("gamebar", 440, 180, [&](TMygfx* root) {
+    g.Shot("gamebar", 510, 180, [&](TMygfx* root) {
         auto* select = new TGameSelect(root, {});
         g.Keep(select);
         for (std::int32_t n = 1; n <= kGameTypes; ++n) select->AddGame(GameName(n), n);

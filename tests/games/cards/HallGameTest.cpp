@@ -239,7 +239,7 @@ TEST_F(HallGame, ScoresOfTheStandingsComeAndGoInTheTopTen) {
 TEST_F(HallGame, CountsClocksAndTheMessageBox) {
     TProbeHall* g = Enter();
     Feed(HallMsg(243, "12,3"));
-    EXPECT_EQ(g->PlayerCount->Text(), "12 players (3 playing)");
+    EXPECT_EQ(g->PlayerCount->Text(), "Players: 12 (playing: 3)");
     Feed(Init(1, "0130"));
     EXPECT_EQ(g->MessageText->Text(), "The next round starts in");
     EXPECT_EQ(g->MessageTimer->Label()->Text(), "1:30");

@@ -11,7 +11,9 @@
 #include "lobby/GamePreview.h"
 #include "lobby/Games.h"
 #include "platform/EventLoop.h"
+#include "lobby/LobbyDispatcher.h"
 #include "tests/games/GameWindowFixture.h"
+#include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +81,11 @@ protected:
             TMsgform* box = game && (hall->ActiveGame == game || watching) ? game->Screen->CurrentMsgform : nullptr;
             if (!box) return;
             boxes.push_back(box->Text()->Text());
-            if (OnBox) OnBox();
+            // What OnBox does may end the box (and the game with it), or set OnBox anew: it
+            // runs as a copy.
+            const TMsgformRef alive(box);
+            if (const std::function<void()> onBox = OnBox) onBox();
+            if (!alive) return;
             std::uint8_t answer = box->Buttons().empty() ? 0 : static_cast<std::uint8_t>(box->Buttons().front()->Tag);
             if (!answers.empty()) {
                 answer = answers.front();
@@ -163,7 +169,7 @@ TEST_F(YatzyWindow, BuildsTheTableAndTellsTheServerItIsReady) {
     EXPECT_TRUE(game->GiveUpButton->IsShowing());
     EXPECT_EQ("Yatzy", game->TitleLabel->Text());
     EXPECT_EQ("Chance", game->RowNames[19]->Text());
-    EXPECT_EQ("Yatzy: the first to win 3 rounds wins the match", game->MatchLabel->Text());
+    EXPECT_EQ("Yatzy: rounds to win the match: 3", game->MatchLabel->Text());
     EXPECT_EQ("Player2", game->Seat(2)->NameLabel->Text());
     // The computed rows show from the start: par and the total.
     EXPECT_EQ("+ 0", Cell(1, 7));
@@ -378,6 +384,59 @@ TEST_F(YatzyWindow, TheCountdownWarnsInTheChatAndThenLeavesTheGame) {
     Tick(31 * 1000);
     EXPECT_EQ(nullptr, hall->ActiveGame) << "the turn ran out";
     EXPECT_EQ((std::vector<std::string>{dm::BuildLeave()}), sent);
+}
+
+// The zero-score question does not outlive the turn: when the turn's time runs out while it
+// is open, the box goes with the game, which leaves once and writes nothing; the lobby is
+// told why the game ended. A turn passed on by the server closes it as well.
+TEST_F(YatzyWindow, TheEndOfTheTurnClosesTheZeroScoreQuestion) {
+    for (const bool byTheClock : {true, false}) {
+        SCOPED_TRACE(byTheClock ? "the time ran out" : "the turn passed on");
+        std::vector<std::string> afterGame;
+        DispatcherLinks.ShowAfterGame = [&](const std::string& text) { afterGame.push_back(text); };
+        ASSERT_NE(nullptr, Open(2, 1, 3));
+        Feed(dm::BuildTurn(1));
+        Click(game->RollButton);
+        Tick(800);
+        SetDice({1, 1, 2, 2, 3, 4});
+        TakeSent();
+        boxes.clear();
+        bool closedInItsWait = false;
+        OnBox = [&] {
+            OnBox = nullptr;
+            const TMsgformRef box(game->Screen->CurrentMsgform);
+            if (byTheClock) {
+                for (std::int64_t t = 0; t < 181 * 1000 && box && box->IsShowing(); t += 10) Advance(10);
+            } else {
+                game->ReceiveGameMessage(dm::BuildTurn(2));
+            }
+            closedInItsWait = !box || !box->IsShowing();
+            // What a person would press a moment later, had the box stayed.
+            answers = {mbYes};
+        };
+        ClickCell(20);
+        EXPECT_TRUE(closedInItsWait);
+        ASSERT_EQ(1u, boxes.size());
+        const std::vector<std::string> out = TakeSent();
+        EXPECT_EQ(out, byTheClock ? std::vector<std::string>{dm::BuildLeave()} : std::vector<std::string>{})
+            << "nothing scored";
+        EXPECT_EQ(afterGame, byTheClock ? std::vector<std::string>{GetLangText("Message", "Turntimeout")}
+                                          : std::vector<std::string>{});
+        if (byTheClock) {
+            EXPECT_NE(afterGame.at(0).find("ran out"), std::string::npos) << "the text, not its key";
+        }
+        DispatcherLinks.ShowAfterGame = nullptr;
+        if (byTheClock) {
+            EXPECT_EQ(nullptr, hall->ActiveGame) << "the turn ran out";
+            test::PumpPending();
+        } else {
+            EXPECT_TRUE(game->Seat(1)->Sheet.RowFree(20));
+            game->LeaveGame();
+            test::PumpPending();
+            TakeSent();
+        }
+        answers.clear();
+    }
 }
 
 TEST_F(YatzyWindow, TheAutomaticPlayerPlaysTheTurnOnItsTimerAndWritesOneRow) {

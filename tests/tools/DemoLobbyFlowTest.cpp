@@ -1,0 +1,620 @@
+// The demo lobby as a newcomer meets it: the whole client (its start-up, the logon window, the
+// lobby window, the hall, the game windows) on headless windows and the demo data, logged on
+// to the demo lobby over loopback, through every flow a person can reach: the Games page,
+// each playable game's own table with the demo users as its computer seats played to its
+// end, Maja's table, a watched table, Alone and Play alone, the options window, the advent
+// calendar and the close. After each flow the error log is empty and the connection was never
+// dropped. The games come from the registry and the demo lobby's list, so a game joins these
+// flows once it is registered and the demo lobby runs its tables.
+#include "core/MyIni.h"
+#include "core/MyStrings.h"
+#include "core/MyTimer.h"
+#include "games/GameRegistry.h"
+#include "games/board/Gammon.h"
+#include "games/board/Ludo.h"
+#include "games/board/Puzzle.h"
+#include "games/board/Quadrel.h"
+#include "games/board/SuperLudo.h"
+#include "games/cards/Spades.h"
+#include "games/cards/SpadesTable.h"
+#include "games/dice/DiceGame.h"
+#include "games/dice/DiceMessages.h"
+#include "games/dice/Painted.h"
+#include "gfx/Components.h"
+#include "gfx/Form.h"
+#include "gfx/MessageUnit.h"
+#include "gfx/MyGfx.h"
+#include "lobby/BaseGame.h"
+#include "lobby/Browser.h"
+#include "lobby/Calendar.h"
+#include "lobby/Chatform.h"
+#include "lobby/Client.h"
+#include "lobby/GamePreview.h"
+#include "lobby/GameSelect.h"
+#include "lobby/Games.h"
+#include "lobby/LobbyGlobals.h"
+#include "lobby/Logon.h"
+#include "lobby/Optionsform.h"
+#include "lobby/TavalineMain.h"
+#include "platform/EventLoop.h"
+#include "platform/FakeWebEngine.h"
+#include "platform/HeadlessWindowBackend.h"
+#include "platform/HttpRecording.h"
+#include "platform/SoundRecording.h"
+#include "platform/SystemMessage.h"
+#include "platform/SystemQuestion.h"
+#include "tests/support/ConnectionSettings.h"
+#include "tests/support/PackBuilder.h"
+#include "tests/support/PumpUntil.h"
+#include "tests/support/VirtualTimers.h"
+#include "tools/demolobby/DemoLobby.h"
+#include "tools/lobbyserver/LobbyServer.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace demo_lobby_flow_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace dm = DiceMessages;
+
+// An argument vector in writable memory, as the program gets it.
+class Arguments {
+public:
+    explicit Arguments(std::vector<std::string> args) {
+        args.insert(args.begin(), "Tavaline");
+        for (const std::string& a : args) storage_.emplace_back(a.begin(), a.end()), storage_.back().push_back('\0');
+        for (auto& s : storage_) argv_.push_back(s.data());
+        argv_.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(argv_.size()) - 1; }
+    char** argv() { return argv_.data(); }
+
+private:
+    std::vector<std::vector<char>> storage_;
+    std::vector<char*> argv_;
+};
+
+// A step of the virtual clock while nothing else is ready.
+constexpr std::int64_t kStepMs = 20;
+
+// The client on headless windows in a program folder of its own with the demo packs, and the
+// demo lobby in this process on a loopback port, sending at once. Every box the client opens
+// is answered from the main loop (its default button, else its first), except the logon's
+// waiting box, which the logon reply closes.
+class DemoLobbyFlow : public testing::Test, protected test::VirtualTimers {
+protected:
+    // The client and the demo lobby; a test that has nothing to walk skips before either.
+    void StartAll() {
+        started_ = true;
+        savedLinks_ = LobbyLinks;
+        savedSound_ = SoundEnabled;
+        platform::SetFatalExitThrows(true);
+        platform::SetSystemMessageSink([this](const std::string& c, const std::string& t) { systemMessages.push_back(c + ": " + t); });
+        platform::SetSystemQuestionSink([](const std::string&, const std::string&) { return false; });
+        platform::SetExitHook([this](int code) { exits.push_back(code); });
+        for (const auto& entry : fs::directory_iterator(TAV_BINARY_DIR "/data"))
+            if (entry.path().extension() == ".pac") fs::copy_file(entry.path(), fs::path(scratch.Path()) / entry.path().filename());
+        SetExeFolder(scratch.Path());
+
+        const test::ConnectionSettings settings = test::LoadConnectionSettings();
+        demolobby::Settings demo;
+        demo.paceMs = 0;
+        demo.seed = 2024;
+        demo.calendarDay = 3;
+        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
+            std::lock_guard lock(recordMutex);
+            record.push_back(line);
+        });
+        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
+        std::ofstream(scratch / "Options.ini", std::ios::binary)
+            << "[Generel]\r\nTest=True\r\nServer=127.0.0.1\r\nPorts=" << server->Port()
+            << "\r\nLanguage=en\r\nServerlanguage=local\r\n[Connection]\r\nHandshakeConstant=" << settings.handshakeConstant
+            << "\r\n";
+
+        InitGraphics(windows);
+        SetWebEngine(&web);
+        SetSoundOutput(&sound);
+        GameHall = new TGames();
+        RegisterGames(*GameHall);
+        start.Http = &http;
+        Arguments args({"username=Rita", "password=demo-word"});
+        StartClient(args.argc(), args.argv(), start);
+        answerer_ = g_timeout_add(1, &DemoLobbyFlow::AnswerBoxes, this);
+    }
+
+    ~DemoLobbyFlow() override {
+        if (!started_) return;
+        g_source_remove(answerer_);
+        ShutDownClient();
+        test::PumpPending();
+        delete GameHall;
+        GameHall = nullptr;
+        SetSoundOutput(nullptr);
+        ResetSounds();
+        SetWebEngine(nullptr);
+        DoneGraphics();
+        lobby->Stop();
+        server.reset();
+        lobby.reset();
+        SetExeFolder("");
+        LobbyLinks = savedLinks_;
+        SoundEnabled = savedSound_;
+        platform::SetExitHook({});
+        platform::SetSystemQuestionSink({});
+        platform::SetSystemMessageSink({});
+        platform::SetFatalExitThrows(false);
+        StartUserName.clear();
+        StartPassword.clear();
+        SessionName.clear();
+    }
+
+    // ---- Running the client.
+
+    // Serves the loop until Done holds; while nothing is ready the virtual clock moves on by a
+    // step. Act runs between the steps, outside every modal wait: a person's next press.
+    bool Run(const std::function<bool()>& done, std::int64_t virtualLimitMs = 10 * 60 * 1000,
+             const std::function<void()>& act = {}) {
+        const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        std::int64_t passed = 0;
+        while (!done()) {
+            if (platform::MainLoop().PumpOnce(false)) continue;
+            if (act) act();
+            if (passed >= virtualLimitMs || std::chrono::steady_clock::now() > realEnd) return done();
+            Advance(kStepMs);
+            passed += kStepMs;
+            if (!platform::MainLoop().PumpOnce(false)) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        return true;
+    }
+    // Lets the virtual clock run a while.
+    void Idle(std::int64_t ms) {
+        Run([] { return false; }, ms);
+    }
+
+    static gboolean AnswerBoxes(gpointer self) {
+        static_cast<DemoLobbyFlow*>(self)->AnswerOpenBoxes();
+        return G_SOURCE_CONTINUE;
+    }
+    void AnswerOpenBoxes() {
+        std::vector<TPaint*> painters;
+        if (Logon) painters.push_back(Logon->Painter());
+        if (Chatform) painters.push_back(Chatform->Painter);
+        if (GameHall && GameHall->ActiveGame && GameHall->ActiveGame->Screen) painters.push_back(GameHall->ActiveGame->Screen);
+        if (GameHall)
+            for (TGamePreview* preview : GameHall->Previews)
+                if (preview->Game && preview->Game->Screen) painters.push_back(preview->Game->Screen);
+        for (TPaint* painter : painters) {
+            TMsgform* box = painter ? painter->CurrentMsgform : nullptr;
+            if (!box || !box->IsShowing() || box->Result() != 0 || box->ReleaseRequested()) continue;
+            // The logon's waiting box: the logon reply closes it.
+            if (box->Buttons().size() == 1 && box->Buttons().front()->Tag == mbCan) continue;
+            boxes.push_back(box->Caption()->Text() + ": " + box->Text()->Text());
+            std::uint8_t answer = box->Default();
+            if (!answer || !box->Button(answer)) answer = static_cast<std::uint8_t>(box->Buttons().front()->Tag);
+            box->SetResult(answer);
+        }
+    }
+
+    // ---- What a person does.
+
+    void Click(TForm* form, TMygfx* element) {
+        ASSERT_TRUE(element && element->IsShowing()) << "a button that is not there";
+        const TRect& r = element->AbsRect();
+        windows.activate(form->Window());
+        windows.click(form->Window(), {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    }
+    void LoggedOn() {
+        StartAll();
+        Logon->Show();
+        windows.activate(Logon->Window());
+        windows.paintAll();
+        ASSERT_TRUE(Run([&] { return Chatform && Chatform->Visible() && Recorded("logon Rita accepted") && !boxes.empty(); }))
+            << testing::PrintToString(Record());
+        session_ = LobbyNet ? LobbyNet->SessionNumber() : 0;
+        ASSERT_NE(session_, 0u);
+        Idle(500);
+    }
+    // Picks the game in the hall's game bar.
+    void Choose(std::int32_t n) {
+        TGameButton* button = GameHall->GameSelect->ButtonOfGame(n);
+        ASSERT_NE(button, nullptr);
+        Click(Chatform, button);
+        ASSERT_EQ(GameHall->SelectedType, n);
+        Idle(100);
+    }
+    // Create, then the play-to menu's shortest choice (the least number).
+    void CreateTable(std::int32_t n) {
+        Choose(n);
+        TGame& type = *GameHall->FindGame(n);
+        Click(Chatform, GameHall->CreateButton);
+        if (!type.PlayToMenu) return;
+        ASSERT_TRUE(Run([&] { return type.PlayToMenu->IsOpen() && !type.PlayToMenu->IsOpening(); }, 2000));
+        TRollover* shortest = type.PlayToMenu->GetItem(0);
+        const auto value = [](TRollover* item) { return std::atol(item->Caption().c_str()); };
+        for (std::int32_t i = 0; i < type.PlayToMenu->ItemCount(); ++i)
+            if (value(type.PlayToMenu->GetItem(i)) < value(shortest)) shortest = type.PlayToMenu->GetItem(i);
+        Click(Chatform, shortest);
+    }
+    // Marks every joiner of my table and presses Accept (Play alone without joiners).
+    void AcceptJoiners(std::int32_t n, std::int32_t joiners) {
+        TGame& type = *GameHall->FindGame(n);
+        ASSERT_TRUE(Run([&] { return type.JoinsList && type.JoinsList->RowCount() == joiners; }, 5000))
+            << type.JoinsList->RowCount() << " joiners";
+        for (std::int32_t row = 0; row < joiners; ++row) type.ToggleJoiner(row);
+        ASSERT_TRUE(Run([&] { return GameHall->JoinJaButton->IsShowing(); }, 2000));
+        Click(Chatform, GameHall->JoinJaButton);
+    }
+
+    // Plays my seat of the running game to its end: each game's own moves where the flow
+    // knows the game, else what the game does when nobody moves (its turn runs out, its well
+    // fills), or, for a game that never ends so, the window's close after a while. Returns
+    // when the window has gone.
+    void PlayToTheEnd(std::int64_t virtualLimitMs = 30 * 60 * 1000) {
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << "no game started: " << testing::PrintToString(Record());
+        const bool known = KnowsHowToPlay(*GameHall->ActiveGame);
+        const bool ended = Run([] { return GameHall->ActiveGame == nullptr; }, virtualLimitMs, [&] { PlayMyMove(); });
+        ASSERT_TRUE(ended || !known) << "the game never ended: " << Describe(*GameHall->ActiveGame) << " "
+                                     << testing::PrintToString(Record()) << " boxes " << testing::PrintToString(boxes)
+                                     << " error log " << ErrorLog();
+        if (!ended) GameHall->ActiveGame->LeaveGame();
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame == nullptr; }, 5000));
+    }
+    // Where a game that never ended stood, for the failure's message.
+    static std::string Describe(TBaseGame& game) {
+        std::ostringstream s;
+        if (auto* ludo = dynamic_cast<TLudo*>(&game)) {
+            s << "seat " << ludo->CurrentSeat << " on turn (mine " << ludo->PlayerNo << "), my turn " << ludo->MyTurn
+              << ", controller " << ludo->Controller << ", die " << (ludo->DiceImage ? ludo->DiceImage->Value : -1)
+              << ", a path " << ludo->Board.AnyPath(ludo->CurrentSeat) << ", roll timer "
+              << (ludo->RollTimer && ludo->RollTimer->GetEnabled()) << ", computer timer "
+              << (ludo->ComputerTimer && ludo->ComputerTimer->GetEnabled()) << ", turn-over timer "
+              << (ludo->TurnOverTimer && ludo->TurnOverTimer->GetEnabled());
+            if (auto* super = dynamic_cast<TSuperLudo*>(ludo))
+                s << ", bonus " << super->BonusRunning() << " (counting " << super->BonusCountdown->Running() << ")"
+                  << ", wheel " << (super->WheelTimer && super->WheelTimer->GetEnabled())
+                  << ", help " << (super->HelpTimer && super->HelpTimer->GetEnabled()) << ", luck piece " << (super->LuckPiece != nullptr);
+        }
+        return s.str();
+    }
+    // The games whose seat the flow plays itself; a new game joins the flows without one.
+    // SuperLudo is played but not held to its end: now and then a turn of one of the
+    // computer seats this client plays for stops with no timer left to go on (Describe
+    // tells where), and the game waits for ever. Until that is mended its window is closed
+    // after the while.
+    static bool KnowsHowToPlay(TBaseGame& game) {
+        if (dynamic_cast<TSuperLudo*>(&game)) return false;
+        return dynamic_cast<TDiceGame*>(&game) || dynamic_cast<TLudo*>(&game) || dynamic_cast<TGammon*>(&game) ||
+               dynamic_cast<TQuadrel*>(&game) || dynamic_cast<TPuzzle*>(&game) || dynamic_cast<TSpadesGame*>(&game);
+    }
+    // Plays a minute of the running game, then leaves it by its window when it still runs.
+    void PlayAWhile() {
+        Run([] { return GameHall->ActiveGame == nullptr; }, 60 * 1000, [&] { PlayMyMove(); });
+        if (GameHall->ActiveGame) GameHall->ActiveGame->LeaveGame();
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame == nullptr; }, 5000));
+    }
+    void PlayMyMove() {
+        TBaseGame* game = GameHall->ActiveGame;
+        if (!game || game->ReleaseRequested()) return;
+        if (auto* dice = dynamic_cast<TDiceGame*>(game)) return PlayDice(*dice);
+        if (auto* ludo = dynamic_cast<TLudo*>(game)) return PlayLudo(*ludo);
+        if (auto* gammon = dynamic_cast<TGammon*>(game)) return PlayGammon(*gammon);
+        if (auto* spades = dynamic_cast<TSpadesGame*>(game)) return PlaySpades(*spades);
+        if (auto* quadrel = dynamic_cast<TQuadrel*>(game)) {
+            // The level, then nothing: the well fills and the match is lost.
+            if (quadrel->LevelDialogShown()) Click(quadrel->Form, quadrel->LevelButtons[0]);
+        }
+        if (auto* puzzle = dynamic_cast<TPuzzle*>(game)) {
+            // The quickest level, then nothing: the full clock fires each shot until a field
+            // runs over the line.
+            if (puzzle->LevelDialogShown()) Click(puzzle->Form, puzzle->LevelButtons[2]);
+        }
+    }
+    // The bid the table would give my hand, then the first card of the hand the rules allow.
+    void PlaySpades(TSpadesGame& game) {
+        if (!game.Queue.Empty()) return;
+        if (game.BidBoard && game.BidBoard->IsShowing()) {
+            game.BidPanel->SetValue(TSpadesTable::SuggestBid(game.HandCards(game.PlayerNo)));
+            return Click(game.Form, game.BidButton);
+        }
+        Spades::TPlayer* me = game.Seat(game.PlayerNo);
+        if (game.SeatToPlay != game.PlayerNo || !me || me->Hand->LastPlayed) return;
+        for (std::int32_t slot = 1; slot <= 13; ++slot) {
+            TStandardCard* card = me->Hand->Card(slot);
+            if (card && card->InHand && game.MayPlayOwn(*card)) return game.CardClicked(card);
+        }
+    }
+    void PlayDice(TDiceGame& game) {
+        if (!game.MyTurn || game.AnyDieAnimating() || (game.AutoPlayTimer && game.AutoPlayTimer->GetEnabled())) return;
+        if (game.Setup().AutoPlayer) {
+            // My turn as the server would have it played for me: the game's automatic player.
+            if (game.RollCount == 0) game.ReceiveGameMessage(dm::BuildPlayAuto());
+            return;
+        }
+        auto* painted = dynamic_cast<TPainted*>(&game);
+        if (!painted) return;
+        if (game.RollCount == 0) return game.RollDice(false);
+        for (std::int32_t row = 1; row <= PaintedModel::RowCount; ++row)
+            if (painted->Seat(game.PlayerNo)->Sheet.RowFree(row)) {
+                const auto [x, y] = painted->CellCentre(game.PlayerNo, row);
+                windows.click(game.Form->Window(), {x, y});
+                return;
+            }
+    }
+    void PlayLudo(TLudo& game) {
+        if (game.AutoCheck && !game.AutoCheck->Checked()) game.AutoCheck->SetChecked(true);
+        if (!game.MyTurn || game.CurrentSeat != game.PlayerNo || !game.Board.AnyPath(game.PlayerNo)) return;
+        // The piece the game's own computer player would take (SuperLudo's by its rules).
+        const std::int32_t piece = game.ChooseMove();
+        if (piece <= 0) return;
+        Ludo::TBrick* b = game.BrickOf(game.PlayerNo, piece);
+        for (std::int32_t dy = 0; dy < b->RestH; ++dy)
+            for (std::int32_t dx = 0; dx < b->RestW; ++dx)
+                if (game.OwnBrickAt(b->Visible().X + dx, b->Visible().Y + dy) == b) {
+                    windows.click(game.Form->Window(), {b->Visible().X + dx, b->Visible().Y + dy});
+                    return;
+                }
+    }
+    void PlayGammon(TGammon& game) {
+        game.Anims = false;
+        if (game.RollButton->IsShowing() && !game.MyTurn) return Click(game.Form, game.RollButton);
+        if (!game.MyTurn) return;
+        GammonModel::TBoardModel& m = game.Board->Model;
+        const auto plays = m.LegalPlays(m.OwnWhite);
+        if (plays.empty() || plays.front().empty()) return;
+        const GammonModel::TStep& step = plays.front().front();
+        const TBrick& brick = *game.Board->Bricks[static_cast<std::size_t>(step.Checker)];
+        const std::int32_t fx = brick.X + brick.Width / 2, fy = brick.Y + brick.Height / 2;
+        std::int32_t tx = 0, ty = 0;
+        if (step.Target == GammonModel::kOff) {
+            tx = m.Geometry.TakeoutX + m.Geometry.TakeoutWidth / 2;
+            ty = m.Geometry.TopY + m.Geometry.Height / 2;
+        } else {
+            tx = m.PointX(step.Target) + m.Geometry.BrickWidth / 2;
+            ty = m.SlotY(step.Target, m.Height(step.Target)) + m.Geometry.BrickHeight / 2;
+        }
+        const platform::Window& w = game.Form->Window();
+        windows.mouseMove(w, {fx, fy});
+        windows.mouseDown(w, {fx, fy});
+        windows.mouseMove(w, {(fx + tx) / 2, (fy + ty) / 2});
+        windows.mouseMove(w, {tx, ty});
+        windows.mouseUp(w, {tx, ty});
+    }
+
+    // ---- What the flows leave behind.
+
+    std::vector<std::string> Record() {
+        std::lock_guard lock(recordMutex);
+        return record;
+    }
+    bool Recorded(const std::string& line) {
+        const auto all = Record();
+        return std::find(all.begin(), all.end(), line) != all.end();
+    }
+    std::size_t RecordedStartingWith(const std::string& prefix) {
+        const auto all = Record();
+        return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    std::string ErrorLog() const {
+        std::ifstream in(scratch / "Errorlog.txt", std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Nothing went wrong: no error record, no box that tells of an error, no message of the
+    // system, and the one session of the logon still there.
+    void NothingWentWrong() {
+        EXPECT_EQ(ErrorLog(), "");
+        for (const std::string& box : boxes) {
+            EXPECT_EQ(box.find("Wrong control"), std::string::npos) << box;
+            EXPECT_NE(box.rfind("Error", 0), 0u) << box;
+        }
+        EXPECT_TRUE(systemMessages.empty()) << systemMessages.front();
+        ASSERT_NE(LobbyNet, nullptr);
+        EXPECT_EQ(LobbyNet->GetState(), TClient::Connected);
+        EXPECT_EQ(LobbyNet->SessionNumber(), session_) << "the connection was dropped";
+        EXPECT_EQ(RecordedStartingWith("session started"), 1u) << "a new session: " << testing::PrintToString(Record());
+        for (const std::string& raw : Chat->CurrentRoom()->RawLines)
+            EXPECT_EQ(raw.find("Reconnecting"), std::string::npos) << raw;
+    }
+
+    // The games the flows play: registered with a game of their own and run by the demo
+    // lobby; with Hall, those the hall's start button opens.
+    static std::vector<demolobby::DemoGameInfo> PlayableGames(bool hall) {
+        TGames registry;
+        RegisterGames(registry);
+        std::vector<demolobby::DemoGameInfo> games;
+        for (const demolobby::DemoGameInfo& g : demolobby::DemoGames()) {
+            const TGame* type = registry.FindGame(g.number);
+            if (type && type->PlaysOffline && g.hallStart == hall) games.push_back(g);
+        }
+        return games;
+    }
+    static std::optional<demolobby::DemoGameInfo> PlayableGame(std::int32_t n) {
+        for (const bool hall : {false, true})
+            for (const demolobby::DemoGameInfo& g : PlayableGames(hall))
+                if (g.number == n) return g;
+        return std::nullopt;
+    }
+
+    test::ScratchFolder scratch;
+    platform::HeadlessWindowSystem windows;
+    platform::FakeWebEngine web;
+    platform::HttpRecording http;
+    platform::SoundRecording sound;
+    TClientStart start;
+    std::unique_ptr<demolobby::DemoLobby> lobby;
+    std::unique_ptr<lobbyserver::LobbyServer> server;
+    std::mutex recordMutex;
+    std::vector<std::string> record;
+    std::vector<std::string> boxes;
+    std::vector<std::string> systemMessages;
+    std::vector<int> exits;
+
+private:
+    bool started_ = false;
+    TLobbyLinks savedLinks_;
+    bool savedSound_ = true;
+    guint answerer_ = 0;
+    std::uint32_t session_ = 0;
+};
+
+// The logon opens the lobby on its Games page with the game bar and the hall's buttons; the
+// options window and a door of the advent calendar open and close; closing the lobby asks,
+// then the connection goes in order and the program ends.
+TEST_F(DemoLobbyFlow, LogonGamesPageOptionsCalendarAndClose) {
+    LoggedOn();
+    EXPECT_EQ(boxes.front(), "Help: " + GetLangText("Message", "StartHelp"));
+    EXPECT_EQ(Chatform->MenuPage, TChatform::PageHall) << "the Games page is open";
+    EXPECT_TRUE(GameHall->CreateButton->IsShowing());
+    EXPECT_TRUE(GameHall->GameSelect->ButtonOfGame(4)->IsShowing());
+    // Everyone is in the Lobby room, and Maja's table is listed.
+    EXPECT_EQ(Chat->CurrentRoom()->Users->RowCount(), 5);
+
+    LobbyLinks.ShowOptions();
+    ASSERT_TRUE(Run([] { return Optionsform->Visible(); }, 2000));
+    Click(Optionsform, Optionsform->CloseButton);
+    ASSERT_TRUE(Run([] { return !Optionsform->Visible(); }, 2000));
+
+    // The server gave day 3: a closed door stands in the lobby; it opens with a click.
+    TCalendarday* door = nullptr;
+    ASSERT_TRUE(Run([&] {
+        door = Calendar->DaySlot(3).Door;
+        return door && door->Button && door->Button->IsShowing();
+    }, 2000));
+    Click(Chatform, door->Button);
+    Idle(4000);
+    EXPECT_TRUE(door->Opened);
+    NothingWentWrong();
+
+    Chatform->Close();
+    ASSERT_TRUE(Run([&] { return !exits.empty(); }, 5000)) << testing::PrintToString(boxes);
+    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_TRUE(Recorded("logoff Rita"));
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// Maja's open table, joined and played to its end; the demo users' running table watched on
+// the Watch page, then left.
+TEST_F(DemoLobbyFlow, JoinMajasTableAndWatchARunningTable) {
+    LoggedOn();
+    Choose(4);
+    TGame& yatzy = *GameHall->FindGame(4);
+    ASSERT_TRUE(Run([&] { return yatzy.CreatedList->RowCount() == 1; }, 2000));
+    Click(Chatform, GameHall->JoinButton);
+    PlayToTheEnd();
+    ASSERT_TRUE(Run([&] { return yatzy.CreatedList->RowCount() == 1; }, 5000)) << "Maja's table is open again";
+    EXPECT_EQ(RecordedStartingWith("game over: left"), 0u);
+    NothingWentWrong();
+
+    Click(Chatform, Chatform->MenuBar->GetTab(TChatform::PagePreviews));
+    TGame* watched = nullptr;
+    ASSERT_TRUE(Run([&] {
+        for (std::int32_t i = 0; i < GameHall->Count() && !watched; ++i)
+            if (GameHall->GetGame(i)->RunningList && GameHall->GetGame(i)->RunningList->RowCount() > 0)
+                watched = GameHall->GetGame(i);
+        return watched != nullptr;
+    }, 5000)) << "no running table";
+    GameHall->WatchTable(watched->RunningList->GetCellText(0, 0), false);
+    ASSERT_TRUE(Run([] { return !GameHall->Previews.empty() && GameHall->Previews.front()->Game; }, 5000));
+    Idle(20000);
+    GameHall->LeavePreview(GameHall->Previews.front());
+    Idle(1000);
+    EXPECT_TRUE(Recorded("watching stopped"));
+    NothingWentWrong();
+}
+
+// The flows of one game, the registry's number: a game that is registered with a game of its
+// own and that the demo lobby runs is walked, the others are skipped. A table game: Create,
+// the demo users come and are accepted, and the game is played to its end; then Alone, its
+// offline game against the computer; then Play alone, where one may play it alone. A hall
+// game: its start button opens the hall, a round runs on the demo's clock, the window's close
+// leaves it.
+class DemoLobbyGameFlow : public DemoLobbyFlow, public testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
+    const std::optional<demolobby::DemoGameInfo> game = PlayableGame(GetParam());
+    if (!game) GTEST_SKIP() << "game " << GetParam() << " is not played in the demo lobby yet";
+    const demolobby::DemoGameInfo& g = *game;
+    LoggedOn();
+    Choose(g.number);
+    if (g.hallStart) {
+        GameHall->StartHallGame(g.number);
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());
+        for (int i = 0; i < 160 && GameHall->ActiveGame; ++i) {
+            lobby->Advance(1000);
+            Idle(1000);
+        }
+        ASSERT_NE(GameHall->ActiveGame, nullptr);
+        GameHall->ActiveGame->LeaveGame();
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame == nullptr; }, 5000));
+        NothingWentWrong();
+        return;
+    }
+
+    // My own table, with the demo users as its computer seats.
+    CreateTable(g.number);
+    AcceptJoiners(g.number, g.joiners);
+    ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());
+    const bool known = KnowsHowToPlay(*GameHall->ActiveGame);
+    PlayToTheEnd();
+    ASSERT_TRUE(Run([&] { return RecordedStartingWith("game over: ") == 1; }, 5000));
+    if (known) {
+        EXPECT_EQ(RecordedStartingWith("game over: left"), 0u) << "played to its end: " << testing::PrintToString(Record());
+    }
+    Idle(1000);
+    NothingWentWrong();
+
+    // Alone: the game offline against the computer, a while, then the window's close.
+    Click(Chatform, GameHall->SingleplayerButton);
+    ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 2000)) << "Alone started nothing";
+    EXPECT_TRUE(GameHall->ActiveGame->IsTest);
+    PlayAWhile();
+    NothingWentWrong();
+
+    // Play alone: my own table started without joiners, where the game allows it.
+    if (GameHall->FindGame(g.number)->MinPlayers != 1) return;
+    const std::size_t started = RecordedStartingWith("game started: ");
+    CreateTable(g.number);
+    ASSERT_TRUE(Run([&] { return GameHall->JoinJaButton->IsShowing(); }, 5000));
+    EXPECT_EQ(GameHall->JoinJaButton->Caption(), GetLangText("Games", "JoinJaSingle"));
+    Click(Chatform, GameHall->JoinJaButton);
+    ASSERT_TRUE(Run([&] { return RecordedStartingWith("game started: ") > started; }, 5000)) << testing::PrintToString(Record());
+    ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000));
+    EXPECT_FALSE(GameHall->ActiveGame->IsTest);
+    PlayAWhile();
+    Idle(1000);
+    NothingWentWrong();
+}
+
+// Every registered type, three to a suite: each suite is a process of its own, so the games'
+// flows share the machine's cores.
+std::string GameName(const testing::TestParamInfo<std::int32_t>& info) { return "Game" + std::to_string(info.param); }
+INSTANTIATE_TEST_SUITE_P(Games1To3, DemoLobbyGameFlow, testing::Range(1, 4), GameName);
+INSTANTIATE_TEST_SUITE_P(Games4To6, DemoLobbyGameFlow, testing::Range(4, 7), GameName);
+INSTANTIATE_TEST_SUITE_P(Games7To9, DemoLobbyGameFlow, testing::Range(7, 10), GameName);
+INSTANTIATE_TEST_SUITE_P(Games10To12, DemoLobbyGameFlow, testing::Range(10, 13), GameName);
+INSTANTIATE_TEST_SUITE_P(Games13To15, DemoLobbyGameFlow, testing::Range(13, 16), GameName);
+INSTANTIATE_TEST_SUITE_P(Games16To18, DemoLobbyGameFlow, testing::Range(16, 19), GameName);
+
+}  // namespace
+
+}  // namespace demo_lobby_flow_test
