@@ -4,6 +4,8 @@
 #include "games/board/Gammon.h"
 #include "games/board/Ludo.h"
 #include "games/board/Quadrel.h"
+#include "games/cards/Pyramids.h"
+#include "games/cards/PyramidsPlus.h"
 #include "games/dice/Painted.h"
 #include "games/dice/PowerYatzy.h"
 #include "games/dice/TripleYatzy.h"
@@ -78,9 +80,9 @@ void RegisterGames(TGames& hall) {
     Add(hall, 11, &MakeGame<TPowerYatzy>, &MakePlayer<TPowerYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);
     Add(hall, 12, placeholder, seat, "3,4,1,2", 1, 4, TurnBased | Listed | MemberOnly);      // TSuperLudo, SuperLudo::TPlayer
     Add(hall, 13, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TRovantBingo, TRovantBingoPlayer
-    Add(hall, 14, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TPyramids, TPyramidsPlayer
+    Add(hall, 14, &MakeGame<TPyramids>, &MakePlayer<TPyramidsPlayer>, "", 1, 1, RealTime | HallGame);
     Add(hall, 15, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TZarvo, TZarvoPlayer
-    Add(hall, 16, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TPyramidsPlus, TPyramidsPlusPlayer
+    Add(hall, 16, &MakeGame<TPyramidsPlus>, &MakePlayer<TPyramidsPlusPlayer>, "", 1, 1, RealTime | MemberOnly | HallGame);
     Add(hall, 17, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TBlockRovant, TBlockRovantPlayer
     Add(hall, 18, placeholder, seat, "300,400,100,200", 1, 4, TurnBased);                    // TPoker, TPokerPlayer
 }

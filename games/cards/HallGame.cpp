@@ -676,6 +676,7 @@ void THallGame::HandleRoundStart(std::string& rest) {
     const bool bought = tail[0] == 1;
     tail.erase(0, 1);
     const std::int32_t seconds = TakeTime(tail);
+    CheckGameStartMessage(part);
     Phase = 2;
     state_ = Running;
     Bought = bought;

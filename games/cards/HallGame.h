@@ -35,9 +35,10 @@ class THallGamePlayer : public TBasePlayer {};
 // Messages from the server end with one byte that is no part of their content. Inside them
 // fields are separated by the byte 8, numbers are decimal text and a time is four digits,
 // minutes then seconds. The init (233) is: the game's part, the price byte, the phase byte,
-// the time and the top-3 list, which follows the time at once; the round's start (237) is the
-// game's part, the bought byte and the time. A number field that is no number raises: the rest
-// of that message is not handled and the connection's data-error report tells it.
+// the time and the top-3 list, which follows the time at once (a byte 8 between them is
+// passed over); the round's start (237) is the game's part, the bought byte and the time. A
+// number field that is no number raises: the rest of that message is not handled and the
+// connection's data-error report tells it.
 class THallGame : public TBaseGame {
 public:
     enum Code : std::uint8_t {
@@ -95,6 +96,9 @@ public:
     // The init (233): the game takes its part off the front of Text (what is left is the
     // common part). Raising here leaves the game as it was.
     virtual void DoMessageBingoInit(std::string& text) { (void)text; }
+    // The game's part of a round's start (237), before anything of the message is taken:
+    // raising here (a part the game cannot play) leaves the game as it was.
+    virtual void CheckGameStartMessage(const std::string& text) { (void)text; }
     // A round started (237), after the common steps: Bought says whether the user plays it
     // (the message box is hidden and the round clock runs), and Text holds the game's part.
     virtual void DoGameStartMessage(std::string& text) { (void)text; }

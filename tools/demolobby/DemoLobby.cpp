@@ -4,6 +4,7 @@
 #include "games/board/LudoTable.h"
 #include "games/board/QuadrelTable.h"
 #include "games/cards/HallTable.h"
+#include "games/cards/PyramidsTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
@@ -114,6 +115,14 @@ std::unique_ptr<TDiceTable> MakeHallTable(std::int32_t, std::int32_t, std::uint3
 }
 // A hall's rounds and scores move on by the tenth of a second.
 constexpr std::int32_t kHallClockMs = 100;
+// A hall of a game with a table of its own (its bonuses, its deals).
+template <class Table>
+std::unique_ptr<TDiceTable> MakeOwnHallTable(std::int32_t, std::int32_t, std::uint32_t seed) {
+    auto table = std::make_unique<Table>(seed);
+    table->AddBystander(kHost, 0);
+    for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
+    return table;
+}
 
 // The games the demo lobby runs tables of, one row a game: how many sit at a table, how
 // many of the demo's users come to the user's own table, whether they sit as computer seats
@@ -143,9 +152,9 @@ const DemoGame kDemoGames[] = {
     {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
     {13, "RovantBingo", 1, 0, false, &MakeHallTable<13>, &NeverPaced, kHallClockMs, true},
-    {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, kHallClockMs, true},
+    {14, "Pyramids", 1, 0, false, &MakeOwnHallTable<TPyramidsTable>, &NeverPaced, kHallClockMs, true},
     {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
-    {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<16>, &NeverPaced, kHallClockMs, true},
+    {16, "PyramidsPlus", 1, 0, false, &MakeOwnHallTable<TPyramidsPlusTable>, &NeverPaced, kHallClockMs, true},
 };
 
 const DemoGame* FindDemoGame(std::uint8_t number) {
