@@ -97,6 +97,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "splash", "question", "language_chooser", "player_info", "options",
         "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments",
         "hall_frame_waiting", "hall_frame_round",
+        "pyramids_mid_round", "pyramidsplus_mid_round",
         "update_half"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);

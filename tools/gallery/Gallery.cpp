@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHall(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHallFrame(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsPyramids(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
         ShotsDemoLobby(gallery);
         ShotsDialogs(gallery);

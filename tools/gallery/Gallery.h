@@ -171,6 +171,8 @@ void ShotsCards(Gallery& g, const std::string& dataFolder);
 void ShotsHall(Gallery& g, const std::string& dataFolder);
 // The hall games' frame between two rounds and during one.
 void ShotsHallFrame(Gallery& g, const std::string& dataFolder);
+// Pyramids and PyramidsPlus mid-round; their packs lie in DataFolder.
+void ShotsPyramids(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
 // Shots of the lobby after a logon to the demo lobby.
