@@ -2,6 +2,8 @@
 // accept that starts a one-seat game, and a hall's rounds on the demo's clock.
 #include "core/MyTimer.h"
 #include "games/cards/HallTable.h"
+#include "games/cards/PyramidsModel.h"
+#include "games/cards/PyramidsTable.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,7 +72,9 @@ protected:
         client->SendText(Build(message));
         client->FlushNow();
     }
-    void sendGame(const std::string& payload) { send(Out::CurrentGame{.GameNumber = 14, .Payload = payload}); }
+    void sendGame(const std::string& payload, std::uint8_t game = 14) {
+        send(Out::CurrentGame{.GameNumber = game, .Payload = payload});
+    }
     bool waitFor(std::uint8_t code) {
         const std::size_t from = seen;
         return test::PumpUntil([&] {
@@ -168,8 +173,8 @@ TEST_F(DemoLobbyHall, AHallsRoundsRunOnTheDemosClock) {
     EXPECT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
     EXPECT_NE(entry[0].find("bob\x08"), std::string::npos);
     EXPECT_NE(entry[0].find("Maja\x08"), std::string::npos);
-    // Waiting: 30 seconds to the round.
-    EXPECT_EQ(entry[2].substr(1, 6), std::string("\x05\x01") + "0030");
+    // Waiting: 30 seconds to the round, after Pyramids' bonuses.
+    EXPECT_EQ(entry[2].substr(1, 16), std::string("10,50,200\x08\x05\x01") + "0030");
 
     sendGame("\xF7");
     EXPECT_EQ(gamesUpTo(THallTable::WaitStart), (std::vector<std::string>{std::string("\xEC\x01") + "0030\x01"}));
@@ -202,6 +207,145 @@ TEST_F(DemoLobbyHall, AHallsRoundsRunOnTheDemosClock) {
     lobby->Advance(100000);
     test::PumpPending();
     EXPECT_TRUE(games().empty());
+}
+
+TEST_F(DemoLobbyHall, APyramidsRoundPlayedByItsRulesOverTheProtocol) {
+    send(Out::AddGame{.Game = 14, .GameOnly = true});
+    ASSERT_TRUE(waitFor(Code::AddGame));
+    send(Out::Accept{.Game = 14, .Joiners = {}});
+    ASSERT_TRUE(waitFor(Code::StartGame));
+    (void)games();
+    sendGame(">");
+    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
+    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    const std::string& init = entry[2];
+    const std::size_t end = init.find('\x08');
+    ASSERT_NE(end, std::string::npos);
+    PyramidsModel::TPyramidsBoard board([random = std::mt19937(5)](std::int32_t n) mutable {
+        return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
+    });
+    board.SetBonuses(init.substr(1, end - 1));
+    EXPECT_EQ(board.ClearBonus, 200);
+    sendGame("\xF7");
+    (void)gamesUpTo(THallTable::WaitStart);
+    lobby->Advance(30000);
+    const std::vector<std::string> start = gamesUpTo(THallTable::RoundStart);
+    ASSERT_EQ(start.front(), std::string("\xED\x01") + "0200\x01");
+    // The round as the window plays it: every card that plays, else a draw with the progress
+    // score when it moved, a cleared pyramid with its bonus and a new one, to the end check.
+    board.NewRound();
+    board.Deal(true);
+    std::int32_t progress = 0;
+    while (!board.EndCheck()) {
+        std::int32_t played = 0;
+        for (std::int32_t i = 28; i >= 1 && !played; --i)
+            if (board.Place(i).Open && board.CanPlay(board.Place(i).Card) && board.Play(i).Made) played = i;
+        if (played) {
+            if (board.Cleared()) {
+                board.AddScore(board.ClearBonus);
+                board.Deal(false);
+            }
+            continue;
+        }
+        const PyramidsModel::TDraw draw = board.Draw();
+        ASSERT_TRUE(draw.Made);
+        if (draw.SendProgress) {
+            sendGame("\xF8" + std::to_string(board.Score()) + "\x01");
+            ++progress;
+        }
+    }
+    ASSERT_GT(board.Score(), 0);
+    const std::string final = "\xF9" + std::to_string(board.Score()) + "\x01";
+    // The final as it goes on the wire: the game message's code, the game, the payload.
+    EXPECT_EQ(Build(Out::CurrentGame{.GameNumber = 14, .Payload = "\xF9" "40\x01"}), "\x47\x0E\xF9" "40\x01");
+    sendGame(final);
+    const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(board.Score()) + "\x01";
+    std::vector<std::string> echoes;
+    EXPECT_TRUE(test::PumpUntil([&] {
+        for (std::string& p : games())
+            if (p.find("bob") != std::string::npos) echoes.push_back(std::move(p));
+        return !echoes.empty() && echoes.back() == finalEcho;
+    }));
+    EXPECT_EQ(echoes.size(), static_cast<std::size_t>(progress + 1));
+    lobby->Advance(120000);
+    (void)gamesUpTo(THallTable::RoundEnd);
+    lobby->Advance(3000);
+    std::string scores;
+    for (const std::string& p : gamesUpTo(THallTable::Scores))
+        if (static_cast<std::uint8_t>(p[0]) == THallTable::Scores) scores = p;
+    EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
+    sendGame("\x19");
+    ASSERT_TRUE(waitFor(Code::DelGamerunning));
+}
+
+TEST_F(DemoLobbyHall, APyramidsPlusRoundWithTheHallsBoardsOverTheProtocol) {
+    send(Out::AddGame{.Game = 16, .GameOnly = true});
+    ASSERT_TRUE(waitFor(Code::AddGame));
+    send(Out::Accept{.Game = 16, .Joiners = {}});
+    ASSERT_TRUE(waitFor(Code::StartGame));
+    (void)games();
+    sendGame(">", 16);
+    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
+    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    EXPECT_EQ(entry[2].substr(1, 6), std::string("\x05\x01") + "0030");
+    sendGame("\xF7", 16);
+    (void)gamesUpTo(THallTable::WaitStart);
+    lobby->Advance(30000);
+    std::string start;
+    for (const std::string& p : gamesUpTo(THallTable::RoundStart))
+        if (static_cast<std::uint8_t>(p[0]) == THallTable::RoundStart) start = p;
+    ASSERT_EQ(start.size(), 65u);
+    EXPECT_EQ(start.substr(59), std::string("\x01") + "0200\x01");
+    PyramidsModel::TPyramidsPlusBoard board;
+    board.NewRound();
+    board.StartCounting();
+    board.Deal(PyramidsModel::TPyramidsPlusBoard::ReadDeal(start.substr(1, 58)), true);
+    // Every card that plays (the lower rows first), else a draw; a cleared board asks the hall
+    // for the next and waits for it.
+    std::int32_t progress = 0, boards = 0;
+    while (!board.EndCheck()) {
+        bool played = false;
+        for (std::int32_t i = 5; i >= 1 && !played; --i)
+            for (std::int32_t j = 1; j <= 8 && !played; ++j)
+                if (board.Place(j, i).Open && board.CanPlay(board.Place(j, i).Card)) played = board.Play(j, i).Made;
+        if (played) {
+            if (!board.Cleared()) continue;
+            sendGame(std::string("\xFC") + static_cast<char>(board.NextBoard()), 16);
+            std::string deal;
+            for (const std::string& p : gamesUpTo(THallTable::Deal))
+                if (static_cast<std::uint8_t>(p[0]) == THallTable::Deal) deal = p;
+            ASSERT_EQ(deal.size(), 60u);
+            board.Deal(PyramidsModel::TPyramidsPlusBoard::ReadDeal(deal.substr(1, 58)), false);
+            ++boards;
+            continue;
+        }
+        const PyramidsModel::TDraw draw = board.Draw();
+        ASSERT_TRUE(draw.Made);
+        if (draw.SendProgress) {
+            sendGame("\xF8" + std::to_string(board.Score()) + "\x01", 16);
+            ++progress;
+        }
+    }
+    EXPECT_EQ(board.BoardCounter(), boards + 1);
+    sendGame("\xF9" + std::to_string(board.Score()) + "\x01", 16);
+    const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(board.Score()) + "\x01";
+    EXPECT_TRUE(test::PumpUntil([&] {
+        for (const std::string& p : games())
+            if (p == finalEcho) return true;
+        return false;
+    }));
+    lobby->Advance(123000);
+    std::string scores;
+    for (const std::string& p : gamesUpTo(THallTable::Scores))
+        if (static_cast<std::uint8_t>(p[0]) == THallTable::Scores) scores = p;
+    EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
+    // A cleared board after the round gets no new one.
+    sendGame("\xFC\x09", 16);
+    sendGame("\xFA", 16);
+    const std::vector<std::string> after = gamesUpTo(THallTable::Pong);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& p) { return static_cast<std::uint8_t>(p[0]) == THallTable::Deal; }), 0);
+    sendGame("\x19", 16);
+    ASSERT_TRUE(waitFor(Code::DelGamerunning));
 }
 
 }  // namespace
