@@ -3,9 +3,12 @@
 #include "games/PlaceholderGame.h"
 #include "games/board/Gammon.h"
 #include "games/board/Ludo.h"
+#include "games/board/Puzzle.h"
 #include "games/board/Quadrel.h"
 #include "games/cards/Pyramids.h"
 #include "games/cards/PyramidsPlus.h"
+#include "games/cards/RovantBingo.h"
+#include "games/board/SuperLudo.h"
 #include "games/dice/Painted.h"
 #include "games/dice/PowerYatzy.h"
 #include "games/dice/TripleYatzy.h"
@@ -61,7 +64,7 @@ void RegisterGames(TGames& hall) {
 
     Add(hall, 1, &MakeGame<TQuadrel>, &MakePlayer<Quadrel::TPlayer>, "3,5,1,2", 1, 2, RealTime | Listed);
     Add(hall, 2, &MakeGame<TGammon>, seat, "7,9,11,1,3,5", 1, 2, TurnBased | Listed);
-    Add(hall, 3, placeholder, seat, "3,5,1,2", 1, 2, RealTime | Listed);                     // TPuzzle, TBasePlayer
+    Add(hall, 3, &MakeGame<TPuzzle>, seat, "3,5,1,2", 1, 2, RealTime | Listed);
     Add(hall, 4, &MakeGame<TYatzy>, &MakePlayer<Yatzy::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
     Add(hall, 5, &MakeGame<TPainted>, &MakePlayer<Painted::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
     Add(hall, 6, &MakeGame<TLudo>, &MakePlayer<Ludo::TPlayer>, "3,4,1,2", 1, 4, TurnBased | Listed);
@@ -78,8 +81,8 @@ void RegisterGames(TGames& hall) {
     Add(hall, 9, &MakeGame<TTripleYatzy>, &MakePlayer<TTripleYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);
     Add(hall, 10, &MakeGame<TYamb>, &MakePlayer<TYambPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed | MemberOnly);
     Add(hall, 11, &MakeGame<TPowerYatzy>, &MakePlayer<TPowerYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);
-    Add(hall, 12, placeholder, seat, "3,4,1,2", 1, 4, TurnBased | Listed | MemberOnly);      // TSuperLudo, SuperLudo::TPlayer
-    Add(hall, 13, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TRovantBingo, TRovantBingoPlayer
+    Add(hall, 12, &MakeGame<TSuperLudo>, &MakePlayer<SuperLudo::TPlayer>, "3,4,1,2", 1, 4, TurnBased | Listed | MemberOnly);
+    Add(hall, 13, &MakeGame<TRovantBingo>, &MakePlayer<TRovantBingoPlayer>, "", 1, 1, RealTime | HallGame);
     Add(hall, 14, &MakeGame<TPyramids>, &MakePlayer<TPyramidsPlayer>, "", 1, 1, RealTime | HallGame);
     Add(hall, 15, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TZarvo, TZarvoPlayer
     Add(hall, 16, &MakeGame<TPyramidsPlus>, &MakePlayer<TPyramidsPlusPlayer>, "", 1, 1, RealTime | MemberOnly | HallGame);

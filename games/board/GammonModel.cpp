@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <set>
+#include <cstdint>
+#include <vector>
 
 namespace GammonModel {
 
@@ -18,6 +18,13 @@ struct TRel {
     std::int8_t MeOff = 0;
     std::int8_t OpOff = 0;
     auto operator<=>(const TRel&) const = default;
+    template <typename F>
+    void ForEachByte(F&& f) const {
+        for (const std::int8_t c : Me) f(static_cast<std::uint8_t>(c));
+        for (const std::int8_t c : Op) f(static_cast<std::uint8_t>(c));
+        f(static_cast<std::uint8_t>(MeOff));
+        f(static_cast<std::uint8_t>(OpOff));
+    }
 };
 
 struct TRelStep {
@@ -88,7 +95,64 @@ struct TNode {
     std::array<std::int8_t, 7> Left{};
     std::int32_t Remaining = 0;
     auto operator<=>(const TNode&) const = default;
+    template <typename F>
+    void ForEachByte(F&& f) const {
+        R.ForEachByte(f);
+        for (const std::int8_t c : Left) f(static_cast<std::uint8_t>(c));
+        f(static_cast<std::uint8_t>(Remaining));
+    }
 };
+
+// Positions met in one search, kept in one open-addressed table: a double over many open
+// points reaches thousands of them, and a tree node per position cost more than the search.
+template <typename Key, typename Value>
+class TPositionTable {
+public:
+    // The value stored for a key, or nullptr.
+    const Value* Find(const Key& k) const {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t i = Hash(k) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const TSlot& s = slots_[i];
+            if (!s.Used) return nullptr;
+            if (s.K == k) return &s.V;
+        }
+    }
+    // Stores the key with its value unless it is there already; true when it was new.
+    bool Insert(const Key& k, const Value& v) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        for (std::size_t i = Hash(k) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            TSlot& s = slots_[i];
+            if (!s.Used) {
+                s = {k, v, true};
+                ++count_;
+                return true;
+            }
+            if (s.K == k) return false;
+        }
+    }
+
+private:
+    struct TSlot {
+        Key K{};
+        Value V{};
+        bool Used = false;
+    };
+    static std::size_t Hash(const Key& k) {
+        std::uint64_t h = 1469598103934665603ull;
+        k.ForEachByte([&](std::uint8_t b) { h = (h ^ b) * 1099511628211ull; });
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    void Grow() {
+        std::vector<TSlot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        count_ = 0;
+        for (const TSlot& s : old)
+            if (s.Used) Insert(s.K, s.V);
+    }
+    std::vector<TSlot> slots_;
+    std::size_t count_ = 0;
+};
+
 
 TNode Child(const TNode& n, std::int32_t s, std::int32_t v) {
     TNode c = n;
@@ -131,14 +195,14 @@ public:
     std::int32_t Most(const TNode& n) {
         if (n.R.MeOff >= kCheckers) return n.Remaining;
         if (n.Remaining == 0) return 0;
-        if (const auto it = memo_.find(n); it != memo_.end()) return it->second;
+        if (const std::int32_t* known = memo_.Find(n)) return *known;
         std::int32_t best = 0;
         for (std::int32_t v = 6; v >= 1 && best < n.Remaining; --v) {
             if (n.Left[static_cast<std::size_t>(v)] == 0) continue;
             for (std::int32_t s = 0; s <= 24 && best < n.Remaining; ++s)
                 if (LegalRel(n.R, s, v)) best = std::max(best, 1 + Most(Child(n, s, v)));
         }
-        memo_.emplace(n, best);
+        memo_.Insert(n, best);
         return best;
     }
 
@@ -154,7 +218,7 @@ private:
     TNode root_;
     std::int32_t most_ = 0;
     std::array<bool, 7> allowed_{};
-    std::map<TNode, std::int32_t> memo_;
+    TPositionTable<TNode, std::int32_t> memo_;
 };
 
 std::int32_t FieldOr0(std::span<const std::int32_t> f, std::size_t i) { return i < f.size() ? f[i] : 0; }
@@ -855,14 +919,14 @@ std::vector<std::vector<TStep>> TBoardModel::LegalPlays(bool white) const {
     TSearch search(Relative(*this, white), dice);
     // Walks only into moves that continue a play of the rules, each position once; a
     // position where no die is left, the last checker is off or nothing moves ends a play.
-    std::set<TNode> visited;
-    std::set<TRel> ends;
+    TPositionTable<TNode, bool> visited;
+    TPositionTable<TRel, bool> ends;
     std::vector<TRelStep> path;
     std::vector<std::vector<TRelStep>> found;
     const auto walk = [&](auto& self, const TNode& n, std::int32_t depth) -> void {
-        if (!visited.insert(n).second) return;
+        if (!visited.Insert(n, true)) return;
         if (n.R.MeOff >= kCheckers || search.Most(n) == 0) {
-            if (ends.insert(n.R).second) found.push_back(path);
+            if (ends.Insert(n.R, true)) found.push_back(path);
             return;
         }
         for (std::int32_t v = 6; v >= 1; --v)

@@ -404,7 +404,8 @@ TLudo::~TLudo() {
             for (TStep& step : p->Home) Free(step.Highlight);
         }
     Bricks.clear();
-    for (TStep& step : Squares) Free(step.Highlight);
+    for (auto& step : Squares)
+        if (step) Free(step->Highlight);
     Free(HighlightFrames);
     Free(Overlay);
     Free(TurnIndicator);
@@ -439,6 +440,24 @@ bool TLudo::Acting() const {
 }
 
 // ---- Building the screen -----------------------------------------------------------------
+
+std::unique_ptr<TStep> TLudo::MakeStep(std::int32_t square) {
+    auto step = std::make_unique<TStep>();
+    step->Kind = SquareKind(square);
+    return step;
+}
+
+TBrick* TLudo::MakeBrick(std::int32_t seat, std::int32_t index, std::int32_t colour, TBrick* shared) {
+    return new TBrick(*this, seat, index, colour, shared);
+}
+
+Ludo::TDice* TLudo::MakeDice(std::int32_t left, std::int32_t top) {
+    return new Ludo::TDice(Screen, left, top, GameKey(GameNumber, setup_.DieBase));
+}
+
+std::unique_ptr<TLudoTable> TLudo::MakeTestTable() {
+    return std::make_unique<TLudoTable>(Players, Matchlength, static_cast<std::uint32_t>(Seed));
+}
 
 void TLudo::BuildGameScreen() {
     const std::string& section = setup_.Section;
@@ -493,7 +512,7 @@ void TLudo::BuildGameScreen() {
     {
         TLayoutEntry at(section, "Dice");
         const std::int32_t x = at.NextInt(0), y = at.NextInt(0);
-        DiceImage = new Ludo::TDice(Screen, x, y, GameKey(GameNumber, setup_.DieBase));
+        DiceImage = MakeDice(x, y);
         DiceImage->Show();
         AddScreen(DiceImage);
     }
@@ -504,11 +523,11 @@ void TLudo::BuildGameScreen() {
     }
     const std::vector<std::int32_t> steps = LayoutInts(section, "Steps", 2 * kRingSquares);
     for (std::int32_t n = 0; n < kRingSquares; ++n) {
-        TStep& step = Squares[static_cast<std::size_t>(n)];
+        Squares[static_cast<std::size_t>(n)] = MakeStep(n);
+        TStep& step = *Squares[static_cast<std::size_t>(n)];
         step.X = steps[static_cast<std::size_t>(2 * n)];
         step.Y = steps[static_cast<std::size_t>(2 * n + 1)];
         step.Direction = RingDirection(n);
-        step.Kind = SquareKind(n);
     }
     SystemColour = TLayoutEntry(section, "Systemcolor").NextInt(0);
     for (std::int32_t seat = 1; seat <= Board.Players(); ++seat) BuildSeat(seat);
@@ -573,7 +592,7 @@ void TLudo::BuildSeat(std::int32_t seat) {
     const std::vector<std::int32_t> yard = LayoutInts(section, "Player" + c, 8);
     TBrick* first = nullptr;
     for (std::int32_t i = 1; i <= kPieces; ++i) {
-        auto* brick = new TBrick(*this, seat, i, s.Colour, first);
+        TBrick* brick = MakeBrick(seat, i, s.Colour, first);
         if (!first) first = brick;
         brick->YardStep.X = yard[static_cast<std::size_t>(2 * (i - 1))];
         brick->YardStep.Y = yard[static_cast<std::size_t>(2 * (i - 1) + 1)];
@@ -611,7 +630,7 @@ void TLudo::BuildHighlights() {
         }
     }
     HighlightFrames->Hide();
-    for (TStep& step : Squares) MakeHighlight(step);
+    for (auto& step : Squares) MakeHighlight(*step);
     for (std::int32_t seat = 1; seat <= Board.Players(); ++seat)
         if (Ludo::TPlayer* p = Seat(seat))
             for (TStep& step : p->Home) MakeHighlight(step);
@@ -630,7 +649,7 @@ void TLudo::MakeHighlight(TStep& step) {
 // ---- Placing pieces ----------------------------------------------------------------------
 
 TStep* TLudo::StepFor(const TBrick& brick, std::int32_t pos) {
-    if (OnRing(pos)) return &Squares[static_cast<std::size_t>(pos)];
+    if (OnRing(pos)) return Squares[static_cast<std::size_t>(pos)].get();
     if (InHomeColumn(pos) || AtHome(pos)) {
         Ludo::TPlayer* p = Seat(brick.Seat);
         return p ? &p->Home[static_cast<std::size_t>(pos - kFirstColumnSquare)] : nullptr;
@@ -874,7 +893,7 @@ void TLudo::PlayPiece(std::int32_t index) {
     LastPiece = index;
     WalkPiece(CurrentSeat, index);
     Send(Coded(Piece, index));
-    AfterMove(true);
+    Played(index);
 }
 
 void TLudo::WalkPiece(std::int32_t seat, std::int32_t index) {
@@ -1023,7 +1042,7 @@ void TLudo::Send(const std::string& payload) {
 void TLudo::StartTestGame() {
     TBaseGame::StartTestGame();
     if (IsPreview() || TestTable) return;
-    TestTable = std::make_unique<TLudoTable>(Players, Matchlength, static_cast<std::uint32_t>(Seed));
+    TestTable = MakeTestTable();
     for (std::int32_t seat = 1; seat <= Players; ++seat) {
         const TBasePlayer* player = GetPlayer(seat);
         TestTable->SetName(seat, player ? player->Name : std::string());

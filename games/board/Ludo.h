@@ -62,7 +62,7 @@ struct TPoint {
 class TStep {
 public:
     TStep() = default;
-    ~TStep();
+    virtual ~TStep();
     TStep(const TStep&) = delete;
     TStep& operator=(const TStep&) = delete;
 
@@ -302,7 +302,8 @@ public:
     TRollover* GiveUpButton = nullptr;
     TCheck* AutoCheck = nullptr;
     std::unique_ptr<TGameChat> Chat;
-    std::array<Ludo::TStep, LudoModel::kRingSquares> Squares;
+    // Made by MakeStep as the screen is built.
+    std::array<std::unique_ptr<Ludo::TStep>, LudoModel::kRingSquares> Squares;
     std::int32_t CellWidth = 32, CellHeight = 32;
     std::int32_t SystemColour = 0;
     bool MyTurn = false;
@@ -334,6 +335,17 @@ protected:
     TLudo(const TGameParams& params, TLudoSetup setup);
     ~TLudo() override;
 
+    // What a game on the same board makes of its own classes: a ring square, a piece (Shared:
+    // another piece of the colour whose frames it takes), the die, the offline table.
+    virtual std::unique_ptr<Ludo::TStep> MakeStep(std::int32_t square);
+    virtual Ludo::TBrick* MakeBrick(std::int32_t seat, std::int32_t index, std::int32_t colour, Ludo::TBrick* shared);
+    virtual Ludo::TDice* MakeDice(std::int32_t left, std::int32_t top);
+    virtual std::unique_ptr<TLudoTable> MakeTestTable();
+    // This client played a piece of the seat on turn (walked, 175 sent): what follows.
+    virtual void Played(std::int32_t index) {
+        (void)index;
+        AfterMove(true);
+    }
     // A code this game adds to Ludo's: true when taken.
     virtual bool HandleOwnMessage(std::uint8_t code, std::string_view rest) {
         (void)code;

@@ -110,14 +110,16 @@ void TLudoTable::BeginTurn(TOutList& out, std::int32_t seat) {
     turn_ = TurnStart(board_, seat);
     phase_ = TPhase::Roll;
     die_ = 0;
+    moved_ = 0;
     board_.ClearPaths(seat);
+    TurnBegins();
     ToPersons(out, Bytes(Turn, {seat}));
 }
 
 void TLudoTable::Rolled(std::int32_t die) {
     die_ = die;
     turn_.RollsLeft -= 1;
-    board_.ComputePaths(current_, die);
+    ComputePaths(current_, die);
     if (board_.AnyPath(current_))
         phase_ = TPhase::Move;
     else
@@ -125,13 +127,18 @@ void TLudoTable::Rolled(std::int32_t die) {
 }
 
 void TLudoTable::Moved(std::int32_t piece) {
-    (void)board_.Walk(current_, piece);
+    moved_ = piece;
+    (void)Walk(current_, piece);
     AfterMove();
 }
 
 void TLudoTable::AfterMove() {
     board_.ClearPaths(current_);
-    switch (LudoModel::AfterMove(board_, current_, die_, turn_)) {
+    Follow(LudoModel::AfterMove(board_, current_, die_, turn_));
+}
+
+void TLudoTable::Follow(TNext next) {
+    switch (next) {
         case TNext::Done:
             phase_ = TPhase::Home;
             break;
@@ -187,10 +194,12 @@ void TLudoTable::PlayComputers(TOutList& out) {
             const std::int32_t die = random_.Face();
             ToPersons(out, Bytes(Die, {die}));
             Rolled(die);
+            ComputerRolled(out);
             if (phase_ != TPhase::Move) continue;
-            const std::int32_t piece = board_.ChooseMove(current_, die);
+            const std::int32_t piece = ChooseMove(current_, die);
             ToPersons(out, Bytes(Piece, {piece}));
             Moved(piece);
+            ComputerMoved(out);
         }
         if (phase_ == TPhase::Home)
             EndRound(out, current_);
@@ -260,7 +269,7 @@ TDiceTable::TOutList TLudoTable::Receive(std::int32_t seat, std::string_view pay
             break;
         }
         case Turn:
-            if (!Acts(seat) || phase_ != TPhase::TurnOver) break;
+            if (!Acts(seat) || !MayEndTurn()) break;
             EndTurn(out);
             break;
         case AllHome:
@@ -271,6 +280,7 @@ TDiceTable::TOutList TLudoTable::Receive(std::int32_t seat, std::string_view pay
                 EndRound(out, current_);
             break;
         default:
+            (void)ReceiveOwn(seat, payload, out);
             break;
     }
     PlayComputers(out);

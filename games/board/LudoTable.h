@@ -36,6 +36,7 @@ public:
     };
 
     TLudoTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
+    ~TLudoTable() override = default;
 
     void SetName(std::int32_t seat, const std::string& name) override;
     void SetComputer(std::int32_t seat, bool computer) override;
@@ -58,24 +59,59 @@ public:
     // computer seat the table plays can be followed (a client that plays them paces itself).
     static bool Paced(std::string_view payload, std::int32_t personSeat);
 
-private:
+protected:
     // Where the seat on turn stands: it may roll, it must move a piece of the die just
-    // rolled, its turn is over (its client says so next), or all its pieces are home.
-    enum class TPhase { Roll, Move, TurnOver, Home, Between };
+    // rolled, its turn is over (its client says so next), all its pieces are home, or a
+    // game's own step of the turn is under way.
+    enum class TPhase { Roll, Move, TurnOver, Home, Between, Own };
+
+    // What a game on the same board does differently: the paths for a die, the computer's
+    // piece, a walk's captures, what follows a piece played, whether the acting client may
+    // end the turn now, the codes it adds (true: taken), and a computer seat's piece played
+    // by the table (its 175 sent; the game's own messages after it).
+    virtual void ComputePaths(std::int32_t seat, std::int32_t die) { board_.ComputePaths(seat, die); }
+    virtual std::int32_t ChooseMove(std::int32_t seat, std::int32_t die) const { return board_.ChooseMove(seat, die); }
+    virtual LudoModel::TWalk Walk(std::int32_t seat, std::int32_t piece) { return board_.Walk(seat, piece); }
+    virtual void Moved(std::int32_t piece);
+    virtual bool MayEndTurn() const { return phase_ == TPhase::TurnOver; }
+    virtual bool ReceiveOwn(std::int32_t seat, std::string_view payload, TOutList& out) {
+        (void)seat;
+        (void)payload;
+        (void)out;
+        return false;
+    }
+    virtual void ComputerMoved(TOutList& out) { (void)out; }
+    // The table rolled for a computer seat (its 183 sent, the paths computed).
+    virtual void ComputerRolled(TOutList& out) { (void)out; }
+    // A turn or a round begins.
+    virtual void TurnBegins() {}
 
     bool Valid(std::int32_t seat) const { return seat >= 1 && seat <= players_; }
     std::size_t Slot(std::int32_t seat) const { return static_cast<std::size_t>(seat - 1); }
     bool Person(std::int32_t seat) const { return Valid(seat) && present_[Slot(seat)] && !computer_[Slot(seat)]; }
+    bool Computer(std::int32_t seat) const { return Valid(seat) && computer_[Slot(seat)]; }
     // The seat may act for the seat on turn: its own turn, or the controller for a computer.
     bool Acts(std::int32_t seat) const;
     void ToPersons(TOutList& out, const std::string& payload, std::int32_t except = 0) const;
+    // The roll of the die just rolled is over: Next as the rules give it.
+    void Follow(LudoModel::TNext next);
+    virtual void AfterMove();
+    LudoModel::TBoard& MutableBoard() { return board_; }
+    DiceModel::TDiceRandom& Random() { return random_; }
+
+    LudoModel::TTurn turn_;
+    TPhase phase_ = TPhase::Between;
+    std::int32_t die_ = 0;
+    std::int32_t current_ = 0;
+    // The piece played last in the turn (1..4).
+    std::int32_t moved_ = 0;
+
+private:
     std::int32_t InPlayCount() const;
     std::int32_t NextInPlay(std::int32_t after) const;
 
     void BeginTurn(TOutList& out, std::int32_t seat);
     void Rolled(std::int32_t die);
-    void Moved(std::int32_t piece);
-    void AfterMove();
     void EndTurn(TOutList& out);
     void EndRound(TOutList& out, std::int32_t winner);
     // The seat with the fewest steps left among those still in play.
@@ -92,10 +128,6 @@ private:
     std::array<bool, LudoModel::kSeats> computer_{};
     std::array<bool, LudoModel::kSeats> present_{true, true, true, true};
     std::array<std::int32_t, LudoModel::kSeats> wins_{};
-    LudoModel::TTurn turn_;
-    TPhase phase_ = TPhase::Between;
-    std::int32_t die_ = 0;
-    std::int32_t current_ = 0;
     std::int32_t roundStarter_ = 0;
     std::int32_t controller_ = 0;
     std::int32_t round_ = 0;

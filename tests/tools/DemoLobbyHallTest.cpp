@@ -4,6 +4,8 @@
 #include "games/cards/HallTable.h"
 #include "games/cards/PyramidsModel.h"
 #include "games/cards/PyramidsTable.h"
+#include "games/cards/RovantBingoModel.h"
+#include "games/cards/RovantBingoTable.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
@@ -15,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 #include <random>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,12 @@ protected:
         });
         EXPECT_TRUE(came) << "no game message " << int(code);
         return out;
+    }
+    // The first of the payloads with that code.
+    static std::string first(const std::vector<std::string>& payloads, std::uint8_t code) {
+        for (const std::string& p : payloads)
+            if (static_cast<std::uint8_t>(p[0]) == code) return p;
+        return {};
     }
     static std::vector<std::uint8_t> codes(const std::vector<std::string>& payloads) {
         std::vector<std::uint8_t> out;
@@ -207,6 +215,74 @@ TEST_F(DemoLobbyHall, AHallsRoundsRunOnTheDemosClock) {
     lobby->Advance(100000);
     test::PumpPending();
     EXPECT_TRUE(games().empty());
+}
+
+TEST_F(DemoLobbyHall, ARovantBingoRoundPlayedByItsRulesOverTheProtocol) {
+    send(Out::AddGame{.Game = 13, .GameOnly = true});
+    ASSERT_TRUE(waitFor(Code::AddGame));
+    send(Out::Accept{.Game = 13, .Joiners = {}});
+    ASSERT_TRUE(waitFor(Code::StartGame));
+    (void)games();
+    sendGame(">", 13);
+    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
+    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    // The init: the spins of a round, the points of the score rows up to the byte 8, then
+    // the price, the phase and the time.
+    const std::string& init = entry[2];
+    const std::string points(TRovantBingoTable::kPoints);
+    ASSERT_EQ(init.substr(1, 2 + points.size()), std::string(1, '\x1E') + points + "\x08");
+    EXPECT_EQ(init.substr(2 + points.size() + 1, 6), std::string("\x05\x01") + "0030");
+    RovantBingoModel::TBoard board([random = std::mt19937(3)](std::int32_t n) mutable {
+        return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
+    });
+    board.SpinsPerRound = static_cast<std::uint8_t>(init[1]);
+    board.SetPoints(init.substr(2, points.size()));
+
+    sendGame("\xF7", 13);
+    (void)gamesUpTo(THallTable::WaitStart);
+    lobby->Advance(30000);
+    const std::string start = first(gamesUpTo(THallTable::RoundStart), THallTable::RoundStart);
+    ASSERT_EQ(start.size(), 8u);
+    const auto pattern = static_cast<std::uint8_t>(start[1]);
+    ASSERT_NE(RovantBingoModel::StoredPattern(pattern), nullptr);
+    EXPECT_EQ(start.substr(2), std::string("\x01") + "0200\x01");
+
+    // The round as the window plays it: spin, mark what the reels allow, the score after each
+    // spin and at the end.
+    board.NewRound(pattern);
+    std::int32_t progress = 0;
+    for (RovantBingoModel::TNext next = RovantBingoModel::TNext::Spin; next != RovantBingoModel::TNext::RoundOver;) {
+        (void)board.StartSpin();
+        board.DrawReels();
+        while ((next = board.Evaluate()) == RovantBingoModel::TNext::Mark) {
+            for (std::int32_t c = 1, done = 0; c <= 4 && !done; ++c)
+                for (std::int32_t col = 1; col <= 5 && !done; ++col)
+                    for (std::int32_t row = 1; row <= 5 && !done; ++row) done = board.Mark({c, col, row}).Made;
+        }
+        if (next == RovantBingoModel::TNext::Spin) {
+            sendGame("\xF8" + std::to_string(board.Score()) + "\x01", 13);
+            ++progress;
+        }
+    }
+    EXPECT_EQ(progress, board.SpinsUsed() - 1);
+    ASSERT_GT(board.Score(), 0);
+    sendGame("\xF9" + std::to_string(board.Score()) + "\x01", 13);
+    // Every score came back into the standings, the final one last.
+    const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(board.Score()) + "\x01";
+    std::vector<std::string> echoes;
+    EXPECT_TRUE(test::PumpUntil([&] {
+        for (std::string& p : games())
+            if (p.find("bob") != std::string::npos) echoes.push_back(std::move(p));
+        return !echoes.empty() && echoes.back() == finalEcho;
+    }));
+    EXPECT_EQ(echoes.size(), static_cast<std::size_t>(progress + 1));
+    lobby->Advance(120000);
+    (void)gamesUpTo(THallTable::RoundEnd);
+    lobby->Advance(3000);
+    const std::string scores = first(gamesUpTo(THallTable::Scores), THallTable::Scores);
+    EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
+    sendGame("\x19", 13);
+    ASSERT_TRUE(waitFor(Code::DelGamerunning));
 }
 
 TEST_F(DemoLobbyHall, APyramidsRoundPlayedByItsRulesOverTheProtocol) {

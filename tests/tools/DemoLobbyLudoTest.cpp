@@ -1,8 +1,10 @@
-// Ludo against the demo lobby over the lobby protocol: the user's table, the demo users who
-// join it as computer seats, and a whole game that the user's client plays for every seat.
+// Ludo and SuperLudo against the demo lobby over the lobby protocol: the user's table, the
+// demo users who join it as computer seats, and a whole game that the user's client plays
+// for every seat.
 #include "core/MyTimer.h"
 #include "games/board/LudoModel.h"
 #include "games/board/LudoTable.h"
+#include "games/board/SuperLudoTable.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
@@ -84,6 +86,21 @@ protected:
             if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == M::kCode)
                 out.push_back(Read<M>(std::string_view(received[i]).substr(1)));
         return out;
+    }
+    // The user's table of Game with the three demo users, who sit as computer seats.
+    void openedTable(std::uint8_t game) {
+        const std::size_t before = received.size();
+        send(Out::AddGame{.Game = game, .PlayToChoice = "1"});
+        ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>(before).size() == 3; }));
+        std::vector<std::string> joiners;
+        for (const auto& join : all<In::Join>(before)) joiners.push_back(join.Joiner);
+        send(Out::Accept{.Game = game, .Joiners = joiners});
+        ASSERT_TRUE(waitForCode(Code::StartGame, before));
+        const auto start = all<In::StartGame>(before).front();
+        ASSERT_EQ(start.Players, 4);
+        ASSERT_EQ(start.PlayerNo, 1);
+        for (std::int32_t seat = 2; seat <= 4; ++seat)
+            ASSERT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, std::string(1, static_cast<char>(seat)));
     }
     void loggedOn() {
         send(Out::Init{});
@@ -208,6 +225,124 @@ TEST_F(DemoLobbyLudo, AUsersTablePlaysAWholeGameWithItsClientPlayingTheComputerS
     ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
     EXPECT_TRUE(recorded(winner == 1 ? "game over: won" : "game over: lost"));
     EXPECT_TRUE(recorded("game started: bob, computer 2, computer 3, computer 4, play to 1"));
+}
+
+// SuperLudo's table in the same way: the user's client plays every seat with the game's
+// rules, spins each wheel and applies its outcome, shows the panels of the special squares
+// and starts the bonus times, each of which it ends after a few rolls as its ten seconds
+// would; the table takes all of it and closes the match.
+TEST_F(DemoLobbyLudo, ASuperLudoTablePlaysAWholeGameWithItsClientPlayingEverySeatsLuck) {
+    using S = TSuperLudoTable;
+    namespace sm = SuperLudoModel;
+    loggedOn();
+    const std::size_t before = received.size();
+    openedTable(demolobby::kSuperLudo);
+    LudoModel::TBoard board(4);
+    std::mt19937 dice(7);
+    std::int32_t mode = -1, turns = 0, wheels = 0, bonuses = 0, winner = 0;
+    bool closed = false, refused = false;
+    const auto say = [&](const std::string& payload) {
+        client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kSuperLudo, .Payload = payload}));
+    };
+    const auto bytes = [](std::uint8_t code, std::initializer_list<std::int32_t> values) {
+        std::string out(1, static_cast<char>(code));
+        for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
+        return out;
+    };
+    const auto playTurn = [&](std::int32_t seat) {
+        ++turns;
+        LudoModel::TTurn turn = LudoModel::TurnStart(board, seat);
+        bool bonus = false;
+        std::int32_t bonusRolls = 0;
+        for (;;) {
+            if (bonus && ++bonusRolls > 3) {
+                // The ten seconds are over.
+                say(bytes(S::Turn, {}));
+                break;
+            }
+            const std::int32_t die = 1 + static_cast<std::int32_t>(dice() % 6);
+            say(bytes(S::Die, {die}));
+            turn.RollsLeft -= 1;
+            sm::ComputePaths(board, seat, die);
+            sm::TKind kind = sm::Plain;
+            std::int32_t outcome = 0;
+            if (board.AnyPath(seat)) {
+                if (die == 6 && board.NothingOnBoard(seat)) say(bytes(S::HelpShown, {sm::GoOut}));
+                const std::int32_t piece = sm::ChooseMove(board, seat, die, bonus);
+                say(bytes(S::Piece, {piece}));
+                (void)board.Walk(seat, piece, sm::SuperLudoSafe);
+                const std::int32_t landed = board.Piece(seat, piece).Pos;
+                kind = sm::LandingKind(landed);
+                if (sm::SpinsWheel(landed, bonus)) {
+                    ++wheels;
+                    outcome = 1 + static_cast<std::int32_t>(dice() % 14);
+                    say(bytes(S::WheelSpun, {outcome}));
+                    say(bytes(S::LuckApplied, {outcome, piece}));
+                    sm::LuckPath(board, seat, piece, outcome);
+                    if (!board.Piece(seat, piece).Path.empty()) (void)board.Walk(seat, piece, sm::SuperLudoSafe);
+                }
+            }
+            board.ClearPaths(seat);
+            const sm::TAfterMove after = sm::AfterMove(board, seat, die, kind, outcome, bonus, turn);
+            if (after.Next == LudoModel::TNext::Done) {
+                say(bytes(seat == 1 ? S::AllHome : S::ComputerHome, {}));
+                break;
+            }
+            if (after.Help) say(bytes(S::HelpShown, {after.Help}));
+            if (after.StartBonus && !bonus) {
+                ++bonuses;
+                bonus = true;
+                say(bytes(S::BonusStarted, {}));
+            }
+            if (after.Next == LudoModel::TNext::TurnOver) {
+                say(bytes(S::Turn, {}));
+                break;
+            }
+        }
+        client->FlushNow();
+    };
+    onMessage = [&](const std::string& m) {
+        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+        const std::string p = m.substr(1);
+        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+        switch (at(0)) {
+            case S::Ready:
+                mode = at(1);
+                break;
+            case S::Turn:
+                if (winner) refused = true;
+                playTurn(at(1));
+                break;
+            case S::RoundWon:
+                winner = at(1);
+                break;
+            case S::Die:
+            case S::Piece:
+            case S::LuckApplied:
+            case S::BonusStarted:
+            case S::HelpShown:
+            case S::WheelSpun:
+                refused = true;
+                break;
+            case S::Closed:
+                closed = true;
+                break;
+            default:
+                break;
+        }
+    };
+    send(Out::CurrentGame{.GameNumber = demolobby::kSuperLudo, .Payload = ">"});
+    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+    onMessage = nullptr;
+    EXPECT_EQ(mode, 0);
+    EXPECT_FALSE(refused);
+    EXPECT_GT(turns, 30);
+    EXPECT_GT(wheels, 0);
+    EXPECT_GT(bonuses, 0);
+    ASSERT_GE(winner, 1);
+    EXPECT_TRUE(board.AllHome(winner)) << "the table kept the board the client played";
+    ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
+    EXPECT_TRUE(recorded(winner == 1 ? "game over: won" : "game over: lost"));
 }
 
 }  // namespace

@@ -191,8 +191,6 @@ protected:
     std::int32_t ticks = 0;
 };
 
-}  // namespace
-
 // The level comes with the first ready; the computer plays its well by the lobby's clock and
 // every one of its messages draws its well here; my pause is answered by the computer's
 // ready and ended by mine; each game I lose is told with the next seed, and after my ready
@@ -234,5 +232,7 @@ TEST_F(DemoLobbyQuadrel, APacedLobbyStillRunsTheTableByItsClock) {
     EXPECT_EQ(results.size(), 1u);
     EXPECT_TRUE(unread.empty());
 }
+
+}  // namespace
 
 }  // namespace demo_lobby_quadrel_test

@@ -92,11 +92,14 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "web_window", "web_camera_off", "web_camera_on",
         "yatzy_mid_game", "painted_mid_game", "tripleyatzy_mid_game",
         "yamb_mid_game", "yamb_first_roll", "gammon_mid_game", "poweryatzy_mid_game", "ludo_mid_game",
+        "superludo_wheel", "superludo_help",
         "quadrel_mid_game", "quadrel_level_dialog", "quadrel_paused",
+        "puzzle_mid_game", "puzzle_level_dialog",
         "cards_fanned_hand", "cards_mid_rotation", "cards_medium_small_backs",
         "splash", "question", "language_chooser", "player_info", "options",
         "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments",
         "hall_frame_waiting", "hall_frame_round",
+        "rovantbingo_mid_round", "rovantbingo_wild_spin",
         "pyramids_mid_round", "pyramidsplus_mid_round",
         "update_half"};
     for (const std::string& name : expected) {

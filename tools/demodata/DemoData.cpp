@@ -45,6 +45,8 @@ std::vector<FontSpec> fontSpecs() {
         {"fontgame", kFaces + "/DejaVuSans-Bold.ttf", 15, 0x00FFF0C0, true, {}},
         // Quadrel's level buttons.
         {"font38", kFaces + "/DejaVuSans-Bold.ttf", 20, 0x00FFF0C0, true, {}},
+        // RovantBingo's numbers on the cards' light cells.
+        {"fontbingo", kFaces + "/DejaVuSans-Bold.ttf", 15, 0x00302028, true, {}},
     };
 }
 

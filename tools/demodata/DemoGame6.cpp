@@ -131,7 +131,9 @@ int RingDirection(int square) {
     return 4;
 }
 
-DemoPicture table() {
+}  // namespace
+
+DemoPicture DemoLudoTable(DemoLudoMark mark) {
     DemoPicture p = blank("screen.r32", kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         const int shade = 30 - y * 40 / kHeight;
@@ -167,8 +169,7 @@ DemoPicture table() {
         const auto [c, r] = ring[std::size_t(n)];
         const bool start = n % 13 == 0;
         cell(p, c, r, start ? Tint(kColours[std::size_t(n / 13)], 35) : plain, line);
-        if (n % 13 == 0 || n % 13 == 8) star(p, c, r, start ? Shade(kColours[std::size_t(n / 13)], 80) : DemoRgb(170, 160, 140));
-        if (n % 13 == 5 || n % 13 == 11) arrow(p, c, r, RingDirection(n), DemoRgb(120, 90, 60));
+        mark(p, n, c, r);
     }
     // The home columns, and the middle where the four columns end.
     for (int colour = 1; colour <= 4; ++colour) {
@@ -192,11 +193,9 @@ DemoPicture table() {
     return p;
 }
 
-// A piece seen from above, 84 pixels: a disc with a rim, a raised knob and a shine. Look 1
-// rests, 2 and 3 pulse (brighter, then ringed), 4 is a step of its walk.
-DemoPicture piece(int colour, int look) {
+DemoPicture DemoLudoPiece(const std::string& name, int colour, int look) {
     const Rgb& c = kColours[std::size_t(colour - 1)];
-    DemoPicture p = blank("bri" + std::to_string(colour) + "0" + std::to_string(look) + ".r32", kPiece, kPiece);
+    DemoPicture p = blank(name, kPiece, kPiece);
     const double centre = kPiece / 2.0;
     const double dy = look == 4 ? -2 : 0;
     const int light = look == 2 ? 118 : look == 3 ? 110 : 100;
@@ -209,10 +208,9 @@ DemoPicture piece(int colour, int look) {
     return p;
 }
 
-// The turn marker round a yard: a bright frame, open inside.
-DemoPicture marker(int colour) {
+DemoPicture DemoLudoMarker(const std::string& name, int colour) {
     const Rgb& c = kColours[std::size_t(colour - 1)];
-    DemoPicture p = blank("sel" + std::to_string(colour) + ".r32", kYard, kYard);
+    DemoPicture p = blank(name, kYard, kYard);
     for (int y = 0; y < kYard; ++y)
         for (int x = 0; x < kYard; ++x) {
             const int d = std::min({x, y, kYard - 1 - x, kYard - 1 - y});
@@ -224,8 +222,7 @@ DemoPicture marker(int colour) {
     return p;
 }
 
-// Over the board's edge: a gold rim, blended in by the game.
-DemoPicture overlay() {
+DemoPicture DemoLudoOverlay() {
     DemoPicture p = blank("overlay.r32", kWidth, kHeight);
     const int x0 = kBoardX - 3, y0 = kBoardY - 3, x1 = kBoardX + kCells * kCell + 3, y1 = kBoardY + kCells * kCell + 3;
     for (int y = y0; y < y1; ++y)
@@ -236,20 +233,7 @@ DemoPicture overlay() {
     return p;
 }
 
-}  // namespace
-
-void DemoGame6(DemoGamePack& pack) {
-    const RenderedFont word = RenderFont({"ludobutton", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 13, 0x00FFFFFF, false, {}});
-    const RenderedFont small = RenderFont({"ludosmall", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}});
-    auto& pics = pack.pictures;
-    pics.push_back(table());
-    for (int colour = 1; colour <= 4; ++colour) {
-        for (int look = 1; look <= 4; ++look) pics.push_back(piece(colour, look));
-        pics.push_back(marker(colour));
-    }
-    const DemoDieLook die{DemoRgb(150, 140, 120), DemoRgb(252, 250, 242), DemoRgb(225, 218, 200), DemoRgb(40, 30, 30)};
-    for (int face = 1; face <= 6; ++face) DemoAddRollingDie(pics, "di" + std::to_string(face), kDie, face, die, 8);
-    pics.push_back(overlay());
+void DemoLudoCheckBox(DemoGamePack& pack) {
     for (const bool hover : {true, false}) {
         const std::string state = hover ? "on" : "of";
         for (const bool checked : {false, true}) {
@@ -257,8 +241,42 @@ void DemoGame6(DemoGamePack& pack) {
                                               hover ? DemoRgb(250, 220, 120) : DemoRgb(200, 170, 80),
                                               DemoRgb(240, 236, 224), DemoRgb(210, 204, 190), false);
             if (checked) DemoFill(box, 6, 6, 14, 14, DemoRgb(40, 110, 50));
-            pics.push_back(std::move(box));
+            pack.pictures.push_back(std::move(box));
         }
     }
+}
+
+void DemoLudoStar(DemoPicture& p, int c, int r, int colour) {
+    star(p, c, r, colour >= 1 && colour <= 4 ? Shade(kColours[std::size_t(colour - 1)], 80) : DemoRgb(170, 160, 140));
+}
+
+void DemoLudoDie(std::vector<DemoPicture>& pictures, const std::string& base) {
+    const DemoDieLook die{DemoRgb(150, 140, 120), DemoRgb(252, 250, 242), DemoRgb(225, 218, 200), DemoRgb(40, 30, 30)};
+    for (int face = 1; face <= 6; ++face) DemoAddRollingDie(pictures, base + std::to_string(face), kDie, face, die, 8);
+}
+
+namespace {
+
+// Ludo's marks: stars on the safe squares, arrows on the arrow squares.
+void LudoMarks(DemoPicture& p, int n, int c, int r) {
+    if (n % 13 == 0 || n % 13 == 8) DemoLudoStar(p, c, r, n % 13 == 0 ? n / 13 + 1 : 0);
+    if (n % 13 == 5 || n % 13 == 11) arrow(p, c, r, RingDirection(n), DemoRgb(120, 90, 60));
+}
+
+}  // namespace
+
+void DemoGame6(DemoGamePack& pack) {
+    const RenderedFont word = RenderFont({"ludobutton", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 13, 0x00FFFFFF, false, {}});
+    const RenderedFont small = RenderFont({"ludosmall", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}});
+    auto& pics = pack.pictures;
+    pics.push_back(DemoLudoTable(&LudoMarks));
+    for (int colour = 1; colour <= 4; ++colour) {
+        for (int look = 1; look <= 4; ++look)
+            pics.push_back(DemoLudoPiece("bri" + std::to_string(colour) + "0" + std::to_string(look) + ".r32", colour, look));
+        pics.push_back(DemoLudoMarker("sel" + std::to_string(colour) + ".r32", colour));
+    }
+    DemoLudoDie(pics, "di");
+    pics.push_back(DemoLudoOverlay());
+    DemoLudoCheckBox(pack);
     DemoAddDiceControls(pack, word, small, {{"roll", "Roll"}, {"giveup", "Give up"}, {"minimi", "_"}});
 }

@@ -28,10 +28,15 @@ using DemoGameContent = void (*)(DemoGamePack& pack);
 // Quadrel's wells and panel, tiles, weight and explosion frames, status pictures, pause
 // picture, level dialog, buttons and ready box.
 void DemoGame1(DemoGamePack& pack);
+// Puzzle's fields and panel, bubbles with their popping, blast and appearing frames, the
+// launcher's positions, the line, the shot-clock, the pause picture, level dialog and buttons.
+void DemoGame3(DemoGamePack& pack);
 // Backgammon's board, checkers, dice, cube, buttons, double box and options panel.
 void DemoGame2(DemoGamePack& pack);
 // Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
 void DemoGame6(DemoGamePack& pack);
+// SuperLudo's board with its special squares, and what else it draws besides Ludo's.
+void DemoGame12(DemoGamePack& pack);
 // Yatzy's table, dice, roll indicator, turn bars and buttons.
 void DemoGame4(DemoGamePack& pack);
 // Painted's table, coloured dice, roll indicator, turn bars and buttons.
@@ -42,6 +47,9 @@ void DemoGame9(DemoGamePack& pack);
 void DemoGame10(DemoGamePack& pack);
 // PowerYatzy's table, dice and power die, roll and power indicators, seat marker and buttons.
 void DemoGame11(DemoGamePack& pack);
+// RovantBingo's frame and board: cards, marks, reels, their symbols and blur, the pattern
+// and the golden dot.
+void DemoGame13(DemoGamePack& pack);
 // The frame of the hall games 13 to 16 (DemoHallFrame.cpp): the window, the buttons, the
 // message box, the top-3 box and the chat's pictures; a hall game's content adds its board.
 void DemoHallFrame(DemoGamePack& pack);
@@ -71,6 +79,26 @@ DemoPicture DemoRollLamps(int rolls, const RenderedFont& font);
 // Ok and No, and the list arrows.
 void DemoAddDiceControls(DemoGamePack& pack, const RenderedFont& word, const RenderedFont& small,
                          const std::vector<std::pair<std::string, std::string>>& buttons);
+// ---- Ludo's board and pieces, which SuperLudo shares (DemoGame6.cpp) ----
+
+// The 800 x 600 table with the 15 x 15 board of 32-pixel cells at 16,48: the yards, the
+// ring (the start squares in their colours), the home columns and the middle. Mark draws
+// what ring square N shows in its cell (column C, row R of the board).
+using DemoLudoMark = void (*)(DemoPicture& p, int n, int c, int r);
+DemoPicture DemoLudoTable(DemoLudoMark mark);
+// A piece of colour 1..4, 84 pixels: look 1 rests, 2 and 3 pulse, 4 is a step of its walk.
+DemoPicture DemoLudoPiece(const std::string& name, int colour, int look);
+// The turn marker round a colour's yard.
+DemoPicture DemoLudoMarker(const std::string& name, int colour);
+// The gold rim over the board's edge ("overlay").
+DemoPicture DemoLudoOverlay();
+// The automatic roll's box, checked and not, hovered and not ("autoon", "autoof").
+void DemoLudoCheckBox(DemoGamePack& pack);
+// A star in the cell, in colour 1..4's shade (0: grey).
+void DemoLudoStar(DemoPicture& p, int c, int r, int colour);
+// The die's roll of each face: Base + face + "01".."08".
+void DemoLudoDie(std::vector<DemoPicture>& pictures, const std::string& base);
+
 // The card game's backs at eighteen angles, the faces of the four suits and the trick mark.
 void DemoGame8Cards(DemoGamePack& pack);
 // A flat card face of W x H with rounded corners: the value (1..13) of the suit (1 spades,

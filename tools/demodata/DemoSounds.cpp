@@ -89,6 +89,14 @@ std::vector<DemoSound> MakeDemoSounds() {
                                     joined(tone(90, 1047, 1047, 8, 0.35), tone(260, 1568, 1568, 6, 0.3))))},
         {"Weight.wav", waveOf(tone(260, 160, 60, 8, 0.6))},
         {"Explode.wav", waveOf(joined(tone(40, 120, 80, 20, 0.7), tone(300, 90, 40, 9, 0.6)))},
+        // Puzzle: a shot leaving, a bubble settling, a group popping, a bomb, a bubble falling
+        // off and a garbage bubble coming in.
+        {"in.wav", waveOf(tone(70, 500, 900, 40, 0.3))},
+        {"stop.wav", waveOf(tone(40, 700, 500, 90, 0.35))},
+        {"out.wav", waveOf(joined(tone(50, 1100, 1400, 40, 0.3), tone(80, 1600, 2000, 30, 0.3)))},
+        {"explode2.wav", waveOf(joined(tone(30, 140, 90, 25, 0.7), tone(260, 80, 40, 10, 0.6)))},
+        {"fall.wav", waveOf(tone(140, 900, 300, 20, 0.3))},
+        {"trash.wav", waveOf(tone(60, 260, 320, 50, 0.35))},
         // The drawn controls: hover, press, switch and the glide menu.
         {"Rollover.wav", waveOf(tone(30, 2400, 2600, 150, 0.25))},
         {"Rolldown.wav", waveOf(tone(60, 900, 600, 70, 0.5))},
@@ -118,5 +126,16 @@ std::vector<DemoSound> MakeDemoSounds() {
         // The hall games: a round's scores are in.
         {"ShowScore.wav", waveOf(joined(joined(tone(90, 659, 659, 7, 0.35), tone(90, 880, 880, 7, 0.35)),
                                         tone(260, 1319, 1319, 5, 0.35)))},
+        // RovantBingo: the reels start and stop, a line, a card's pattern, a full card, a
+        // figure across the four cards.
+        {"SpinStart.wav", waveOf(tone(220, 300, 900, 6, 0.3))},
+        {"SpinStop.wav", waveOf(joined(tone(30, 700, 600, 90, 0.4), tone(40, 500, 420, 70, 0.4)))},
+        {"Line2.wav", waveOf(joined(tone(80, 784, 784, 10, 0.35), tone(160, 1047, 1047, 8, 0.35)))},
+        {"Pattern.wav", waveOf(joined(joined(tone(90, 523, 523, 8, 0.35), tone(90, 784, 784, 8, 0.35)),
+                                      tone(220, 1047, 1047, 6, 0.35)))},
+        {"Table.wav", waveOf(joined(joined(tone(90, 659, 659, 8, 0.35), tone(90, 988, 988, 8, 0.35)),
+                                    joined(tone(90, 1319, 1319, 8, 0.35), tone(260, 1568, 1568, 5, 0.35))))},
+        {"LargeX.wav", waveOf(joined(joined(tone(120, 523, 1047, 5, 0.35), tone(120, 659, 1319, 5, 0.35)),
+                                     tone(360, 784, 1568, 4, 0.35)))},
     };
 }

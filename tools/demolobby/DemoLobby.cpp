@@ -2,9 +2,12 @@
 
 #include "games/board/GammonTable.h"
 #include "games/board/LudoTable.h"
+#include "games/board/PuzzleTable.h"
 #include "games/board/QuadrelTable.h"
+#include "games/board/SuperLudoTable.h"
 #include "games/cards/HallTable.h"
 #include "games/cards/PyramidsTable.h"
+#include "games/cards/RovantBingoTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
@@ -85,6 +88,9 @@ bool GammonPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) 
 bool LudoPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
     return TLudoTable::Paced(payload, userSeat);
 }
+bool SuperLudoPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
+    return TSuperLudoTable::Paced(payload, userSeat);
+}
 // A game played by the clock waits for nothing.
 bool NeverPaced(std::string_view, std::int32_t, std::int32_t) { return false; }
 
@@ -105,10 +111,21 @@ std::unique_ptr<TDiceTable> MakeQuadrelTable(std::int32_t, std::int32_t matchlen
     return std::make_unique<TQuadrelTable>(matchlength, static_cast<std::int32_t>(ClientSeed(seed)));
 }
 
+std::unique_ptr<TDiceTable> MakePuzzleTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
+    return std::make_unique<TPuzzleTable>(matchlength, ClientSeed(seed));
+}
+
 // A hall of game N: the user and the demo's own users, who play every round.
 template <std::uint8_t N>
 std::unique_ptr<TDiceTable> MakeHallTable(std::int32_t, std::int32_t, std::uint32_t seed) {
     auto table = std::make_unique<THallTable>(N, seed);
+    table->AddBystander(kHost, 0);
+    for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
+    return table;
+}
+// A RovantBingo hall: the rounds with their spins, points and patterns.
+std::unique_ptr<TDiceTable> MakeBingoTable(std::int32_t, std::int32_t, std::uint32_t seed) {
+    auto table = std::make_unique<TRovantBingoTable>(seed);
     table->AddBystander(kHost, 0);
     for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
     return table;
@@ -150,8 +167,10 @@ const DemoGame kDemoGames[] = {
     {kPowerYatzy, "PowerYatzy", 2, 1, false, &MakeSeatTable<TPowerYatzyTable>, &DicePaced},
     {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
     {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
+    {kSuperLudo, "SuperLudo", 4, 3, true, &MakeSeatTable<TSuperLudoTable>, &SuperLudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
-    {13, "RovantBingo", 1, 0, false, &MakeHallTable<13>, &NeverPaced, kHallClockMs, true},
+    {kPuzzle, "Puzzle", 2, 1, true, &MakePuzzleTable, &NeverPaced, TPuzzleTable::ClockMs},
+    {13, "RovantBingo", 1, 0, false, &MakeBingoTable, &NeverPaced, kHallClockMs, true},
     {14, "Pyramids", 1, 0, false, &MakeOwnHallTable<TPyramidsTable>, &NeverPaced, kHallClockMs, true},
     {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
     {16, "PyramidsPlus", 1, 0, false, &MakeOwnHallTable<TPyramidsPlusTable>, &NeverPaced, kHallClockMs, true},
@@ -539,8 +558,8 @@ void DemoLobby::AcceptJoiners(const std::string& body) {
             static_cast<std::int32_t>(seats.size()) < MaxPlayers(accept.Game))
             seats.push_back(joiner);
     }
-    // Backgammon and Quadrel need their second seat.
-    if ((accept.Game == kGammon || accept.Game == kQuadrel) && seats.size() != 2) return;
+    // Backgammon, Quadrel and Puzzle need their second seat.
+    if ((accept.Game == kGammon || accept.Game == kQuadrel || accept.Game == kPuzzle) && seats.size() != 2) return;
     const std::int64_t playTo = it->playTo;
     userTables_.erase(it);
     Send(Build(In::DelGame{.Game = accept.Game, .DropJoins = 1, .Owner = user_}));

@@ -34,9 +34,13 @@ inline constexpr std::uint8_t kYamb = 10;
 inline constexpr std::uint8_t kGammon = 2;
 // Quadrel: the user in seat 1 against a computer seat the table plays by the clock.
 inline constexpr std::uint8_t kQuadrel = 1;
+// Puzzle: the user in seat 1 against a computer seat the table plays by the clock.
+inline constexpr std::uint8_t kPuzzle = 3;
 inline constexpr std::uint8_t kPowerYatzy = 11;
 // Ludo: the user and the demo users who join as computer seats, which the user's client plays.
 inline constexpr std::uint8_t kLudo = 6;
+// SuperLudo: as Ludo, the user's client playing the computer seats' wheels and bonus times too.
+inline constexpr std::uint8_t kSuperLudo = 12;
 
 struct Settings {
     // The name whose logon is refused (compared ignoring case), so the refusal can be seen.

@@ -176,10 +176,13 @@ int main(int argc, char** argv) {
         ShotsGammon(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsPowerYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsLudo(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsSuperLudo(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsQuadrel(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsPuzzle(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHall(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHallFrame(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsRovantBingo(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsPyramids(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
         ShotsDemoLobby(gallery);

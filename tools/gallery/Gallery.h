@@ -159,9 +159,14 @@ void ShotsGammon(Gallery& g, const std::string& dataFolder);
 // A shot of Ludo's window mid-game with a piece walking, the die and a lit path; its pack
 // lies in DataFolder.
 void ShotsLudo(Gallery& g, const std::string& dataFolder);
+// SuperLudo mid-game: the wheel spinning for another seat, and a help text with the bonus time.
+void ShotsSuperLudo(Gallery& g, const std::string& dataFolder);
 // Shots of Quadrel's window: both wells mid-game, the level dialog, a pause; its pack lies
 // in DataFolder.
 void ShotsQuadrel(Gallery& g, const std::string& dataFolder);
+// Shots of Puzzle's window: both fields mid-game with a shot in flight, the level dialog; its
+// pack lies in DataFolder.
+void ShotsPuzzle(Gallery& g, const std::string& dataFolder);
 // Shots of PowerYatzy's window; its pack lies in DataFolder.
 void ShotsPowerYatzy(Gallery& g, const std::string& dataFolder);
 // Shots of the card pictures: a fanned hand, a card mid-rotation, the medium and small backs.
@@ -171,6 +176,9 @@ void ShotsCards(Gallery& g, const std::string& dataFolder);
 void ShotsHall(Gallery& g, const std::string& dataFolder);
 // The hall games' frame between two rounds and during one.
 void ShotsHallFrame(Gallery& g, const std::string& dataFolder);
+// RovantBingo's cards mid-round with the reels spinning, and a wild spin; its pack lies in
+// DataFolder.
+void ShotsRovantBingo(Gallery& g, const std::string& dataFolder);
 // Pyramids and PyramidsPlus mid-round; their packs lie in DataFolder.
 void ShotsPyramids(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.

@@ -120,7 +120,17 @@ TEST_F(LudoWindow, MyTurnRollsMovesAndEndsAsTheRulesSay) {
     Settle();
     EXPECT_EQ(game->BrickOf(1, 1)->At, 0);
     EXPECT_EQ(game->Seat(1)->StepsLabel->Text(), "Steps left: 227");
-    // A 2 from square 0: my last move of the turn, which ends at once.
+    // A 6 on the board rolls again.
+    RollNext(6);
+    Click(game->RollButton);
+    Tick(400);
+    PressPiece(1, 1);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{Msg(G::Die, {6}), Msg(G::Piece, {1})}));
+    EXPECT_EQ(Pos(1, 1), 6);
+    EXPECT_TRUE(game->RollButton->Visible());
+    EXPECT_EQ(game->TurnState, (TTurn{1, false}));
+    Settle();
+    // A 2 from square 6: my last move of the turn, which ends at once.
     RollNext(2);
     Click(game->RollButton);
     Tick(400);
@@ -129,7 +139,7 @@ TEST_F(LudoWindow, MyTurnRollsMovesAndEndsAsTheRulesSay) {
     EXPECT_FALSE(game->MyTurn);
     EXPECT_FALSE(game->Seat(1)->Countdown->Visible());
     Settle();
-    EXPECT_EQ(game->BrickOf(1, 1)->At, 2);
+    EXPECT_EQ(game->BrickOf(1, 1)->At, 8);
 }
 
 TEST_F(LudoWindow, ThreeTriesWithNothingOnTheBoard) {
@@ -208,15 +218,15 @@ TEST_F(LudoWindow, ThePieceUnderThePointerLightsItsPath) {
     ASSERT_EQ(game->Hovered, game->BrickOf(1, 1));
     EXPECT_EQ(game->BrickOf(1, 1)->AnimMode, Ludo::TBrick::Hovered);
     ASSERT_EQ(game->LitSteps.size(), 4u);
-    for (std::int32_t n = 26; n <= 29; ++n) EXPECT_TRUE(game->Squares[std::size_t(n)].Highlight->IsShowing()) << n;
+    for (std::int32_t n = 26; n <= 29; ++n) EXPECT_TRUE(game->Squares[std::size_t(n)]->Highlight->IsShowing()) << n;
     // The lit squares take turns on the colour's last two frames, as the piece pulses.
-    const std::int32_t first = game->Squares[26].Highlight->CurrentFrame();
+    const std::int32_t first = game->Squares[26]->Highlight->CurrentFrame();
     Tick(160);
-    EXPECT_NE(game->Squares[26].Highlight->CurrentFrame(), first);
+    EXPECT_NE(game->Squares[26]->Highlight->CurrentFrame(), first);
     // From the column the 4 bounces off home: the square passed twice shows in full.
     PointAt(1, 2);
     ASSERT_EQ(game->Hovered, game->BrickOf(1, 2));
-    EXPECT_FALSE(game->Squares[26].Highlight->IsShowing());
+    EXPECT_FALSE(game->Squares[26]->Highlight->IsShowing());
     const auto& home = game->Seat(1)->Home;
     EXPECT_EQ(home[4].Highlight->AlphaLevelField, 0);
     EXPECT_EQ(home[5].Highlight->AlphaLevelField, TLudo::HighlightLevel);
