@@ -8,6 +8,7 @@
 #include "games/cards/Pyramids.h"
 #include "games/cards/PyramidsPlus.h"
 #include "games/cards/RovantBingo.h"
+#include "games/cards/Zarvo.h"
 #include "games/board/SuperLudo.h"
 #include "games/dice/Painted.h"
 #include "games/dice/PowerYatzy.h"
@@ -84,7 +85,7 @@ void RegisterGames(TGames& hall) {
     Add(hall, 12, &MakeGame<TSuperLudo>, &MakePlayer<SuperLudo::TPlayer>, "3,4,1,2", 1, 4, TurnBased | Listed | MemberOnly);
     Add(hall, 13, &MakeGame<TRovantBingo>, &MakePlayer<TRovantBingoPlayer>, "", 1, 1, RealTime | HallGame);
     Add(hall, 14, &MakeGame<TPyramids>, &MakePlayer<TPyramidsPlayer>, "", 1, 1, RealTime | HallGame);
-    Add(hall, 15, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TZarvo, TZarvoPlayer
+    Add(hall, 15, &MakeGame<TZarvo>, &MakePlayer<TZarvoPlayer>, "", 1, 1, RealTime | MemberOnly | HallGame);
     Add(hall, 16, &MakeGame<TPyramidsPlus>, &MakePlayer<TPyramidsPlusPlayer>, "", 1, 1, RealTime | MemberOnly | HallGame);
     Add(hall, 17, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TBlockRovant, TBlockRovantPlayer
     Add(hall, 18, placeholder, seat, "300,400,100,200", 1, 4, TurnBased);                    // TPoker, TPokerPlayer

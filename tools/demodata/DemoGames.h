@@ -110,6 +110,9 @@ DemoPicture DemoCardFace(const std::string& name, int suit, int value, int w, in
 // jokers; the board's felt with the places of the stock and the waste on the background.
 void DemoSolitaireCards(DemoGamePack& pack, const std::string& backName, std::uint32_t backField,
                         std::uint32_t backLine, bool suitJokers);
+// Zarvo's pack (DemoGame15.cpp): the hall's frame, the cards with their cells, the marks, the
+// star and the spinners' blur.
+void DemoGame15(DemoGamePack& pack);
 // Pyramids' and PyramidsPlus' packs: the hall's frame and the cards.
 void DemoGame14(DemoGamePack& pack);
 void DemoGame16(DemoGamePack& pack);

@@ -8,6 +8,7 @@
 #include "games/cards/HallTable.h"
 #include "games/cards/PyramidsTable.h"
 #include "games/cards/RovantBingoTable.h"
+#include "games/cards/ZarvoTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
@@ -115,31 +116,17 @@ std::unique_ptr<TDiceTable> MakePuzzleTable(std::int32_t, std::int32_t matchleng
     return std::make_unique<TPuzzleTable>(matchlength, ClientSeed(seed));
 }
 
-// A hall of game N: the user and the demo's own users, who play every round.
-template <std::uint8_t N>
+// A hall of a game with the hall's table of its own (its spins, bonuses, deals): the user and
+// the demo's own users, who play every round.
+template <class Table>
 std::unique_ptr<TDiceTable> MakeHallTable(std::int32_t, std::int32_t, std::uint32_t seed) {
-    auto table = std::make_unique<THallTable>(N, seed);
-    table->AddBystander(kHost, 0);
-    for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
-    return table;
-}
-// A RovantBingo hall: the rounds with their spins, points and patterns.
-std::unique_ptr<TDiceTable> MakeBingoTable(std::int32_t, std::int32_t, std::uint32_t seed) {
-    auto table = std::make_unique<TRovantBingoTable>(seed);
+    auto table = std::make_unique<Table>(seed);
     table->AddBystander(kHost, 0);
     for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
     return table;
 }
 // A hall's rounds and scores move on by the tenth of a second.
 constexpr std::int32_t kHallClockMs = 100;
-// A hall of a game with a table of its own (its bonuses, its deals).
-template <class Table>
-std::unique_ptr<TDiceTable> MakeOwnHallTable(std::int32_t, std::int32_t, std::uint32_t seed) {
-    auto table = std::make_unique<Table>(seed);
-    table->AddBystander(kHost, 0);
-    for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
-    return table;
-}
 
 // The games the demo lobby runs tables of, one row a game: how many sit at a table, how
 // many of the demo's users come to the user's own table, whether they sit as computer seats
@@ -170,10 +157,10 @@ const DemoGame kDemoGames[] = {
     {kSuperLudo, "SuperLudo", 4, 3, true, &MakeSeatTable<TSuperLudoTable>, &SuperLudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
     {kPuzzle, "Puzzle", 2, 1, true, &MakePuzzleTable, &NeverPaced, TPuzzleTable::ClockMs},
-    {13, "RovantBingo", 1, 0, false, &MakeBingoTable, &NeverPaced, kHallClockMs, true},
-    {14, "Pyramids", 1, 0, false, &MakeOwnHallTable<TPyramidsTable>, &NeverPaced, kHallClockMs, true},
-    {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
-    {16, "PyramidsPlus", 1, 0, false, &MakeOwnHallTable<TPyramidsPlusTable>, &NeverPaced, kHallClockMs, true},
+    {13, "RovantBingo", 1, 0, false, &MakeHallTable<TRovantBingoTable>, &NeverPaced, kHallClockMs, true},
+    {14, "Pyramids", 1, 0, false, &MakeHallTable<TPyramidsTable>, &NeverPaced, kHallClockMs, true},
+    {15, "Zarvo", 1, 0, false, &MakeHallTable<TZarvoTable>, &NeverPaced, kHallClockMs, true},
+    {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<TPyramidsPlusTable>, &NeverPaced, kHallClockMs, true},
 };
 
 const DemoGame* FindDemoGame(std::uint8_t number) {
