@@ -10,23 +10,34 @@
 
 TMygfxControl::TMygfxControl(TPaint* painter) {
     SetPainter(painter);
-    if (painter && painter->Form()) window_ = painter->Form()->CreateChildView(platform::ChildLayer::OverContent);
+    if (painter && painter->Form()) own_ = painter->Form()->CreateChildView(platform::ChildLayer::OverContent);
+    view_ = own_.get();
 }
 
 TMygfxControl::~TMygfxControl() = default;
 
 void TMygfxControl::PlaceWindow() {
-    if (window_) window_->setBounds({OriginX(), OriginY(), Width(), Height()});
+    if (view_) view_->setBounds({OriginX(), OriginY(), Width(), Height()});
+}
+
+void TMygfxControl::SetView(platform::ChildView* view) {
+    if (view == view_) return;
+    if (view_) view_->setVisible(false);
+    view_ = view;
+    if (view_ != own_.get()) own_.reset();
+    if (!view_) return;
+    PlaceWindow();
+    view_->setVisible(IsShowing());
 }
 
 void TMygfxControl::ShowHook() {
     TMygfx::ShowHook();
-    if (window_) window_->setVisible(true);
+    if (view_) view_->setVisible(true);
 }
 
 void TMygfxControl::HideHook() {
     TMygfx::HideHook();
-    if (window_) window_->setVisible(false);
+    if (view_) view_->setVisible(false);
 }
 
 void TMygfxControl::UpdateBounds() {
@@ -47,7 +58,7 @@ void TMygfxControl::AddOverlay(std::unique_ptr<TShrinkRect> overlay) {
     SetSize(dest.Width(), dest.Height());
     SetPosition(dest.Left, dest.Top);
     auto* painter = dynamic_cast<TPaint*>(target->Painter());
-    if (window_ && painter && painter->Form()) window_->setParent(painter->Form()->Window());
+    if (view_ && painter && painter->Form()) view_->setParent(painter->Form()->Window());
     PlaceWindow();
 }
 

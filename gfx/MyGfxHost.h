@@ -13,10 +13,15 @@ class TPaint;
 // element shows, at its absolute position and size, over the form's content.
 class TMygfxControl : public TMygfx {
 public:
-    // On the painter's form; attached to a parent later.
+    // On the painter's form, with a plain view of its own; attached to a parent later.
     explicit TMygfxControl(TPaint* painter);
 
-    platform::ChildView* Window() const { return window_.get(); }
+    // The view that is the control's: its own plain one, or one made for it.
+    platform::ChildView* Window() const { return view_; }
+    // A view made for the control in its form's window (a GL view's) takes the plain one's
+    // place and is placed, shown and moved as the control is. Borrowed: whoever made it sets
+    // none (or another) before it goes. None leaves the control without a view.
+    void SetView(platform::ChildView* view);
 
     void ShowHook() override;
     void HideHook() override;
@@ -30,7 +35,8 @@ protected:
 
 private:
     void PlaceWindow();
-    std::unique_ptr<platform::ChildView> window_;
+    std::unique_ptr<platform::ChildView> own_;
+    platform::ChildView* view_ = nullptr;
 };
 
 // Hosts a native view that someone else owns (a web view) behind the form's content, and

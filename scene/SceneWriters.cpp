@@ -168,3 +168,21 @@ std::vector<std::uint8_t> WriteBmp(const TPicture& picture, int bitsPerPixel, bo
     }
     return std::move(o.Bytes);
 }
+
+std::vector<std::uint8_t> WriteGlf(const TGlyphSheet& sheet, std::int32_t widthCount) {
+    if (!sheet.Glyphs) throw std::invalid_argument("a sheet without glyphs in WriteGlf");
+    Out o;
+    o.Bytes = WriteBmp(*sheet.Glyphs, 24);
+    o.U32(static_cast<std::uint32_t>(sheet.CharWidth));
+    o.U32(static_cast<std::uint32_t>(sheet.CharHeight));
+    o.U32(static_cast<std::uint32_t>(sheet.CharRects.size()));
+    for (const TCharRect& r : sheet.CharRects) {
+        o.F32(r.Left);
+        o.F32(r.Top);
+        o.F32(r.Right);
+        o.F32(r.Bottom);
+    }
+    o.U32(static_cast<std::uint32_t>(widthCount));
+    for (const std::int32_t w : sheet.CharWidths) o.U32(static_cast<std::uint32_t>(w));
+    return std::move(o.Bytes);
+}

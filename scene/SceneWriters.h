@@ -3,6 +3,7 @@
 // reads back as it went in.
 #include "scene/MeshData.h"
 #include "scene/Picture.h"
+#include "scene/StoredBitmapFont.h"
 
 #include <cstdint>
 #include <string>
@@ -18,3 +19,7 @@ std::vector<std::uint8_t> Write3ds(const TMeshData& mesh, const std::string& obj
 // std::invalid_argument), 24 or 32 bits a pixel, bottom row first or, with topDown, top row
 // first. 32 bits keep the fourth byte; the others drop it.
 std::vector<std::uint8_t> WriteBmp(const TPicture& picture, int bitsPerPixel, bool topDown = false);
+
+// A font file of the sheet: its glyphs as a 24-bit BMP, the cell, the rectangles and the 224
+// widths. WidthCount is written as the number of widths unless one is given.
+std::vector<std::uint8_t> WriteGlf(const TGlyphSheet& sheet, std::int32_t widthCount = TGlyphSheet::kCharCount);

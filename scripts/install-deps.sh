@@ -7,6 +7,7 @@ packages=(
   libcurl4-openssl-dev libopenal-dev libfreetype-dev libpng-dev fonts-dejavu-core
   libxtst-dev libwebkit2gtk-4.1-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth
+  libepoxy-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
 )
 missing=()
 for p in "${packages[@]}"; do

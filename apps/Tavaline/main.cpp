@@ -11,12 +11,14 @@
 #include "lobby/Games.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/TavalineMain.h"
+#include "platform/GlView.h"
 #include "platform/GtkWindowBackend.h"
 #include "platform/Http.h"
 #include "platform/ProcessStarter.h"
 #include "platform/Sound.h"
 #include "platform/SystemMessage.h"
 #include "platform/WebView.h"
+#include "scene/gl/SceneViewer.h"
 
 #include <memory>
 #include <stdexcept>
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     SetSoundOutput(sound.get());
     const std::unique_ptr<platform::WebEngine> web = platform::MakeWebKitEngine();
     SetWebEngine(web.get());
+    SetGlViewMaker(platform::MakeGtkGlView);
     const std::unique_ptr<platform::HttpClient> http = platform::MakeCurlHttpClient();
     const std::unique_ptr<platform::ProcessStarter> starter = platform::MakeSpawnProcessStarter();
 

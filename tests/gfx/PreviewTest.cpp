@@ -187,6 +187,48 @@ TEST_F(Previews, AControlsViewFollowsTheElementAndMovesIntoAPreviewTarget) {
     preview->Release();
 }
 
+
+TEST_F(Previews, AViewMadeForAControlIsPlacedShownAndMovedAsItsOwnWas) {
+    TForm* game = NewForm(0, 0, 100, 80);
+    TPaint* gamePainter = NewPainter(game);
+    auto* area = new TMygfxControl(gamePainter);
+    area->SetParent(gamePainter);
+    area->SetPosition(10, 20);
+    area->SetSize(40, 30);
+    area->Show();
+    const auto& gameWindow = WindowOf(game);
+    ASSERT_EQ(gameWindow.childViews().size(), 1u);
+    // The made view replaces the plain one, which goes.
+    std::unique_ptr<platform::ChildView> made = game->Window().createChildView(platform::ChildLayer::OverContent);
+    area->SetView(made.get());
+    EXPECT_EQ(area->Window(), made.get());
+    EXPECT_EQ(gameWindow.childViews().size(), 1u);
+    EXPECT_TRUE(made->visible());
+    EXPECT_EQ(made->bounds(), (Rect{10, 20, 40, 30}));
+    area->SetPosition(12, 22);
+    EXPECT_EQ(made->bounds(), (Rect{12, 22, 40, 30}));
+    area->Hide();
+    EXPECT_FALSE(made->visible());
+    area->Show();
+
+    TForm* lobby = NewForm(200, 0, 100, 80);
+    TPaint* lobbyPainter = NewPainter(lobby);
+    TMyImage* preview = TMyImage::Create(lobbyPainter, 50, 40);
+    preview->Show();
+    area->SetOverlayTarget(preview);
+    area->AddOverlay(TShrinkRect::Create({0, 0, 40, 30}, {2, 3, 22, 18}, false));
+    EXPECT_EQ(made->parent(), &lobby->Window());
+    EXPECT_EQ(made->bounds(), (Rect{2, 3, 20, 15}));
+    // Taken back before it goes: the control then has no view.
+    area->SetView(nullptr);
+    EXPECT_FALSE(made->visible());
+    EXPECT_EQ(area->Window(), nullptr);
+    made.reset();
+    area->Hide();
+    area->Release();
+    preview->Release();
+}
+
 }  // namespace
 
 }  // namespace preview_test

@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
             for (const DemoPicture& picture : game.pictures)
                 add(gamePack, picture.entryName, picture.Body(), picture.width, picture.height);
             for (const DemoSound& sound : game.sounds) add(gamePack, sound.entryName, sound.wave, 0, 0);
+            for (const DemoFile& file : game.files) add(gamePack, file.entryName, file.bytes, 0, 0);
             gamePack.Save();
         }
         return 0;

@@ -7,12 +7,19 @@
 #include <utility>
 #include <vector>
 
+// A file of a game pack taken as it stands (a text list, an ini file, a font file).
+struct DemoFile {
+    std::string entryName;
+    std::vector<std::uint8_t> bytes;
+};
+
 // The demo pack of one game type, "Data" + number + ".pac". Entry names carry no game
 // prefix: the client opens the pack with the prefix number + "_".
 struct DemoGamePack {
     int number = 0;
     std::vector<DemoPicture> pictures;
     std::vector<DemoSound> sounds;
+    std::vector<DemoFile> files;
     std::string FileName() const { return "Data" + std::to_string(number) + ".pac"; }
 };
 
@@ -33,6 +40,8 @@ void DemoGame1(DemoGamePack& pack);
 void DemoGame3(DemoGamePack& pack);
 // Backgammon's board, checkers, dice, cube, buttons, double box and options panel.
 void DemoGame2(DemoGamePack& pack);
+// The racing game's files: the font of the names above the cars ("PlayerFont.glf").
+void DemoGame7(DemoGamePack& pack);
 // Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
 void DemoGame6(DemoGamePack& pack);
 // SuperLudo's board with its special squares, and what else it draws besides Ludo's.
@@ -116,3 +125,5 @@ void DemoGame15(DemoGamePack& pack);
 // Pyramids' and PyramidsPlus' packs: the hall's frame and the cards.
 void DemoGame14(DemoGamePack& pack);
 void DemoGame16(DemoGamePack& pack);
+// Spades' background, cloth, field, bid board, seat marker and buttons, with the card pictures.
+void DemoGame8(DemoGamePack& pack);

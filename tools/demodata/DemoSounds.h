@@ -11,6 +11,6 @@ struct DemoSound {
 
 // The sounds the drawn controls play (hover, press, switch and the glide menu), the
 // calendar's door, a joiner at my table, the dice games' roll, turn and Yatzy sounds,
-// Quadrel's, Ludo's die, steps, send-backs and arrivals, the hall games' scores and
-// RovantBingo's reels and achievements.
+// Quadrel's, Ludo's die, steps, send-backs and arrivals, the hall games' scores,
+// RovantBingo's reels and achievements, and Spades' collected trick.
 std::vector<DemoSound> MakeDemoSounds();

@@ -171,6 +171,8 @@ void ShotsPuzzle(Gallery& g, const std::string& dataFolder);
 void ShotsPowerYatzy(Gallery& g, const std::string& dataFolder);
 // Shots of the card pictures: a fanned hand, a card mid-rotation, the medium and small backs.
 void ShotsCards(Gallery& g, const std::string& dataFolder);
+// Shots of Spades' window: the bidding with the bid board, and a hand with a trick in flight.
+void ShotsSpades(Gallery& g, const std::string& dataFolder);
 // The game hall: tables with joiners, a watched table in the hall and in its own window,
 // the tournaments.
 void ShotsHall(Gallery& g, const std::string& dataFolder);
@@ -191,5 +193,8 @@ void FinishPages(platform::FakeWebEngine& engine);
 void ShotsDialogs(Gallery& g);
 // The update window with its bar half full.
 void ShotsUpdate(Gallery& g);
+// The 3D scene drawn offscreen in a game area: light, fog, a HUD sprite and a name in the
+// racing game's stored font from Data7.pac in DataFolder.
+void ShotsScene(Gallery& g, const std::string& dataFolder);
 
 }  // namespace gallery

@@ -1,0 +1,244 @@
+// Frames of the scene renderer, offscreen at 1024 x 768 with the picture read back each frame,
+// as a racing view would draw them: a fogged, lit, textured ground of 8,192 triangles with 30
+// proxies of a block on it, 5 HUD sprites and 6 names in a stored font, beside a frame that
+// only clears and draws one flat triangle. Target: the scene at most 4x the plain frame's time.
+// Run a Release build: Mesa then draws with llvmpipe; the renderer's name is printed.
+#include "bench/RatioTable.h"
+#include "platform/GlViewOffscreen.h"
+#include "platform/HeadlessWindowBackend.h"
+#include "scene/RenderList.h"
+#include "scene/SceneNode.h"
+#include "scene/StoredBitmapFont.h"
+#include "scene/gl/SceneRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+struct NoEvents final : platform::WindowEvents {};
+
+// Draws root with camera whenever the view renders.
+struct Drawer final : platform::GlViewEvents {
+    void glRealized(const platform::GlContextInfo& info) override {
+        renderer.Realize();
+        name = info.renderer;
+    }
+    void glUnrealized() override { renderer.Unrealize(); }
+    void glFrame() override { view->queueRender(); }
+    void glRender(unsigned framebuffer, int width, int height) override {
+        renderer.Render(*root, *camera, buffer, framebuffer, width, height);
+    }
+    TSceneRenderer renderer;
+    TViewerBuffer buffer;
+    const TSceneNode* root = nullptr;
+    const TSceneCamera* camera = nullptr;
+    platform::GlView* view = nullptr;
+    std::string name;
+};
+
+std::shared_ptr<const TPicture> Checker(int size, std::uint32_t a, std::uint32_t b) {
+    auto p = std::make_shared<TPicture>();
+    p->Width = p->Height = size;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) p->Pixels.push_back(((x / 8 + y / 8) & 1) ? a : b);
+    return p;
+}
+
+std::shared_ptr<const TMeshData> Ground() {
+    auto m = std::make_shared<TMeshData>();
+    const int cells = 64;  // 64 x 64 squares, two triangles each: 8,192
+    const float size = 512, step = size / cells;
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i) {
+            const float x = static_cast<float>(i) * step, z = static_cast<float>(j) * step;
+            const float y = 12 * std::sin(x * 0.021f) * std::cos(z * 0.017f) + 3 * std::sin(x * 0.13f + z * 0.09f);
+            m->Positions.push_back({x, y, z, 1});
+            m->TexCoords.push_back({static_cast<float>(i), static_cast<float>(j)});
+        }
+    const auto at = [](int i, int j) { return static_cast<std::uint32_t>(j * (cells + 1) + i); };
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            m->Triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
+            m->Triangles.push_back({at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
+        }
+    m->Finish(3);
+    return m;
+}
+
+std::shared_ptr<const TMeshData> Block() {
+    auto m = std::make_shared<TMeshData>();
+    for (int i = 0; i < 8; ++i)
+        m->Positions.push_back({i & 1 ? 1.5f : -1.5f, i & 2 ? 2.0f : 0.0f, i & 4 ? 3.0f : -3.0f, 1});
+    const std::uint32_t faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    for (const auto& f : faces) {
+        m->Triangles.push_back({f[0], f[1], f[2]});
+        m->Triangles.push_back({f[0], f[2], f[3]});
+    }
+    m->Finish();
+    return m;
+}
+
+// A font of blocky glyphs: every character a filled cell with a notch, 12 x 16 pixels.
+TGlyphSheet Glyphs() {
+    TGlyphSheet s;
+    auto p = std::make_shared<TPicture>();
+    p->Width = 16 * 12;
+    p->Height = 14 * 16;
+    p->Pixels.assign(static_cast<std::size_t>(p->Width) * p->Height, 0);
+    for (int i = 0; i < TGlyphSheet::kCharCount; ++i) {
+        const int left = (i % 16) * 12, top = (i / 16) * 16;
+        for (int y = 2; y < 14; ++y)
+            for (int x = 1; x < 10; ++x)
+                if ((x + y + i) % 5) p->Pixels[static_cast<std::size_t>(top + y) * p->Width + left + x] = 0xFFFFFF;
+        s.CharRects.push_back({left / float(p->Width), top / float(p->Height), (left + 11) / float(p->Width),
+                               (top + 16) / float(p->Height)});
+        s.CharWidths[static_cast<std::size_t>(i)] = 11;
+    }
+    s.Glyphs = p;
+    s.CharWidth = 12;
+    s.CharHeight = 16;
+    return s;
+}
+
+struct Fixture {
+    platform::HeadlessWindowSystem windows;
+    NoEvents events;
+    std::unique_ptr<platform::Window> window;
+    Drawer drawer;
+    std::unique_ptr<platform::OffscreenGlView> view;
+    platform::PixelImage picture;
+
+    explicit Fixture(const TSceneNode& root, const TSceneCamera& camera) {
+        window = windows.createWindow(events);
+        window->setBounds({0, 0, kWidth, kHeight});
+        window->setVisible(true);
+        drawer.root = &root;
+        drawer.camera = &camera;
+        view = platform::MakeOffscreenGlView(*window, drawer, {true});
+        drawer.view = view.get();
+        view->view().setBounds({0, 0, kWidth, kHeight});
+        view->view().setVisible(true);
+    }
+    // One frame drawn and read back; false when it could not be.
+    bool Frame() { return view->drawFrame() && view->readPixels(picture); }
+};
+
+void Run(benchmark::State& state, Fixture& f) {
+    if (!f.Frame()) {  // the first frame makes the GPU objects
+        state.SkipWithError("no offscreen frame");
+        return;
+    }
+    for (auto _ : state) {
+        if (!f.Frame()) {
+            state.SkipWithError("no offscreen frame");
+            return;
+        }
+        benchmark::DoNotOptimize(f.picture.pixels.data());
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(f.drawer.name);
+}
+
+void BM_RenderScene(benchmark::State& state) {
+    TSceneNode root;
+    auto& camera = root.Add<TSceneCamera>();
+    auto& target = root.Add<TSceneNode>();
+    camera.SetPosition(256, 40, 420);
+    target.SetPosition(256, 0, 250);
+    camera.Target = &target;
+    camera.DepthOfView = 600;
+    camera.FocalLength = kWidth / 800.0f * 50;
+    auto& sun = root.Add<TSceneLight>();
+    sun.SetSpotDirection({2, 10, 2});
+    sun.Ambient = {0.3f, 0.3f, 0.3f, 1};
+    auto& ground = root.Add<TMeshNode>();
+    ground.Mesh = Ground();
+    ground.Material.Own.SetPicture(Checker(64, 0x40A040, 0x308030));
+
+    auto& models = root.Add<TSceneNode>();
+    auto& master = models.Add<TMeshNode>();
+    master.Mesh = Block();
+    master.Material.Own.Diffuse = {0.8f, 0.2f, 0.2f, 1};
+    master.Material.Own.SetPicture(Checker(16, 0xFFFFFF, 0xC0C0C0));
+    models.Visible = false;  // masters are hidden; their proxies show
+    auto& placed = root.Add<TSceneNode>();
+    placed.Culling = true;
+    TGLStoredBitmapFont font;
+    font.SetGlyphSheet(Glyphs());
+    for (int i = 0; i < 30; ++i) {
+        auto& proxy = placed.Add<TProxyNode>();
+        proxy.Master = &master;
+        const float x = 150 + static_cast<float>(i % 6) * 40, z = 150 + static_cast<float>(i / 6) * 45;
+        proxy.SetPosition(x, 10, z);
+        proxy.SetTurnAngle(static_cast<float>(i) * 23);
+        if (i < 6) {
+            auto& name = root.Add<TFlatText>();
+            name.Text = "Player" + std::to_string(i + 1);
+            name.Font = &font;
+            name.Alignment = THorizontalAlign::Centre;
+            name.Layout = TVerticalAlign::Bottom;
+            name.SetScale(0.1f);
+            name.SetPosition(x, 14, z);
+            name.PointTo(camera.Position(), {0, 1, 0});
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        auto& hud = root.Add<THudSprite>();
+        hud.X = 60 + static_cast<float>(i) * 90;
+        hud.Y = 50;
+        hud.Width = hud.Height = 64;
+        hud.Material.Own.Blending = TBlendingMode::Transparency;
+        hud.Material.Own.SetImageAlpha(TImageAlpha::Luminance);
+        hud.Material.Own.TextureMode = TTextureMode::Replace;
+        hud.Material.Own.SetPicture(Checker(64, 0xFFFFFF, 0x404040));
+    }
+    Fixture f(root, camera);
+    f.drawer.buffer.Fog = {true, 300, 600, {0.5f, 0.5f, 0.5f, 1}};
+    Run(state, f);
+}
+
+void BM_ClearAndOneTriangle(benchmark::State& state) {
+    TSceneNode root;
+    auto& camera = root.Add<TSceneCamera>();
+    camera.SetDirection({0, 0, -1});
+    auto& triangle = root.Add<TMeshNode>();
+    auto mesh = std::make_shared<TMeshData>();
+    mesh->Positions = {{-1, -1, 0, 1}, {1, -1, 0, 1}, {0, 1, 0, 1}};
+    mesh->Triangles = {{0, 1, 2}};
+    mesh->Finish();
+    triangle.Mesh = mesh;
+    triangle.Material.Own.NoLighting = true;
+    triangle.SetPosition(0, 0, -10);
+    Fixture f(root, camera);
+    Run(state, f);
+}
+
+// Wall time: the driver draws on threads of its own, and the frame is done only once read back.
+BENCHMARK(BM_RenderScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClearAndOneTriangle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::string why;
+    if (!platform::OffscreenGlAvailable(&why)) {
+        std::fprintf(stderr, "bench_render: no offscreen GL (%s)\n", why.c_str());
+        return 1;
+    }
+    RatioReporter reporter("frames/s");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    // How many plain frames the scene's frame costs.
+    reporter.PrintRatio("BM_ClearAndOneTriangle/real_time", "BM_RenderScene/real_time");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,770 @@
+#include "scene/gl/SceneRenderer.h"
+
+#include "scene/RenderList.h"
+#include "scene/SceneMaterials.h"
+#include "scene/SceneNode.h"
+#include "scene/StoredBitmapFont.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One source for the whole family: each variant is compiled with the features it uses switched
+// on, so a software rasteriser never pays for a light, a texture or fog that a surface lacks.
+// Light, fog and reflection are worked out at the corners and carried across the triangle, as
+// fixed-function GL does: a surface that faces away from the eye (drawn from both sides) takes
+// the colour its back has in the light.
+const char* const kVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aTexCoord;
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProjection;
+uniform mat3 uNormalMatrix;
+uniform vec4 uTexTransform;
+uniform vec4 uDiffuse;
+uniform vec3 uLightDirection;
+uniform vec3 uLightDiffuse;
+uniform vec3 uLightAmbient;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform vec3 uEye;
+out vec4 vFront;
+out vec4 vBack;
+out vec2 vTexCoord;
+out vec3 vReflected;
+out float vFog;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 eye = uView * world;
+    gl_Position = uProjection * eye;
+    vTexCoord = aTexCoord * uTexTransform.xy + uTexTransform.zw;
+    vec3 n = normalize(uNormalMatrix * aNormal);
+#if LIT
+    vec3 light = normalize(uLightDirection);
+    vFront = vec4(uDiffuse.rgb * clamp(uLightAmbient + uLightDiffuse * max(dot(n, light), 0.0), 0.0, 1.0), uDiffuse.a);
+    vBack = vec4(uDiffuse.rgb * clamp(uLightAmbient + uLightDiffuse * max(dot(-n, light), 0.0), 0.0, 1.0), uDiffuse.a);
+#else
+    vFront = uDiffuse;
+    vBack = uDiffuse;
+#endif
+#if CUBE_FIRST || SECOND_MODE != 0
+    vReflected = reflect(normalize(world.xyz - uEye), n);
+#else
+    vReflected = vec3(0.0);
+#endif
+#if FOG_MODE != 0
+    vFog = clamp((uFogEnd + eye.z) / max(uFogEnd - uFogStart, 1e-6), 0.0, 1.0);
+#else
+    vFog = 1.0;
+#endif
+}
+)";
+
+const char* const kFragmentShader = R"(
+in vec4 vFront;
+in vec4 vBack;
+in vec2 vTexCoord;
+in vec3 vReflected;
+in float vFog;
+uniform sampler2D uTexture;
+uniform samplerCube uCube;
+uniform samplerCube uSecondCube;
+uniform vec4 uEnvColour;
+uniform vec3 uFogColour;
+out vec4 fragColour;
+
+// 1 modulate, 2 replace, 3 blend towards the environment colour by the texture's brightness.
+vec4 combine(int mode, vec4 c, vec4 t) {
+    if (mode == 1) return c * t;
+    if (mode == 2) return t;
+    if (mode == 3) return vec4(mix(c.rgb, uEnvColour.rgb, t.rgb), c.a * t.a);
+    return c;
+}
+
+void main() {
+#if LIT
+    vec4 colour = gl_FrontFacing ? vFront : vBack;
+#else
+    vec4 colour = vFront;
+#endif
+#if TEXTURE_MODE != 0
+#if CUBE_FIRST
+    colour = combine(TEXTURE_MODE, colour, texture(uCube, vReflected));
+#else
+    colour = combine(TEXTURE_MODE, colour, texture(uTexture, vTexCoord));
+#endif
+#endif
+#if SECOND_MODE != 0
+    colour = combine(SECOND_MODE, colour, texture(uSecondCube, vReflected));
+#endif
+#if ALPHA_TEST
+    if (colour.a < 0.5) discard;
+#endif
+#if FOG_MODE == 1
+    colour.rgb = mix(uFogColour, colour.rgb, vFog);
+#elif FOG_MODE == 2
+    colour.rgb *= vFog;
+#endif
+    fragColour = colour;
+}
+)";
+
+// What a variant of the family switches on.
+struct Variant {
+    bool Lit = false;
+    int TextureMode = 0;  // 0 none, 1 modulate, 2 replace, 3 blend
+    bool CubeFirst = false;
+    int SecondMode = 0;
+    bool AlphaTest = false;
+    int FogMode = 0;  // 0 none, 1 towards the fog's colour, 2 towards nothing (additive)
+
+    std::uint32_t Key() const {
+        return (Lit ? 1u : 0u) | static_cast<std::uint32_t>(TextureMode) << 1 | (CubeFirst ? 1u : 0u) << 3 |
+               static_cast<std::uint32_t>(SecondMode) << 4 | (AlphaTest ? 1u : 0u) << 6 |
+               static_cast<std::uint32_t>(FogMode) << 7;
+    }
+    std::string Defines() const {
+        return "#define LIT " + std::to_string(Lit ? 1 : 0) + "\n#define TEXTURE_MODE " + std::to_string(TextureMode) +
+               "\n#define CUBE_FIRST " + std::to_string(CubeFirst ? 1 : 0) + "\n#define SECOND_MODE " +
+               std::to_string(SecondMode) + "\n#define ALPHA_TEST " + std::to_string(AlphaTest ? 1 : 0) +
+               "\n#define FOG_MODE " + std::to_string(FogMode) + "\n";
+    }
+};
+
+// Position, normal, texture coordinate: eight floats a vertex.
+struct Vertex {
+    float P[3];
+    float N[3];
+    float T[2];
+};
+
+GLuint Compile(GLenum kind, const std::string& source) {
+    const GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string("the scene's shader does not compile (") + log + ") in realise the renderer");
+    }
+    return shader;
+}
+
+void SetVertexLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, P)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, N)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, T)));
+}
+
+// The 3x3 matrix that carries normals: the inverse transpose of m's upper part.
+std::array<float, 9> NormalMatrix(const TMatrix& m) {
+    const TMatrix inv = AffineInverse(m);
+    std::array<float, 9> n{};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) n[static_cast<std::size_t>(c * 3 + r)] = inv.At(c, r);
+    return n;
+}
+
+TMatrix OrthoPixels(int width, int height) {
+    TMatrix m;
+    m.At(0, 0) = 2.0f / static_cast<float>(width);
+    m.At(1, 1) = -2.0f / static_cast<float>(height);
+    m.At(2, 2) = -1;
+    m.At(0, 3) = -1;
+    m.At(1, 3) = 1;
+    return m;
+}
+
+int ModeNumber(TTextureMode mode) {
+    switch (mode) {
+        case TTextureMode::Modulate: return 1;
+        case TTextureMode::Replace: return 2;
+        case TTextureMode::Blend: return 3;
+    }
+    return 1;
+}
+
+}  // namespace
+
+struct TSceneRenderer::Impl {
+    struct Uniforms {
+        GLint Model, View, Projection, NormalMatrix, TexTransform, Diffuse, LightDirection, LightDiffuse, LightAmbient,
+            EnvColour, FogStart, FogEnd, FogColour, Eye;
+    };
+    struct ProgramGpu {
+        GLuint Name = 0;
+        Uniforms U{};
+        std::uint64_t Frame = 0;  // the frame its per-frame values were set for
+    };
+    struct MeshGpu {
+        std::weak_ptr<const TMeshData> Data;
+        GLuint Vao = 0, Vbo = 0;
+        std::vector<std::pair<GLint, GLsizei>> Groups;  // first vertex, vertex count
+    };
+    struct TextureGpu {
+        std::weak_ptr<const TPicture> Picture;
+        GLuint Name = 0;
+    };
+    struct CubeGpu {
+        std::array<std::weak_ptr<const TImageRGBA>, 6> Faces;
+        GLuint Name = 0;
+    };
+    // What a draw takes from its material and its node.
+    struct Look {
+        const TSceneMaterial* Material = nullptr;
+        TVector Colour{1, 1, 1, 1};  // multiplies the material's diffuse colour
+        bool ForceUnlit = false;
+        bool NoFog = false;
+    };
+
+    bool Ready = false;
+    std::map<std::uint32_t, ProgramGpu> Programs;
+    const ProgramGpu* Current = nullptr;
+    GLuint Samplers[2] = {0, 0};  // repeating, clamped to the edge
+    GLuint StreamVao = 0, StreamVbo = 0;
+    std::map<const TMeshData*, MeshGpu> Meshes;
+    std::map<std::pair<const TPicture*, TImageAlpha>, TextureGpu> Textures;
+    std::map<std::array<const TImageRGBA*, 6>, CubeGpu> Cubes;
+    TRenderList List;
+    TCounts Counts;
+    std::vector<Vertex> Scratch;
+
+    // Per frame.
+    std::uint64_t FrameNumber = 0;
+    TMatrix View, Projection;
+    TVector Eye;
+    const TViewerBuffer* Buffer = nullptr;
+    bool HaveLight = false;
+    TVector LightDirection, LightDiffuse, LightAmbient;
+
+    void Realize();
+    void Unrealize();
+    void Forget();
+    void Purge();
+    ProgramGpu& ProgramFor(const Variant& v);
+    void Frame(const TSceneNode& root, const TSceneCamera& camera, const TViewerBuffer& buffer, GLuint framebuffer,
+               int width, int height);
+    void Draw(const TRenderItem& item, int width, int height);
+    void DrawMesh(const TMeshNode& mesh, const TMatrix& matrix, TDrawPass pass);
+    void DrawText(const TFlatText& text, const TMatrix& matrix);
+    void DrawHud(const THudSprite& sprite, int width, int height);
+    // Sets the state, the variant and its uniforms for one draw placed by model.
+    void Apply(const Look& look, TDrawPass pass, const TMatrix& model, const TMatrix& view, const TMatrix& projection);
+    void Stream(const std::vector<Vertex>& vertices);
+    GLuint MeshOf(const std::shared_ptr<const TMeshData>& data, MeshGpu*& out);
+    GLuint TextureOf(const std::shared_ptr<const TPicture>& picture, TImageAlpha alpha);
+    GLuint CubeOf(const TCubeFaces& faces);
+};
+
+TSceneRenderer::TSceneRenderer() : impl_(std::make_unique<Impl>()) {}
+TSceneRenderer::~TSceneRenderer() = default;
+
+void TSceneRenderer::Realize() { impl_->Realize(); }
+void TSceneRenderer::Unrealize() { impl_->Unrealize(); }
+bool TSceneRenderer::Realized() const { return impl_->Ready; }
+const TRenderList& TSceneRenderer::List() const { return impl_->List; }
+const TSceneRenderer::TCounts& TSceneRenderer::Counts() const { return impl_->Counts; }
+
+void TSceneRenderer::Render(const TSceneNode& root, const TSceneCamera& camera, const TViewerBuffer& buffer,
+                            unsigned framebuffer, int width, int height) {
+    if (!Realized()) {
+        Clear(buffer, framebuffer, width, height);
+        return;
+    }
+    impl_->Frame(root, camera, buffer, framebuffer, std::max(1, width), std::max(1, height));
+}
+
+void TSceneRenderer::Clear(const TViewerBuffer& buffer, unsigned framebuffer, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, std::max(1, width), std::max(1, height));
+    const TVector& c = buffer.BackgroundColour;
+    glClearColor(c.X, c.Y, c.Z, 1);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+TSceneRenderer::Impl::ProgramGpu& TSceneRenderer::Impl::ProgramFor(const Variant& v) {
+    const auto it = Programs.find(v.Key());
+    if (it != Programs.end()) return it->second;
+    const std::string defines = v.Defines();
+    const GLuint vs = Compile(GL_VERTEX_SHADER, "#version 330 core\n" + defines + kVertexShader);
+    GLuint fs = 0;
+    try {
+        fs = Compile(GL_FRAGMENT_SHADER, "#version 330 core\n" + defines + kFragmentShader);
+    } catch (...) {
+        glDeleteShader(vs);
+        throw;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
+        glDeleteProgram(program);
+        throw std::runtime_error(std::string("the scene's shaders do not link (") + log + ") in realise the renderer");
+    }
+    ProgramGpu gpu;
+    gpu.Name = program;
+    const auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
+    gpu.U = {at("uModel"),         at("uView"),         at("uProjection"),   at("uNormalMatrix"), at("uTexTransform"),
+             at("uDiffuse"),       at("uLightDirection"), at("uLightDiffuse"), at("uLightAmbient"), at("uEnvColour"),
+             at("uFogStart"),      at("uFogEnd"),       at("uFogColour"),    at("uEye")};
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(program);
+    glUniform1i(at("uTexture"), 0);
+    glUniform1i(at("uCube"), 1);
+    glUniform1i(at("uSecondCube"), 2);
+    glUseProgram(static_cast<GLuint>(previous));
+    return Programs[v.Key()] = gpu;
+}
+
+void TSceneRenderer::Impl::Realize() {
+    if (Ready) return;
+    // Whatever the last context left is gone with it.
+    Forget();
+    (void)ProgramFor(Variant{});  // a compiler that fails, fails here
+    glGenSamplers(2, Samplers);
+    for (int i = 0; i < 2; ++i) {
+        const GLint wrap = i == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(Samplers[i], GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(Samplers[i], GL_TEXTURE_WRAP_T, wrap);
+        glSamplerParameteri(Samplers[i], GL_TEXTURE_WRAP_R, wrap);
+        // The nearest mip level, not a blend of two: a software driver draws a textured ground in
+        // half the time, and the levels barely show.
+        glSamplerParameteri(Samplers[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glSamplerParameteri(Samplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    glGenVertexArrays(1, &StreamVao);
+    glGenBuffers(1, &StreamVbo);
+    glBindVertexArray(StreamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, StreamVbo);
+    SetVertexLayout();
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    Ready = true;
+    ++Counts.Realizes;
+}
+
+void TSceneRenderer::Impl::Unrealize() {
+    if (!Ready) return;
+    for (auto& [key, m] : Meshes) {
+        glDeleteVertexArrays(1, &m.Vao);
+        glDeleteBuffers(1, &m.Vbo);
+    }
+    for (auto& [key, t] : Textures) glDeleteTextures(1, &t.Name);
+    for (auto& [key, c] : Cubes) glDeleteTextures(1, &c.Name);
+    for (auto& [key, p] : Programs) glDeleteProgram(p.Name);
+    glDeleteSamplers(2, Samplers);
+    glDeleteVertexArrays(1, &StreamVao);
+    glDeleteBuffers(1, &StreamVbo);
+    Forget();
+}
+
+void TSceneRenderer::Impl::Forget() {
+    Meshes.clear();
+    Textures.clear();
+    Cubes.clear();
+    Programs.clear();
+    Current = nullptr;
+    Ready = false;
+    Samplers[0] = Samplers[1] = 0;
+    StreamVao = StreamVbo = 0;
+}
+
+void TSceneRenderer::Impl::Purge() {
+    for (auto it = Meshes.begin(); it != Meshes.end();) {
+        if (!it->second.Data.expired()) {
+            ++it;
+            continue;
+        }
+        glDeleteVertexArrays(1, &it->second.Vao);
+        glDeleteBuffers(1, &it->second.Vbo);
+        it = Meshes.erase(it);
+    }
+    for (auto it = Textures.begin(); it != Textures.end();) {
+        if (!it->second.Picture.expired()) {
+            ++it;
+            continue;
+        }
+        glDeleteTextures(1, &it->second.Name);
+        it = Textures.erase(it);
+    }
+    for (auto it = Cubes.begin(); it != Cubes.end();) {
+        const bool gone = std::any_of(it->second.Faces.begin(), it->second.Faces.end(),
+                                      [](const auto& f) { return f.expired(); });
+        if (!gone) {
+            ++it;
+            continue;
+        }
+        glDeleteTextures(1, &it->second.Name);
+        it = Cubes.erase(it);
+    }
+}
+
+GLuint TSceneRenderer::Impl::MeshOf(const std::shared_ptr<const TMeshData>& data, MeshGpu*& out) {
+    out = nullptr;
+    if (!data) return 0;
+    auto it = Meshes.find(data.get());
+    // A live entry of the same address is the same mesh: its data cannot have gone and come back.
+    if (it != Meshes.end() && it->second.Data.lock() == data) {
+        out = &it->second;
+        return it->second.Vao;
+    }
+    if (it != Meshes.end()) {
+        glDeleteVertexArrays(1, &it->second.Vao);
+        glDeleteBuffers(1, &it->second.Vbo);
+        Meshes.erase(it);
+    }
+    const TMeshData& mesh = *data;
+    const std::vector<TVector> normals = mesh.CornerNormals();
+    MeshGpu gpu;
+    gpu.Data = data;
+    std::vector<Vertex> vertices;
+    vertices.reserve(mesh.Triangles.size() * 3);
+    for (const TMeshGroup& group : mesh.Groups) {
+        const auto first = static_cast<GLint>(vertices.size());
+        for (const std::uint32_t f : group.Faces)
+            for (int corner = 0; corner < 3; ++corner) {
+                const std::uint32_t v = mesh.Triangles[f][static_cast<std::size_t>(corner)];
+                const TVector& p = mesh.Positions[v];
+                const TVector& n = normals[static_cast<std::size_t>(f) * 3 + static_cast<std::size_t>(corner)];
+                // Model files count v from the picture's bottom row; textures go up top row first.
+                const TTexCoord t = mesh.TexCoords.empty() ? TTexCoord{} : mesh.TexCoords[v];
+                vertices.push_back({{p.X, p.Y, p.Z}, {n.X, n.Y, n.Z}, {t.U, 1.0f - t.V}});
+            }
+        gpu.Groups.emplace_back(first, static_cast<GLsizei>(vertices.size()) - first);
+    }
+    glGenVertexArrays(1, &gpu.Vao);
+    glGenBuffers(1, &gpu.Vbo);
+    glBindVertexArray(gpu.Vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    SetVertexLayout();
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++Counts.MeshUploads;
+    auto& slot = Meshes[data.get()];
+    slot = std::move(gpu);
+    out = &slot;
+    return slot.Vao;
+}
+
+GLuint TSceneRenderer::Impl::TextureOf(const std::shared_ptr<const TPicture>& picture, TImageAlpha alpha) {
+    if (!picture || picture->Width <= 0 || picture->Height <= 0) return 0;
+    const auto key = std::make_pair(picture.get(), alpha);
+    auto it = Textures.find(key);
+    if (it != Textures.end() && it->second.Picture.lock() == picture) return it->second.Name;
+    if (it != Textures.end()) {
+        glDeleteTextures(1, &it->second.Name);
+        Textures.erase(it);
+    }
+    const TImageRGBA image = MakeTextureImage(*picture, alpha);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // Rows go up top row first, so texture coordinate 0 is the picture's top.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.Pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ++Counts.TextureUploads;
+    Textures[key] = TextureGpu{picture, name};
+    return name;
+}
+
+GLuint TSceneRenderer::Impl::CubeOf(const TCubeFaces& faces) {
+    std::array<const TImageRGBA*, 6> key{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (!faces[i] || faces[i]->Width <= 0 || faces[i]->Width != faces[i]->Height) return 0;
+        key[i] = faces[i].get();
+    }
+    auto it = Cubes.find(key);
+    if (it != Cubes.end()) {
+        bool same = true;
+        for (std::size_t i = 0; i < 6; ++i) same = same && it->second.Faces[i].lock() == faces[i];
+        if (same) return it->second.Name;
+        glDeleteTextures(1, &it->second.Name);
+        Cubes.erase(it);
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    CubeGpu gpu;
+    for (std::size_t i = 0; i < 6; ++i) {
+        glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i), 0, GL_RGBA8, faces[i]->Width,
+                     faces[i]->Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, faces[i]->Pixels.data());
+        gpu.Faces[i] = faces[i];
+    }
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    ++Counts.TextureUploads;
+    gpu.Name = name;
+    Cubes[key] = std::move(gpu);
+    return name;
+}
+
+void TSceneRenderer::Impl::Frame(const TSceneNode& root, const TSceneCamera& camera, const TViewerBuffer& buffer,
+                                 GLuint framebuffer, int width, int height) {
+    Purge();
+    ++FrameNumber;
+    Counts.DrawCalls = 0;
+    List.Build(root, camera, width, height);
+    View = List.View();
+    Projection = List.Projection();
+    Eye = List.Eye();
+    Buffer = &buffer;
+    HaveLight = !List.Lights().empty();
+    if (HaveLight) {
+        const TSceneLight& light = *List.Lights().front();
+        LightDirection = UnitOr(light.AbsoluteMatrix().TransformDirection(light.SpotDirection()), TVector(0, 1, 0));
+        LightDiffuse = light.Diffuse;
+        LightAmbient = light.Ambient;
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    const TVector& bg = buffer.BackgroundColour;
+    glClearColor(bg.X, bg.Y, bg.Z, 1);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
+    Current = nullptr;
+
+    for (const TRenderItem& item : List.Items()) Draw(item, width, height);
+
+    // The context may be shared with whoever shows the picture: leave it plain.
+    glBindVertexArray(0);
+    glUseProgram(0);
+    Current = nullptr;
+    for (GLuint unit = 0; unit < 3; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        glBindSampler(unit, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    Buffer = nullptr;
+}
+
+void TSceneRenderer::Impl::Draw(const TRenderItem& item, int width, int height) {
+    const TSceneNode* content = item.Content;
+    if (!content) return;
+    switch (content->Kind()) {
+        case TNodeKind::Mesh:
+            DrawMesh(static_cast<const TMeshNode&>(*content), item.Matrix, item.Pass);
+            break;
+        case TNodeKind::FlatText:
+            if (item.Pass != TDrawPass::Hud) DrawText(static_cast<const TFlatText&>(*content), item.Matrix);
+            break;
+        case TNodeKind::HudSprite:
+            if (item.Pass == TDrawPass::Hud) DrawHud(static_cast<const THudSprite&>(*content), width, height);
+            break;
+        default: break;
+    }
+}
+
+void TSceneRenderer::Impl::Apply(const Look& look, TDrawPass pass, const TMatrix& model, const TMatrix& view,
+                                 const TMatrix& projection) {
+    const TSceneMaterial& m = *look.Material;
+    // Depth: the sky and the blended things leave it alone, the shadow layer ignores it.
+    if (pass == TDrawPass::Shadow || pass == TDrawPass::Hud) glDisable(GL_DEPTH_TEST);
+    else glEnable(GL_DEPTH_TEST);
+    const bool blends = m.Blends();
+    glDepthMask(pass == TDrawPass::Sky || blends ? GL_FALSE : GL_TRUE);
+    if (m.Blending == TBlendingMode::Transparency) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (m.Blending == TBlendingMode::Additive) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (m.NoCull || pass == TDrawPass::Hud) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+
+    Variant v;
+    v.Lit = HaveLight && !m.NoLighting && !look.ForceUnlit;
+    v.AlphaTest = m.Blending == TBlendingMode::AlphaTest50;
+    if (m.Mapping == TTextureMapping::CubeReflection) {
+        if (const GLuint cube = CubeOf(m.Cube)) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+            glBindSampler(1, Samplers[1]);
+            v.TextureMode = ModeNumber(m.TextureMode);
+            v.CubeFirst = true;
+        }
+    } else if (const GLuint texture = TextureOf(m.Picture(), m.ImageAlpha())) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindSampler(0, m.Wrap ? Samplers[0] : Samplers[1]);
+        v.TextureMode = ModeNumber(m.TextureMode);
+    }
+    if (m.SecondCubeReflection)
+        if (const GLuint cube = CubeOf(m.SecondCube)) {
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+            glBindSampler(2, Samplers[1]);
+            v.SecondMode = ModeNumber(m.SecondMode);
+        }
+    glActiveTexture(GL_TEXTURE0);
+    if (Buffer && Buffer->Fog.Enabled && !look.NoFog && pass != TDrawPass::Hud)
+        v.FogMode = m.Blending == TBlendingMode::Additive ? 2 : 1;
+
+    ProgramGpu& program = ProgramFor(v);
+    if (Current != &program) {
+        glUseProgram(program.Name);
+        Current = &program;
+    }
+    const Uniforms& u = program.U;
+    if (program.Frame != FrameNumber) {
+        program.Frame = FrameNumber;
+        glUniform3f(u.LightDirection, LightDirection.X, LightDirection.Y, LightDirection.Z);
+        glUniform3f(u.LightDiffuse, LightDiffuse.X, LightDiffuse.Y, LightDiffuse.Z);
+        glUniform3f(u.LightAmbient, LightAmbient.X, LightAmbient.Y, LightAmbient.Z);
+        glUniform3f(u.Eye, Eye.X, Eye.Y, Eye.Z);
+        if (Buffer) {
+            glUniform1f(u.FogStart, Buffer->Fog.Start);
+            glUniform1f(u.FogEnd, Buffer->Fog.End);
+            glUniform3f(u.FogColour, Buffer->Fog.Colour.X, Buffer->Fog.Colour.Y, Buffer->Fog.Colour.Z);
+        }
+    }
+    glUniformMatrix4fv(u.Model, 1, GL_FALSE, model.M);
+    glUniformMatrix4fv(u.View, 1, GL_FALSE, view.M);
+    glUniformMatrix4fv(u.Projection, 1, GL_FALSE, projection.M);
+    if (v.Lit || v.CubeFirst || v.SecondMode) {
+        const std::array<float, 9> n = NormalMatrix(model);
+        glUniformMatrix3fv(u.NormalMatrix, 1, GL_FALSE, n.data());
+    }
+    const TVector d{m.Diffuse.X * look.Colour.X, m.Diffuse.Y * look.Colour.Y, m.Diffuse.Z * look.Colour.Z,
+                    m.Diffuse.W * look.Colour.W};
+    glUniform4f(u.Diffuse, d.X, d.Y, d.Z, d.W);
+    glUniform4f(u.EnvColour, m.EnvColour.X, m.EnvColour.Y, m.EnvColour.Z, m.EnvColour.W);
+    glUniform4f(u.TexTransform, m.TextureScale.X, m.TextureScale.Y, m.TextureOffset.X, m.TextureOffset.Y);
+}
+
+void TSceneRenderer::Impl::DrawMesh(const TMeshNode& node, const TMatrix& matrix, TDrawPass pass) {
+    MeshGpu* gpu = nullptr;
+    if (!MeshOf(node.Mesh, gpu) || !gpu) return;
+    glBindVertexArray(gpu->Vao);
+    for (std::size_t g = 0; g < gpu->Groups.size(); ++g) {
+        const auto [first, count] = gpu->Groups[g];
+        if (count == 0) continue;
+        Look look;
+        look.Material = &node.GroupMaterial(g);
+        Apply(look, pass, matrix, View, Projection);
+        glDrawArrays(GL_TRIANGLES, first, count);
+        ++Counts.DrawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+void TSceneRenderer::Impl::Stream(const std::vector<Vertex>& vertices) {
+    glBindVertexArray(StreamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, StreamVbo);
+    // A fresh store each time: the driver never waits for the last draw from it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    ++Counts.DrawCalls;
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void TSceneRenderer::Impl::DrawText(const TFlatText& text, const TMatrix& matrix) {
+    const TGLStoredBitmapFont* font = text.Font;
+    if (!font || text.Text.empty()) return;
+    const TGlyphSheet& sheet = font->Sheet();
+    if (!sheet.Glyphs) return;
+    const auto total = static_cast<float>(font->TextWidth(text.Text));
+    const auto h = static_cast<float>(std::max<std::int32_t>(0, sheet.CharHeight));
+    float x = text.Alignment == THorizontalAlign::Centre ? -total / 2
+              : text.Alignment == THorizontalAlign::Right ? -total
+                                                            : 0;
+    const float bottom = text.Layout == TVerticalAlign::Bottom ? 0 : text.Layout == TVerticalAlign::Centre ? -h / 2 : -h;
+    Scratch.clear();
+    for (const char ch : text.Text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const auto w = static_cast<float>(font->Width(c));
+        if (font->HasGlyph(c)) {
+            const TCharRect& r = sheet.CharRects[static_cast<std::size_t>(c - TGlyphSheet::kFirstChar)];
+            const Vertex bl{{x, bottom, 0}, {0, 0, 1}, {r.Left, r.Bottom}};
+            const Vertex br{{x + w, bottom, 0}, {0, 0, 1}, {r.Right, r.Bottom}};
+            const Vertex tr{{x + w, bottom + h, 0}, {0, 0, 1}, {r.Right, r.Top}};
+            const Vertex tl{{x, bottom + h, 0}, {0, 0, 1}, {r.Left, r.Top}};
+            Scratch.insert(Scratch.end(), {bl, br, tr, bl, tr, tl});
+        }
+        x += w;
+    }
+    if (Scratch.empty()) return;
+    TSceneMaterial glyphs;
+    glyphs.Blending = TBlendingMode::Transparency;
+    glyphs.NoCull = true;
+    glyphs.NoLighting = true;
+    glyphs.Wrap = false;
+    glyphs.SetPicture(sheet.Glyphs);
+    // The glyphs' brightness is their cover.
+    glyphs.SetImageAlpha(TImageAlpha::Luminance);
+    Look look;
+    look.Material = &glyphs;
+    look.Colour = text.Colour;
+    Apply(look, TDrawPass::Transparent, matrix, View, Projection);
+    Stream(Scratch);
+}
+
+void TSceneRenderer::Impl::DrawHud(const THudSprite& sprite, int width, int height) {
+    if (sprite.Width <= 0 || sprite.Height <= 0) return;
+    const std::array<TVector, 4> c = sprite.ScreenCorners();  // top-left, top-right, bottom-right, bottom-left
+    const Vertex tl{{c[0].X, c[0].Y, 0}, {0, 0, 1}, {0, 0}};
+    const Vertex tr{{c[1].X, c[1].Y, 0}, {0, 0, 1}, {1, 0}};
+    const Vertex br{{c[2].X, c[2].Y, 0}, {0, 0, 1}, {1, 1}};
+    const Vertex bl{{c[3].X, c[3].Y, 0}, {0, 0, 1}, {0, 1}};
+    Scratch.assign({tl, bl, br, tl, br, tr});
+    Look look;
+    look.Material = &sprite.Material.Resolve();
+    look.Colour = sprite.Colour;
+    look.NoFog = true;
+    look.ForceUnlit = true;
+    Apply(look, TDrawPass::Hud, TMatrix::Identity(), TMatrix::Identity(), OrthoPixels(width, height));
+    Stream(Scratch);
+}
