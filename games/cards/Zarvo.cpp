@@ -400,7 +400,7 @@ void TCardList::StartChange() {
         return;
     }
     for (const TCard& card : game_.Board.Cards()) {
-        if (card.State != TState::Going) continue;
+        if (card.State != ZarvoModel::TState::Going) continue;
         if (TCardData* view = View(card.Id)) {
             view->HideParts();
             view->StopClocks();
@@ -416,7 +416,7 @@ void TCardList::FadeOutTick() {
     if (!FadeOutTimer->GetEnabled()) return;
     --level_;
     for (const TCard& card : game_.Board.Cards())
-        if (card.State == TState::Going)
+        if (card.State == ZarvoModel::TState::Going)
             if (TCardData* view = View(card.Id)) view->SetLevel(level_);
     if (level_ > 1) return;
     FadeOutTimer->SetEnabled(false);
@@ -427,7 +427,7 @@ void TCardList::FadeOutTick() {
 void TCardList::RemoveGone() {
     std::erase_if(views_, [this](const std::unique_ptr<TCardData>& v) {
         const TCard* card = game_.Board.Find(v->Id);
-        return !card || card->State == TState::Going;
+        return !card || card->State == ZarvoModel::TState::Going;
     });
     game_.Board.RemoveGone();
 }
@@ -452,7 +452,7 @@ void TCardList::FallTick() {
     if (!FallTimer->GetEnabled()) return;
     ++fallTick_;
     for (const TCard& card : game_.Board.Cards()) {
-        if (card.State != TState::Falling) continue;
+        if (card.State != ZarvoModel::TState::Falling) continue;
         if (TCardData* view = View(card.Id)) {
             view->Top += view->FallStep;
             view->MoveTo(view->Left, static_cast<std::int32_t>(std::lround(view->Top)));
@@ -466,7 +466,7 @@ void TCardList::FallTick() {
 
 void TCardList::Land() {
     for (const TCard& card : game_.Board.Cards()) {
-        if (card.State != TState::Falling) continue;
+        if (card.State != ZarvoModel::TState::Falling) continue;
         if (TCardData* view = View(card.Id)) {
             const TRect place = PlaceRect(card.Place);
             view->Top = place.Top;
@@ -489,7 +489,7 @@ void TCardList::FadeInTick() {
     if (!FadeInTimer->GetEnabled()) return;
     ++level_;
     for (const TCard& card : game_.Board.Cards())
-        if (card.State == TState::Coming)
+        if (card.State == ZarvoModel::TState::Coming)
             if (TCardData* view = View(card.Id)) view->SetLevel(level_);
     if (level_ >= Levels) ArriveAll();
 }
@@ -497,7 +497,7 @@ void TCardList::FadeInTick() {
 void TCardList::ArriveAll() {
     FadeInTimer->SetEnabled(false);
     for (const TCard& card : game_.Board.Cards()) {
-        if (card.State != TState::Coming) continue;
+        if (card.State != ZarvoModel::TState::Coming) continue;
         if (TCardData* view = View(card.Id)) {
             view->SetLevel(0);
             view->ShowParts(card);
@@ -719,7 +719,7 @@ void TZarvo::ShowBonusStar() { SetShown(BonusStarPicture, Board.BonusStar()); }
 
 void TZarvo::ShowCells() {
     for (const TCard& card : Board.Cards()) {
-        if (card.State == TState::Going || card.State == TState::Coming) continue;
+        if (card.State == ZarvoModel::TState::Going || card.State == ZarvoModel::TState::Coming) continue;
         TCardData* view = Cards->View(card.Id);
         if (!view) continue;
         for (std::size_t k = 0; k < view->Cells.size() && k < card.Cells.size(); ++k) {
@@ -740,7 +740,7 @@ void TZarvo::ShowCells() {
 
 bool TZarvo::CellAt(std::int32_t x, std::int32_t y, std::int32_t& id, std::int32_t& cell) const {
     for (const TCard& card : Board.Cards()) {
-        if (card.State == TState::Going || card.State == TState::Coming) continue;
+        if (card.State == ZarvoModel::TState::Going || card.State == ZarvoModel::TState::Coming) continue;
         const TCardData* view = Cards->View(card.Id);
         if (!view) continue;
         for (std::size_t k = 0; k < view->Cells.size(); ++k)

@@ -6,6 +6,8 @@
 #include "games/cards/PyramidsTable.h"
 #include "games/cards/RovantBingoModel.h"
 #include "games/cards/RovantBingoTable.h"
+#include "games/cards/ZarvoModel.h"
+#include "games/cards/ZarvoTable.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
@@ -282,6 +284,74 @@ TEST_F(DemoLobbyHall, ARovantBingoRoundPlayedByItsRulesOverTheProtocol) {
     const std::string scores = first(gamesUpTo(THallTable::Scores), THallTable::Scores);
     EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
     sendGame("\x19", 13);
+    ASSERT_TRUE(waitFor(Code::DelGamerunning));
+}
+
+TEST_F(DemoLobbyHall, AZarvoRoundPlayedByItsRulesOverTheProtocol) {
+    send(Out::AddGame{.Game = 15, .GameOnly = true});
+    ASSERT_TRUE(waitFor(Code::AddGame));
+    send(Out::Accept{.Game = 15, .Joiners = {}});
+    ASSERT_TRUE(waitFor(Code::StartGame));
+    (void)games();
+    sendGame(">", 15);
+    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
+    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    // The init: the spins of a round, then the price, the phase and the time.
+    const std::string& init = entry[2];
+    ASSERT_EQ(init.substr(1, 7), std::string(1, static_cast<char>(TZarvoTable::kSpins)) + "\x05\x01" "0030");
+    ZarvoModel::TBoard board([random = std::mt19937(7)](std::int32_t n) mutable {
+        return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
+    });
+    board.SpinsPerRound = static_cast<std::uint8_t>(init[1]);
+    sendGame("\xF7", 15);
+    (void)gamesUpTo(THallTable::WaitStart);
+    lobby->Advance(30000);
+    // The round's start has no part of the game's.
+    const std::string start = first(gamesUpTo(THallTable::RoundStart), THallTable::RoundStart);
+    EXPECT_EQ(start, std::string("\xED\x01") + "0200\x01");
+
+    // The round as the window plays it: spin, mark what the spinners allow, the score and a
+    // board change after each spin, the final at the end.
+    std::vector<std::int32_t> made;
+    board.NewRound(made);
+    board.Arrived();
+    std::int32_t progress = 0;
+    for (ZarvoModel::TNext next = ZarvoModel::TNext::Spin; next != ZarvoModel::TNext::RoundOver;) {
+        board.Spin();
+        while ((next = board.Evaluate()) == ZarvoModel::TNext::Mark) {
+            bool marked = false;
+            for (const ZarvoModel::TCard& card : board.Cards())
+                for (std::size_t k = 0; k < card.Cells.size() && !marked; ++k)
+                    marked = board.Mark(card.Id, static_cast<std::int32_t>(k)).Made;
+            ASSERT_TRUE(marked);
+        }
+        if (next == ZarvoModel::TNext::Spin) {
+            sendGame("\xF8" + std::to_string(board.Score()) + "\x01", 15);
+            ++progress;
+            if (board.StartGoing()) board.RemoveGone();
+            (void)board.Fall();
+            board.Landed();
+            (void)board.Refill();
+            board.Arrived();
+        }
+    }
+    EXPECT_EQ(progress, board.SpinsUsed() - 1);
+    ASSERT_GT(board.Score(), 0);
+    sendGame("\xF9" + std::to_string(board.Score()) + "\x01", 15);
+    const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(board.Score()) + "\x01";
+    std::vector<std::string> echoes;
+    EXPECT_TRUE(test::PumpUntil([&] {
+        for (std::string& p : games())
+            if (p.find("bob") != std::string::npos) echoes.push_back(std::move(p));
+        return !echoes.empty() && echoes.back() == finalEcho;
+    }));
+    EXPECT_EQ(echoes.size(), static_cast<std::size_t>(progress + 1));
+    lobby->Advance(120000);
+    (void)gamesUpTo(THallTable::RoundEnd);
+    lobby->Advance(3000);
+    const std::string scores = first(gamesUpTo(THallTable::Scores), THallTable::Scores);
+    EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
+    sendGame("\x19", 15);
     ASSERT_TRUE(waitFor(Code::DelGamerunning));
 }
 

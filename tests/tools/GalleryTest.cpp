@@ -101,7 +101,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments",
         "hall_frame_waiting", "hall_frame_round",
         "rovantbingo_mid_round", "rovantbingo_wild_spin",
-        "pyramids_mid_round", "pyramidsplus_mid_round",
+        "pyramids_mid_round", "pyramidsplus_mid_round", "zarvo_mid_change",
         "update_half", "scene_test"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);

@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
         ShotsHallFrame(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsRovantBingo(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsPyramids(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsZarvo(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
         ShotsDemoLobby(gallery);
         ShotsDialogs(gallery);

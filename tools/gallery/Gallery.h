@@ -183,6 +183,9 @@ void ShotsHallFrame(Gallery& g, const std::string& dataFolder);
 void ShotsRovantBingo(Gallery& g, const std::string& dataFolder);
 // Pyramids and PyramidsPlus mid-round; their packs lie in DataFolder.
 void ShotsPyramids(Gallery& g, const std::string& dataFolder);
+// Zarvo's board mid-change, cards fading and falling while the spinners turn; its pack lies in
+// DataFolder.
+void ShotsZarvo(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
 // Shots of the lobby after a logon to the demo lobby.
