@@ -60,24 +60,28 @@ void ShotsZarvo(Gallery& g, const std::string& dataFolder) {
             feed(Msg(243, "4,4"));
             feed(Msg(233, std::string("\x14") + "\x05\x01" "0003" "0\x08" "0\x08" "0"));
             feed(Msg(237, std::string("\x01") + "0200"));
-            // Spins marked in full until a completed card has faded and the cards above it fall.
-            bool completed = false;
+            // Spins marked in full until a completed card fades away; the standings come in
+            // meanwhile, and the shot catches the cards above it on their way down.
+            bool completed = false, standings = false;
             for (int t = 0; t < 4000; ++t) {
-                if (game->InputActive) {
-                    if (MarkOne(game)) {
-                        for (const auto& card : game->Board.Cards()) completed = completed || card.Complete();
-                        continue;
-                    }
+                if (game->InputActive && MarkOne(game)) {
+                    for (const auto& card : game->Board.Cards()) completed = completed || card.Complete();
+                    continue;
+                }
+                // Each change's fade-out brings the standings with the score so far.
+                if (game->Cards->Phase() != TCardList::FadingOut) standings = false;
+                if (completed && !standings && game->Cards->Phase() == TCardList::FadingOut) {
+                    standings = true;
+                    feed(Msg(241, "\x01Olek\x08" "412"));
+                    feed(Msg(241, "\x01Maja\x08" "268"));
+                    feed(Msg(241, "\x01Tester1\x08" + std::to_string(game->Board.Score())));
+                    feed(Msg(241, "\x01Ines\x08" "95"));
                 }
                 g.Advance(10);
                 if (completed && game->Cards->Phase() == TCardList::Falling) break;
             }
-            feed(Msg(241, "\x01Olek\x08" "412"));
-            feed(Msg(241, "\x01Maja\x08" "268"));
-            feed(Msg(241, "\x01Tester1\x08" + std::to_string(game->Board.Score())));
-            feed(Msg(241, "\x01Ines\x08" "95"));
             // Halfway down.
-            for (int i = 0; i < 20 && game->Cards->Phase() == TCardList::Falling; ++i) g.Advance(10);
+            for (int i = 0; i < 10 && game->Cards->Phase() == TCardList::Falling; ++i) g.Advance(10);
             g.Windows().paintAll();
         },
         [&](TPBitmap& buffer) { CopyWindow(zarvo ? zarvo->Screen : nullptr, buffer); });

@@ -120,7 +120,7 @@ TEST_F(ZarvoFuzz, OddMessagesMidSpinAndMidChangeNeverCrashAndASpinStillComes) {
         if (newRound && game->State() == THallGame::Running) finals = 0;
         if (odd::Below(r, 3) == 0) Act(r);
         // Now and then long enough for a spin to stop or a change to step on.
-        if (odd::Below(r, 3) == 0) Tick(odd::Below(r, 4) == 0 ? 1300 : 10 * odd::Below(r, 30));
+        if (odd::Below(r, 3) == 0) Tick(odd::Below(r, 12) == 0 ? 1300 : 10 * odd::Below(r, 6));
         if (hall->ActiveGame != game) continue;
         finals += Finals();
         ASSERT_LE(finals, 1u) << "one final a round";
