@@ -5,6 +5,7 @@
 #include "core/SaveOnExit.h"
 #include "games/GameRegistry.h"
 #include "games/cards/CardTypes.h"
+#include "games/racing/UnitEngineSound.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Browser.h"
@@ -14,6 +15,7 @@
 #include "platform/GlView.h"
 #include "platform/GtkWindowBackend.h"
 #include "platform/Http.h"
+#include "platform/PositionalSound.h"
 #include "platform/ProcessStarter.h"
 #include "platform/Sound.h"
 #include "platform/SystemMessage.h"
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<platform::WebEngine> web = platform::MakeWebKitEngine();
     SetWebEngine(web.get());
     SetGlViewMaker(platform::MakeGtkGlView);
+    // The race's positional sound opens its output with the first race.
+    SetPositionalSoundMaker([] { return platform::MakeOpenALPositional(); });
     const std::unique_ptr<platform::HttpClient> http = platform::MakeCurlHttpClient();
     const std::unique_ptr<platform::ProcessStarter> starter = platform::MakeSpawnProcessStarter();
 

@@ -4,7 +4,10 @@
 #include "tools/demodata/FontRasterizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,126 @@ DemoFile PlayerFont() {
     return {"PlayerFont.glf", WriteGlf(sheet)};
 }
 
+// A text file of the racing game: lines ended by CR LF, numbers with the decimal comma.
+DemoFile Text(const std::string& name, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    return {name, std::vector<std::uint8_t>(text.begin(), text.end())};
+}
+
+// The one car and its driver. Every key of a car is there; the models and textures they
+// name come with the tracks.
+void Tables(DemoGamePack& pack) {
+    pack.files.push_back(Text("CarList.txt", {"RovantCar"}));
+    pack.files.push_back(Text("cars.ini", {"[RovantCar]",
+                                           "DESCRIPTION=Rovant racer",
+                                           "BODY_MODEL=RovantBody.3ds",
+                                           "BODY_TEXTURE=RovantBody",
+                                           "BODY_LENGTH=4,2",
+                                           "BODY_WIDTH=2",
+                                           "BODY_HEIGHT=1,2",
+                                           "HOOD_MODEL=RovantHood.3ds",
+                                           "HAS_DRIVER_SEAT=1",
+                                           "WHEEL_FRONT_POS_X=0,85",
+                                           "WHEEL_FRONT_POS_Z=1,35",
+                                           "WHEEL_REAR_POS_X=0,9",
+                                           "WHEEL_REAR_POS_Z=1,3",
+                                           "SEAT_POS_X=0",
+                                           "SEAT_POS_Y=0,5",
+                                           "SEAT_POS_Z=0,2",
+                                           "WHEEL_MODEL=RovantWheel.3ds",
+                                           "WHEEL_TEXTURE=RovantWheel",
+                                           "WHEEL_RADIUS=0,45",
+                                           "WHEEL_WIDTH=0,35",
+                                           "SLIDE_FACTOR=6",
+                                           "ACCEL=24",
+                                           "TOP_SPEED=55",
+                                           "TOP_REVERSE_SPEED=12",
+                                           "STEER_SPEED=110",
+                                           "SUSPENSION=0,8",
+                                           "BODY_SHAKING=0,6",
+                                           "MAX_BANK=5",
+                                           "WEIGHT=3",
+                                           "SOUND_START=Startengine",
+                                           "SOUND_ENGINE=Bolinder2",
+                                           "NITRO_FX=Nitro",
+                                           "FLAG_MODEL=RovantFlag.3ds",
+                                           "SOUND_HORN=Horn_3"}));
+    pack.files.push_back(Text("DriverList.txt", {"Rovant"}));
+    pack.files.push_back(Text("Drivers.ini", {"[Rovant]", "DESCRIPTION=Rovant's driver", "MODEL_HIGH=RovantDriverHigh.3ds",
+                                              "MODEL_LOW=RovantDriverLow.3ds", "TEXTURE=RovantDriver",
+                                              "ANIM_NAME=RovantDrive", "ANIM_FRAMES=7"}));
+}
+
+// ---- The race's HUD: drawn over the race with black see-through, so bright is solid ----
+
+DemoPicture Blank(const std::string& name, int w, int h) {
+    return DemoPicture{name + ".r32", w, h, std::vector<std::uint32_t>(std::size_t(w) * h, 0), {}};
+}
+
+void Disc(DemoPicture& p, float cx, float cy, float r, std::uint32_t inner, std::uint32_t rim) {
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
+            if (d < r) p.pixels[std::size_t(y) * p.width + x] = d > r - 3 ? rim : inner;
+        }
+}
+
+// The start lights: three lamps in a housing, 3, 2 and 1 of them red, all three green at "go".
+DemoPicture Lights(int n) {
+    DemoPicture p = Blank(std::to_string(n), 128, 128);
+    DemoFill(p, 14, 40, 114, 88, DemoRgb(40, 40, 44));
+    DemoFill(p, 14, 40, 114, 42, DemoRgb(110, 110, 120));
+    DemoFill(p, 14, 86, 114, 88, DemoRgb(110, 110, 120));
+    for (int lamp = 0; lamp < 3; ++lamp) {
+        const bool lit = n == 0 || lamp < n;
+        const std::uint32_t colour = !lit ? DemoRgb(60, 20, 20) : n == 0 ? DemoRgb(60, 255, 80) : DemoRgb(255, 50, 40);
+        Disc(p, 31.f + 33.f * float(lamp), 64, 13, colour, DemoRgb(200, 200, 210));
+    }
+    return p;
+}
+
+// The nitro charges held: that many bottles.
+DemoPicture Charges(int n) {
+    DemoPicture p = Blank("nitro" + std::to_string(n), 64, 64);
+    for (int b = 0; b < n; ++b) {
+        const int left = 4 + b * 12;
+        DemoFill(p, left + 2, 18, left + 8, 22, DemoRgb(220, 220, 230));
+        DemoFill(p, left, 22, left + 10, 58, DemoRgb(80, 170, 255));
+        DemoFill(p, left + 2, 26, left + 4, 54, DemoRgb(200, 235, 255));
+    }
+    return p;
+}
+
+void Hud(DemoGamePack& pack) {
+    for (int n = 0; n <= 3; ++n) pack.pictures.push_back(Lights(n));
+    for (int n = 1; n <= 5; ++n) pack.pictures.push_back(Charges(n));
+    // The panel behind the nitro bar: a frame with a dim inside.
+    DemoPicture panel = Blank("HUDhud", 256, 64);
+    DemoFill(panel, 0, 8, 256, 56, DemoRgb(200, 200, 215));
+    DemoFill(panel, 3, 11, 253, 53, DemoRgb(28, 30, 40));
+    pack.pictures.push_back(panel);
+    // The nitro bar: orange to yellow.
+    DemoPicture bar = Blank("Nitro", 256, 64);
+    for (int x = 6; x < 250; ++x)
+        DemoFill(bar, x, 14, x + 1, 50, DemoRgb(255, 120 + x * 120 / 256, 30));
+    pack.pictures.push_back(bar);
+    // The arrow to the next checkpoint, white: the HUD tints it green, red or yellow.
+    DemoPicture arrow = Blank("Arrow", 64, 64);
+    for (int y = 6; y < 58; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float dx = std::fabs(float(x) + 0.5f - 32);
+            const bool head = y < 30 && dx < float(y - 6) * 0.9f;
+            const bool shaft = y >= 30 && dx < 8;
+            if (head || shaft) arrow.pixels[std::size_t(y) * 64 + x] = DemoRgb(255, 255, 255);
+        }
+    pack.pictures.push_back(arrow);
+}
+
 }  // namespace
 
-void DemoGame7(DemoGamePack& pack) { pack.files.push_back(PlayerFont()); }
+void DemoGame7(DemoGamePack& pack) {
+    pack.files.push_back(PlayerFont());
+    Tables(pack);
+    Hud(pack);
+}

@@ -40,7 +40,8 @@ void DemoGame1(DemoGamePack& pack);
 void DemoGame3(DemoGamePack& pack);
 // Backgammon's board, checkers, dice, cube, buttons, double box and options panel.
 void DemoGame2(DemoGamePack& pack);
-// The racing game's files: the font of the names above the cars ("PlayerFont.glf").
+// The racing game's files: the font of the names above the cars ("PlayerFont.glf"), the car
+// and driver tables and the race's HUD (start lights, nitro charges, panel, bar, arrow).
 void DemoGame7(DemoGamePack& pack);
 // Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
 void DemoGame6(DemoGamePack& pack);

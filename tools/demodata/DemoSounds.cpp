@@ -1,5 +1,6 @@
 #include "tools/demodata/DemoSounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -17,7 +18,7 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 }
 void tag(std::vector<std::uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
-std::vector<std::uint8_t> waveOf(const std::vector<std::int16_t>& samples) {
+std::vector<std::uint8_t> waveOf(const std::vector<std::int16_t>& samples, int rate = kRate) {
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     std::vector<std::uint8_t> b;
     tag(b, "RIFF");
@@ -27,8 +28,8 @@ std::vector<std::uint8_t> waveOf(const std::vector<std::int16_t>& samples) {
     put32(b, 16);
     put16(b, 1);  // PCM
     put16(b, 1);  // mono
-    put32(b, kRate);
-    put32(b, kRate * 2);
+    put32(b, static_cast<std::uint32_t>(rate));
+    put32(b, static_cast<std::uint32_t>(rate * 2));
     put16(b, 2);
     put16(b, 16);
     tag(b, "data");
@@ -73,10 +74,145 @@ std::vector<std::int16_t> rattle() {
     return out;
 }
 
+// ---- The race's samples: 11025 Hz, as the engine's pitch expects ----
+
+constexpr int kRaceRate = 11025;
+
+// The same numbers on every build: a small generator of its own for the noises.
+struct Noise {
+    std::uint32_t state;
+    double Next() {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1 << 24) * 2 - 1;
+    }
+};
+
+std::int16_t clip(double v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767)); }
+
+// A crash: a thump under a burst of noise that decays, rougher with roughness (0..1, a
+// low-pass that lets more of the noise through) and longer with ms.
+std::vector<std::int16_t> crash(double ms, double thumpHz, double roughness, double decay, std::uint32_t seed) {
+    const int n = static_cast<int>(kRaceRate * ms / 1000);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(n));
+    Noise noise{seed};
+    double low = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / kRaceRate;
+        low += roughness * (noise.Next() - low);
+        const double thump = std::sin(2 * std::numbers::pi * thumpHz * t) * std::exp(-18 * t);
+        out[static_cast<std::size_t>(i)] = clip(0.7 * std::exp(-decay * t) * (0.8 * low + 0.6 * thump));
+    }
+    return out;
+}
+
+// A skid: band of noise with a squeal wavering about squealHz, fading in and out.
+std::vector<std::int16_t> skid(double ms, double squealHz, double waver, std::uint32_t seed) {
+    const int n = static_cast<int>(kRaceRate * ms / 1000);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(n));
+    Noise noise{seed};
+    double low = 0, phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / kRaceRate;
+        low += 0.35 * (noise.Next() - low);
+        phase += 2 * std::numbers::pi * squealHz * (1 + waver * std::sin(2 * std::numbers::pi * 7 * t)) / kRaceRate;
+        const double envelope = std::min({1.0, t / 0.03, (ms / 1000 - t) / 0.05});
+        out[static_cast<std::size_t>(i)] = clip(0.45 * envelope * (0.6 * low + 0.5 * std::sin(phase)));
+    }
+    return out;
+}
+
+// A beep of a few harmonics with a short fade at both ends.
+std::vector<std::int16_t> beep(double ms, double hz, double level) {
+    const int n = static_cast<int>(kRaceRate * ms / 1000);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / kRaceRate, w = 2 * std::numbers::pi * hz * t;
+        const double envelope = std::min({1.0, t / 0.005, (ms / 1000 - t) / 0.01});
+        out[static_cast<std::size_t>(i)] = clip(level * envelope * (std::sin(w) + 0.3 * std::sin(3 * w)) / 1.3);
+    }
+    return out;
+}
+
+// A horn: two detuned notes together, a third above, held for ms.
+std::vector<std::int16_t> horn(double ms, double hz) {
+    const int n = static_cast<int>(kRaceRate * ms / 1000);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / kRaceRate;
+        const double envelope = std::min({1.0, t / 0.02, (ms / 1000 - t) / 0.04});
+        double v = 0;
+        for (const double f : {hz, hz * 1.26, hz * 1.005}) {
+            const double w = 2 * std::numbers::pi * f * t;
+            v += std::sin(w) + 0.4 * std::sin(2 * w) + 0.2 * std::sin(3 * w);
+        }
+        out[static_cast<std::size_t>(i)] = clip(0.5 * envelope * v / 4.8);
+    }
+    return out;
+}
+
+// The engine: a pulse of 22 periods of 100 frames, so it loops without a seam, its
+// cylinders a sum of harmonics that beat against each other.
+std::vector<std::int16_t> enginePulse() {
+    constexpr int period = 100, periods = 22;
+    std::vector<std::int16_t> out(static_cast<std::size_t>(period * periods));
+    for (int i = 0; i < period * periods; ++i) {
+        const double w = 2 * std::numbers::pi * i / period;
+        const double chug = 0.75 + 0.25 * std::sin(2 * std::numbers::pi * i / (period * periods / 2.0));
+        const double v = std::sin(w) + 0.6 * std::sin(2 * w + 0.4) + 0.35 * std::sin(3 * w + 1.1) + 0.2 * std::sin(5 * w);
+        out[static_cast<std::size_t>(i)] = clip(0.4 * chug * v / 2.15);
+    }
+    return out;
+}
+
+// The starter turning the engine over, then the engine catching.
+std::vector<std::int16_t> startEngine() {
+    std::vector<std::int16_t> out;
+    for (int turn = 0; turn < 6; ++turn) {
+        const std::vector<std::int16_t> knock = crash(70, 60 + 6 * turn, 0.2, 30, 77u + turn);
+        out.insert(out.end(), knock.begin(), knock.end());
+    }
+    const std::vector<std::int16_t> pulse = enginePulse();
+    for (int r = 0; r < 3; ++r) out.insert(out.end(), pulse.begin(), pulse.end());
+    return out;
+}
+
+std::vector<DemoSound> raceSounds() {
+    const auto race = [](const char* name, const std::vector<std::int16_t>& samples) {
+        return DemoSound{std::string(name) + ".wav", waveOf(samples, kRaceRate)};
+    };
+    return {
+        // Crashes: a car's box hits something, a car lands.
+        race("Carcr222", crash(420, 70, 0.5, 9, 1)),
+        race("Crash", crash(600, 55, 0.7, 7, 2)),
+        race("Krtcrsh3", crash(350, 90, 0.35, 11, 3)),
+        race("Metlcrs1", joined(crash(120, 180, 0.9, 25, 4), crash(260, 140, 0.8, 12, 5))),
+        race("Metlcrs5", crash(500, 150, 0.85, 8, 6)),
+        race("Truckcrash", crash(800, 45, 0.45, 5, 7)),
+        // Skids, looped while a car drifts.
+        race("Skids", skid(600, 900, 0.04, 11)),
+        race("Screech", skid(500, 1400, 0.06, 12)),
+        race("Carskid", skid(700, 700, 0.03, 13)),
+        race("Car_skids_1", skid(650, 1100, 0.05, 14)),
+        // A nitro picked up, touched while full, fired.
+        race("Signal202", joined(beep(90, 880, 0.45), beep(150, 1320, 0.45))),
+        race("Check", beep(120, 660, 0.4)),
+        race("Nitro", crash(700, 40, 0.95, 3, 15)),
+        // The start lights: 3, 2, 1 and "go".
+        race("Futurebeep3", beep(250, 440, 0.5)),
+        race("Computerbeep3", beep(500, 880, 0.5)),
+        // The start, the engine loop and the horns.
+        race("Startengine", startEngine()),
+        race("Bolinder2", enginePulse()),
+        race("Horn_1", horn(450, 330)),
+        race("Horn_3", horn(500, 392)),
+        race("Horn_8", horn(400, 466)),
+    };
+}
+
 }  // namespace
 
 std::vector<DemoSound> MakeDemoSounds() {
-    return {
+    std::vector<DemoSound> sounds = {
         // Quadrel: a piece landing, landing over a hole, dropped hard, one or two rows and
         // more rows cleared, a level-up, a weight pressing its column down, a bomb.
         {"block.wav", waveOf(tone(50, 300, 200, 60, 0.45))},
@@ -140,4 +276,7 @@ std::vector<DemoSound> MakeDemoSounds() {
         // Spades: the four cards of a trick swept together.
         {"Fold.wav", waveOf(joined(tone(45, 420, 300, 70, 0.3), tone(70, 260, 180, 50, 0.3)))},
     };
+    // The racing game's samples, which its engine reads under their own names.
+    for (DemoSound& sound : raceSounds()) sounds.push_back(std::move(sound));
+    return sounds;
 }
