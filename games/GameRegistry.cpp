@@ -6,6 +6,9 @@
 #include "games/board/Puzzle.h"
 #include "games/board/Quadrel.h"
 #include "games/cards/BrowserGame.h"
+#include "games/cards/Pyramids.h"
+#include "games/cards/PyramidsPlus.h"
+#include "games/cards/Zarvo.h"
 #include "games/board/SuperLudo.h"
 #include "games/cards/RovantBingo.h"
 #include "games/cards/Spades.h"
@@ -84,9 +87,9 @@ void RegisterGames(TGames& hall) {
     Add(hall, 11, &MakeGame<TPowerYatzy>, &MakePlayer<TPowerYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);
     Add(hall, 12, &MakeGame<TSuperLudo>, &MakePlayer<SuperLudo::TPlayer>, "3,4,1,2", 1, 4, TurnBased | Listed | MemberOnly);
     Add(hall, 13, &MakeGame<TRovantBingo>, &MakePlayer<TRovantBingoPlayer>, "", 1, 1, RealTime | HallGame);
-    Add(hall, 14, placeholder, seat, "", 1, 1, RealTime | HallGame);                         // TPyramids, TPyramidsPlayer
-    Add(hall, 15, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TZarvo, TZarvoPlayer
-    Add(hall, 16, placeholder, seat, "", 1, 1, RealTime | MemberOnly | HallGame);            // TPyramidsPlus, TPyramidsPlusPlayer
+    Add(hall, 14, &MakeGame<TPyramids>, &MakePlayer<TPyramidsPlayer>, "", 1, 1, RealTime | HallGame);
+    Add(hall, 15, &MakeGame<TZarvo>, &MakePlayer<TZarvoPlayer>, "", 1, 1, RealTime | MemberOnly | HallGame);
+    Add(hall, 16, &MakeGame<TPyramidsPlus>, &MakePlayer<TPyramidsPlusPlayer>, "", 1, 1, RealTime | MemberOnly | HallGame);
     Add(hall, 17, &MakeGame<TBlockRovant>, &MakePlayer<TBlockRovantPlayer>, "", 1, 1, RealTime | HallGame);
     Add(hall, 18, &MakeGame<TPoker>, &MakePlayer<TPokerPlayer>, "300,400,100,200", 1, 4, TurnBased);
 }

@@ -2,8 +2,12 @@
 // accept that starts a one-seat game, and a hall's rounds on the demo's clock.
 #include "core/MyTimer.h"
 #include "games/cards/HallTable.h"
+#include "games/cards/PyramidsModel.h"
+#include "games/cards/PyramidsTable.h"
 #include "games/cards/RovantBingoModel.h"
 #include "games/cards/RovantBingoTable.h"
+#include "games/cards/ZarvoModel.h"
+#include "games/cards/ZarvoTable.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
@@ -179,8 +183,8 @@ TEST_F(DemoLobbyHall, AHallsRoundsRunOnTheDemosClock) {
     EXPECT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
     EXPECT_NE(entry[0].find("bob\x08"), std::string::npos);
     EXPECT_NE(entry[0].find("Maja\x08"), std::string::npos);
-    // Waiting: 30 seconds to the round.
-    EXPECT_EQ(entry[2].substr(1, 6), std::string("\x05\x01") + "0030");
+    // Waiting: 30 seconds to the round, after Pyramids' bonuses.
+    EXPECT_EQ(entry[2].substr(1, 16), std::string("10,50,200\x08\x05\x01") + "0030");
 
     sendGame("\xF7");
     EXPECT_EQ(gamesUpTo(THallTable::WaitStart), (std::vector<std::string>{std::string("\xEC\x01") + "0030\x01"}));
@@ -280,6 +284,213 @@ TEST_F(DemoLobbyHall, ARovantBingoRoundPlayedByItsRulesOverTheProtocol) {
     const std::string scores = first(gamesUpTo(THallTable::Scores), THallTable::Scores);
     EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
     sendGame("\x19", 13);
+    ASSERT_TRUE(waitFor(Code::DelGamerunning));
+}
+
+TEST_F(DemoLobbyHall, AZarvoRoundPlayedByItsRulesOverTheProtocol) {
+    send(Out::AddGame{.Game = 15, .GameOnly = true});
+    ASSERT_TRUE(waitFor(Code::AddGame));
+    send(Out::Accept{.Game = 15, .Joiners = {}});
+    ASSERT_TRUE(waitFor(Code::StartGame));
+    (void)games();
+    sendGame(">", 15);
+    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
+    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    // The init: the spins of a round, then the price, the phase and the time.
+    const std::string& init = entry[2];
+    ASSERT_EQ(init.substr(1, 7), std::string(1, static_cast<char>(TZarvoTable::kSpins)) + "\x05\x01" "0030");
+    ZarvoModel::TBoard board([random = std::mt19937(7)](std::int32_t n) mutable {
+        return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
+    });
+    board.SpinsPerRound = static_cast<std::uint8_t>(init[1]);
+    sendGame("\xF7", 15);
+    (void)gamesUpTo(THallTable::WaitStart);
+    lobby->Advance(30000);
+    // The round's start has no part of the game's.
+    const std::string start = first(gamesUpTo(THallTable::RoundStart), THallTable::RoundStart);
+    EXPECT_EQ(start, std::string("\xED\x01") + "0200\x01");
+
+    // The round as the window plays it: spin, mark what the spinners allow, the score and a
+    // board change after each spin, the final at the end.
+    std::vector<std::int32_t> made;
+    board.NewRound(made);
+    board.Arrived();
+    std::int32_t progress = 0;
+    for (ZarvoModel::TNext next = ZarvoModel::TNext::Spin; next != ZarvoModel::TNext::RoundOver;) {
+        board.Spin();
+        while ((next = board.Evaluate()) == ZarvoModel::TNext::Mark) {
+            bool marked = false;
+            for (const ZarvoModel::TCard& card : board.Cards())
+                for (std::size_t k = 0; k < card.Cells.size() && !marked; ++k)
+                    marked = board.Mark(card.Id, static_cast<std::int32_t>(k)).Made;
+            ASSERT_TRUE(marked);
+        }
+        if (next == ZarvoModel::TNext::Spin) {
+            sendGame("\xF8" + std::to_string(board.Score()) + "\x01", 15);
+            ++progress;
+            if (board.StartGoing()) board.RemoveGone();
+            (void)board.Fall();
+            board.Landed();
+            (void)board.Refill();
+            board.Arrived();
+        }
+    }
+    EXPECT_EQ(progress, board.SpinsUsed() - 1);
+    ASSERT_GT(board.Score(), 0);
+    sendGame("\xF9" + std::to_string(board.Score()) + "\x01", 15);
+    const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(board.Score()) + "\x01";
+    std::vector<std::string> echoes;
+    EXPECT_TRUE(test::PumpUntil([&] {
+        for (std::string& p : games())
+            if (p.find("bob") != std::string::npos) echoes.push_back(std::move(p));
+        return !echoes.empty() && echoes.back() == finalEcho;
+    }));
+    EXPECT_EQ(echoes.size(), static_cast<std::size_t>(progress + 1));
+    lobby->Advance(120000);
+    (void)gamesUpTo(THallTable::RoundEnd);
+    lobby->Advance(3000);
+    const std::string scores = first(gamesUpTo(THallTable::Scores), THallTable::Scores);
+    EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
+    sendGame("\x19", 15);
+    ASSERT_TRUE(waitFor(Code::DelGamerunning));
+}
+
+TEST_F(DemoLobbyHall, APyramidsRoundPlayedByItsRulesOverTheProtocol) {
+    send(Out::AddGame{.Game = 14, .GameOnly = true});
+    ASSERT_TRUE(waitFor(Code::AddGame));
+    send(Out::Accept{.Game = 14, .Joiners = {}});
+    ASSERT_TRUE(waitFor(Code::StartGame));
+    (void)games();
+    sendGame(">");
+    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
+    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    const std::string& init = entry[2];
+    const std::size_t end = init.find('\x08');
+    ASSERT_NE(end, std::string::npos);
+    PyramidsModel::TPyramidsBoard board([random = std::mt19937(5)](std::int32_t n) mutable {
+        return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
+    });
+    board.SetBonuses(init.substr(1, end - 1));
+    EXPECT_EQ(board.ClearBonus, 200);
+    sendGame("\xF7");
+    (void)gamesUpTo(THallTable::WaitStart);
+    lobby->Advance(30000);
+    const std::vector<std::string> start = gamesUpTo(THallTable::RoundStart);
+    ASSERT_EQ(start.front(), std::string("\xED\x01") + "0200\x01");
+    // The round as the window plays it: every card that plays, else a draw with the progress
+    // score when it moved, a cleared pyramid with its bonus and a new one, to the end check.
+    board.NewRound();
+    board.Deal(true);
+    std::int32_t progress = 0;
+    while (!board.EndCheck()) {
+        std::int32_t played = 0;
+        for (std::int32_t i = 28; i >= 1 && !played; --i)
+            if (board.Place(i).Open && board.CanPlay(board.Place(i).Card) && board.Play(i).Made) played = i;
+        if (played) {
+            if (board.Cleared()) {
+                board.AddScore(board.ClearBonus);
+                board.Deal(false);
+            }
+            continue;
+        }
+        const PyramidsModel::TDraw draw = board.Draw();
+        ASSERT_TRUE(draw.Made);
+        if (draw.SendProgress) {
+            sendGame("\xF8" + std::to_string(board.Score()) + "\x01");
+            ++progress;
+        }
+    }
+    ASSERT_GT(board.Score(), 0);
+    const std::string final = "\xF9" + std::to_string(board.Score()) + "\x01";
+    // The final as it goes on the wire: the game message's code, the game, the payload.
+    EXPECT_EQ(Build(Out::CurrentGame{.GameNumber = 14, .Payload = "\xF9" "40\x01"}), "\x47\x0E\xF9" "40\x01");
+    sendGame(final);
+    const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(board.Score()) + "\x01";
+    std::vector<std::string> echoes;
+    EXPECT_TRUE(test::PumpUntil([&] {
+        for (std::string& p : games())
+            if (p.find("bob") != std::string::npos) echoes.push_back(std::move(p));
+        return !echoes.empty() && echoes.back() == finalEcho;
+    }));
+    EXPECT_EQ(echoes.size(), static_cast<std::size_t>(progress + 1));
+    lobby->Advance(120000);
+    (void)gamesUpTo(THallTable::RoundEnd);
+    lobby->Advance(3000);
+    std::string scores;
+    for (const std::string& p : gamesUpTo(THallTable::Scores))
+        if (static_cast<std::uint8_t>(p[0]) == THallTable::Scores) scores = p;
+    EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
+    sendGame("\x19");
+    ASSERT_TRUE(waitFor(Code::DelGamerunning));
+}
+
+TEST_F(DemoLobbyHall, APyramidsPlusRoundWithTheHallsBoardsOverTheProtocol) {
+    send(Out::AddGame{.Game = 16, .GameOnly = true});
+    ASSERT_TRUE(waitFor(Code::AddGame));
+    send(Out::Accept{.Game = 16, .Joiners = {}});
+    ASSERT_TRUE(waitFor(Code::StartGame));
+    (void)games();
+    sendGame(">", 16);
+    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
+    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    EXPECT_EQ(entry[2].substr(1, 6), std::string("\x05\x01") + "0030");
+    sendGame("\xF7", 16);
+    (void)gamesUpTo(THallTable::WaitStart);
+    lobby->Advance(30000);
+    std::string start;
+    for (const std::string& p : gamesUpTo(THallTable::RoundStart))
+        if (static_cast<std::uint8_t>(p[0]) == THallTable::RoundStart) start = p;
+    ASSERT_EQ(start.size(), 65u);
+    EXPECT_EQ(start.substr(59), std::string("\x01") + "0200\x01");
+    PyramidsModel::TPyramidsPlusBoard board;
+    board.NewRound();
+    board.StartCounting();
+    board.Deal(PyramidsModel::TPyramidsPlusBoard::ReadDeal(start.substr(1, 58)), true);
+    // Every card that plays (the lower rows first), else a draw; a cleared board asks the hall
+    // for the next and waits for it.
+    std::int32_t progress = 0, boards = 0;
+    while (!board.EndCheck()) {
+        bool played = false;
+        for (std::int32_t i = 5; i >= 1 && !played; --i)
+            for (std::int32_t j = 1; j <= 8 && !played; ++j)
+                if (board.Place(j, i).Open && board.CanPlay(board.Place(j, i).Card)) played = board.Play(j, i).Made;
+        if (played) {
+            if (!board.Cleared()) continue;
+            sendGame(std::string("\xFC") + static_cast<char>(board.NextBoard()), 16);
+            std::string deal;
+            for (const std::string& p : gamesUpTo(THallTable::Deal))
+                if (static_cast<std::uint8_t>(p[0]) == THallTable::Deal) deal = p;
+            ASSERT_EQ(deal.size(), 60u);
+            board.Deal(PyramidsModel::TPyramidsPlusBoard::ReadDeal(deal.substr(1, 58)), false);
+            ++boards;
+            continue;
+        }
+        const PyramidsModel::TDraw draw = board.Draw();
+        ASSERT_TRUE(draw.Made);
+        if (draw.SendProgress) {
+            sendGame("\xF8" + std::to_string(board.Score()) + "\x01", 16);
+            ++progress;
+        }
+    }
+    EXPECT_EQ(board.BoardCounter(), boards + 1);
+    sendGame("\xF9" + std::to_string(board.Score()) + "\x01", 16);
+    const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(board.Score()) + "\x01";
+    EXPECT_TRUE(test::PumpUntil([&] {
+        for (const std::string& p : games())
+            if (p == finalEcho) return true;
+        return false;
+    }));
+    lobby->Advance(123000);
+    std::string scores;
+    for (const std::string& p : gamesUpTo(THallTable::Scores))
+        if (static_cast<std::uint8_t>(p[0]) == THallTable::Scores) scores = p;
+    EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
+    // A cleared board after the round gets no new one.
+    sendGame("\xFC\x09", 16);
+    sendGame("\xFA", 16);
+    const std::vector<std::string> after = gamesUpTo(THallTable::Pong);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& p) { return static_cast<std::uint8_t>(p[0]) == THallTable::Deal; }), 0);
+    sendGame("\x19", 16);
     ASSERT_TRUE(waitFor(Code::DelGamerunning));
 }
 

@@ -102,6 +102,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "hall_frame_waiting", "hall_frame_round",
         "rovantbingo_mid_round", "rovantbingo_wild_spin",
         "poker_window", "poker_close_question", "blockrovant_no_page",
+        "pyramids_mid_round", "pyramidsplus_mid_round", "zarvo_mid_change",
         "update_half", "scene_test",
         "scene_sky_water"};
     for (const std::string& name : expected) {

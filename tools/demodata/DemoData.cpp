@@ -53,6 +53,12 @@ std::vector<FontSpec> fontSpecs() {
         {"font38", kFaces + "/DejaVuSans-Bold.ttf", 20, 0x00FFF0C0, true, {}},
         // RovantBingo's numbers on the cards' light cells.
         {"fontbingo", kFaces + "/DejaVuSans-Bold.ttf", 15, 0x00302028, true, {}},
+        // Zarvo's cards: the lucky number's column and its big number (also the spinners'
+        // numbers and the countdowns), the share and the points.
+        {"font6", kFaces + "/DejaVuSans-Bold.ttf", 13, 0x00303050, true, {}},
+        {"font24", kFaces + "/DejaVuSans-Bold.ttf", 24, 0x00202858, true, {}},
+        {"font37", kFaces + "/DejaVuSans-Bold.ttf", 22, 0x00902828, true, {}},
+        {"fontcc4", kFaces + "/DejaVuSans-Bold.ttf", 12, 0x00404060, true, {}},
     };
 }
 

@@ -117,12 +117,13 @@ std::uint32_t suitInk(int suit) { return suit == 2 || suit == 4 ? DemoRgb(200, 2
 
 // A card-sized picture (colour only) that the turned drawing samples.
 struct Face {
-    std::vector<std::uint32_t> px = std::vector<std::uint32_t>(std::size_t(kCardW) * kCardH, DemoRgb(252, 250, 244));
-    std::uint32_t& at(int x, int y) { return px[std::size_t(y) * kCardW + x]; }
+    int w = kCardW, h = kCardH;
+    std::vector<std::uint32_t> px = std::vector<std::uint32_t>(std::size_t(w) * h, DemoRgb(252, 250, 244));
+    std::uint32_t& at(int x, int y) { return px[std::size_t(y) * w + x]; }
     // A suit symbol of Size pixels centred on (Cx, Cy), smoothed by sub-sampling.
     void symbol(int suit, double cx, double cy, double size) {
-        const int x0 = std::max(0, int(cx - size / 2) - 1), x1 = std::min(kCardW, int(cx + size / 2) + 2);
-        const int y0 = std::max(0, int(cy - size / 2) - 1), y1 = std::min(kCardH, int(cy + size / 2) + 2);
+        const int x0 = std::max(0, int(cx - size / 2) - 1), x1 = std::min(w, int(cx + size / 2) + 2);
+        const int y0 = std::max(0, int(cy - size / 2) - 1), y1 = std::min(h, int(cy + size / 2) + 2);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 int n = 0;
@@ -133,7 +134,7 @@ struct Face {
             }
     }
     void text(const RenderedFont& font, const std::string& word, std::uint32_t colour, int x, int y) {
-        DemoPicture p{"", kCardW, kCardH, px, {}};
+        DemoPicture p{"", w, h, px, {}};
         DemoDrawWord(p, font, word, colour, x, y);
         px = std::move(p.pixels);
     }
@@ -151,24 +152,25 @@ int wordWidth(const RenderedFont& font, const std::string& word) {
     return w;
 }
 
-Face drawFace(int suit, int value, const RenderedFont& rank, const RenderedFont& court) {
-    Face f;
-    f.frame(0, 0, kCardW, kCardH, DemoRgb(150, 150, 150));
+Face drawFace(int suit, int value, const RenderedFont& rank, const RenderedFont& court, int w = kCardW,
+              int h = kCardH) {
+    Face f{w, h};
+    f.frame(0, 0, w, h, DemoRgb(150, 150, 150));
     const std::string r = kRanks[value];
     const std::uint32_t ink = suitInk(suit);
     // The value and suit in both corners, the lower ones as they read from across the table.
     f.text(rank, r, ink, 4, 3);
     f.symbol(suit, 4 + 5, 3 + rank.height + 5, 11);
-    f.text(rank, r, ink, kCardW - 4 - wordWidth(rank, r), kCardH - 3 - rank.height - 12);
-    f.symbol(suit, kCardW - 4 - 5, kCardH - 3 - 5, 11);
+    f.text(rank, r, ink, w - 4 - wordWidth(rank, r), h - 3 - rank.height - 12);
+    f.symbol(suit, w - 4 - 5, h - 3 - 5, 11);
     if (value >= 11) {
         const std::uint32_t gold = DemoRgb(215, 170, 60);
-        f.frame(16, 20, kCardW - 16, kCardH - 20, gold);
-        f.frame(17, 21, kCardW - 17, kCardH - 21, gold);
-        f.text(court, r, ink, (kCardW - wordWidth(court, r)) / 2, kCardH / 2 - court.height + 6);
-        f.symbol(suit, kCardW / 2.0, kCardH / 2.0 + 14, 16);
+        f.frame(16, 20, w - 16, h - 20, gold);
+        f.frame(17, 21, w - 17, h - 21, gold);
+        f.text(court, r, ink, (w - wordWidth(court, r)) / 2, h / 2 - court.height + 6);
+        f.symbol(suit, w / 2.0, h / 2.0 + 14, 16);
     } else {
-        f.symbol(suit, kCardW / 2.0, kCardH / 2.0, value == 1 ? 34 : 26);
+        f.symbol(suit, w / 2.0, h / 2.0, value == 1 ? 34 : 26);
     }
     return f;
 }
@@ -211,4 +213,75 @@ void DemoGame8Cards(DemoGamePack& pack) {
                                                }));
         }
     pack.pictures.push_back(overtrick());
+}
+
+namespace {
+
+// A five-pointed star on the unit square, point up: the rim runs straight from each point to
+// the inner corners between them.
+bool insideStar(double x, double y) {
+    const double rho = std::sqrt(x * x + y * y);
+    if (rho > 1) return false;
+    const double spike = 2 * kPi / 5;
+    double a = std::fmod(std::atan2(x, -y) + 2 * kPi, spike);
+    a = std::min(a, spike - a) / (spike / 2);  // 0 at a point, 1 between two
+    const double inner = 0.42;
+    return rho <= 1 / (1 + a * (1 / inner - 1));
+}
+
+// The joker: JOKER down both corners, a star in the middle; a suit's joker shows its suit in
+// the star and in the corners, in its ink.
+Face drawJoker(int suit, const RenderedFont& rank, int w, int h) {
+    Face f{w, h};
+    f.frame(0, 0, w, h, DemoRgb(150, 150, 150));
+    const std::uint32_t ink = suit ? suitInk(suit) : DemoRgb(170, 30, 120);
+    const std::string word = "JOKER";
+    const int step = rank.height - 3;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        const std::string letter(1, word[k]);
+        f.text(rank, letter, ink, 4, 3 + int(k) * step);
+        f.text(rank, letter, ink, w - 4 - wordWidth(rank, letter), h - 3 - rank.height - int(word.size() - 1 - k) * step);
+    }
+    const double cx = w / 2.0, cy = h / 2.0, size = std::min(w, h) * 0.62;
+    const std::uint32_t gold = DemoRgb(235, 185, 50), rim = DemoRgb(150, 100, 20);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int in = 0, core = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const double u = (x + (sx + 0.5) / kSub - cx) * 2 / size, v = (y + (sy + 0.5) / kSub - cy) * 2 / size;
+                    in += insideStar(u, v);
+                    core += insideStar(u / 0.86, v / 0.86);
+                }
+            if (in) f.at(x, y) = mix(f.at(x, y), rim, double(in) / (kSub * kSub));
+            if (core) f.at(x, y) = mix(f.at(x, y), gold, double(core) / (kSub * kSub));
+        }
+    if (suit) f.symbol(suit, cx, cy + 2, size * 0.42);
+    return f;
+}
+
+}  // namespace
+
+DemoPicture DemoCardFace(const std::string& name, int suit, int value, int w, int h) {
+    static const RenderedFont rank = RenderFont({"cardrank", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 14, 0x00FFFFFF, false, {}});
+    static const RenderedFont court =
+        RenderFont({"cardcourt", TAV_FONT_DIR "/DejaVuSerif-Bold.ttf", 26, 0x00FFFFFF, false, {}});
+    const Face face = value ? drawFace(suit, value, rank, court, w, h) : drawJoker(suit, rank, w, h);
+    DemoPicture p{name, w, h, face.px, std::vector<std::uint8_t>(std::size_t(w) * h, 32)};
+    // The rounded corners: outside the corner's circle is clear, its rim half covered.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double cx = std::clamp(x + 0.5, double(kCorner), double(w - kCorner));
+            const double cy = std::clamp(y + 0.5, double(kCorner), double(h - kCorner));
+            const double d = std::sqrt((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy));
+            const std::size_t i = std::size_t(y) * w + x;
+            if (d > kCorner + 0.5) {
+                p.pixels[i] = 0;
+                p.plane[i] = 0;
+            } else if (d > kCorner - 0.5) {
+                p.plane[i] = static_cast<std::uint8_t>(std::lround(32 * (kCorner + 0.5 - d)));
+                if (!p.plane[i]) p.pixels[i] = 0;
+            }
+        }
+    return p;
 }

@@ -29,9 +29,9 @@ constexpr std::array<GameLook, 18> kGames{{
     {"PowerYatzy", 100, 40, 40, &DemoGame11},
     {"SuperLudo", 110, 100, 30, &DemoGame12},
     {"RovantBingo", 120, 40, 110, &DemoGame13},
-    {"Pyramids", 110, 90, 50, &DemoHallFrame},
-    {"Zarvo", 40, 40, 110, &DemoHallFrame},
-    {"PyramidsPlus", 100, 80, 60, &DemoHallFrame},
+    {"Pyramids", 110, 90, 50, &DemoGame14},
+    {"Zarvo", 40, 40, 110, &DemoGame15},
+    {"PyramidsPlus", 100, 80, 60, &DemoGame16},
     {"BlockRovant", 50, 100, 100, &DemoBrowserGame},
     {"Poker", 30, 70, 30, &DemoBrowserGame},
 }};

@@ -120,5 +120,20 @@ void DemoLudoDie(std::vector<DemoPicture>& pictures, const std::string& base);
 
 // The card game's backs at eighteen angles, the faces of the four suits and the trick mark.
 void DemoGame8Cards(DemoGamePack& pack);
+// A flat card face of W x H with rounded corners: the value (1..13) of the suit (1 spades,
+// 2 hearts, 3 clubs, 4 diamonds) as DemoGame8Cards draws its faces; value 0 is a joker, of
+// the suit (its suit's joker) or of none (suit 0).
+DemoPicture DemoCardFace(const std::string& name, int suit, int value, int w, int h);
+// The solitaires' cards (DemoGame14.cpp): the 52 faces "1b_01" .. "4b_13" and the "Joker" at
+// 68 x 92, the back under BackName in the colours given, and with SuitJokers the four suits'
+// jokers; the board's felt with the places of the stock and the waste on the background.
+void DemoSolitaireCards(DemoGamePack& pack, const std::string& backName, std::uint32_t backField,
+                        std::uint32_t backLine, bool suitJokers);
+// Zarvo's pack (DemoGame15.cpp): the hall's frame, the cards with their cells, the marks, the
+// star and the spinners' blur.
+void DemoGame15(DemoGamePack& pack);
+// Pyramids' and PyramidsPlus' packs: the hall's frame and the cards.
+void DemoGame14(DemoGamePack& pack);
+void DemoGame16(DemoGamePack& pack);
 // Spades' background, cloth, field, bid board, seat marker and buttons, with the card pictures.
 void DemoGame8(DemoGamePack& pack);

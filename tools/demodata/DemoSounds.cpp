@@ -258,6 +258,11 @@ std::vector<DemoSound> MakeDemoSounds() {
         {"Haha.wav", waveOf(joined(joined(tone(120, 520, 480, 8, 0.35), silence(60)),
                                    joined(tone(120, 440, 400, 8, 0.35), tone(160, 360, 300, 6, 0.35))))},
         {"Safe.wav", waveOf(joined(tone(110, 784, 784, 8, 0.35), tone(260, 1175, 1175, 6, 0.35)))},
+        // The solitaires: a card rolls onto the waste, a card comes off the stock, a deal.
+        {"RollDown.wav", waveOf(tone(120, 900, 420, 14, 0.3))},
+        {"NewCard.wav", waveOf(joined(tone(25, 2200, 1800, 140, 0.25), tone(50, 1300, 1100, 60, 0.25)))},
+        {"NewRound.wav", waveOf(joined(joined(tone(60, 392, 392, 12, 0.3), tone(60, 523, 523, 12, 0.3)),
+                                       tone(180, 659, 784, 7, 0.3)))},
         // The hall games: a round's scores are in.
         {"ShowScore.wav", waveOf(joined(joined(tone(90, 659, 659, 7, 0.35), tone(90, 880, 880, 7, 0.35)),
                                         tone(260, 1319, 1319, 5, 0.35)))},

@@ -6,7 +6,9 @@
 #include "games/board/QuadrelTable.h"
 #include "games/board/SuperLudoTable.h"
 #include "games/cards/HallTable.h"
+#include "games/cards/PyramidsTable.h"
 #include "games/cards/RovantBingoTable.h"
+#include "games/cards/ZarvoTable.h"
 #include "games/cards/SpadesTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
@@ -134,17 +136,11 @@ std::unique_ptr<TDiceTable> MakePuzzleTable(std::int32_t, std::int32_t matchleng
     return std::make_unique<TPuzzleTable>(matchlength, ClientSeed(seed));
 }
 
-// A hall of game N: the user and the demo's own users, who play every round.
-template <std::uint8_t N>
+// A hall of a game with the hall's table of its own (its spins, bonuses, deals): the user and
+// the demo's own users, who play every round.
+template <class Table>
 std::unique_ptr<TDiceTable> MakeHallTable(std::int32_t, std::int32_t, std::uint32_t seed) {
-    auto table = std::make_unique<THallTable>(N, seed);
-    table->AddBystander(kHost, 0);
-    for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
-    return table;
-}
-// A RovantBingo hall: the rounds with their spins, points and patterns.
-std::unique_ptr<TDiceTable> MakeBingoTable(std::int32_t, std::int32_t, std::uint32_t seed) {
-    auto table = std::make_unique<TRovantBingoTable>(seed);
+    auto table = std::make_unique<Table>(seed);
     table->AddBystander(kHost, 0);
     for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
     return table;
@@ -217,10 +213,10 @@ const DemoGame kDemoGames[] = {
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
     {kPuzzle, "Puzzle", 2, 1, true, &MakePuzzleTable, &NeverPaced, TPuzzleTable::ClockMs},
     {kSpades, "Spades", 4, 3, false, &MakeSeatTable<TSpadesTable>, &SpadesPaced, 0, false, 400},
-    {13, "RovantBingo", 1, 0, false, &MakeBingoTable, &NeverPaced, kHallClockMs, true},
-    {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, kHallClockMs, true},
-    {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
-    {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<16>, &NeverPaced, kHallClockMs, true},
+    {13, "RovantBingo", 1, 0, false, &MakeHallTable<TRovantBingoTable>, &NeverPaced, kHallClockMs, true},
+    {14, "Pyramids", 1, 0, false, &MakeHallTable<TPyramidsTable>, &NeverPaced, kHallClockMs, true},
+    {15, "Zarvo", 1, 0, false, &MakeHallTable<TZarvoTable>, &NeverPaced, kHallClockMs, true},
+    {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<TPyramidsPlusTable>, &NeverPaced, kHallClockMs, true},
     {kBlockRovant, "BlockRovant", 1, 0, false, &MakeWebGameTable, &NeverPaced, 0, true, 9, true},
     {kPoker, "Poker", 4, 1, false, &MakeWebGameTable, &NeverPaced, 0, false, 1000, true},
 };

@@ -184,6 +184,8 @@ int main(int argc, char** argv) {
         ShotsHall(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHallFrame(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsRovantBingo(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsPyramids(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsZarvo(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsWeb(gallery);
         ShotsBrowserGames(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsDemoLobby(gallery);

@@ -181,6 +181,11 @@ void ShotsHallFrame(Gallery& g, const std::string& dataFolder);
 // RovantBingo's cards mid-round with the reels spinning, and a wild spin; its pack lies in
 // DataFolder.
 void ShotsRovantBingo(Gallery& g, const std::string& dataFolder);
+// Pyramids and PyramidsPlus mid-round; their packs lie in DataFolder.
+void ShotsPyramids(Gallery& g, const std::string& dataFolder);
+// Zarvo's board mid-change, cards fading and falling while the spinners turn; its pack lies in
+// DataFolder.
+void ShotsZarvo(Gallery& g, const std::string& dataFolder);
 // Shots of the web views.
 void ShotsWeb(Gallery& g);
 // Poker's window with its page on the fake web engine, BlockRovant's while no page has
