@@ -5,8 +5,9 @@
 #include "games/board/Ludo.h"
 #include "games/board/Puzzle.h"
 #include "games/board/Quadrel.h"
-#include "games/cards/RovantBingo.h"
 #include "games/board/SuperLudo.h"
+#include "games/cards/RovantBingo.h"
+#include "games/cards/Spades.h"
 #include "games/dice/Painted.h"
 #include "games/dice/PowerYatzy.h"
 #include "games/dice/TripleYatzy.h"
@@ -75,7 +76,7 @@ void RegisterGames(TGames& hall) {
     racing.TestSeed = 1;
     racing.TestMatchlength = 1;
     racing.TestLevel = "Harbour";
-    Add(hall, 8, placeholder, seat, "300,400,100,200", 1, 4, TurnBased | Listed);            // TSpadesGame, Spades::TPlayer
+    Add(hall, 8, &MakeGame<TSpadesGame>, &MakePlayer<Spades::TPlayer>, "300,400,100,200", 1, 4, TurnBased | Listed);
     Add(hall, 9, &MakeGame<TTripleYatzy>, &MakePlayer<TTripleYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);
     Add(hall, 10, &MakeGame<TYamb>, &MakePlayer<TYambPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed | MemberOnly);
     Add(hall, 11, &MakeGame<TPowerYatzy>, &MakePlayer<TPowerYatzyPlayer>, "3,5,1,2", 1, 2, TurnBased | Listed);

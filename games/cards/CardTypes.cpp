@@ -375,7 +375,16 @@ void TStandardCard::AnimateTo(std::int32_t x, std::int32_t y, std::int32_t angle
     if (spinTimer_) spinTimer_->SetEnabled(false);
     const bool live = !Game || !Game->IsPreview() || Game->IsPreviewLive();
     if (IsShowing() && speed != 0 && live) {
-        if (Left() == x && Top() == y && (Angle == angle || Angle == angle + 360) && SizeStep == size) return;
+        if (Left() == x && Top() == y && (Angle == angle || Angle == angle + 360) && SizeStep == size) {
+            // It stands there already: a flight still under way (a raise that has not moved
+            // yet) would carry it off again.
+            if (IsAnimating()) {
+                moveTimer_->SetEnabled(false);
+                StepX = StepY = StepAngle = StepSize = 0;
+                UpdatePicture();
+            }
+            return;
+        }
         TargetX = x;
         TargetY = y;
         TargetAngle = angle;

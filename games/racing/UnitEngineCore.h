@@ -237,7 +237,8 @@ public:
 
     // On the game area host, with the user's sound option, for the game: reads the car and
     // driver tables (a set-up error when a table cannot be read), sets the keys and the file
-    // hook and follows the host form's key events.
+    // hook and follows the host form's key events (made after the game set its own key
+    // handlers, which still hear every key).
     TEngine(TMygfxControl& host, bool soundAllowed, TBaseGame& game);
     ~TEngine();
     TEngine(const TEngine&) = delete;

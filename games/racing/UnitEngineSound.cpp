@@ -61,6 +61,8 @@ platform::PositionalSound& RaceSoundOutput() {
 TSound::TSound(TEngine& engine, float volume) : Volume(volume), Engine(engine), output_(RaceSoundOutput()) {
     // The desktop's own mixer applies the system's volume.
     output_.SetMasterGain(1);
+    // The samples first: a sample that cannot be read leaves nothing behind in the scene.
+    LoadSamples();
     if (engine.Scene) {
         // The last of the scene's top nodes, so it steps after the track, the cars and the
         // camera have moved.
@@ -69,7 +71,6 @@ TSound::TSound(TEngine& engine, float volume) : Volume(volume), Engine(engine), 
         listener.OnProgress = [this](double, double) { Update(); };
         listener_ = TNodeLink(&listener);
     }
-    LoadSamples();
 }
 
 TSound::~TSound() {

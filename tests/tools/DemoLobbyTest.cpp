@@ -1,5 +1,6 @@
 #include "core/MyTimer.h"
 #include "games/board/GammonTable.h"
+#include "games/cards/SpadesModel.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedModel.h"
 #include "games/dice/PaintedTable.h"
@@ -668,6 +669,102 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
     EXPECT_EQ(won, std::find(codes.begin(), codes.end(), TGammonTable::Lost) == codes.end());
     ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
     EXPECT_TRUE(recorded(won ? "game over: won" : "game over: lost"));
+}
+
+// The user's Spades table: the three demo users join and sit under their names, and the table
+// plays their seats. The test's seat bids what the table proposes and plays the first card of
+// its hand the rules allow, hand after hand, readying itself after each score, until the
+// table closes at the play-to value.
+TEST_F(DemoLobbyTest, AUsersSpadesTablePlaysAWholeMatchWithTheTablePlayingTheDemoUsers) {
+    namespace sm = SpadesModel;
+    start();
+    loggedOn();
+    const std::size_t before = received.size();
+    send(Out::AddGame{.Game = demolobby::kSpades, .PlayToChoice = "100"});
+    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 3; }));
+    send(Out::Accept{.Game = demolobby::kSpades, .Joiners = {"Olek", "Ines", "Tarmo"}});
+    ASSERT_TRUE(waitForCode(Code::StartGame, before));
+    const auto startGame = first<In::StartGame>(before);
+    ASSERT_EQ(startGame.Players, 4);
+    ASSERT_EQ(startGame.PlayerNo, 1);
+    EXPECT_EQ(startGame.Matchlength, 100);
+    EXPECT_EQ(startGame.Seats[1].Name, "Olek");
+    EXPECT_EQ(startGame.Seats[3].Name, "Tarmo");
+
+    std::vector<sm::TCard> mine;
+    sm::TTrickState trick;
+    std::vector<sm::TCard> sentCards;
+    std::int32_t hands = 0, theirCards = 0, echoes = 0;
+    bool closed = false, wrong = false;
+    const auto say = [&](const std::string& payload) {
+        client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kSpades, .Payload = payload}));
+        client->FlushNow();
+    };
+    onMessage = [&](const std::string& m) {
+        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+        const std::string p = m.substr(1);
+        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+        switch (at(0)) {
+            case sm::Deal:
+                mine.clear();
+                for (std::size_t i = 1; i + 1 < p.size(); i += 2) mine.push_back({at(i), at(i + 1)});
+                if (mine.size() != 13) wrong = true;
+                trick = {};
+                break;
+            case sm::Ready:
+                say(sm::BidMessage(at(1)));
+                break;
+            case sm::Played: {
+                const sm::TCard card{at(3), at(4)};
+                if (trick.CardsOnTable == 0) trick.LedSuit = card.Suit;
+                ++trick.CardsOnTable;
+                if (card.Suit == sm::SuitSpades) trick.SpadesBroken = true;
+                if (at(1) == 1) {
+                    ++echoes;
+                    const auto it = std::find(mine.begin(), mine.end(), card);
+                    if (it == mine.end() || sentCards.empty() || !(sentCards.back() == card)) wrong = true;
+                    if (it != mine.end()) mine.erase(it);
+                } else {
+                    ++theirCards;
+                }
+                break;
+            }
+            case sm::TrickWon:
+                ++trick.TricksPlayed;
+                trick.CardsOnTable = 0;
+                trick.LedSuit = 0;
+                break;
+            case sm::Turn:
+                if (at(1) == 1) {
+                    const auto playable = sm::PlayableCards(mine, trick);
+                    if (playable.empty()) {
+                        wrong = true;
+                        break;
+                    }
+                    sentCards.push_back(playable.front());
+                    say(sm::CardMessage(1, playable.front()));
+                }
+                break;
+            case sm::HandScored:
+                ++hands;
+                say(sm::ReadyMessage());
+                break;
+            case sm::Closed:
+                closed = true;
+                break;
+            default:
+                break;
+        }
+    };
+    send(Out::CurrentGame{.GameNumber = demolobby::kSpades, .Payload = ">"});
+    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+    onMessage = nullptr;
+    EXPECT_FALSE(wrong) << "every card the table sent back is the one the test's seat played";
+    EXPECT_GE(hands, 1);
+    EXPECT_EQ(echoes, 13 * hands);
+    EXPECT_EQ(theirCards, 3 * 13 * hands);
+    ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
+    EXPECT_TRUE(recorded("game over: won") || recorded("game over: lost"));
 }
 
 // The user's PowerYatzy table: one demo user joins, and the table plays that computer seat

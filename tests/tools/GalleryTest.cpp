@@ -96,6 +96,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "quadrel_mid_game", "quadrel_level_dialog", "quadrel_paused",
         "puzzle_mid_game", "puzzle_level_dialog",
         "cards_fanned_hand", "cards_mid_rotation", "cards_medium_small_backs",
+        "spades_bidding", "spades_mid_hand",
         "splash", "question", "language_chooser", "player_info", "options",
         "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments",
         "hall_frame_waiting", "hall_frame_round",

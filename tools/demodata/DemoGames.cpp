@@ -23,7 +23,7 @@ constexpr std::array<GameLook, 18> kGames{{
     {"Painted", 110, 50, 90, &DemoGame5},
     {"Ludo", 120, 90, 20, &DemoGame6},
     {"Racing", 60, 60, 60, &DemoGame7},
-    {"Spades", 20, 80, 40, &DemoGame8Cards},
+    {"Spades", 20, 80, 40, &DemoGame8},
     {"TripleYatzy", 30, 100, 70, &DemoGame9},
     {"Yamb", 70, 40, 100, &DemoGame10},
     {"PowerYatzy", 100, 40, 40, &DemoGame11},

@@ -111,3 +111,5 @@ void DemoLudoDie(std::vector<DemoPicture>& pictures, const std::string& base);
 
 // The card game's backs at eighteen angles, the faces of the four suits and the trick mark.
 void DemoGame8Cards(DemoGamePack& pack);
+// Spades' background, cloth, field, bid board, seat marker and buttons, with the card pictures.
+void DemoGame8(DemoGamePack& pack);

@@ -268,6 +268,8 @@ std::vector<DemoSound> MakeDemoSounds() {
                                     joined(tone(90, 1319, 1319, 8, 0.35), tone(260, 1568, 1568, 5, 0.35))))},
         {"LargeX.wav", waveOf(joined(joined(tone(120, 523, 1047, 5, 0.35), tone(120, 659, 1319, 5, 0.35)),
                                      tone(360, 784, 1568, 4, 0.35)))},
+        // Spades: the four cards of a trick swept together.
+        {"Fold.wav", waveOf(joined(tone(45, 420, 300, 70, 0.3), tone(70, 260, 180, 50, 0.3)))},
     };
     // The racing game's samples, which its engine reads under their own names.
     for (DemoSound& sound : raceSounds()) sounds.push_back(std::move(sound));

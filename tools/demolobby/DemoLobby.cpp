@@ -7,6 +7,7 @@
 #include "games/board/SuperLudoTable.h"
 #include "games/cards/HallTable.h"
 #include "games/cards/RovantBingoTable.h"
+#include "games/cards/SpadesTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
@@ -90,6 +91,10 @@ bool LudoPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
 bool SuperLudoPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
     return TSuperLudoTable::Paced(payload, userSeat);
 }
+
+bool SpadesPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) {
+    return TSpadesTable::Paced(payload, userSeat);
+}
 // A game played by the clock waits for nothing.
 bool NeverPaced(std::string_view, std::int32_t, std::int32_t) { return false; }
 
@@ -136,8 +141,9 @@ constexpr std::int32_t kHallClockMs = 100;
 // many of the demo's users come to the user's own table, whether they sit as computer seats
 // (one-byte seat names, played by the user's client) or under their names (played by the
 // table), the table's maker, which of its messages wait for the pace, the step of the
-// clock the pacer gives a table that plays by it (0: none), and whether the hall's start
-// button opens it (a hall game: its one seat is the user's, started at once).
+// clock the pacer gives a table that plays by it (0: none), whether the hall's start
+// button opens it (a hall game: its one seat is the user's, started at once), and the
+// highest play-to value the table takes.
 struct DemoGame {
     std::uint8_t number;
     const char* name;
@@ -148,6 +154,7 @@ struct DemoGame {
     bool (*paced)(std::string_view payload, std::int32_t userSeat, std::int32_t turnSeat);
     std::int32_t clockMs = 0;
     bool hallStart = false;
+    std::int64_t mostPlayTo = 9;
 };
 
 const DemoGame kDemoGames[] = {
@@ -161,6 +168,7 @@ const DemoGame kDemoGames[] = {
     {kSuperLudo, "SuperLudo", 4, 3, true, &MakeSeatTable<TSuperLudoTable>, &SuperLudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
     {kPuzzle, "Puzzle", 2, 1, true, &MakePuzzleTable, &NeverPaced, TPuzzleTable::ClockMs},
+    {kSpades, "Spades", 4, 3, false, &MakeSeatTable<TSpadesTable>, &SpadesPaced, 0, false, 400},
     {13, "RovantBingo", 1, 0, false, &MakeBingoTable, &NeverPaced, kHallClockMs, true},
     {14, "Pyramids", 1, 0, false, &MakeHallTable<14>, &NeverPaced, kHallClockMs, true},
     {15, "Zarvo", 1, 0, false, &MakeHallTable<15>, &NeverPaced, kHallClockMs, true},
@@ -493,7 +501,8 @@ void DemoLobby::OpenTable(const std::string& body) {
     if (open.GameOnly && hall && hall->hallStart) return OfferHall(open.Game);
     if (open.GameOnly || !Playable(open.Game) || hall->hallStart) return OnlyDiceGames();
     if (game_ || !userTables_.empty()) return;
-    const std::int64_t playTo = std::clamp<std::int64_t>(ParseDecimal(open.PlayToChoice).value_or(1), 1, 9);
+    const std::int64_t playTo =
+        std::clamp<std::int64_t>(ParseDecimal(open.PlayToChoice).value_or(1), 1, FindDemoGame(open.Game)->mostPlayTo);
     userTables_.push_back({open.Game, user_, playTo, {}});
     Note("table " + user_ + " opened, play to " + std::to_string(playTo));
     Send(Build(In::AddGame{.Game = open.Game, .Owner = user_, .PlayTo = playTo, .Info = std::to_string(kRating)}));
@@ -551,6 +560,8 @@ void DemoLobby::AcceptJoiners(const std::string& body) {
     }
     // Backgammon, Quadrel and Puzzle need their second seat.
     if ((accept.Game == kGammon || accept.Game == kQuadrel || accept.Game == kPuzzle) && seats.size() != 2) return;
+    // Spades needs all four.
+    if (accept.Game == kSpades && seats.size() != 4) return;
     const std::int64_t playTo = it->playTo;
     userTables_.erase(it);
     Send(Build(In::DelGame{.Game = accept.Game, .DropJoins = 1, .Owner = user_}));

@@ -41,6 +41,8 @@ inline constexpr std::uint8_t kPowerYatzy = 11;
 inline constexpr std::uint8_t kLudo = 6;
 // SuperLudo: as Ludo, the user's client playing the computer seats' wheels and bonus times too.
 inline constexpr std::uint8_t kSuperLudo = 12;
+// Spades: the user and the three demo users, whose seats the table plays.
+inline constexpr std::uint8_t kSpades = 8;
 
 struct Settings {
     // The name whose logon is refused (compared ignoring case), so the refusal can be seen.

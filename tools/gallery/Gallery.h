@@ -171,6 +171,8 @@ void ShotsPuzzle(Gallery& g, const std::string& dataFolder);
 void ShotsPowerYatzy(Gallery& g, const std::string& dataFolder);
 // Shots of the card pictures: a fanned hand, a card mid-rotation, the medium and small backs.
 void ShotsCards(Gallery& g, const std::string& dataFolder);
+// Shots of Spades' window: the bidding with the bid board, and a hand with a trick in flight.
+void ShotsSpades(Gallery& g, const std::string& dataFolder);
 // The game hall: tables with joiners, a watched table in the hall and in its own window,
 // the tournaments.
 void ShotsHall(Gallery& g, const std::string& dataFolder);

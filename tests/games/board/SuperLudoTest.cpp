@@ -1,6 +1,7 @@
 #include "games/board/SuperLudo.h"
 
 #include "core/MyPack.h"
+#include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "lobby/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"

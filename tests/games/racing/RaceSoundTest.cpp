@@ -148,9 +148,8 @@ TEST_F(RaceSound, WithTheSoundOffNothingAtAllReachesTheOutput) {
     for (const Case& c : {Case{"the user's option", false, 0, 0.8f}, Case{"watching", true, 1, 0.8f},
                           Case{"no volume", true, 0, 0}}) {
         TEngine& e = Open(c.allowed, c.table);
-        e.InitScene(platform::MakeNeverDrawingGlView);
         e.SoundVolume = c.volume;
-        if (c.volume != 0) e.SoundVolume = 0.8f;
+        e.InitScene(platform::MakeNeverDrawingGlView);
         EXPECT_FALSE(e.SoundOn()) << c.what;
         EXPECT_FALSE(e.Sound) << c.what;
         e.LoadTrack("Test.trk");
@@ -174,6 +173,15 @@ TEST_F(RaceSound, AnOutputThatCannotStartStopsTheSetUp) {
         EXPECT_STREQ(error.what(), "BASS DLL is not present");
     }
     EXPECT_FALSE(e.Sound);
+}
+
+TEST_F(RaceSound, ABrokenSampleStopsTheSetUpAndLeavesNoListenerBehind) {
+    files.files["Check.wav"] = test::Bytes{'R', 'I', 'F', 'F', 1, 0, 0, 0};
+    TEngine& e = Open();
+    EXPECT_THROW(InitScene(), platform::WaveError);
+    EXPECT_FALSE(e.Sound);
+    ASSERT_TRUE(e.Scene);
+    EXPECT_EQ(e.Scene->FindChild("SoundListener"), nullptr);
 }
 
 }  // namespace
