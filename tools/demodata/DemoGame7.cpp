@@ -175,4 +175,5 @@ void DemoGame7(DemoGamePack& pack) {
     pack.files.push_back(PlayerFont());
     Tables(pack);
     Hud(pack);
+    DemoGame7Track(pack);
 }

@@ -43,6 +43,9 @@ void DemoGame2(DemoGamePack& pack);
 // The racing game's files: the font of the names above the cars ("PlayerFont.glf"), the car
 // and driver tables and the race's HUD (start lights, nitro charges, panel, bar, arrow).
 void DemoGame7(DemoGamePack& pack);
+// Its tracks Harbour, Tropico and Canyon (DemoGame7Track.cpp): ground meshes, pictures and road
+// maps, the tree, flag and nitro meshes and the track files.
+void DemoGame7Track(DemoGamePack& pack);
 // Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
 void DemoGame6(DemoGamePack& pack);
 // SuperLudo's board with its special squares, and what else it draws besides Ludo's.

@@ -499,5 +499,49 @@ TEST_F(Track, MutatedTrackFilesLoadOrFailCleanly) {
     EXPECT_GT(refused, 0);
 }
 
+TEST_F(Track, TheDemoTracksLoadWithTheirRoadOnTheGround) {
+    demoPack = true;
+    for (const char* name : {"Harbour", "Tropico", "Canyon"}) {
+        Close();
+        Open();
+        engine->HighDetail = engine->AnimatedObjects = true;
+        InitScene();
+        engine->LoadTrack(std::string(name) + ".trk");
+        TLevel& t = *engine->Track;
+        ASSERT_TRUE(t.Loaded) << name;
+        EXPECT_EQ(t.TrackName, name);
+        EXPECT_EQ(t.StartPoints->Count(), 6u) << name;
+        EXPECT_EQ(t.Checkpoints->Count(), 8u) << name;
+        ASSERT_EQ(t.Paths.size(), 1u) << name;
+        EXPECT_EQ(t.Paths[0].size(), 32u) << name;
+        EXPECT_EQ(t.Pickups->Count(), 2u) << name;
+        EXPECT_EQ(t.CollisionBoxes->Count(), 4u) << name;
+        EXPECT_FLOAT_EQ(t.Gravity, 20) << name;
+        EXPECT_FLOAT_EQ(t.BounceFactor, 0.3f) << name;
+        EXPECT_EQ(t.Ground->Mesh->Triangles.size(), 8192u) << name;
+        auto& flag = dynamic_cast<TBObject&>(*t.Objects->FindChild("Flag"));
+        EXPECT_TRUE(flag.Animated && flag.Looped) << name;
+        EXPECT_EQ(flag.Count(), 4u) << name;
+        EXPECT_EQ(std::string(name) == "Tropico", t.WaterLevel != 0) << name;
+        // Every start point and checkpoint lies on the road, on the ground.
+        for (TSceneNode* holder : {t.StartPoints, t.Checkpoints})
+            for (std::size_t i = 0; i < holder->Count(); ++i) {
+                const TVector p = holder->Child(i).Position();
+                EXPECT_TRUE(t.OnRoad(p.X, p.Z)) << name << " " << holder->Child(i).Name;
+                TVector hit, normal;
+                ASSERT_TRUE(t.GroundAt(p, 10, hit, normal)) << name << " " << holder->Child(i).Name;
+                EXPECT_NEAR(hit.Y, p.Y, 0.01f) << name << " " << holder->Child(i).Name;
+                EXPECT_NEAR(normal.Y, 1, 1e-4) << "the road is flat";
+            }
+        for (const TVector& p : t.Paths[0]) EXPECT_TRUE(t.OnRoad(p.X, p.Z)) << name;
+        EXPECT_FALSE(t.OnRoad(256, 256)) << "the infield";
+        TVector hit, normal{0, 1, 0, 0};
+        ASSERT_TRUE(t.GroundAt({20, 0, 20, 1}, 100, hit, normal));
+        EXPECT_GT(hit.Y, 2.5f) << name << ": hills round the road";
+        EXPECT_FALSE(t.GroundAt({-5, 0, 20, 1}, 100, hit, normal));
+        EXPECT_FLOAT_EQ(hit.Y, TLevel::kNoGround);
+    }
+}
+
 }  // namespace
 }  // namespace track_test
