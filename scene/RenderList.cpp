@@ -8,8 +8,10 @@ namespace {
 int Rank(TDrawPass pass) {
     switch (pass) {
         case TDrawPass::Sky: return 0;
-        case TDrawPass::Opaque: return 1;
-        case TDrawPass::Shadow: return 2;
+        // The shadow layer draws in its place among the opaque world: over the ground laid
+        // before it, under the cars and objects that come after it.
+        case TDrawPass::Opaque:
+        case TDrawPass::Shadow: return 1;
         case TDrawPass::Transparent: return 3;
         case TDrawPass::Hud: return 4;
         case TDrawPass::None: break;

@@ -1,7 +1,7 @@
 #pragma once
-// What a frame draws, in drawing order: the sky, the opaque world in tree order, the shadow layer
-// (subtrees without depth test) in tree order, the transparent things farthest first, then the
-// HUD in tree order. A hidden node hides its subtree; a proxy draws its master's content where the
+// What a frame draws, in drawing order: the sky, the opaque world and the shadow layer (subtrees
+// without depth test) together in tree order, so a shadow darkens what was drawn before it and
+// what comes after covers it, the transparent things farthest first, then the HUD in tree order. A hidden node hides its subtree; a proxy draws its master's content where the
 // proxy stands, hidden master or not. Under a node with Culling set, each thing is left out when
 // its bounding sphere lies wholly outside the view; nothing else is culled. The renderer draws
 // exactly this list, so the order is settled here, without GL.

@@ -30,7 +30,8 @@
 class TSceneNode;
 class TGLStoredBitmapFont;
 
-enum class TNodeKind { Dummy, Mesh, Proxy, HudSprite, FlatText, Camera, Light };
+enum class TNodeKind { Dummy, Mesh, Proxy, HudSprite, FlatText, Camera, Light, SkyBox, Plane, WaterPlane, ShadowPlane,
+                       AnimatedSprite };
 
 // Where a node's drawing goes in a frame, in drawing order. A node under a node without depth
 // test draws in the shadow pass instead of its own.
@@ -180,7 +181,8 @@ public:
     const void* TagObject = nullptr;
     // Each child is culled as a whole (with its subtree) when it lies outside the view.
     bool Culling = false;
-    // False: this subtree draws in the shadow pass, without depth test, over what is drawn.
+    // False: this subtree draws in the shadow pass, without depth test, over what was drawn
+    // before it in the tree.
     bool DepthTest = true;
 
     // The cadencer's time step: deltaTime seconds, newTime the cadencer's time after it.

@@ -1,9 +1,13 @@
 #include "scene/gl/SceneRenderer.h"
 
+#include "scene/AnimatedSprite.h"
 #include "scene/RenderList.h"
 #include "scene/SceneMaterials.h"
 #include "scene/SceneNode.h"
+#include "scene/ShadowPlane.h"
+#include "scene/SkyBox.h"
 #include "scene/StoredBitmapFont.h"
+#include "scene/WaterPlane.h"
 
 #include <epoxy/gl.h>
 
@@ -228,12 +232,21 @@ struct TSceneRenderer::Impl {
         std::array<std::weak_ptr<const TImageRGBA>, 6> Faces;
         GLuint Name = 0;
     };
+    // A rippling plane's grid: the corners change with its field, the triangles never do.
+    struct WaterGpu {
+        TNodeLink Node;
+        GLuint Vao = 0, Vbo = 0, Ibo = 0;
+        int Resolution = 0;
+        std::uint64_t Revision = ~0ull;
+        GLsizei Indices = 0;
+    };
     // What a draw takes from its material and its node.
     struct Look {
         const TSceneMaterial* Material = nullptr;
         TVector Colour{1, 1, 1, 1};  // multiplies the material's diffuse colour
         bool ForceUnlit = false;
         bool NoFog = false;
+        bool NoCull = false;
     };
 
     bool Ready = false;
@@ -244,6 +257,7 @@ struct TSceneRenderer::Impl {
     std::map<const TMeshData*, MeshGpu> Meshes;
     std::map<std::pair<const TPicture*, TImageAlpha>, TextureGpu> Textures;
     std::map<std::array<const TImageRGBA*, 6>, CubeGpu> Cubes;
+    std::map<const TWaterPlane*, WaterGpu> Waters;
     TRenderList List;
     TCounts Counts;
     std::vector<Vertex> Scratch;
@@ -252,6 +266,7 @@ struct TSceneRenderer::Impl {
     std::uint64_t FrameNumber = 0;
     TMatrix View, Projection;
     TVector Eye;
+    float SkyRadius = 1;
     const TViewerBuffer* Buffer = nullptr;
     bool HaveLight = false;
     TVector LightDirection, LightDiffuse, LightAmbient;
@@ -267,6 +282,12 @@ struct TSceneRenderer::Impl {
     void DrawMesh(const TMeshNode& mesh, const TMatrix& matrix, TDrawPass pass);
     void DrawText(const TFlatText& text, const TMatrix& matrix);
     void DrawHud(const THudSprite& sprite, int width, int height);
+    void DrawSky(const TSkyBox& sky, const TMatrix& matrix);
+    void DrawPlane(const TPlane& plane, const TMatrix& matrix, TDrawPass pass);
+    void DrawWater(const TWaterPlane& water, const TMatrix& matrix, TDrawPass pass);
+    void DrawShadow(const TShadowPlane& plane, const TMatrix& matrix);
+    void DrawSprite(const TAnimatedSprite& sprite, const TMatrix& matrix, TDrawPass pass);
+    void FreeWater(WaterGpu& w);
     // Sets the state, the variant and its uniforms for one draw placed by model.
     void Apply(const Look& look, TDrawPass pass, const TMatrix& model, const TMatrix& view, const TMatrix& projection);
     void Stream(const std::vector<Vertex>& vertices);
@@ -380,6 +401,7 @@ void TSceneRenderer::Impl::Unrealize() {
     }
     for (auto& [key, t] : Textures) glDeleteTextures(1, &t.Name);
     for (auto& [key, c] : Cubes) glDeleteTextures(1, &c.Name);
+    for (auto& [key, w] : Waters) FreeWater(w);
     for (auto& [key, p] : Programs) glDeleteProgram(p.Name);
     glDeleteSamplers(2, Samplers);
     glDeleteVertexArrays(1, &StreamVao);
@@ -391,6 +413,7 @@ void TSceneRenderer::Impl::Forget() {
     Meshes.clear();
     Textures.clear();
     Cubes.clear();
+    Waters.clear();
     Programs.clear();
     Current = nullptr;
     Ready = false;
@@ -426,6 +449,21 @@ void TSceneRenderer::Impl::Purge() {
         glDeleteTextures(1, &it->second.Name);
         it = Cubes.erase(it);
     }
+    for (auto it = Waters.begin(); it != Waters.end();) {
+        if (it->second.Node.Get() == it->first) {
+            ++it;
+            continue;
+        }
+        FreeWater(it->second);
+        it = Waters.erase(it);
+    }
+}
+
+void TSceneRenderer::Impl::FreeWater(WaterGpu& w) {
+    glDeleteVertexArrays(1, &w.Vao);
+    const GLuint buffers[] = {w.Vbo, w.Ibo};
+    glDeleteBuffers(2, buffers);
+    w.Vao = w.Vbo = w.Ibo = 0;
 }
 
 GLuint TSceneRenderer::Impl::MeshOf(const std::shared_ptr<const TMeshData>& data, MeshGpu*& out) {
@@ -543,6 +581,7 @@ void TSceneRenderer::Impl::Frame(const TSceneNode& root, const TSceneCamera& cam
     View = List.View();
     Projection = List.Projection();
     Eye = List.Eye();
+    SkyRadius = std::max(camera.DepthOfView * 0.5f, camera.NearPlane * 4);
     Buffer = &buffer;
     HaveLight = !List.Lights().empty();
     if (HaveLight) {
@@ -599,6 +638,15 @@ void TSceneRenderer::Impl::Draw(const TRenderItem& item, int width, int height) 
         case TNodeKind::HudSprite:
             if (item.Pass == TDrawPass::Hud) DrawHud(static_cast<const THudSprite&>(*content), width, height);
             break;
+        case TNodeKind::SkyBox:
+            if (item.Pass == TDrawPass::Sky) DrawSky(static_cast<const TSkyBox&>(*content), item.Matrix);
+            break;
+        case TNodeKind::Plane: DrawPlane(static_cast<const TPlane&>(*content), item.Matrix, item.Pass); break;
+        case TNodeKind::WaterPlane: DrawWater(static_cast<const TWaterPlane&>(*content), item.Matrix, item.Pass); break;
+        case TNodeKind::ShadowPlane: DrawShadow(static_cast<const TShadowPlane&>(*content), item.Matrix); break;
+        case TNodeKind::AnimatedSprite:
+            DrawSprite(static_cast<const TAnimatedSprite&>(*content), item.Matrix, item.Pass);
+            break;
         default: break;
     }
 }
@@ -606,8 +654,9 @@ void TSceneRenderer::Impl::Draw(const TRenderItem& item, int width, int height) 
 void TSceneRenderer::Impl::Apply(const Look& look, TDrawPass pass, const TMatrix& model, const TMatrix& view,
                                  const TMatrix& projection) {
     const TSceneMaterial& m = *look.Material;
-    // Depth: the sky and the blended things leave it alone, the shadow layer ignores it.
-    if (pass == TDrawPass::Shadow || pass == TDrawPass::Hud) glDisable(GL_DEPTH_TEST);
+    // Depth: the sky and the blended things leave it alone, the sky and the shadow layer
+    // ignore it.
+    if (pass == TDrawPass::Sky || pass == TDrawPass::Shadow || pass == TDrawPass::Hud) glDisable(GL_DEPTH_TEST);
     else glEnable(GL_DEPTH_TEST);
     const bool blends = m.Blends();
     glDepthMask(pass == TDrawPass::Sky || blends ? GL_FALSE : GL_TRUE);
@@ -620,7 +669,7 @@ void TSceneRenderer::Impl::Apply(const Look& look, TDrawPass pass, const TMatrix
     } else {
         glDisable(GL_BLEND);
     }
-    if (m.NoCull || pass == TDrawPass::Hud) glDisable(GL_CULL_FACE);
+    if (m.NoCull || look.NoCull || pass == TDrawPass::Hud) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
 
     Variant v;
@@ -766,5 +815,176 @@ void TSceneRenderer::Impl::DrawHud(const THudSprite& sprite, int width, int heig
     look.NoFog = true;
     look.ForceUnlit = true;
     Apply(look, TDrawPass::Hud, TMatrix::Identity(), TMatrix::Identity(), OrthoPixels(width, height));
+    Stream(Scratch);
+}
+
+void TSceneRenderer::Impl::DrawSky(const TSkyBox& sky, const TMatrix& matrix) {
+    // The node's turn alone, about the eye: the sky never comes nearer, whatever the scale or
+    // place of the box. Half the depth of view keeps every corner inside the far plane.
+    TMatrix model;
+    for (int c = 0; c < 3; ++c) model.SetColumn(c, UnitOr(matrix.Column(c), TVector()) * SkyRadius);
+    model.SetColumn(3, {Eye.X, Eye.Y, Eye.Z, 1});
+    for (const TSkyBox::TFaceCorners& face : TSkyBox::Faces()) {
+        const TSceneMaterial* material = sky.FaceMaterial(face.Face);
+        if (!material) continue;
+        const auto& c = face.Corners;  // top-left, top-right, bottom-right, bottom-left as seen
+        const TVector n = -(c[0] + c[2]) * 0.5f;  // towards the eye in the middle
+        const auto v = [&](const TVector& p, float u, float t) { return Vertex{{p.X, p.Y, p.Z}, {n.X, n.Y, n.Z}, {u, t}}; };
+        Scratch.assign({v(c[0], 0, 0), v(c[3], 0, 1), v(c[2], 1, 1), v(c[0], 0, 0), v(c[2], 1, 1), v(c[1], 1, 0)});
+        Look look;
+        look.Material = material;
+        look.ForceUnlit = true;
+        look.NoFog = true;
+        look.NoCull = true;
+        Apply(look, TDrawPass::Sky, model, View, Projection);
+        Stream(Scratch);
+    }
+}
+
+void TSceneRenderer::Impl::DrawPlane(const TPlane& plane, const TMatrix& matrix, TDrawPass pass) {
+    const float w = plane.Width / 2, h = plane.Height / 2;
+    const auto tx = static_cast<float>(plane.XTiles), ty = static_cast<float>(plane.YTiles);
+    const Vertex tl{{-w, h, 0}, {0, 0, 1}, {0, 0}};
+    const Vertex tr{{w, h, 0}, {0, 0, 1}, {tx, 0}};
+    const Vertex br{{w, -h, 0}, {0, 0, 1}, {tx, ty}};
+    const Vertex bl{{-w, -h, 0}, {0, 0, 1}, {0, ty}};
+    Scratch.assign({tl, bl, br, tl, br, tr});
+    Look look;
+    look.Material = &plane.Material.Resolve();
+    Apply(look, pass, matrix, View, Projection);
+    Stream(Scratch);
+}
+
+void TSceneRenderer::Impl::DrawWater(const TWaterPlane& water, const TMatrix& matrix, TDrawPass pass) {
+    const int n = water.Resolution();
+    if (n < 2) return;
+    WaterGpu& gpu = Waters[&water];
+    if (gpu.Node.Get() != &water || gpu.Resolution != n) {
+        FreeWater(gpu);
+        gpu = WaterGpu{};
+        gpu.Node = TNodeLink(&water);
+        gpu.Resolution = n;
+        glGenVertexArrays(1, &gpu.Vao);
+        glGenBuffers(1, &gpu.Vbo);
+        glGenBuffers(1, &gpu.Ibo);
+        glBindVertexArray(gpu.Vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<std::size_t>(n) * n * sizeof(Vertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        SetVertexLayout();
+        // Two triangles a cell, counter-clockwise seen from above.
+        std::vector<GLuint> indices;
+        indices.reserve(static_cast<std::size_t>(n - 1) * (n - 1) * 6);
+        const auto at = [n](int i, int j) { return static_cast<GLuint>(j * n + i); };
+        for (int j = 0; j + 1 < n; ++j)
+            for (int i = 0; i + 1 < n; ++i)
+                indices.insert(indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1),
+                                               at(i + 1, j)});
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                     GL_STATIC_DRAW);
+        gpu.Indices = static_cast<GLsizei>(indices.size());
+        glBindVertexArray(0);
+        ++Counts.MeshUploads;
+    }
+    if (gpu.Revision != water.Revision()) {
+        gpu.Revision = water.Revision();
+        Scratch.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+        const float step = 1.0f / static_cast<float>(n - 1);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const TVector normal = water.Normal(i, j);
+                const float u = static_cast<float>(i) * step, t = static_cast<float>(j) * step;
+                Scratch[static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)] =
+                    Vertex{{u - 0.5f, water.Height(i, j), t - 0.5f}, {normal.X, normal.Y, normal.Z}, {u, t}};
+            }
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(Scratch.size() * sizeof(Vertex)), Scratch.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    Look look;
+    look.Material = &water.Material.Resolve();
+    Apply(look, pass, matrix, View, Projection);
+    glBindVertexArray(gpu.Vao);
+    glDrawElements(GL_TRIANGLES, gpu.Indices, GL_UNSIGNED_INT, nullptr);
+    ++Counts.DrawCalls;
+    glBindVertexArray(0);
+}
+
+void TSceneRenderer::Impl::DrawShadow(const TShadowPlane& plane, const TMatrix& matrix) {
+    TMatrix flatten;
+    if (!plane.ShadowMatrix(flatten)) return;
+    std::vector<TShadowPlane::TCaster> casters;
+    plane.CollectCasters(casters);
+    if (casters.empty()) return;
+    // The plane's rectangle marks the stencil, the flattened casters darken marked pixels and
+    // unmark them as they go: a pixel under two casters darkens once, and nothing falls off
+    // the plane.
+    glStencilMask(0xFF);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    TSceneMaterial ink;
+    ink.Blending = TBlendingMode::Transparency;
+    ink.NoLighting = true;
+    ink.NoCull = true;
+    ink.Diffuse = plane.ShadowColour;
+    Look look;
+    look.Material = &ink;
+    look.NoFog = true;
+
+    const float w = plane.Width / 2, h = plane.Height / 2;
+    Scratch.assign({Vertex{{-w, h, 0}, {0, 0, 1}, {0, 0}}, Vertex{{-w, -h, 0}, {0, 0, 1}, {0, 0}},
+                    Vertex{{w, -h, 0}, {0, 0, 1}, {0, 0}}, Vertex{{-w, h, 0}, {0, 0, 1}, {0, 0}},
+                    Vertex{{w, -h, 0}, {0, 0, 1}, {0, 0}}, Vertex{{w, h, 0}, {0, 0, 1}, {0, 0}}});
+    Apply(look, TDrawPass::Shadow, matrix, View, Projection);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    Stream(Scratch);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+    for (const TShadowPlane::TCaster& caster : casters) {
+        MeshGpu* gpu = nullptr;
+        if (!MeshOf(caster.Mesh->Mesh, gpu) || !gpu) continue;
+        Apply(look, TDrawPass::Shadow, flatten * caster.Matrix, View, Projection);
+        glBindVertexArray(gpu->Vao);
+        for (const auto& [first, count] : gpu->Groups) {
+            if (count == 0) continue;
+            glDrawArrays(GL_TRIANGLES, first, count);
+            ++Counts.DrawCalls;
+        }
+        glBindVertexArray(0);
+    }
+    glDisable(GL_STENCIL_TEST);
+}
+
+void TSceneRenderer::Impl::DrawSprite(const TAnimatedSprite& sprite, const TMatrix& matrix, TDrawPass pass) {
+    const TSceneMaterial& material = sprite.Material.Resolve();
+    const auto scale = [&](int c) { return Length3(matrix.Column(c)); };
+    const float w = sprite.SpriteWidth() * scale(0) / 2, h = sprite.SpriteHeight() * scale(1) / 2;
+    if (!(w > 0) || !(h > 0)) return;
+    // The eye's right and up in the world (the view's first two rows), turned by the sprite's
+    // rotation as seen.
+    const TVector right(View.At(0, 0), View.At(0, 1), View.At(0, 2));
+    const TVector up(View.At(1, 0), View.At(1, 1), View.At(1, 2));
+    const float r = DegToRad(sprite.Rotation), cs = std::cos(r), sn = std::sin(r);
+    const TVector x = (right * cs + up * sn) * w;
+    const TVector y = (up * cs - right * sn) * h;
+    const TVector o = matrix.TransformPoint({0, 0, 0, 1});
+    const TVector n = Cross3(right, up);
+    const std::array<float, 4> f = sprite.FrameRect();  // left, top, right, bottom
+    const auto v = [&](const TVector& p, float u, float t) { return Vertex{{p.X, p.Y, p.Z}, {n.X, n.Y, n.Z}, {u, t}}; };
+    const Vertex tl = v(o - x + y, f[0], f[1]), tr = v(o + x + y, f[2], f[1]);
+    const Vertex br = v(o + x - y, f[2], f[3]), bl = v(o - x - y, f[0], f[3]);
+    Scratch.assign({tl, bl, br, tl, br, tr});
+    Look look;
+    look.Material = &material;
+    // A quad that always faces the eye has no side for the light: it shows its colours as
+    // they are.
+    look.ForceUnlit = true;
+    look.NoCull = true;
+    Apply(look, pass, TMatrix::Identity(), View, Projection);
     Stream(Scratch);
 }

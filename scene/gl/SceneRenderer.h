@@ -1,8 +1,14 @@
 #pragma once
 // Draws a scene with OpenGL 3.3 core, exactly what TRenderList lists and in its order: the sky
-// without depth writes, the opaque world, the shadow layer without depth test, the
-// transparent things farthest first with blending and without depth writes, then the HUD in
-// pixels. One shader family serves everything: a directional light (the first shining light
+// without depth test or writes, unlit and unfogged, always round the eye; the opaque world
+// with the shadow layer among it in tree order, without depth test; the transparent things
+// farthest first with blending and without depth writes, then the HUD in pixels.
+//
+// Rippling water is a grid of its field's points whose corners are sent again only when the
+// field has changed, its normals the field's, so a reflecting material bends the sky in the
+// rings. A shadow plane marks its rectangle in the stencil and draws its casters flattened
+// along the light in its colour, each marked pixel once. Animated sprites are quads of their
+// frame facing the eye, turned by their rotation as seen and unlit. One shader family serves everything: a directional light (the first shining light
 // of the scene; without one, or for a material without lighting, surfaces show their diffuse
 // colour as it is), linear fog by depth from the eye, the three texture modes, the alpha test
 // at one half, cube reflection as the first or as a second texture, and no light at all. Each

@@ -53,7 +53,7 @@ protected:
     TRenderList list;
 };
 
-TEST_F(RenderList, DrawsSkyOpaqueShadowsTransparentFarthestFirstThenHud) {
+TEST_F(RenderList, DrawsSkyThenOpaqueAndShadowsInTreeOrderThenTransparentFarthestFirstThenHud) {
     auto& hudPanel = root.Add<THudSprite>();
     hudPanel.Name = "panel";
     Mesh(root, "glass far", {0, 0, -30}, true);
@@ -81,10 +81,12 @@ TEST_F(RenderList, DrawsSkyOpaqueShadowsTransparentFarthestFirstThenHud) {
     lights.Name = "lights";
     auto& sun = root.Add<TSceneLight>();
 
-    EXPECT_EQ(Order(), (std::vector<std::string>{"sky", "ground", "tree copy", "shadow", "shadow glass", "glass far",
+    // The shadow layer lies between the ground and the copy in the tree, and draws there.
+    EXPECT_EQ(Order(), (std::vector<std::string>{"sky", "ground", "shadow", "shadow glass", "tree copy", "glass far",
                                                  "glass middle", "name label", "glass near", "panel", "lights"}));
+    EXPECT_EQ(list.Items()[3].Pass, TDrawPass::Shadow);
     // The copy draws the hidden master's mesh where the copy stands.
-    const TRenderItem& item = list.Items()[2];
+    const TRenderItem& item = list.Items()[4];
     EXPECT_EQ(item.Content, &master);
     scenetest::ExpectNear(item.Matrix.TransformPoint({0, 0, 0, 1}), TVector(5, 0, 0));
     ASSERT_EQ(list.Lights().size(), 1u);
