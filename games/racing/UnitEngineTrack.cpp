@@ -6,6 +6,8 @@
 #include "platform/SystemMessage.h"
 #include "scene/Cadencer.h"
 #include "scene/Model3ds.h"
+#include "scene/SkyBox.h"
+#include "scene/WaterPlane.h"
 #include "scene/gl/SceneViewer.h"
 
 #include <algorithm>
@@ -350,7 +352,30 @@ bool TLevel::OnRoad(float x, float z) const {
     return RoadMap[cell(x) * kRoadMapSize + cell(z)] != 0;
 }
 
-void TLevel::MakeSky() {}
+void TLevel::MakeSky() {
+    // The back face shows the picture named "_FR" and the front the one named "_BK": the sky
+    // pictures are drawn looking the other way.
+    const char* const faces[6][2] = {{"_RT", "_RT"}, {"_LF", "_LF"}, {"_UP", "_UP"},
+                                     {"_DN", "_DN"}, {"_BK", "_FR"}, {"_FR", "_BK"}};
+    for (const auto& face : faces) {
+        TSceneMaterial& m = MaterialLibrary.Add(face[0]);
+        m.SetPicture(Engine.LoadPicture(CubeMaps + face[1]));
+        m.NoLighting = true;
+        m.Wrap = false;
+    }
+    auto sky = std::make_unique<TSkyBox>();
+    sky->Name = "SkyBox";
+    sky->SetDirection({0, 0, 1, 0});
+    sky->SetUp({0, 1, 0, 0});
+    sky->Library = &MaterialLibrary;
+    sky->MatName(TSkyBox::Back) = "_BK";
+    sky->MatName(TSkyBox::Bottom) = "_DN";
+    sky->MatName(TSkyBox::Front) = "_FR";
+    sky->MatName(TSkyBox::Left) = "_LF";
+    sky->MatName(TSkyBox::Right) = "_RT";
+    sky->MatName(TSkyBox::Top) = "_UP";
+    SkyBox = static_cast<TSkyBox*>(&InsertChild(0, std::move(sky)));
+}
 
 TCubeFaces TLevel::ReflectionFaces() {
     if (reflection_[0]) return reflection_;
@@ -370,7 +395,41 @@ void TLevel::MakeReflection() {
     m.Cube = ReflectionFaces();
 }
 
-void TLevel::MakeWater() {}
+void TLevel::MakeWater() {
+    TMaterialRef* material = nullptr;
+    if (Engine.WaterRipples) {
+        TWaterPlane& w = Add<TWaterPlane>();
+        w.SetDirection({0, 0, 1, 0});
+        w.SetUp({0, 1, 0, 0});
+        w.SetScale(2048);
+        w.RainForce = 100;
+        w.RainTimeInterval = 400;
+        w.SetResolution(128);
+        w.SimulationFrequency = 25;
+        material = &w.Material;
+        Water = &w;
+    } else {
+        TPlane& p = Add<TPlane>();
+        p.SetDirection({0, 1, 0, 0});
+        p.SetUp({1, 0, 0, 0});
+        p.Width = p.Height = 2048;
+        p.XTiles = p.YTiles = 4;
+        material = &p.Material;
+        Water = &p;
+    }
+    Water->Name = "Water";
+    Water->SetPosition(256, WaterLevel, 256);
+    material->Library = &MaterialLibrary;
+    if (Engine.Reflections) {
+        material->LibMaterialName = "MATcubemap";
+        return;
+    }
+    TSceneMaterial& m = MaterialLibrary.Add("waterMAT");
+    m.SetPicture(Engine.LoadPicture("Water"));
+    m.TextureScale = {10, 10, 10, 0};
+    m.Diffuse = {WaterColour.X, WaterColour.Y, WaterColour.Z, 1};
+    material->LibMaterialName = "waterMAT";
+}
 
 TMeshNode& TLevel::LoadModel(const std::string& file, const std::string& texture, float red, float green, float blue,
                              bool transparent) {

@@ -6,6 +6,7 @@
 // state and clock, and the track's work each frame. Main thread only.
 #include "games/racing/UnitEngineCore.h"
 #include "games/racing/UnitEngineTrackFile.h"
+#include "scene/SkyBox.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,6 @@
 
 class TFXEmmiter;
 class TPlane;
-class TSkyBox;
 class TWaterPlane;
 
 // A scenery mesh of the track file. When Animated, its children are its frames (hidden: the
@@ -105,7 +105,7 @@ public:
     TSceneNode* ViewTargets = nullptr;
     TSceneNode* DustHolder = nullptr;  // with Effects
     TFXEmmiter* DustEmitter = nullptr;
-    TSceneNode* SkyBox = nullptr;      // a TSkyBox, with the SkyBox setting
+    TSkyBox* SkyBox = nullptr;         // with the SkyBox setting
     TSceneNode* Water = nullptr;       // a TWaterPlane or a TPlane, with WaterLevel
     TCollisionManager CollisionManager;
     THudSprite* HudPanel = nullptr;

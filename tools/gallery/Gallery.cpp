@@ -189,6 +189,7 @@ int main(int argc, char** argv) {
         ShotsDialogs(gallery);
         ShotsUpdate(gallery);
         ShotsScene(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsRace(gallery, fs::absolute(pack).parent_path().string() + "/");
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;
         LanguageFile = nullptr;

@@ -3,6 +3,8 @@
 #include "platform/SystemMessage.h"
 #include "scene/ByteCursor.h"
 #include "scene/Cadencer.h"
+#include "scene/SkyBox.h"
+#include "scene/WaterPlane.h"
 #include "scene/gl/SceneViewer.h"
 #include "tests/games/racing/RaceFixture.h"
 #include "tests/gfx/GfxTestSetup.h"
@@ -499,11 +501,84 @@ TEST_F(Track, MutatedTrackFilesLoadOrFailCleanly) {
     EXPECT_GT(refused, 0);
 }
 
+TEST_F(Track, TheSkyIsCrossedFrontToBackAndTheWaterTakesItsMaterial) {
+    files.texts["Test.trk"] += RaceFiles::Lines({"CUBEMAPS", "sky", "WATER_LEVEL", "1,5", "WATER_RED", "0,25",
+                                                 "WATER_GREEN", "0,5", "WATER_BLUE", "0,75"});
+    for (const char* face : {"_RT", "_LF", "_UP", "_DN", "_BK", "_FR"}) {
+        const std::string f = face;
+        const std::uint32_t colour = f == "_FR" ? 0x00FF0000 : f == "_BK" ? 0x000000FF : 0x0000FF00;
+        files.pictures["sky" + f] = {4, 4, colour};
+        files.pictures["sky" + f + "r"] = {2, 2, colour};
+    }
+    files.pictures["Water"] = {};
+    struct Case {
+        bool ripples, reflections;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        Close();
+        Open();
+        engine->SkyBox = true;
+        engine->WaterRipples = c.ripples;
+        engine->Reflections = c.reflections;
+        InitScene();
+        engine->LoadTrack("Test.trk");
+        TLevel& t = *engine->Track;
+        ASSERT_NE(t.SkyBox, nullptr);
+        EXPECT_EQ(&t.Child(0), t.SkyBox) << "the sky is the track's first child";
+        EXPECT_EQ(t.SkyBox->Direction(), TVector(0, 0, 1, 0));
+        const TSceneMaterial* back = t.SkyBox->FaceMaterial(TSkyBox::Back);
+        ASSERT_TRUE(back && back->Picture());
+        EXPECT_EQ(back->Name, "_BK");
+        EXPECT_EQ(back->Picture()->At(0, 0) & 0xFFFFFF, 0x00FF0000u) << "the back face shows sky_FR";
+        EXPECT_EQ(t.SkyBox->FaceMaterial(TSkyBox::Front)->Picture()->At(0, 0) & 0xFFFFFF, 0x000000FFu);
+        EXPECT_EQ(t.SkyBox->MatName(TSkyBox::Top), "_UP");
+        ASSERT_NE(t.Water, nullptr);
+        EXPECT_EQ(t.Water->Position(), TVector(256, 1.5f, 256, 1));
+        if (!c.reflections) {
+            auto& plane = dynamic_cast<TPlane&>(*t.Water);
+            EXPECT_EQ(plane.Direction(), TVector(0, 1, 0, 0));
+            EXPECT_FLOAT_EQ(plane.Width, 2048);
+            EXPECT_EQ(plane.XTiles, 4);
+            const TSceneMaterial& m = plane.Material.Resolve();
+            EXPECT_EQ(m.Name, "waterMAT");
+            EXPECT_EQ(m.Diffuse, TVector(0.25f, 0.5f, 0.75f, 1));
+            EXPECT_EQ(m.TextureScale, TVector(10, 10, 10, 0));
+            // The water moves while the race runs.
+            ASSERT_TRUE(engine->AddCar(Car(TCarKind::Local), 0));
+            ASSERT_EQ(engine->StartRace(1), 1);
+            Run(500);
+            EXPECT_NEAR(m.TextureOffset.X, 0.02f * std::sin(t.WaterTime), 1e-6);
+            EXPECT_GT(t.WaterTime, 0.4f);
+            EXPECT_EQ(t.MaterialLibrary.Find("MATcubemap"), nullptr);
+        } else {
+            auto& water = dynamic_cast<TWaterPlane&>(*t.Water);
+            EXPECT_EQ(water.Resolution(), 128);
+            EXPECT_EQ(water.Scale(), TVector(2048, 2048, 2048, 0));
+            EXPECT_EQ(water.RainTimeInterval, 400);
+            const TSceneMaterial& m = water.Material.Resolve();
+            EXPECT_EQ(m.Name, "MATcubemap");
+            EXPECT_EQ(m.Mapping, TTextureMapping::CubeReflection);
+            ASSERT_TRUE(m.HasTexture());
+            EXPECT_EQ(m.Cube[5]->Pixels[0], 255) << "-z is sky_FRr";
+            EXPECT_EQ(m.Cube[4]->Pixels[2], 255) << "+z is sky_BKr";
+            // Painted models reflect the same sky.
+            const TMeshNode& bottle = t.LoadModel("nitro.3ds", "NOTEXTURE", 1, 1, 1);
+            EXPECT_TRUE(bottle.Material.Own.SecondCubeReflection);
+            EXPECT_EQ(bottle.Material.Own.SecondCube[0], m.Cube[0]);
+        }
+    }
+}
+
 TEST_F(Track, TheDemoTracksLoadWithTheirRoadOnTheGround) {
     demoPack = true;
     for (const char* name : {"Harbour", "Tropico", "Canyon"}) {
         Close();
         Open();
+        // Everything on once the pack has the scenery's sky and water pictures; the lagoon needs
+        // them either way.
+        const bool scenery = engine->FileExists("Water") && engine->FileExists("SkyTropico_RT");
+        if (!scenery && std::string(name) == "Tropico") continue;
+        engine->SetQuality(scenery);
         engine->HighDetail = engine->AnimatedObjects = true;
         InitScene();
         engine->LoadTrack(std::string(name) + ".trk");
