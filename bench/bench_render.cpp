@@ -2,13 +2,19 @@
 // as a racing view would draw them: a fogged, lit, textured ground of 8,192 triangles with 30
 // proxies of a block on it, 5 HUD sprites and 6 names in a stored font, beside a frame that
 // only clears and draws one flat triangle. Target: the scene at most 4x the plain frame's time.
+// A frame of the sky box, rippling reflective water stepped every frame and 200 additive
+// particles, beside the same plain frame: at most 3x. One 128 x 128 ripple step beside a plain
+// pass over as many floats (a "frame" there is one pass): at most 4x.
 // Run a Release build: Mesa then draws with llvmpipe; the renderer's name is printed.
 #include "bench/RatioTable.h"
 #include "platform/GlViewOffscreen.h"
 #include "platform/HeadlessWindowBackend.h"
+#include "scene/AnimatedSprite.h"
 #include "scene/RenderList.h"
 #include "scene/SceneNode.h"
+#include "scene/SkyBox.h"
 #include "scene/StoredBitmapFont.h"
+#include "scene/WaterPlane.h"
 #include "scene/gl/SceneRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +23,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -220,9 +227,104 @@ void BM_ClearAndOneTriangle(benchmark::State& state) {
     Run(state, f);
 }
 
+std::shared_ptr<const TImageRGBA> CubeFace(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    auto f = std::make_shared<TImageRGBA>();
+    f->Width = f->Height = 64;
+    for (int i = 0; i < 64 * 64; ++i) f->Pixels.insert(f->Pixels.end(), {r, g, static_cast<std::uint8_t>(b + i % 64), 255});
+    return f;
+}
+
+void BM_SkyWaterParticles(benchmark::State& state) {
+    TSceneNode root;
+    TMaterialLibrary library;
+    auto& sky = root.Add<TSkyBox>();
+    sky.Library = &library;
+    for (int face = 0; face < TSkyBox::kFaceCount; ++face) {
+        const std::string name = "sky" + std::to_string(face);
+        library.Add(name).SetPicture(Checker(128, 0x80A0FF, 0xA0C0FF));
+        sky.MaterialNames[static_cast<std::size_t>(face)] = name;
+    }
+    auto& camera = root.Add<TSceneCamera>();
+    auto& target = root.Add<TSceneNode>();
+    camera.SetPosition(256, 12, 420);
+    target.SetPosition(256, 2, 300);
+    camera.Target = &target;
+    camera.DepthOfView = 600;
+    camera.FocalLength = kWidth / 800.0f * 50;
+    auto& water = root.Add<TWaterPlane>();
+    water.SetPosition(256, 0, 256);
+    water.SetScale(2048);
+    water.Material.Own.Mapping = TTextureMapping::CubeReflection;
+    water.Material.Own.Cube = {CubeFace(200, 60, 60), CubeFace(60, 200, 60), CubeFace(60, 60, 200),
+                               CubeFace(90, 90, 90),  CubeFace(60, 200, 200), CubeFace(200, 60, 200)};
+    for (int i = 0; i < 50; ++i) water.Simulate();
+    auto sheet = std::make_shared<TPicture>();
+    sheet->Width = 96;
+    sheet->Height = 32;
+    for (int i = 0; i < 96 * 32; ++i) sheet->Pixels.push_back(static_cast<std::uint32_t>((i % 96) * 2) * 0x010101u);
+    TSceneMaterial& fx = library.Add("fx");
+    fx.Blending = TBlendingMode::Additive;
+    fx.SetImageAlpha(TImageAlpha::Luminance);
+    fx.TextureMode = TTextureMode::Replace;
+    fx.Wrap = false;
+    fx.SetPicture(sheet);
+    for (int i = 0; i < 200; ++i) {
+        auto& p = root.Add<TAnimatedSprite>();
+        p.Material.Library = &library;
+        p.Material.LibMaterialName = "fx";
+        p.FrameWidth = 32;
+        p.EndFrame = 2;
+        p.PixelRatio = 8;
+        p.Rotation = static_cast<float>(i * 37 % 360);
+        p.SetPosition(236 + static_cast<float>(i % 20) * 2, 2 + static_cast<float>(i / 20) * 0.5f,
+                      380 - static_cast<float>(i % 7) * 3);
+    }
+    Fixture f(root, camera);
+    if (!f.Frame()) {
+        state.SkipWithError("no offscreen frame");
+        return;
+    }
+    for (auto _ : state) {
+        // The water ripples and the particles play on as they do in a race.
+        water.Simulate();
+        for (std::size_t i = 0; i < root.Count(); ++i) root.Child(i).DoProgress(0.02, 0);
+        if (!f.Frame()) {
+            state.SkipWithError("no offscreen frame");
+            return;
+        }
+        benchmark::DoNotOptimize(f.picture.pixels.data());
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(f.drawer.name);
+}
+
+void BM_RippleStep(benchmark::State& state) {
+    TWaterPlane water;
+    for (auto _ : state) {
+        water.Simulate();
+        benchmark::DoNotOptimize(water.Field().data());
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The floor under any step of the field: each float of it read and one written.
+void BM_PlainPassOverTheField(benchmark::State& state) {
+    std::vector<float> a(128 * 128, 1.0f), b(128 * 128, 0.0f);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < a.size(); ++i) b[i] = a[i] * 0.97f;
+        a.swap(b);
+        benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // Wall time: the driver draws on threads of its own, and the frame is done only once read back.
 BENCHMARK(BM_RenderScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClearAndOneTriangle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkyWaterParticles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RippleStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainPassOverTheField)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -239,6 +341,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     // How many plain frames the scene's frame costs.
     reporter.PrintRatio("BM_ClearAndOneTriangle/real_time", "BM_RenderScene/real_time");
+    reporter.PrintRatio("BM_ClearAndOneTriangle/real_time", "BM_SkyWaterParticles/real_time");
+    reporter.PrintRatio("BM_PlainPassOverTheField", "BM_RippleStep");
     benchmark::Shutdown();
     return 0;
 }

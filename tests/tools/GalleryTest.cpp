@@ -101,7 +101,8 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments",
         "hall_frame_waiting", "hall_frame_round",
         "rovantbingo_mid_round", "rovantbingo_wild_spin",
-        "update_half", "scene_test", "race_track"};
+        "update_half", "scene_test",
+        "scene_sky_water", "race_track"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");

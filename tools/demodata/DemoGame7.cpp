@@ -175,5 +175,6 @@ void DemoGame7(DemoGamePack& pack) {
     pack.files.push_back(PlayerFont());
     Tables(pack);
     Hud(pack);
+    DemoGame7Scenery(pack);
     DemoGame7Track(pack);
 }

@@ -46,6 +46,11 @@ void DemoGame7(DemoGamePack& pack);
 // Its tracks Harbour, Tropico and Canyon (DemoGame7Track.cpp): ground meshes, pictures and road
 // maps, the tree, flag and nitro meshes and the track files.
 void DemoGame7Track(DemoGamePack& pack);
+// The racing game's scenery (DemoGame7Scenery.cpp): "FXlist.txt" and "FX.ini" with "Dust" and
+// "Nitro" and their sheets "DustFX" and "NitroFX"; for each sky "SkyHarbour", "SkyTropico" and
+// "SkyCanyon" (a track's CUBEMAPS) its six faces name + "_RT" .. "_FR" and the six reflection
+// faces name + "_RTr" .. "_FRr"; the still water's picture "Water".
+void DemoGame7Scenery(DemoGamePack& pack);
 // Ludo's board, pieces, turn markers, die, buttons, overlay and sounds.
 void DemoGame6(DemoGamePack& pack);
 // SuperLudo's board with its special squares, and what else it draws besides Ludo's.
