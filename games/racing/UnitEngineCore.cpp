@@ -5,6 +5,7 @@
 #include "core/MyIni.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "games/racing/UnitEngineEffects.h"
 #include "games/racing/UnitEngineSound.h"
 #include "games/racing/UnitEngineTrack.h"
 #include "gfx/Form.h"
@@ -373,6 +374,18 @@ void TRacer::UpdateProgress() {
 
 // ---- TEngine -------------------------------------------------------------------------------
 
+// What the effects take from the engine.
+struct TEngine::FXHost final : TFXHost {
+    explicit FXHost(TEngine& engine) : engine(engine) {}
+    std::vector<std::uint8_t> LoadGameFile(const std::string& name) override {
+        const auto bytes = engine.LoadStream(name).Bytes();
+        return {bytes.begin(), bytes.end()};
+    }
+    std::shared_ptr<TPicture> LoadGamePicture(const std::string& name) override { return engine.LoadPicture(name); }
+    double Random() override { return engine.Random.Next(); }
+    TEngine& engine;
+};
+
 // What the form's key handlers reach; it stays with the form when the engine goes, so the
 // handlers set before it are still called.
 struct TEngine::KeyHook {
@@ -420,6 +433,7 @@ TEngine::~TEngine() {
     if (TMygfxControl* host = Host(); host && Viewer) host->SetView(nullptr);
     Viewer.reset();
     Scene.reset();
+    FXManager.reset();  // after the scene: the particles name its materials
     Sound.reset();
     NameFont.reset();
 }
@@ -583,6 +597,11 @@ void TEngine::InitScene(const platform::GlViewMaker& maker) {
     Camera->Target = CameraTarget;
     // 8. The sound, while it is on.
     if (SoundOn()) Sound = std::make_unique<TSound>(*this, SoundVolume);
+    // The effects, from the game's files and the race's random source.
+    if (Effects) {
+        fxHost_ = std::make_unique<FXHost>(*this);
+        FXManager = std::make_unique<TFXManager>(*fxHost_);
+    }
     // 9. The font of the names above the cars.
     MakeNameFont();
     // 10.

@@ -26,6 +26,7 @@
 class TBaseGame;
 class TCadencer;
 class TEngine;
+class TFXManager;
 class TForm;
 class TLevel;
 class TMygfxControl;
@@ -357,6 +358,7 @@ public:
     TMymem SharedStream;
     std::unique_ptr<TGLStoredBitmapFont> NameFont;
     std::unique_ptr<TSound> Sound;
+    std::unique_ptr<TFXManager> FXManager;  // with Effects
     TFontFileHook FileIO;
     TRaceRandom Random;
 
@@ -373,4 +375,6 @@ private:
     std::array<bool, 256> held_{};
     struct KeyHook;
     std::shared_ptr<KeyHook> keyHook_;
+    struct FXHost;
+    std::unique_ptr<FXHost> fxHost_;
 };

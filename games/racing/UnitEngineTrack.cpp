@@ -3,6 +3,7 @@
 #include "core/MyError.h"
 #include "gfx/MyGfxHost.h"
 #include "games/racing/UnitEngineCore.h"
+#include "games/racing/UnitEngineEffects.h"
 #include "platform/SystemMessage.h"
 #include "scene/Cadencer.h"
 #include "scene/Model3ds.h"
@@ -289,6 +290,8 @@ void TLevel::Build(const TTrackFile& file) {
     if (Engine.Effects) {
         DustHolder = &Add<TSceneNode>();
         DustHolder->Name = "DustHolder";
+        // None when the game has no effects at all: the cars then raise no dust.
+        if (Engine.FXManager) DustEmitter = Engine.FXManager->GetEmitter("Dust", *DustHolder, false, {0, 0, 0, 1});
     }
 }
 

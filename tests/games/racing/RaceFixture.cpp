@@ -68,6 +68,9 @@ RaceFiles RaceFiles::Default() {
     f.files["ground.3ds"] = FlatMesh(0, 512, 0);
     f.pictures["ground"] = {};
     f.pictures["map"] = {8, 8, 0x00FFFFFF};
+    f.texts["FXlist.txt"] = Lines({"Dust"});
+    f.texts["FX.ini"] = Lines({"[Dust]", "FXName=Dust", "MatLibName=DustFX", "TimePBirth=0,1", "TimePLife=1"});
+    f.pictures["DustFX"] = {};
 
     f.pictures["Screen"] = {40, 30, 0x00203040};
     for (const char* name : {"nitro1", "nitro2", "nitro3", "nitro4", "nitro5", "0", "1", "2", "3", "HUDhud", "Arrow",

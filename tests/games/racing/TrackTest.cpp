@@ -1,5 +1,6 @@
 #include "core/MyError.h"
 #include "games/racing/UnitEngine.h"
+#include "games/racing/UnitEngineEffects.h"
 #include "platform/SystemMessage.h"
 #include "scene/ByteCursor.h"
 #include "scene/Cadencer.h"
@@ -567,6 +568,19 @@ TEST_F(Track, TheSkyIsCrossedFrontToBackAndTheWaterTakesItsMaterial) {
             EXPECT_EQ(bottle.Material.Own.SecondCube[0], m.Cube[0]);
         }
     }
+}
+
+TEST_F(Track, WithEffectsTheDustEmitterWaitsInItsHolder) {
+    Open();
+    engine->Effects = true;
+    InitScene();
+    engine->LoadTrack("Test.trk");
+    TLevel& t = *engine->Track;
+    ASSERT_NE(t.DustHolder, nullptr);
+    ASSERT_NE(t.DustEmitter, nullptr);
+    EXPECT_EQ(t.DustEmitter->Parent(), t.DustHolder);
+    EXPECT_FALSE(t.DustEmitter->Active) << "a car's wheels start it";
+    EXPECT_EQ(t.DustEmitter->Info.FXName, "Dust");
 }
 
 TEST_F(Track, TheDemoTracksLoadWithTheirRoadOnTheGround) {
