@@ -307,7 +307,7 @@ std::vector<std::string> TrackFile(const TrackLook& t) {
     // The scenery: a tree and a flag, placed by copies.
     f.Add({"OBJECT", "Tree", name + "Tree", "IS_MASTER", "-", "-", "-"});
     f.Add({"OBJECT", "Flag", "FlagCloth", "IS_MASTER", "-", "OPAQUE", "LOOPED"});
-    // The first two have trunks that stop a car; the third is one of high detail.
+    // The first two have trunks that stop a car; the sixth is one of high detail.
     const float trees[][2] = {{60, 60},   {460, 80},  {200, 240}, {320, 270}, {256, 256},
                               {450, 450}, {70, 440},  {256, 470}, {256, 40},  {130, 256}};
     for (std::size_t i = 0; i < std::size(trees); ++i) {
@@ -315,7 +315,7 @@ std::vector<std::string> TrackFile(const TrackLook& t) {
         if (t.waterLevel != 0 && GroundHeight(t, x, z) < t.waterLevel + 0.5f) continue;  // not in the lagoon
         const float s = 1 + 0.1f * float(i % 3);
         f.Add({"PROXY", "Tree" + std::to_string(i + 1), "Tree", Number(s), Number(s), Number(s), Number(x),
-               Number(GroundHeight(t, x, z) - 0.2f), Number(z), Number(float(i) * 37), i == 2 ? "HIGH_DETAIL" : "-"});
+               Number(GroundHeight(t, x, z) - 0.2f), Number(z), Number(float(i) * 37), i == 5 ? "HIGH_DETAIL" : "-"});
     }
     f.Add({"PROXY", "FinishFlag", "Flag", "1", "1", "1", "236", Number(kRoadHeight), Number(kMiddleZ - kRadius - 15),
            "0", "-"});

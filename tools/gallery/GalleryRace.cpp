@@ -46,7 +46,7 @@ void ShotsRace(Gallery& g, const std::string& dataFolder) {
     SetExeFolder(dataFolder);
     constexpr int kWidth = 480, kHeight = 360;
     std::vector<TrackView> views(2);
-    const char* tracks[] = {"Harbour.trk", "Tropico.trk"};
+    const char* const tracks[] = {"Harbour.trk", "Tropico.trk"};
     g.Shot(
         "race_track", 2 * kWidth, kHeight,
         [&](TMygfx*) {
@@ -66,10 +66,6 @@ void ShotsRace(Gallery& g, const std::string& dataFolder) {
                 v.area->Show();
                 v.engine = std::make_unique<TEngine>(*v.area, false, *v.game);
                 v.engine->SetQuality(true);
-                // The sky, its reflection and the water come with the scenery's pictures; a pack
-                // without them shows Canyon for the lagoon.
-                if (!v.engine->FileExists("SkyTropico_RT")) v.engine->SkyBox = v.engine->Reflections = false;
-                if (!v.engine->FileExists("Water")) tracks[1] = "Canyon.trk";
                 v.engine->InitScene([&v](platform::Window& w, platform::GlViewEvents& e, const platform::GlViewOptions& o) {
                     auto made = platform::MakeOffscreenGlView(w, e, o);
                     v.view = made.get();

@@ -588,12 +588,7 @@ TEST_F(Track, TheDemoTracksLoadWithTheirRoadOnTheGround) {
     for (const char* name : {"Harbour", "Tropico", "Canyon"}) {
         Close();
         Open();
-        // Everything on once the pack has the scenery's sky and water pictures; the lagoon needs
-        // them either way.
-        const bool scenery = engine->FileExists("Water") && engine->FileExists("SkyTropico_RT");
-        if (!scenery && std::string(name) == "Tropico") continue;
-        engine->SetQuality(scenery);
-        engine->HighDetail = engine->AnimatedObjects = true;
+        engine->SetQuality(true);  // sky, reflections, rippling water, effects, every object
         InitScene();
         engine->LoadTrack(std::string(name) + ".trk");
         TLevel& t = *engine->Track;
@@ -612,6 +607,12 @@ TEST_F(Track, TheDemoTracksLoadWithTheirRoadOnTheGround) {
         EXPECT_TRUE(flag.Animated && flag.Looped) << name;
         EXPECT_EQ(flag.Count(), 4u) << name;
         EXPECT_EQ(std::string(name) == "Tropico", t.WaterLevel != 0) << name;
+        EXPECT_EQ(std::string(name) == "Tropico", dynamic_cast<TWaterPlane*>(t.Water) != nullptr) << name;
+        ASSERT_NE(t.SkyBox, nullptr) << name;
+        EXPECT_EQ(t.SkyBox->FaceMaterial(TSkyBox::Back)->Picture()->Width, 128) << name;
+        EXPECT_NE(t.DustEmitter, nullptr) << name;
+        EXPECT_EQ(t.Proxies->Count(), std::string(name) == "Tropico" ? 7u : 11u)
+            << name << ": the trees out of the lagoon and the flag";
         // Every start point and checkpoint lies on the road, on the ground.
         for (TSceneNode* holder : {t.StartPoints, t.Checkpoints})
             for (std::size_t i = 0; i < holder->Count(); ++i) {
