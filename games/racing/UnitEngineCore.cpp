@@ -5,7 +5,9 @@
 #include "core/MyIni.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "games/racing/UnitEngineEffects.h"
 #include "games/racing/UnitEngineSound.h"
+#include "games/racing/UnitEngineTrack.h"
 #include "gfx/Form.h"
 #include "gfx/MyGfx.h"
 #include "lobby/BaseGame.h"
@@ -44,17 +46,6 @@ std::string Trimmed(std::string_view text) {
     while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
     return std::string(text.substr(b, e - b));
-}
-
-// ---- The HUD's look ----
-
-// Pictures over the race: black vanishes, white stays, the picture's own colours as they are.
-void HudMaterial(TSceneMaterial& m) {
-    m.Blending = TBlendingMode::Transparency;
-    m.SetImageAlpha(TImageAlpha::Luminance);
-    m.TextureMode = TTextureMode::Replace;
-    m.Wrap = false;
-    m.NoLighting = true;
 }
 
 // ---- The names' font when no font file is there ----
@@ -205,265 +196,6 @@ std::vector<std::string> TextLines(std::span<const std::uint8_t> bytes) {
 
 bool IsGameFileName(std::string_view name) {
     return !name.empty() && name.find(':') == std::string_view::npos && name.find('/') == std::string_view::npos;
-}
-
-// ---- TLevel --------------------------------------------------------------------------------
-
-TLevel::TLevel(TEngine& engine) : Engine(engine) { Name = "Track"; }
-
-TLevel::~TLevel() {
-    // The cars go last to first, then everything else, while the libraries they name stand.
-    if (Cars)
-        while (Cars->Count() > 0) Cars->Child(Cars->Count() - 1).Free();
-    FreeChildren();
-}
-
-void TLevel::Init() {
-    const auto holder = [this](const char* name) {
-        TSceneNode& n = Add<TSceneNode>();
-        n.Name = name;
-        return &n;
-    };
-    Models = holder("Models");
-    Models->Visible = false;  // masters are drawn only through their copies
-    DriverAnimations = holder("DriverAnimations");
-    DriverAnimations->Visible = false;
-    StartPoints = holder("StartPoints");
-    Checkpoints = holder("Checkpoints");
-    CollisionBoxes = holder("CollisionBoxes");
-    Pickups = holder("Pickups");
-    Ground = &Add<TMeshNode>();
-    Ground->Name = "Ground";
-    if (Engine.Shadows) {
-        ShadowLayer = holder("ShadowLayer");
-        ShadowLayer->DepthTest = false;
-    }
-    Objects = holder("Objects");
-    Proxies = holder("Proxies");
-    Proxies->Culling = true;
-    Cars = holder("Cars");
-    Cars->Culling = true;
-    ViewPositions = holder("ViewPositions");
-    ViewTargets = holder("ViewTargets");
-    RoadMap.assign(static_cast<std::size_t>(kRoadMapSize) * kRoadMapSize, 0);
-
-    // The HUD's materials: the nitro counts and the start lights.
-    for (int n = 1; n <= 5; ++n) {
-        TSceneMaterial& m = MaterialLibrary.Add("Nitros" + std::to_string(n));
-        HudMaterial(m);
-        m.SetPicture(Engine.LoadPicture("nitro" + std::to_string(n)));
-    }
-    for (int n = 0; n <= 3; ++n) {
-        TSceneMaterial& m = MaterialLibrary.Add("CountDown" + std::to_string(n));
-        HudMaterial(m);
-        m.SetPicture(Engine.LoadPicture(std::to_string(n)));
-    }
-    // The HUD's sprites, hidden until the race starts.
-    const auto sprite = [this](const char* name, float x, float y, float w, float h) {
-        THudSprite& s = Add<THudSprite>();
-        s.Name = name;
-        s.X = x;
-        s.Y = y;
-        s.Width = w;
-        s.Height = h;
-        s.Visible = false;
-        HudMaterial(s.Material.Own);
-        s.Material.Library = &MaterialLibrary;
-        return &s;
-    };
-    HudPanel = sprite("HudPanel", 138, 42, 256, 64);
-    HudPanel->Material.Own.SetPicture(Engine.LoadPicture("HUDhud"));
-    HudArrow = sprite("HudArrow", 42, 42, 64, 64);
-    HudArrow->Material.Own.SetPicture(Engine.LoadPicture("Arrow"));
-    HudArrow->Material.Own.TextureMode = TTextureMode::Blend;
-    HudArrow->Material.Own.EnvColour = {0, 1, 0, 1};
-    HudNitroBar = sprite("HudNitroBar", 138, 42, 256, 64);
-    HudNitroBar->Material.Own.SetPicture(Engine.LoadPicture("Nitro"));
-    HudNitroCount = sprite("HudNitroCount", 100, 42, 64, 64);
-    HudNitroCount->Material.LibMaterialName = "Nitros1";
-    const TMygfxControl* host = Engine.Host();
-    const float viewW = host ? static_cast<float>(std::max(host->Width(), 1)) : 1;
-    const float viewH = host ? static_cast<float>(std::max(host->Height(), 1)) : 1;
-    HudLights = sprite("HudLights", viewW / 2, viewH / 2, viewH / 2, viewH / 2);
-    HudLights->Material.LibMaterialName = "CountDown3";
-
-    if (Engine.Viewer) Engine.Viewer->Invalidate();
-}
-
-namespace {
-
-// Walks the value lines of one keyword; running out of lines is a fault of the file.
-class TrackLines {
-public:
-    TrackLines(const std::vector<std::string>& lines, const std::string& file) : lines_(lines), file_(file) {}
-    bool AtEnd() const { return next_ >= lines_.size(); }
-    std::size_t Left() const { return lines_.size() - next_; }
-    const std::string& Next() { return lines_[next_++]; }
-    const std::string& Value(const std::string& keyword) {
-        if (AtEnd()) throw Exception(file_ + " ends inside " + keyword);
-        return Next();
-    }
-    float Float(const std::string& keyword) {
-        const std::string& text = Value(keyword);
-        try {
-            return RaceFloat(text);
-        } catch (const EConvertError& e) {
-            throw Fault(keyword, e);
-        }
-    }
-    std::int32_t Int(const std::string& keyword) {
-        const std::string& text = Value(keyword);
-        try {
-            return RaceInt(text);
-        } catch (const EConvertError& e) {
-            throw Fault(keyword, e);
-        }
-    }
-    TVector Vector(const std::string& keyword) {
-        const float x = Float(keyword), y = Float(keyword), z = Float(keyword);
-        return {x, y, z, 0};
-    }
-
-private:
-    EConvertError Fault(const std::string& keyword, const EConvertError& e) const {
-        return EConvertError(file_ + " line " + std::to_string(next_) + " (" + keyword + "): " + e.what());
-    }
-    const std::vector<std::string>& lines_;
-    const std::string& file_;
-    std::size_t next_ = 0;
-};
-
-}  // namespace
-
-void TLevel::Load(const std::string& fileName) {
-    if (Loaded) return;
-    ErrorLines.clear();
-    const std::vector<std::string> lines = TextLines(Engine.LoadStream(fileName).Bytes());
-    if (Engine.Viewer) FogColour = Engine.Viewer->Buffer.Fog.Colour;
-    TrackLines in(lines, fileName);
-    TSceneLight* sun = Engine.Sun;
-    const auto placed = [&](TSceneNode& holder, const std::string& keyword, bool scaled) -> TSceneNode& {
-        TSceneNode& n = holder.Add<TSceneNode>();
-        n.Name = in.Value(keyword);
-        if (scaled) n.SetScale(in.Vector(keyword));
-        n.SetPosition(in.Vector(keyword));
-        n.SetTurnAngle(in.Float(keyword));
-        return n;
-    };
-    while (!in.AtEnd()) {
-        // A line that is no keyword is passed over by itself.
-        const std::string key = in.Next();
-        if (key == "TRACK_NAME") TrackName = in.Value(key);
-        else if (key == "TRACK_DESCRIPTION") Description = in.Value(key);
-        else if (key == "TRACK_MAP") MapName = in.Value(key);
-        else if (key == "GROUND_FILE") GroundFile = in.Value(key);
-        else if (key == "GROUND_TEXTURE") GroundTexture = in.Value(key);
-        else if (key == "CUBEMAPS") CubeMaps = in.Value(key);
-        else if (key == "SUN_POS_X" || key == "SUN_POS_Y" || key == "SUN_POS_Z") {
-            const float v = in.Float(key);
-            if (sun) {
-                TVector p = sun->Position();
-                (key.back() == 'X' ? p.X : key.back() == 'Y' ? p.Y : p.Z) = v;
-                sun->SetPosition(p);
-            }
-        } else if (key.starts_with("SUN_DIFFUSE_") || key.starts_with("SUN_AMBIENT_")) {
-            const std::string part = key.substr(12);
-            if (part != "RED" && part != "GREEN" && part != "BLUE") continue;
-            const float v = in.Float(key);
-            if (sun) {
-                TVector& c = key[4] == 'D' ? sun->Diffuse : sun->Ambient;
-                (part == "RED" ? c.X : part == "GREEN" ? c.Y : c.Z) = v;
-            }
-        } else if (key == "FOG_RED" || key == "FOG_GREEN" || key == "FOG_BLUE") {
-            const float v = static_cast<float>(in.Int(key)) / 255.0f;
-            (key == "FOG_RED" ? FogColour.X : key == "FOG_GREEN" ? FogColour.Y : FogColour.Z) = v;
-        } else if (key == "WATER_LEVEL") WaterLevel = in.Float(key);
-        else if (key == "WATER_RED") WaterColour.X = in.Float(key);
-        else if (key == "WATER_GREEN") WaterColour.Y = in.Float(key);
-        else if (key == "WATER_BLUE") WaterColour.Z = in.Float(key);
-        else if (key == "GRAVITY") Gravity = in.Float(key);
-        else if (key == "BOUNCE_FACTOR") BounceFactor = in.Float(key);
-        else if (key == "START_POINT") {
-            (void)placed(*StartPoints, key, false);
-        } else if (key == "CHECKPOINT") {
-            TSceneNode& c = placed(*Checkpoints, key, true);
-            c.Tag = static_cast<std::int32_t>(Checkpoints->Count());
-            CollisionManager.Add(c);
-            TSceneNode& camera = c.Add<TSceneNode>();
-            camera.Name = c.Name + "Camera";
-            camera.SetPosition(in.Vector(key));
-            camera.TagObject = in.Value(key) == "AI_CAN_GO_NITRO" ? HitMarker() : NoHitMarker();
-        } else if (key == "COLL_BOX") {
-            TSceneNode& b = placed(*CollisionBoxes, key, true);
-            b.Tag = 200;
-            CollisionManager.Add(b);
-        } else if (key == "AIPATH") {
-            // n is the last point's index: n + 1 points of three lines each.
-            const std::int32_t last = in.Int(key);
-            const std::size_t count = last < 0 ? 0 : static_cast<std::size_t>(last) + 1;
-            if (count > in.Left() / 3) throw Exception(fileName + " ends inside " + key);
-            std::vector<TVector>& path = Paths.emplace_back();
-            path.reserve(count);
-            for (std::size_t i = 0; i < count; ++i) path.push_back(in.Vector(key));
-        } else if (key == "VIEW_POSITION") {
-            TSceneNode& at = ViewPositions->Add<TSceneNode>();
-            at.Name = in.Value(key);
-            at.SetPosition(in.Vector(key));
-            TSceneNode& target = ViewTargets->Add<TSceneNode>();
-            target.Name = in.Value(key);
-            target.SetPosition(in.Vector(key));
-        }
-    }
-
-    if (Engine.Viewer) {
-        Engine.Viewer->Buffer.Fog.Colour = FogColour;
-        Engine.Viewer->Buffer.BackgroundColour = FogColour;
-    }
-    if (sun) sun->SetSpotDirection(sun->Position() - TVector(256, 0, 256));
-    if (Engine.Viewer) Engine.Viewer->Invalidate();
-    if (Engine.Cadencer) Engine.Cadencer->SetEnabled(true);
-    Spectator = false;
-    for (THudSprite* s : {HudPanel, HudArrow, HudNitroBar, HudNitroCount})
-        if (s) s->Visible = false;
-    Loaded = true;
-    ErrorLines.clear();
-}
-
-bool TLevel::GroundAt(const TVector& point, float height, TVector& hit, TVector& normal) const {
-    if (!Loaded) return false;
-    if (Ground && Ground->Mesh) {
-        if (const auto h = Ground->Mesh->RayCastDown(point.X, point.Y + height, point.Z)) {
-            hit = h->Point;
-            normal = h->Normal;
-            return true;
-        }
-    }
-    hit = {point.X, -11000, point.Z, 1};
-    return false;
-}
-
-TSceneMaterial& TLevel::AddTexture(const std::string& file, bool transparent) {
-    // The material is named after the file's name without its folder.
-    const std::size_t slash = file.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    if (TSceneMaterial* found = MaterialLibrary.Find(name)) return *found;
-    TSceneMaterial& m = MaterialLibrary.Add(name);
-    m.SetPicture(Engine.LoadPicture(file));
-    if (transparent) {
-        m.Blending = TBlendingMode::AlphaTest50;
-        m.NoCull = true;
-        m.SetImageAlpha(TImageAlpha::SuperBlackTransparent);
-        m.TextureMode = TTextureMode::Modulate;
-        m.Wrap = false;
-    }
-    return m;
-}
-
-std::int32_t TLevel::RacerCount() const { return Cars ? static_cast<std::int32_t>(Cars->Count()) : 0; }
-
-TRacer* TLevel::Racer(std::int32_t i) const {
-    if (i < 0 || i >= RacerCount()) return nullptr;
-    return dynamic_cast<TRacer*>(&Cars->Child(static_cast<std::size_t>(i)));
 }
 
 // ---- TRacer --------------------------------------------------------------------------------
@@ -642,6 +374,18 @@ void TRacer::UpdateProgress() {
 
 // ---- TEngine -------------------------------------------------------------------------------
 
+// What the effects take from the engine.
+struct TEngine::FXHost final : TFXHost {
+    explicit FXHost(TEngine& engine) : engine(engine) {}
+    std::vector<std::uint8_t> LoadGameFile(const std::string& name) override {
+        const auto bytes = engine.LoadStream(name).Bytes();
+        return {bytes.begin(), bytes.end()};
+    }
+    std::shared_ptr<TPicture> LoadGamePicture(const std::string& name) override { return engine.LoadPicture(name); }
+    double Random() override { return engine.Random.Next(); }
+    TEngine& engine;
+};
+
 // What the form's key handlers reach; it stays with the form when the engine goes, so the
 // handlers set before it are still called.
 struct TEngine::KeyHook {
@@ -689,6 +433,7 @@ TEngine::~TEngine() {
     if (TMygfxControl* host = Host(); host && Viewer) host->SetView(nullptr);
     Viewer.reset();
     Scene.reset();
+    FXManager.reset();  // after the scene: the particles name its materials
     Sound.reset();
     NameFont.reset();
 }
@@ -852,6 +597,11 @@ void TEngine::InitScene(const platform::GlViewMaker& maker) {
     Camera->Target = CameraTarget;
     // 8. The sound, while it is on.
     if (SoundOn()) Sound = std::make_unique<TSound>(*this, SoundVolume);
+    // The effects, from the game's files and the race's random source.
+    if (Effects) {
+        fxHost_ = std::make_unique<FXHost>(*this);
+        FXManager = std::make_unique<TFXManager>(*fxHost_);
+    }
     // 9. The font of the names above the cars.
     MakeNameFont();
     // 10.

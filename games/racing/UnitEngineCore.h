@@ -26,7 +26,9 @@
 class TBaseGame;
 class TCadencer;
 class TEngine;
+class TFXManager;
 class TForm;
+class TLevel;
 class TMygfxControl;
 class TRacer;
 class TSceneViewer;
@@ -138,84 +140,6 @@ std::vector<std::string> TextLines(std::span<const std::uint8_t> bytes);
 // A name the racing game may open: a pack entry's name, never a path. Names holding ":" or
 // "/" are refused.
 bool IsGameFileName(std::string_view name);
-
-// ---- The track ----------------------------------------------------------------------------
-
-// A loaded race track: its holders of scene objects, the shared libraries, the race HUD, the
-// race state and clock. The engine makes one under its World per loaded file; the cars are
-// children of Cars.
-class TLevel : public TSceneNode {
-public:
-    // Race states.
-    static constexpr std::uint8_t kLoaded = 0, kRunning = 1, kOver = 2;
-    static constexpr int kRoadMapSize = 513;
-
-    explicit TLevel(TEngine& engine);
-    ~TLevel() override;
-
-    // The fixed objects: material library, holders, HUD materials and sprites, collision
-    // manager and markers.
-    void Init();
-    // Reads the track file once (nothing when Loaded).
-    void Load(const std::string& fileName);
-    // The ground under point, probed from height above it: hit point and unit normal. A point
-    // off the ground gives the height -11000 and leaves the normal; nothing is written while
-    // the track is not loaded. False without a hit.
-    bool GroundAt(const TVector& point, float height, TVector& hit, TVector& normal) const;
-    // The library material named after the file's name (made once) from the game picture.
-    TSceneMaterial& AddTexture(const std::string& file, bool transparent);
-
-    TEngine& Engine;
-    TMaterialLibrary MaterialLibrary;
-    TSceneNode* Models = nullptr;
-    TSceneNode* DriverAnimations = nullptr;
-    TSceneNode* StartPoints = nullptr;  // tag 0 free, 1 taken
-    TSceneNode* Checkpoints = nullptr;  // tag = 1-based number in the file
-    TSceneNode* CollisionBoxes = nullptr;
-    TSceneNode* Pickups = nullptr;
-    TMeshNode* Ground = nullptr;
-    TSceneNode* ShadowLayer = nullptr;  // with Shadows
-    TSceneNode* Objects = nullptr;
-    TSceneNode* Proxies = nullptr;
-    TSceneNode* Cars = nullptr;
-    TSceneNode* ViewPositions = nullptr;
-    TSceneNode* ViewTargets = nullptr;
-    TSceneNode* DustHolder = nullptr;  // with Effects
-    TCollisionManager CollisionManager;
-    THudSprite* HudPanel = nullptr;
-    THudSprite* HudArrow = nullptr;
-    THudSprite* HudNitroBar = nullptr;
-    THudSprite* HudNitroCount = nullptr;
-    THudSprite* HudLights = nullptr;
-
-    bool Loaded = false;
-    bool Spectator = false;  // no local car races: the user picks the car to follow
-    std::uint8_t State = kLoaded;
-    std::int64_t RaceStartMs = 0;  // on the monotonic clock
-    float WaterTime = 0, SwitchTime = 0, AnimTime = 0;
-    std::int32_t ViewedCar = -1;  // the local car, -1 when none
-    std::int32_t SpectatorCar = 0;
-    std::vector<std::uint8_t> RoadMap;  // [a * 513 + b]: 1 road, 0 off road
-    std::vector<std::vector<TVector>> Paths;
-    std::string TrackName, Description, MapName, GroundFile, GroundTexture, CubeMaps;
-    float WaterLevel = 0;
-    float Gravity = 0, BounceFactor = 0;
-    std::int32_t Laps = 0;
-    TVector WaterColour;
-    TVector FogColour{0, 0, 0, 1};
-
-    // The tag objects of the cars' collision boxes.
-    const void* HitMarker() const { return &hitMarker_; }
-    const void* NoHitMarker() const { return &noHitMarker_; }
-
-    std::int32_t RacerCount() const;
-    TRacer* Racer(std::int32_t i) const;
-
-private:
-    void ReadLines(const std::vector<std::string>& lines);
-    const char hitMarker_ = 0;
-    const char noHitMarker_ = 0;
-};
 
 // ---- A car -------------------------------------------------------------------------------
 
@@ -434,6 +358,7 @@ public:
     TMymem SharedStream;
     std::unique_ptr<TGLStoredBitmapFont> NameFont;
     std::unique_ptr<TSound> Sound;
+    std::unique_ptr<TFXManager> FXManager;  // with Effects
     TFontFileHook FileIO;
     TRaceRandom Random;
 
@@ -450,4 +375,6 @@ private:
     std::array<bool, 256> held_{};
     struct KeyHook;
     std::shared_ptr<KeyHook> keyHook_;
+    struct FXHost;
+    std::unique_ptr<FXHost> fxHost_;
 };

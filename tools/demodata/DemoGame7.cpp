@@ -176,4 +176,5 @@ void DemoGame7(DemoGamePack& pack) {
     Tables(pack);
     Hud(pack);
     DemoGame7Scenery(pack);
+    DemoGame7Track(pack);
 }

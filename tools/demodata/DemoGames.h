@@ -43,6 +43,9 @@ void DemoGame2(DemoGamePack& pack);
 // The racing game's files: the font of the names above the cars ("PlayerFont.glf"), the car
 // and driver tables and the race's HUD (start lights, nitro charges, panel, bar, arrow).
 void DemoGame7(DemoGamePack& pack);
+// Its tracks Harbour, Tropico and Canyon (DemoGame7Track.cpp): ground meshes, pictures and road
+// maps, the tree, flag and nitro meshes and the track files.
+void DemoGame7Track(DemoGamePack& pack);
 // The racing game's scenery (DemoGame7Scenery.cpp): "FXlist.txt" and "FX.ini" with "Dust" and
 // "Nitro" and their sheets "DustFX" and "NitroFX"; for each sky "SkyHarbour", "SkyTropico" and
 // "SkyCanyon" (a track's CUBEMAPS) its six faces name + "_RT" .. "_FR" and the six reflection

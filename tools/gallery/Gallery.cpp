@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
         ShotsDialogs(gallery);
         ShotsUpdate(gallery);
         ShotsScene(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsRace(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsSkyWater(gallery, fs::absolute(pack).parent_path().string() + "/");
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;

@@ -202,6 +202,9 @@ void ShotsUpdate(Gallery& g);
 // The 3D scene drawn offscreen in a game area: light, fog, a HUD sprite and a name in the
 // racing game's stored font from Data7.pac in DataFolder.
 void ShotsScene(Gallery& g, const std::string& dataFolder);
+// The racing tracks Harbour and Tropico from their view positions, as the race's engine loads
+// them from Data7.pac in DataFolder.
+void ShotsRace(Gallery& g, const std::string& dataFolder);
 // The racing game's scenery offscreen: sky, rippling reflective water, nitro and dust.
 void ShotsSkyWater(Gallery& g, const std::string& dataFolder);
 

@@ -4,6 +4,7 @@
 #include "core/MyStrings.h"
 #include "gfx/MyGfx.h"
 #include "scene/Cadencer.h"
+#include "scene/SceneWriters.h"
 #include "tests/support/WaveImages.h"
 
 #include <utility>
@@ -25,6 +26,14 @@ std::string RaceFiles::Lines(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& l : lines) out += l + "\r\n";
     return out;
+}
+
+test::Bytes RaceFiles::FlatMesh(float from, float to, float height) {
+    TMeshData m;
+    m.Positions = {{from, height, from, 1}, {to, height, from, 1}, {to, height, to, 1}, {from, height, to, 1}};
+    m.TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    m.Triangles = {{0, 2, 1}, {0, 3, 2}};
+    return Write3ds(m);
 }
 
 RaceFiles RaceFiles::Default() {
@@ -54,7 +63,14 @@ RaceFiles RaceFiles::Default() {
     track.insert(track.end(), {"CHECKPOINT", "C2", "4", "4", "4", "200", "0", "100", "0", "0", "0", "0", "no"});
     track.insert(track.end(), {"AIPATH", "3", "0", "0", "0", "10", "0", "0", "20", "0", "0", "30", "0", "0"});
     track.insert(track.end(), {"VIEW_POSITION", "V", "10", "20", "30", "VT", "40", "50", "60"});
+    track.insert(track.end(), {"GROUND_FILE", "ground.3ds", "GROUND_TEXTURE", "ground", "TRACK_MAP", "map"});
     f.texts["Test.trk"] = Lines(track);
+    f.files["ground.3ds"] = FlatMesh(0, 512, 0);
+    f.pictures["ground"] = {};
+    f.pictures["map"] = {8, 8, 0x00FFFFFF};
+    f.texts["FXlist.txt"] = Lines({"Dust"});
+    f.texts["FX.ini"] = Lines({"[Dust]", "FXName=Dust", "MatLibName=DustFX", "TimePBirth=0,1", "TimePLife=1"});
+    f.pictures["DustFX"] = {};
 
     f.pictures["Screen"] = {40, 30, 0x00203040};
     for (const char* name : {"nitro1", "nitro2", "nitro3", "nitro4", "nitro5", "0", "1", "2", "3", "HUDhud", "Arrow",
@@ -86,7 +102,19 @@ TEngine& RaceFixture::Open(bool soundAllowed, std::int32_t table) {
     } else {
         test::PackBuilder pack;
         for (const auto& [name, text] : files.texts) pack.Stored(name, text);
-        for (const auto& [name, p] : files.pictures) AddSolid(pack, name, p.width, p.height, p.pixel);
+        for (const auto& [name, p] : files.pictures) {
+            if (p.dots.empty()) {
+                AddSolid(pack, name, p.width, p.height, p.pixel);
+                continue;
+            }
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(p.width) * p.height, p.pixel);
+            for (const auto& [at, colour] : p.dots)
+                pixels.at(static_cast<std::size_t>(at.second) * p.width + at.first) = colour;
+            test::Bytes body;
+            for (const std::uint32_t px : pixels)
+                for (int b = 0; b < 4; ++b) body.push_back(static_cast<std::uint8_t>(px >> (8 * b)));
+            pack.Graphic(name + ".r32", static_cast<std::uint16_t>(p.width), static_cast<std::uint16_t>(p.height), body);
+        }
         for (const auto& [name, bytes] : files.files) pack.Stored(name, bytes);
         test::WriteFile(scratch / "Data7.pac", pack.File());
     }

@@ -22,6 +22,8 @@ struct RaceFiles {
     struct Picture {
         int width = 4, height = 4;
         std::uint32_t pixel = 0x00808080;
+        // Pixels, top row first, that differ from pixel.
+        std::vector<std::pair<std::pair<int, int>, std::uint32_t>> dots{};
     };
     std::map<std::string, std::string> texts;
     std::map<std::string, Picture> pictures;
@@ -29,8 +31,11 @@ struct RaceFiles {
 
     // Two tables of cars (A, RovantCar, RovantCar) and one driver, the HUD's pictures, the
     // twenty race samples at 11025 Hz, and "Test.trk": seven start points 10 units apart,
-    // two checkpoints (the first for nitro), a path of four points and a camera.
+    // two checkpoints (the first for nitro), a path of four points, a camera, a flat ground
+    // over 0..512 and an 8 x 8 road map all road.
     static RaceFiles Default();
+    // A square of two triangles from (from, from) to (to, to) at that height, as a 3DS file.
+    static test::Bytes FlatMesh(float from, float to, float height);
     // Lines joined with CR LF, the way the racing files are written.
     static std::string Lines(const std::vector<std::string>& lines);
 };

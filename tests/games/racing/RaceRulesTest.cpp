@@ -91,7 +91,7 @@ TEST_F(RaceRules, BrokenTrackFilesSayWhere) {
     const Case cases[] = {
         {"a dot", {"GRAVITY", "9.5"}, "line 2 (GRAVITY)"},
         {"cut short", {"START_POINT", "S0", "1", "2"}, "ends inside START_POINT"},
-        {"a path longer than the file", {"AIPATH", "1000000", "0", "0", "0"}, "ends inside AIPATH"},
+        {"a path longer than the file", {"AIPATH", "1000000", "0", "0", "0"}, "AIPATH with the last index 1000000"},
     };
     for (const Case& c : cases) {
         files.texts["Bad.trk"] = RaceFiles::Lines(c.lines);

@@ -121,6 +121,7 @@ TEST_F(RaceSound, TheListenerFollowsTheCameraSeatAndEmittersTheirObjects) {
     TEngine& e = Race();
     ASSERT_TRUE(e.AddCar(Car(TCarKind::Remote), 0));
     TRacer& car = *e.Racer(0);
+    e.Track->ViewTargets->FreeChildren();  // no camera of its own before the start
     e.CameraTarget->SetPosition(50, 1, 60);
     car.SetPosition(70, 3, 80);
     Step(20);
