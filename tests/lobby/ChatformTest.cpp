@@ -1,6 +1,7 @@
 #include "lobby/Chatform.h"
 
 #include "core/MyError.h"
+#include "core/MyTimer.h"
 #include "lobby/BaseGame.h"
 #include "lobby/Calendar.h"
 #include "lobby/Games.h"

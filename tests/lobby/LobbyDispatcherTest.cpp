@@ -1,6 +1,7 @@
 #include "lobby/LobbyDispatcher.h"
 
 #include "core/MyError.h"
+#include "core/MyTimer.h"
 #include "games/GameRegistry.h"
 #include "games/dice/Yatzy.h"
 #include "lobby/BaseGame.h"

@@ -3,6 +3,7 @@
 // the reels' symbols, the round's end, odd messages, and rounds played against its hall.
 #include "core/Exception.h"
 #include "core/MyStrings.h"
+#include "core/MyTimer.h"
 #include "games/cards/RovantBingo.h"
 #include "games/cards/RovantBingoTable.h"
 #include "gfx/Components.h"
