@@ -293,7 +293,7 @@ TEST_F(Gammon, ARefusedDoubleWinsTheGameForOneCubeValue) {
     EXPECT_EQ(nullptr, game->DoubleWait.Get());
     EXPECT_FALSE(game->DoublePending);
     EXPECT_EQ(1, game->OwnScore);
-    EXPECT_EQ("You won the game and 1 points!", boxes.back());
+    EXPECT_EQ("You won the game! Points won: 1.", boxes.back());
 }
 
 TEST_F(Gammon, AnAcceptedDoubleHandsTheCubeOver) {
@@ -400,7 +400,7 @@ TEST_F(Gammon, ALostGameAddsThePointsTimesTheCube) {
     game->Cube->Value = 4;
     Feed(Msg(G::Lost, {2}));
     EXPECT_EQ(8, game->OpponentScore);
-    EXPECT_EQ("You lost 2 points to Ann.", boxes.back()) << "the points as the server counts them";
+    EXPECT_EQ("Ann won. Points lost: 2.", boxes.back()) << "the points as the server counts them";
     EXPECT_EQ(1, game->Cube->Value);
     EXPECT_EQ("8", game->ScoreList->GetCellText(2, 0));
     EXPECT_TRUE(Showing(game->RollButton));
@@ -558,7 +558,7 @@ TEST_F(Gammon, BearingOffTheLastCheckerWinsWithTheResultKind) {
         Drag(fx, fy, g.TakeoutX + g.TakeoutWidth / 2, g.TopY + g.Height / 2);
         EXPECT_EQ((std::vector<std::string>{Msg(G::Single, {24, 2}), Msg(G::Won, {c.kind})}), TakeSent());
         EXPECT_EQ(c.kind, game->OwnScore);
-        EXPECT_EQ("You won the game and " + std::to_string(c.kind) + " points!", boxes.back());
+        EXPECT_EQ("You won the game! Points won: " + std::to_string(c.kind) + ".", boxes.back());
         EXPECT_EQ(2, Points(1)) << "the next game starts";
         game->Form->Close();
     }

@@ -347,7 +347,7 @@ TEST_F(LudoWindow, TheCountdownWarnsAndThenLeaves) {
     ASSERT_NE(nullptr, Started(2));
     Feed(Msg(G::Turn, {1}));
     Tick(101000);
-    EXPECT_EQ(ChatRows().back(), "Hurry up: 20 seconds left for your turn!");
+    EXPECT_EQ(ChatRows().back(), "Hurry up! Time left for your turn: 20 s");
     Tick(20000);
     EXPECT_EQ(hall->ActiveGame, nullptr);
     EXPECT_EQ(TakeSent(G::Leave).size(), 1u);

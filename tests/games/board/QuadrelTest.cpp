@@ -204,7 +204,7 @@ TEST_F(QuadrelWindow, PausesRunOnTheClockAndEndWhenBothAreReady) {
     EXPECT_FALSE(game->ReadyBox->Checked());
     EXPECT_FALSE(game->PauseButton->Visible());
     EXPECT_EQ(game->PauseText->Text(),
-              "The game is paused for 2 minutes. Tick the box or press P when you are ready to go on.");
+              "The game is paused (at most 2 min). Tick the box or press P when you are ready to go on.");
     // Two minutes on the clock end it from here, once.
     Advance(TPause::Milliseconds - 1000);
     EXPECT_TRUE(TakeSent(PauseReady).empty());
@@ -252,7 +252,7 @@ TEST_F(QuadrelWindow, PausesRunOnTheClockAndEndWhenBothAreReady) {
     TakeSent();
     Feed(Msg(QuadrelModel::Pause, {5}));
     EXPECT_TRUE(game->Paused());
-    EXPECT_NE(game->PauseText->Text().find("paused for 5 minutes"), std::string::npos);
+    EXPECT_NE(game->PauseText->Text().find("paused (at most 5 min)"), std::string::npos);
     EXPECT_TRUE(TakeSent().empty());
 }
 

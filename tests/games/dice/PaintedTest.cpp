@@ -49,7 +49,7 @@ TEST_F(PaintedWindow, BuildsTheTableWithFiveDiceAnd25Rows) {
     EXPECT_EQ("One colour", game->RowNames[24]->Text());
     EXPECT_EQ("Total", game->RowNames[25]->Text());
     EXPECT_EQ("150", game->RowMaxima[23]->Text());
-    EXPECT_EQ("Painted: the first to win 2 rounds wins the match", game->MatchLabel->Text());
+    EXPECT_EQ("Painted: rounds to win the match: 2", game->MatchLabel->Text());
     for (const std::int32_t row : {7, 14}) EXPECT_EQ("+ 0", Cell(1, row));
     EXPECT_EQ("0", Cell(3, 25));
     EXPECT_FALSE(game->Seat(4)->NameLabel->IsShowing());
