@@ -244,6 +244,10 @@ TEST_F(BrowserWebKitTest, ClickedCommandWordsShowABoxAndOpenAWebWindow) {
         const std::vector<std::string> r = Targets(server);
         return std::any_of(r.begin(), r.end(), [](const std::string& t) { return t.rfind("/n.asp", 0) == 0; });
     })) << "the navigation goes on after the box";
+    // Until the alert's page stands, the index is still on screen and a click would land on a
+    // page on its way out.
+    ASSERT_TRUE(test::PumpUntil([&] { return view->Loaded() && ScreenAt(OnPage(85, 20)) == 0xc03030; }))
+        << "the alert's page shows";
 
     // The alert's page went on to its own address; the links come back with the index.
     view->Navigate(server.Url("/index.html"));
