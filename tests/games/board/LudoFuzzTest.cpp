@@ -50,6 +50,21 @@ std::vector<std::string> SharedWindowTemplates(TRandom& r, std::int32_t seat, st
     };
 }
 
+// The codes a seat sends at both tables, well-formed.
+template <class T>
+std::vector<std::string> SharedSeatTemplates(TRandom& r) {
+    return {
+        Msg(T::Chat) + "hi\x01",
+        Msg(T::Die, {1 + Below(r, 6)}),
+        Msg(T::Piece, {1 + Below(r, 4)}),
+        Msg(T::Turn),
+        Msg(T::AllHome),
+        Msg(T::ComputerHome),
+        Msg(T::GaveUp),
+        Msg(T::Ready),
+    };
+}
+
 struct LudoKind {
     using Game = TLudo;
     using Table = TLudoTable;
@@ -77,18 +92,7 @@ struct LudoKind {
         return out;
     }
     // Every code a seat sends, well-formed.
-    static std::vector<std::string> SeatTemplates(TRandom& r) {
-        return {
-            Msg(Table::Chat) + "hi\x01",
-            Msg(Table::Die, {1 + Below(r, 6)}),
-            Msg(Table::Piece, {1 + Below(r, 4)}),
-            Msg(Table::Turn),
-            Msg(Table::AllHome),
-            Msg(Table::ComputerHome),
-            Msg(Table::GaveUp),
-            Msg(Table::Ready),
-        };
-    }
+    static std::vector<std::string> SeatTemplates(TRandom& r) { return SharedSeatTemplates<Table>(r); }
     // What the acting client does before its move: nothing to resolve.
     static void BeforeMove(Table&, std::int32_t, TRandom&) {}
 };
@@ -125,20 +129,12 @@ struct SuperLudoKind {
     }
     static std::vector<std::string> SeatTemplates(TRandom& r) {
         const std::int32_t outcome = 1 + Below(r, 14);
-        return {
-            Msg(Table::Chat) + "hi\x01",
-            Msg(Table::Die, {1 + Below(r, 6)}),
-            Msg(Table::Piece, {1 + Below(r, 4)}),
-            Msg(Table::Turn),
-            Msg(Table::AllHome),
-            Msg(Table::ComputerHome),
-            Msg(Table::GaveUp),
-            Msg(Table::Ready),
-            Msg(Table::LuckApplied, {outcome, 1 + Below(r, 4)}),
-            Msg(Table::BonusStarted),
-            Msg(Table::HelpShown, {1 + Below(r, 15)}),
-            Msg(Table::WheelSpun, {outcome}),
-        };
+        std::vector<std::string> out = SharedSeatTemplates<Table>(r);
+        out.push_back(Msg(Table::LuckApplied, {outcome, 1 + Below(r, 4)}));
+        out.push_back(Msg(Table::BonusStarted));
+        out.push_back(Msg(Table::HelpShown, {1 + Below(r, 15)}));
+        out.push_back(Msg(Table::WheelSpun, {outcome}));
+        return out;
     }
     // A wheel the stream spun already has its own outcome: every application is tried, and
     // the table takes the one that fits.
