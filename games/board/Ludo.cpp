@@ -7,6 +7,7 @@
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Browser.h"
+#include "lobby/LobbyDispatcher.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -603,7 +604,7 @@ void TLudo::BuildSeat(std::int32_t seat) {
         Bricks.push_back(brick);
     }
     const bool mine = seat == PlayerNo && !IsPreview();
-    p->Countdown = new TCountdown(Screen, section, "Countdown" + c, mine ? TNotifyEvent([this](TMyObject*) { LeaveGame(); }) : TNotifyEvent{}, "");
+    p->Countdown = new TCountdown(Screen, section, "Countdown" + c, mine ? TNotifyEvent([this](TMyObject*) { TurnRanOut(); }) : TNotifyEvent{}, "");
     if (mine)
         p->Countdown->OnWarning = [this](TMyObject*) {
             if (Chat) Chat->AddNotice(FillPlaceholders(std::to_string(WarnSeconds), Text(setup_.Warning)));
@@ -1042,6 +1043,12 @@ void TLudo::StartTestGame() {
     TestTable = MakeTestTable();
     testRunner_ = std::make_unique<TTestGameRunner>(*this, *TestTable, Players, TTestPump::Queued, kTestDeliveryMs);
     testRunner_->Start();
+}
+
+void TLudo::TurnRanOut() {
+    // The lobby says why the window went, once it has gone.
+    if (!IsPreview() && !IsTest && DispatcherLinks.ShowAfterGame) DispatcherLinks.ShowAfterGame(GetLangText("Message", "Turntimeout"));
+    LeaveGame();
 }
 
 void TLudo::LeaveGame() {
