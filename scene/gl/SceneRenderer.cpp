@@ -18,6 +18,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -187,6 +189,10 @@ void SetVertexLayout() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, T)));
 }
 
+const void* IndexOffset(GLint first) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(GLuint));
+}
+
 // The 3x3 matrix that carries normals: the inverse transpose of m's upper part.
 std::array<float, 9> NormalMatrix(const TMatrix& m) {
     const TMatrix inv = AffineInverse(m);
@@ -244,8 +250,8 @@ struct TSceneRenderer::Impl {
     };
     struct MeshGpu {
         std::weak_ptr<const TMeshData> Data;
-        GLuint Vao = 0, Vbo = 0;
-        std::vector<std::pair<GLint, GLsizei>> Groups;  // first vertex, vertex count
+        GLuint Vao = 0, Vbo = 0, Ibo = 0;
+        std::vector<std::pair<GLint, GLsizei>> Groups;  // first index, index count
     };
     struct TextureGpu {
         std::weak_ptr<const TPicture> Picture;
@@ -335,6 +341,7 @@ struct TSceneRenderer::Impl {
     void FlushSprites();
     void DrawSkies(int width, int height);
     void FreeWater(WaterGpu& w);
+    void FreeMesh(MeshGpu& m);
     // Sets the state, the variant and its uniforms for one draw placed by model.
     void Apply(const Look& look, TDrawPass pass, const TMatrix& model, const TMatrix& view, const TMatrix& projection);
     void Stream(const std::vector<Vertex>& vertices);
@@ -444,10 +451,7 @@ void TSceneRenderer::Impl::Realize() {
 
 void TSceneRenderer::Impl::Unrealize() {
     if (!Ready) return;
-    for (auto& [key, m] : Meshes) {
-        glDeleteVertexArrays(1, &m.Vao);
-        glDeleteBuffers(1, &m.Vbo);
-    }
+    for (auto& [key, m] : Meshes) FreeMesh(m);
     for (auto& [key, t] : Textures) glDeleteTextures(1, &t.Name);
     for (auto& [key, c] : Cubes) glDeleteTextures(1, &c.Name);
     for (auto& [key, w] : Waters) FreeWater(w);
@@ -476,8 +480,7 @@ void TSceneRenderer::Impl::Purge() {
             ++it;
             continue;
         }
-        glDeleteVertexArrays(1, &it->second.Vao);
-        glDeleteBuffers(1, &it->second.Vbo);
+        FreeMesh(it->second);
         it = Meshes.erase(it);
     }
     for (auto it = Textures.begin(); it != Textures.end();) {
@@ -508,6 +511,13 @@ void TSceneRenderer::Impl::Purge() {
     }
 }
 
+void TSceneRenderer::Impl::FreeMesh(MeshGpu& m) {
+    glDeleteVertexArrays(1, &m.Vao);
+    const GLuint buffers[] = {m.Vbo, m.Ibo};
+    glDeleteBuffers(2, buffers);
+    m.Vao = m.Vbo = m.Ibo = 0;
+}
+
 void TSceneRenderer::Impl::FreeWater(WaterGpu& w) {
     glDeleteVertexArrays(1, &w.Vao);
     const GLuint buffers[] = {w.Vbo, w.Ibo};
@@ -525,18 +535,23 @@ GLuint TSceneRenderer::Impl::MeshOf(const std::shared_ptr<const TMeshData>& data
         return it->second.Vao;
     }
     if (it != Meshes.end()) {
-        glDeleteVertexArrays(1, &it->second.Vao);
-        glDeleteBuffers(1, &it->second.Vbo);
+        FreeMesh(it->second);
         Meshes.erase(it);
     }
     const TMeshData& mesh = *data;
     const std::vector<TVector> normals = mesh.CornerNormals();
     MeshGpu gpu;
     gpu.Data = data;
+    // Corners that agree in place, normal and texture coordinate are sent once: a software
+    // driver's vertex stage then runs for each of them once, not for every triangle at it.
     std::vector<Vertex> vertices;
-    vertices.reserve(mesh.Triangles.size() * 3);
-    for (const TMeshGroup& group : mesh.Groups) {
-        const auto first = static_cast<GLint>(vertices.size());
+    std::vector<GLuint> indices;
+    indices.reserve(mesh.Triangles.size() * 3);
+    std::unordered_map<std::string_view, GLuint> seen;
+    seen.reserve(mesh.Triangles.size() * 3);
+    std::vector<Vertex> corners;
+    corners.reserve(mesh.Triangles.size() * 3);
+    for (const TMeshGroup& group : mesh.Groups)
         for (const std::uint32_t f : group.Faces)
             for (int corner = 0; corner < 3; ++corner) {
                 const std::uint32_t v = mesh.Triangles[f][static_cast<std::size_t>(corner)];
@@ -544,17 +559,32 @@ GLuint TSceneRenderer::Impl::MeshOf(const std::shared_ptr<const TMeshData>& data
                 const TVector& n = normals[static_cast<std::size_t>(f) * 3 + static_cast<std::size_t>(corner)];
                 // Model files count v from the picture's bottom row; textures go up top row first.
                 const TTexCoord t = mesh.TexCoords.empty() ? TTexCoord{} : mesh.TexCoords[v];
-                vertices.push_back({{p.X, p.Y, p.Z}, {n.X, n.Y, n.Z}, {t.U, 1.0f - t.V}});
+                corners.push_back({{p.X, p.Y, p.Z}, {n.X, n.Y, n.Z}, {t.U, 1.0f - t.V}});
             }
-        gpu.Groups.emplace_back(first, static_cast<GLsizei>(vertices.size()) - first);
+    // The keys are the corners' own bytes: equal bytes, the same vertex to the driver.
+    static_assert(sizeof(Vertex) == 8 * sizeof(float));
+    std::size_t next = 0;
+    for (const TMeshGroup& group : mesh.Groups) {
+        const auto first = static_cast<GLint>(indices.size());
+        for (std::size_t k = 0; k < group.Faces.size() * 3; ++k, ++next) {
+            const std::string_view key(reinterpret_cast<const char*>(&corners[next]), sizeof(Vertex));
+            const auto [it, added] = seen.try_emplace(key, static_cast<GLuint>(vertices.size()));
+            if (added) vertices.push_back(corners[next]);
+            indices.push_back(it->second);
+        }
+        gpu.Groups.emplace_back(first, static_cast<GLsizei>(indices.size()) - first);
     }
     glGenVertexArrays(1, &gpu.Vao);
     glGenBuffers(1, &gpu.Vbo);
+    glGenBuffers(1, &gpu.Ibo);
     glBindVertexArray(gpu.Vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STATIC_DRAW);
     SetVertexLayout();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                 GL_STATIC_DRAW);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     ++Counts.MeshUploads;
@@ -829,7 +859,7 @@ void TSceneRenderer::Impl::DrawMesh(const TMeshNode& node, const TMatrix& matrix
         Look look;
         look.Material = &node.GroupMaterial(g);
         Apply(look, pass, matrix, View, Projection);
-        glDrawArrays(GL_TRIANGLES, first, count);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, IndexOffset(first));
         ++Counts.DrawCalls;
     }
     glBindVertexArray(0);
@@ -1078,7 +1108,7 @@ void TSceneRenderer::Impl::DrawShadow(const TShadowPlane& plane, const TMatrix& 
         glBindVertexArray(gpu->Vao);
         for (const auto& [first, count] : gpu->Groups) {
             if (count == 0) continue;
-            glDrawArrays(GL_TRIANGLES, first, count);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, IndexOffset(first));
             ++Counts.DrawCalls;
         }
         glBindVertexArray(0);
