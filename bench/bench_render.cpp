@@ -6,6 +6,9 @@
 // particles, beside the same plain frame: at most 3x. One 128 x 128 ripple step beside a plain
 // pass over as many floats (a "frame" there is one pass): at most 4x.
 // Run a Release build: Mesa then draws with llvmpipe; the renderer's name is printed.
+// Besides the wall time each frame's "cpu" is the milliseconds of processor time the whole
+// process spent on it, the driver's drawing threads included: on a busy machine the threads
+// wait their turn and the wall time grows, while that work stays near what it is.
 #include "bench/RatioTable.h"
 #include "platform/GlViewOffscreen.h"
 #include "platform/HeadlessWindowBackend.h"
@@ -21,6 +24,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,11 +141,25 @@ struct Fixture {
     bool Frame() { return view->drawFrame() && view->readPixels(picture); }
 };
 
+double ProcessCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void CountFrames(benchmark::State& state, const Fixture& f, double cpuBefore) {
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    if (state.iterations() > 0)
+        state.counters["cpu"] = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(state.iterations());
+    state.SetLabel(f.drawer.name);
+}
+
 void Run(benchmark::State& state, Fixture& f) {
     if (!f.Frame()) {  // the first frame makes the GPU objects
         state.SkipWithError("no offscreen frame");
         return;
     }
+    const double cpu = ProcessCpuMilliseconds();
     for (auto _ : state) {
         if (!f.Frame()) {
             state.SkipWithError("no offscreen frame");
@@ -149,8 +167,7 @@ void Run(benchmark::State& state, Fixture& f) {
         }
         benchmark::DoNotOptimize(f.picture.pixels.data());
     }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(f.drawer.name);
+    CountFrames(state, f, cpu);
 }
 
 void BM_RenderScene(benchmark::State& state) {
@@ -284,6 +301,7 @@ void BM_SkyWaterParticles(benchmark::State& state) {
         state.SkipWithError("no offscreen frame");
         return;
     }
+    const double cpu = ProcessCpuMilliseconds();
     for (auto _ : state) {
         // The water ripples and the particles play on as they do in a race.
         water.Simulate();
@@ -294,8 +312,7 @@ void BM_SkyWaterParticles(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(f.picture.pixels.data());
     }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(f.drawer.name);
+    CountFrames(state, f, cpu);
 }
 
 void BM_RippleStep(benchmark::State& state) {

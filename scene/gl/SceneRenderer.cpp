@@ -18,6 +18,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,7 +60,11 @@ void main() {
 #if LIT
     vec3 light = normalize(uLightDirection);
     vFront = vec4(uDiffuse.rgb * clamp(uLightAmbient + uLightDiffuse * max(dot(n, light), 0.0), 0.0, 1.0), uDiffuse.a);
+#if TWO_SIDED
     vBack = vec4(uDiffuse.rgb * clamp(uLightAmbient + uLightDiffuse * max(dot(-n, light), 0.0), 0.0, 1.0), uDiffuse.a);
+#else
+    vBack = vFront;
+#endif
 #else
     vFront = uDiffuse;
     vBack = uDiffuse;
@@ -98,7 +104,7 @@ vec4 combine(int mode, vec4 c, vec4 t) {
 }
 
 void main() {
-#if LIT
+#if LIT && TWO_SIDED
     vec4 colour = gl_FrontFacing ? vFront : vBack;
 #else
     vec4 colour = vFront;
@@ -133,17 +139,21 @@ struct Variant {
     int SecondMode = 0;
     bool AlphaTest = false;
     int FogMode = 0;  // 0 none, 1 towards the fog's colour, 2 towards nothing (additive)
+    // Back faces can show: a lit surface then carries its back's colour too. A culled one never
+    // shows its back, so it interpolates one colour less a pixel.
+    bool TwoSided = false;
 
     std::uint32_t Key() const {
         return (Lit ? 1u : 0u) | static_cast<std::uint32_t>(TextureMode) << 1 | (CubeFirst ? 1u : 0u) << 3 |
                static_cast<std::uint32_t>(SecondMode) << 4 | (AlphaTest ? 1u : 0u) << 6 |
-               static_cast<std::uint32_t>(FogMode) << 7;
+               static_cast<std::uint32_t>(FogMode) << 7 | (TwoSided ? 1u : 0u) << 9;
     }
     std::string Defines() const {
         return "#define LIT " + std::to_string(Lit ? 1 : 0) + "\n#define TEXTURE_MODE " + std::to_string(TextureMode) +
                "\n#define CUBE_FIRST " + std::to_string(CubeFirst ? 1 : 0) + "\n#define SECOND_MODE " +
                std::to_string(SecondMode) + "\n#define ALPHA_TEST " + std::to_string(AlphaTest ? 1 : 0) +
-               "\n#define FOG_MODE " + std::to_string(FogMode) + "\n";
+               "\n#define FOG_MODE " + std::to_string(FogMode) + "\n#define TWO_SIDED " +
+               std::to_string(TwoSided ? 1 : 0) + "\n";
     }
 };
 
@@ -179,6 +189,10 @@ void SetVertexLayout() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, T)));
 }
 
+const void* IndexOffset(GLint first) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(GLuint));
+}
+
 // The 3x3 matrix that carries normals: the inverse transpose of m's upper part.
 std::array<float, 9> NormalMatrix(const TMatrix& m) {
     const TMatrix inv = AffineInverse(m);
@@ -197,6 +211,21 @@ TMatrix OrthoPixels(int width, int height) {
     m.At(1, 3) = 1;
     return m;
 }
+
+// Whether the bound draw framebuffer has depth to test against.
+bool HasDepthBuffer(GLuint framebuffer) {
+    const GLenum attachment = framebuffer ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
+    GLint type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type == GL_NONE) return false;
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    return bits > 0;
+}
+
+// The most texels a pixel shows below which a draw counts as magnified. The first mip level
+// is the nearest up to about 1.41; the margin covers a driver's rougher estimate of the rate.
+constexpr float kMagnifiedTexels = 0.9f;
 
 int ModeNumber(TTextureMode mode) {
     switch (mode) {
@@ -221,8 +250,8 @@ struct TSceneRenderer::Impl {
     };
     struct MeshGpu {
         std::weak_ptr<const TMeshData> Data;
-        GLuint Vao = 0, Vbo = 0;
-        std::vector<std::pair<GLint, GLsizei>> Groups;  // first vertex, vertex count
+        GLuint Vao = 0, Vbo = 0, Ibo = 0;
+        std::vector<std::pair<GLint, GLsizei>> Groups;  // first index, index count
     };
     struct TextureGpu {
         std::weak_ptr<const TPicture> Picture;
@@ -238,7 +267,10 @@ struct TSceneRenderer::Impl {
         GLuint Vao = 0, Vbo = 0, Ibo = 0;
         int Resolution = 0;
         std::uint64_t Revision = ~0ull;
-        GLsizei Indices = 0;
+        std::vector<float> Heights;        // each corner's, as last sent
+        std::vector<std::uint8_t> Outside;  // per corner, the view's planes it lies beyond
+        std::vector<GLuint> Indices;        // the cells in view, as last sent
+        bool IndicesSent = false;
     };
     // What a draw takes from its material and its node.
     struct Look {
@@ -247,12 +279,17 @@ struct TSceneRenderer::Impl {
         bool ForceUnlit = false;
         bool NoFog = false;
         bool NoCull = false;
+        // Every pixel of the draw is known to show less than one texel of its picture across:
+        // a sampler without mip levels gives the same picture, and a software rasteriser fills
+        // it much faster.
+        bool Magnified = false;
     };
 
     bool Ready = false;
     std::map<std::uint32_t, ProgramGpu> Programs;
     const ProgramGpu* Current = nullptr;
-    GLuint Samplers[2] = {0, 0};  // repeating, clamped to the edge
+    // Repeating, clamped to the edge; then the same two without mip levels, for magnified draws.
+    GLuint Samplers[4] = {0, 0, 0, 0};
     GLuint StreamVao = 0, StreamVbo = 0;
     std::map<const TMeshData*, MeshGpu> Meshes;
     std::map<std::pair<const TPicture*, TImageAlpha>, TextureGpu> Textures;
@@ -261,12 +298,26 @@ struct TSceneRenderer::Impl {
     TRenderList List;
     TCounts Counts;
     std::vector<Vertex> Scratch;
+    // Consecutive sprites of one material go out in one draw, in their order.
+    struct SpriteBatch {
+        const TSceneMaterial* Material = nullptr;
+        TDrawPass Pass = TDrawPass::None;
+        bool Magnified = false;
+        std::vector<Vertex> Vertices;
+    };
+    SpriteBatch Sprites;
+    std::vector<GLuint> IndexScratch;
+    std::vector<const TRenderItem*> SkyItems;
 
     // Per frame.
     std::uint64_t FrameNumber = 0;
     TMatrix View, Projection;
     TVector Eye;
     float SkyRadius = 1;
+    // Pixels a scene unit at unit depth, the smaller of across and up.
+    float FocalPixels = 1;
+    // The sky goes in after the opaque world, only where that left the far depth.
+    bool SkyBehind = false;
     const TViewerBuffer* Buffer = nullptr;
     bool HaveLight = false;
     TVector LightDirection, LightDiffuse, LightAmbient;
@@ -287,7 +338,10 @@ struct TSceneRenderer::Impl {
     void DrawWater(const TWaterPlane& water, const TMatrix& matrix, TDrawPass pass);
     void DrawShadow(const TShadowPlane& plane, const TMatrix& matrix);
     void DrawSprite(const TAnimatedSprite& sprite, const TMatrix& matrix, TDrawPass pass);
+    void FlushSprites();
+    void DrawSkies(int width, int height);
     void FreeWater(WaterGpu& w);
+    void FreeMesh(MeshGpu& m);
     // Sets the state, the variant and its uniforms for one draw placed by model.
     void Apply(const Look& look, TDrawPass pass, const TMatrix& model, const TMatrix& view, const TMatrix& projection);
     void Stream(const std::vector<Vertex>& vertices);
@@ -371,15 +425,17 @@ void TSceneRenderer::Impl::Realize() {
     // Whatever the last context left is gone with it.
     Forget();
     (void)ProgramFor(Variant{});  // a compiler that fails, fails here
-    glGenSamplers(2, Samplers);
-    for (int i = 0; i < 2; ++i) {
-        const GLint wrap = i == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glGenSamplers(4, Samplers);
+    for (int i = 0; i < 4; ++i) {
+        const GLint wrap = i % 2 == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glSamplerParameteri(Samplers[i], GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(Samplers[i], GL_TEXTURE_WRAP_T, wrap);
         glSamplerParameteri(Samplers[i], GL_TEXTURE_WRAP_R, wrap);
         // The nearest mip level, not a blend of two: a software driver draws a textured ground in
         // half the time, and the levels barely show.
-        glSamplerParameteri(Samplers[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        // Where a pixel shows less than about one and a half texels the nearest level is the
+        // first, and then the plain linear filter of the magnified samplers picks the same.
+        glSamplerParameteri(Samplers[i], GL_TEXTURE_MIN_FILTER, i < 2 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
         glSamplerParameteri(Samplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     glGenVertexArrays(1, &StreamVao);
@@ -395,15 +451,12 @@ void TSceneRenderer::Impl::Realize() {
 
 void TSceneRenderer::Impl::Unrealize() {
     if (!Ready) return;
-    for (auto& [key, m] : Meshes) {
-        glDeleteVertexArrays(1, &m.Vao);
-        glDeleteBuffers(1, &m.Vbo);
-    }
+    for (auto& [key, m] : Meshes) FreeMesh(m);
     for (auto& [key, t] : Textures) glDeleteTextures(1, &t.Name);
     for (auto& [key, c] : Cubes) glDeleteTextures(1, &c.Name);
     for (auto& [key, w] : Waters) FreeWater(w);
     for (auto& [key, p] : Programs) glDeleteProgram(p.Name);
-    glDeleteSamplers(2, Samplers);
+    glDeleteSamplers(4, Samplers);
     glDeleteVertexArrays(1, &StreamVao);
     glDeleteBuffers(1, &StreamVbo);
     Forget();
@@ -417,7 +470,7 @@ void TSceneRenderer::Impl::Forget() {
     Programs.clear();
     Current = nullptr;
     Ready = false;
-    Samplers[0] = Samplers[1] = 0;
+    std::fill(std::begin(Samplers), std::end(Samplers), 0u);
     StreamVao = StreamVbo = 0;
 }
 
@@ -427,8 +480,7 @@ void TSceneRenderer::Impl::Purge() {
             ++it;
             continue;
         }
-        glDeleteVertexArrays(1, &it->second.Vao);
-        glDeleteBuffers(1, &it->second.Vbo);
+        FreeMesh(it->second);
         it = Meshes.erase(it);
     }
     for (auto it = Textures.begin(); it != Textures.end();) {
@@ -459,6 +511,13 @@ void TSceneRenderer::Impl::Purge() {
     }
 }
 
+void TSceneRenderer::Impl::FreeMesh(MeshGpu& m) {
+    glDeleteVertexArrays(1, &m.Vao);
+    const GLuint buffers[] = {m.Vbo, m.Ibo};
+    glDeleteBuffers(2, buffers);
+    m.Vao = m.Vbo = m.Ibo = 0;
+}
+
 void TSceneRenderer::Impl::FreeWater(WaterGpu& w) {
     glDeleteVertexArrays(1, &w.Vao);
     const GLuint buffers[] = {w.Vbo, w.Ibo};
@@ -476,18 +535,23 @@ GLuint TSceneRenderer::Impl::MeshOf(const std::shared_ptr<const TMeshData>& data
         return it->second.Vao;
     }
     if (it != Meshes.end()) {
-        glDeleteVertexArrays(1, &it->second.Vao);
-        glDeleteBuffers(1, &it->second.Vbo);
+        FreeMesh(it->second);
         Meshes.erase(it);
     }
     const TMeshData& mesh = *data;
     const std::vector<TVector> normals = mesh.CornerNormals();
     MeshGpu gpu;
     gpu.Data = data;
+    // Corners that agree in place, normal and texture coordinate are sent once: a software
+    // driver's vertex stage then runs for each of them once, not for every triangle at it.
     std::vector<Vertex> vertices;
-    vertices.reserve(mesh.Triangles.size() * 3);
-    for (const TMeshGroup& group : mesh.Groups) {
-        const auto first = static_cast<GLint>(vertices.size());
+    std::vector<GLuint> indices;
+    indices.reserve(mesh.Triangles.size() * 3);
+    std::unordered_map<std::string_view, GLuint> seen;
+    seen.reserve(mesh.Triangles.size() * 3);
+    std::vector<Vertex> corners;
+    corners.reserve(mesh.Triangles.size() * 3);
+    for (const TMeshGroup& group : mesh.Groups)
         for (const std::uint32_t f : group.Faces)
             for (int corner = 0; corner < 3; ++corner) {
                 const std::uint32_t v = mesh.Triangles[f][static_cast<std::size_t>(corner)];
@@ -495,17 +559,32 @@ GLuint TSceneRenderer::Impl::MeshOf(const std::shared_ptr<const TMeshData>& data
                 const TVector& n = normals[static_cast<std::size_t>(f) * 3 + static_cast<std::size_t>(corner)];
                 // Model files count v from the picture's bottom row; textures go up top row first.
                 const TTexCoord t = mesh.TexCoords.empty() ? TTexCoord{} : mesh.TexCoords[v];
-                vertices.push_back({{p.X, p.Y, p.Z}, {n.X, n.Y, n.Z}, {t.U, 1.0f - t.V}});
+                corners.push_back({{p.X, p.Y, p.Z}, {n.X, n.Y, n.Z}, {t.U, 1.0f - t.V}});
             }
-        gpu.Groups.emplace_back(first, static_cast<GLsizei>(vertices.size()) - first);
+    // The keys are the corners' own bytes: equal bytes, the same vertex to the driver.
+    static_assert(sizeof(Vertex) == 8 * sizeof(float));
+    std::size_t next = 0;
+    for (const TMeshGroup& group : mesh.Groups) {
+        const auto first = static_cast<GLint>(indices.size());
+        for (std::size_t k = 0; k < group.Faces.size() * 3; ++k, ++next) {
+            const std::string_view key(reinterpret_cast<const char*>(&corners[next]), sizeof(Vertex));
+            const auto [it, added] = seen.try_emplace(key, static_cast<GLuint>(vertices.size()));
+            if (added) vertices.push_back(corners[next]);
+            indices.push_back(it->second);
+        }
+        gpu.Groups.emplace_back(first, static_cast<GLsizei>(indices.size()) - first);
     }
     glGenVertexArrays(1, &gpu.Vao);
     glGenBuffers(1, &gpu.Vbo);
+    glGenBuffers(1, &gpu.Ibo);
     glBindVertexArray(gpu.Vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STATIC_DRAW);
     SetVertexLayout();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                 GL_STATIC_DRAW);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     ++Counts.MeshUploads;
@@ -604,8 +683,34 @@ void TSceneRenderer::Impl::Frame(const TSceneNode& root, const TSceneCamera& cam
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
     Current = nullptr;
+    FocalPixels = std::max(1e-6f, std::min(Projection.At(0, 0) * static_cast<float>(width),
+                                           Projection.At(1, 1) * static_cast<float>(height)) /
+                                      2);
 
-    for (const TRenderItem& item : List.Items()) Draw(item, width, height);
+    // The sky fills what the opaque world leaves: drawn first without a depth test it would
+    // be painted under the ground and then covered, and a software rasteriser pays for every
+    // one of those pixels. Drawn after the opaque world at the far depth with the test, it
+    // shows on exactly the pixels it showed on before. The shadow layer blends over what lies
+    // under it, so the sky comes before that; without a depth buffer it keeps its place.
+    SkyBehind = HasDepthBuffer(framebuffer);
+    SkyItems.clear();
+    bool skyDrawn = false;
+    for (const TRenderItem& item : List.Items()) {
+        if (item.Pass == TDrawPass::Sky && !skyDrawn && SkyBehind) {
+            SkyItems.push_back(&item);
+            continue;
+        }
+        if (!skyDrawn && (!SkyBehind || item.Pass != TDrawPass::Opaque)) {
+            if (item.Pass != TDrawPass::Sky) {
+                FlushSprites();
+                DrawSkies(width, height);
+                skyDrawn = true;
+            }
+        }
+        Draw(item, width, height);
+    }
+    FlushSprites();
+    if (!skyDrawn) DrawSkies(width, height);
 
     // The context may be shared with whoever shows the picture: leave it plain.
     glBindVertexArray(0);
@@ -625,8 +730,17 @@ void TSceneRenderer::Impl::Frame(const TSceneNode& root, const TSceneCamera& cam
     Buffer = nullptr;
 }
 
+void TSceneRenderer::Impl::DrawSkies(int width, int height) {
+    if (SkyItems.empty()) return;
+    glDepthRange(1, 1);
+    for (const TRenderItem* item : SkyItems) Draw(*item, width, height);
+    glDepthRange(0, 1);
+    SkyItems.clear();
+}
+
 void TSceneRenderer::Impl::Draw(const TRenderItem& item, int width, int height) {
     const TSceneNode* content = item.Content;
+    if (!content || content->Kind() != TNodeKind::AnimatedSprite) FlushSprites();
     if (!content) return;
     switch (content->Kind()) {
         case TNodeKind::Mesh:
@@ -656,7 +770,8 @@ void TSceneRenderer::Impl::Apply(const Look& look, TDrawPass pass, const TMatrix
     const TSceneMaterial& m = *look.Material;
     // Depth: the sky and the blended things leave it alone, the sky and the shadow layer
     // ignore it.
-    if (pass == TDrawPass::Sky || pass == TDrawPass::Shadow || pass == TDrawPass::Hud) glDisable(GL_DEPTH_TEST);
+    if ((pass == TDrawPass::Sky && !SkyBehind) || pass == TDrawPass::Shadow || pass == TDrawPass::Hud)
+        glDisable(GL_DEPTH_TEST);
     else glEnable(GL_DEPTH_TEST);
     const bool blends = m.Blends();
     glDepthMask(pass == TDrawPass::Sky || blends ? GL_FALSE : GL_TRUE);
@@ -669,11 +784,13 @@ void TSceneRenderer::Impl::Apply(const Look& look, TDrawPass pass, const TMatrix
     } else {
         glDisable(GL_BLEND);
     }
-    if (m.NoCull || look.NoCull || pass == TDrawPass::Hud) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
+    const bool culls = !(m.NoCull || look.NoCull || pass == TDrawPass::Hud);
+    if (culls) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
 
     Variant v;
     v.Lit = HaveLight && !m.NoLighting && !look.ForceUnlit;
+    v.TwoSided = v.Lit && !culls;
     v.AlphaTest = m.Blending == TBlendingMode::AlphaTest50;
     if (m.Mapping == TTextureMapping::CubeReflection) {
         if (const GLuint cube = CubeOf(m.Cube)) {
@@ -686,7 +803,7 @@ void TSceneRenderer::Impl::Apply(const Look& look, TDrawPass pass, const TMatrix
     } else if (const GLuint texture = TextureOf(m.Picture(), m.ImageAlpha())) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glBindSampler(0, m.Wrap ? Samplers[0] : Samplers[1]);
+        glBindSampler(0, Samplers[(m.Wrap ? 0 : 1) + (look.Magnified ? 2 : 0)]);
         v.TextureMode = ModeNumber(m.TextureMode);
     }
     if (m.SecondCubeReflection)
@@ -742,7 +859,7 @@ void TSceneRenderer::Impl::DrawMesh(const TMeshNode& node, const TMatrix& matrix
         Look look;
         look.Material = &node.GroupMaterial(g);
         Apply(look, pass, matrix, View, Projection);
-        glDrawArrays(GL_TRIANGLES, first, count);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, IndexOffset(first));
         ++Counts.DrawCalls;
     }
     glBindVertexArray(0);
@@ -836,6 +953,15 @@ void TSceneRenderer::Impl::DrawSky(const TSkyBox& sky, const TMatrix& matrix) {
         look.ForceUnlit = true;
         look.NoFog = true;
         look.NoCull = true;
+        // Seen from the box's centre a face's picture is stretched least at its corners,
+        // where the line of sight meets it at cos^2 = 1/3: a pixel there shows at most
+        // 1.5 x its width over the focal length in pixels of it.
+        if (const TPicture* picture = material->Picture().get()) {
+            const float texels =
+                std::max(std::abs(static_cast<float>(picture->Width) * material->TextureScale.X),
+                         std::abs(static_cast<float>(picture->Height) * material->TextureScale.Y));
+            look.Magnified = 1.5f * texels / FocalPixels < kMagnifiedTexels;
+        }
         Apply(look, TDrawPass::Sky, model, View, Projection);
         Stream(Scratch);
     }
@@ -858,6 +984,7 @@ void TSceneRenderer::Impl::DrawPlane(const TPlane& plane, const TMatrix& matrix,
 void TSceneRenderer::Impl::DrawWater(const TWaterPlane& water, const TMatrix& matrix, TDrawPass pass) {
     const int n = water.Resolution();
     if (n < 2) return;
+    const auto size = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     WaterGpu& gpu = Waters[&water];
     if (gpu.Node.Get() != &water || gpu.Resolution != n) {
         FreeWater(gpu);
@@ -869,44 +996,73 @@ void TSceneRenderer::Impl::DrawWater(const TWaterPlane& water, const TMatrix& ma
         glGenBuffers(1, &gpu.Ibo);
         glBindVertexArray(gpu.Vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<std::size_t>(n) * n * sizeof(Vertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
         SetVertexLayout();
-        // Two triangles a cell, counter-clockwise seen from above.
-        std::vector<GLuint> indices;
-        indices.reserve(static_cast<std::size_t>(n - 1) * (n - 1) * 6);
-        const auto at = [n](int i, int j) { return static_cast<GLuint>(j * n + i); };
-        for (int j = 0; j + 1 < n; ++j)
-            for (int i = 0; i + 1 < n; ++i)
-                indices.insert(indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1),
-                                               at(i + 1, j)});
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
-                     GL_STATIC_DRAW);
-        gpu.Indices = static_cast<GLsizei>(indices.size());
         glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
         ++Counts.MeshUploads;
     }
     if (gpu.Revision != water.Revision()) {
         gpu.Revision = water.Revision();
-        Scratch.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+        Scratch.resize(size);
+        gpu.Heights.resize(size);
         const float step = 1.0f / static_cast<float>(n - 1);
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i) {
                 const TVector normal = water.Normal(i, j);
                 const float u = static_cast<float>(i) * step, t = static_cast<float>(j) * step;
-                Scratch[static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)] =
-                    Vertex{{u - 0.5f, water.Height(i, j), t - 0.5f}, {normal.X, normal.Y, normal.Z}, {u, t}};
+                const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i);
+                gpu.Heights[at] = water.Height(i, j);
+                Scratch[at] = Vertex{{u - 0.5f, gpu.Heights[at], t - 0.5f}, {normal.X, normal.Y, normal.Z}, {u, t}};
             }
         glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(Scratch.size() * sizeof(Vertex)), Scratch.data());
+        // A fresh store: a draw still reading the last one never holds this one up.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size * sizeof(Vertex)), Scratch.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
+
+    // A wide plane lies mostly outside the view, and a software driver would still carry each
+    // of its corners through the vertex stage. Only the cells with a corner inside each of the
+    // view's six planes go out, in their order: a cell wholly beyond one plane draws nothing.
+    const TMatrix clip = Projection * View * matrix;
+    const auto row = [&](int r) { return TVector(clip.At(r, 0), clip.At(r, 1), clip.At(r, 2), clip.At(r, 3)); };
+    const TVector cx = row(0), cy = row(1), cz = row(2), cw = row(3);
+    gpu.Outside.resize(size);
+    const float step = 1.0f / static_cast<float>(n - 1);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i);
+            const float x = static_cast<float>(i) * step - 0.5f, y = gpu.Heights[at], z = static_cast<float>(j) * step - 0.5f;
+            const auto dot = [&](const TVector& r) { return r.X * x + r.Y * y + r.Z * z + r.W; };
+            const float px = dot(cx), py = dot(cy), pz = dot(cz), pw = dot(cw);
+            // A little room, so that the driver's own rounding cannot bring a left-out cell in.
+            const float e = 1e-4f * std::abs(pw) + 1e-6f, lo = -pw - e, hi = pw + e;
+            gpu.Outside[at] = static_cast<std::uint8_t>((px < lo ? 1 : 0) | (px > hi ? 2 : 0) | (py < lo ? 4 : 0) |
+                                                        (py > hi ? 8 : 0) | (pz < lo ? 16 : 0) | (pz > hi ? 32 : 0));
+        }
+    IndexScratch.clear();
+    // Two triangles a cell, counter-clockwise seen from above.
+    const auto at = [n](int i, int j) { return static_cast<GLuint>(j * n + i); };
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            const GLuint a = at(i, j), b = at(i, j + 1), c = at(i + 1, j + 1), d = at(i + 1, j);
+            if (gpu.Outside[a] & gpu.Outside[b] & gpu.Outside[c] & gpu.Outside[d]) continue;
+            IndexScratch.insert(IndexScratch.end(), {a, b, c, a, c, d});
+        }
+    if (IndexScratch.empty()) return;
+    glBindVertexArray(gpu.Vao);
+    if (!gpu.IndicesSent || IndexScratch != gpu.Indices) {
+        gpu.Indices = IndexScratch;
+        gpu.IndicesSent = true;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.Indices.size() * sizeof(GLuint)),
+                     gpu.Indices.data(), GL_STREAM_DRAW);
+    }
+    glBindVertexArray(0);
     Look look;
     look.Material = &water.Material.Resolve();
     Apply(look, pass, matrix, View, Projection);
     glBindVertexArray(gpu.Vao);
-    glDrawElements(GL_TRIANGLES, gpu.Indices, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(gpu.Indices.size()), GL_UNSIGNED_INT, nullptr);
     ++Counts.DrawCalls;
     glBindVertexArray(0);
 }
@@ -952,7 +1108,7 @@ void TSceneRenderer::Impl::DrawShadow(const TShadowPlane& plane, const TMatrix& 
         glBindVertexArray(gpu->Vao);
         for (const auto& [first, count] : gpu->Groups) {
             if (count == 0) continue;
-            glDrawArrays(GL_TRIANGLES, first, count);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, IndexOffset(first));
             ++Counts.DrawCalls;
         }
         glBindVertexArray(0);
@@ -978,13 +1134,37 @@ void TSceneRenderer::Impl::DrawSprite(const TAnimatedSprite& sprite, const TMatr
     const auto v = [&](const TVector& p, float u, float t) { return Vertex{{p.X, p.Y, p.Z}, {n.X, n.Y, n.Z}, {u, t}}; };
     const Vertex tl = v(o - x + y, f[0], f[1]), tr = v(o + x + y, f[2], f[1]);
     const Vertex br = v(o + x - y, f[2], f[3]), bl = v(o - x - y, f[0], f[3]);
-    Scratch.assign({tl, bl, br, tl, br, tr});
+    // The quad lies square to the line of sight, so a texel covers the same pixels all over
+    // it: its frame's texels over its size in pixels at its depth.
+    bool magnified = false;
+    const float depth = -View.TransformPoint(o).Z;
+    if (const TPicture* picture = material.Picture().get(); picture && depth > 0) {
+        const float pixels = FocalPixels / depth;
+        const float across = std::abs((f[2] - f[0]) * static_cast<float>(picture->Width) * material.TextureScale.X) /
+                             (2 * w * pixels);
+        const float up = std::abs((f[3] - f[1]) * static_cast<float>(picture->Height) * material.TextureScale.Y) /
+                         (2 * h * pixels);
+        magnified = std::max(across, up) < kMagnifiedTexels;
+    }
+    if (!Sprites.Vertices.empty() &&
+        (Sprites.Material != &material || Sprites.Pass != pass || Sprites.Magnified != magnified))
+        FlushSprites();
+    Sprites.Material = &material;
+    Sprites.Pass = pass;
+    Sprites.Magnified = magnified;
+    Sprites.Vertices.insert(Sprites.Vertices.end(), {tl, bl, br, tl, br, tr});
+}
+
+void TSceneRenderer::Impl::FlushSprites() {
+    if (Sprites.Vertices.empty()) return;
     Look look;
-    look.Material = &material;
+    look.Material = Sprites.Material;
     // A quad that always faces the eye has no side for the light: it shows its colours as
     // they are.
     look.ForceUnlit = true;
     look.NoCull = true;
-    Apply(look, pass, TMatrix::Identity(), View, Projection);
-    Stream(Scratch);
+    look.Magnified = Sprites.Magnified;
+    Apply(look, Sprites.Pass, TMatrix::Identity(), View, Projection);
+    Stream(Sprites.Vertices);
+    Sprites.Vertices.clear();
 }

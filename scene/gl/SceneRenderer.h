@@ -1,12 +1,16 @@
 #pragma once
 // Draws a scene with OpenGL 3.3 core, exactly what TRenderList lists and in its order: the sky
-// without depth test or writes, unlit and unfogged, always round the eye; the opaque world
-// with the shadow layer among it in tree order, without depth test; the transparent things
-// farthest first with blending and without depth writes, then the HUD in pixels.
+// without depth writes, unlit and unfogged, always round the eye and behind everything; the
+// opaque world with the shadow layer among it in tree order, without depth test; the
+// transparent things farthest first with blending and without depth writes, then the HUD in
+// pixels. The picture is the one that order paints, but a software rasteriser is spared the
+// pixels that are painted only to be covered: the sky goes in after the opaque world at the
+// far depth, filling only what that left (and before the shadow layer, which blends over it).
+// Consecutive sprites of one material go out in one draw.
 //
 // Rippling water is a grid of its field's points whose corners are sent again only when the
 // field has changed, its normals the field's, so a reflecting material bends the sky in the
-// rings. A shadow plane marks its rectangle in the stencil and draws its casters flattened
+// rings; only its cells in view are drawn. A shadow plane marks its rectangle in the stencil and draws its casters flattened
 // along the light in its colour, each marked pixel once. Animated sprites are quads of their
 // frame facing the eye, turned by their rotation as seen and unlit. One shader family serves everything: a directional light (the first shining light
 // of the scene; without one, or for a material without lighting, surfaces show their diffuse

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace scene_layers_test {
 
@@ -300,6 +302,147 @@ TEST_F(SceneLayers, ASpriteTurnsCounterClockwiseAsSeen) {
     EXPECT_TRUE(Near(At(image, {0, -1.5f, -10}), 0xFF0000, 8));
     EXPECT_TRUE(Near(At(image, {0, 1.5f, -10}), 0x00FF00, 8));
     EXPECT_TRUE(Near(At(image, {-1.5f, 0, -10}), 0x000000, 8));
+}
+
+TEST_F(SceneLayers, TheSkyFillsWhatTheOpaqueWorldLeavesAndLiesUnderTheShadowLayerAndBlendedThings) {
+    auto& sky = root_.Add<TSkyBox>();
+    sky.Library = &library_;
+    library_.Add("blue").SetPicture(Solid(2, 2, 0x0000FF));
+    for (int face = 0; face < TSkyBox::kFaceCount; ++face) sky.MaterialNames[static_cast<std::size_t>(face)] = "blue";
+    const auto square = [&](TSceneNode& parent, float x, float y, float z) -> TSceneMaterial& {
+        auto& mesh = parent.Add<TMeshNode>();
+        mesh.Mesh = scenegltest::Square(1);
+        mesh.SetPosition(x, y, z);
+        mesh.Material.Own.NoLighting = true;
+        return mesh.Material.Own;
+    };
+    // A cut-out: its black left half is cut away and shows the sky, its white half stands.
+    auto halves = std::make_shared<TPicture>();
+    halves->Width = 2;
+    halves->Height = 1;
+    halves->Pixels = {0x000000, 0xFFFFFF};
+    TSceneMaterial& cut = square(root_, 0, 0, -10);
+    cut.Blending = TBlendingMode::AlphaTest50;
+    cut.SetImageAlpha(TImageAlpha::SuperBlackTransparent);
+    cut.TextureMode = TTextureMode::Replace;
+    cut.Wrap = false;
+    cut.SetPicture(halves);
+    // Half red over the sky, once in the shadow layer and once among the blended things.
+    auto& layer = root_.Add<TSceneNode>();
+    layer.DepthTest = false;
+    for (TSceneMaterial* m : {&square(layer, -3, 2, -10), &square(root_, 3, 2, -10)}) {
+        m->Blending = TBlendingMode::Transparency;
+        m->Diffuse = {1, 0, 0, 0.5f};
+    }
+    const auto image = Frame();
+    EXPECT_TRUE(Near(At(image, {-0.5f, 0, -10}), 0x0000FF, 8)) << "through the cut";
+    EXPECT_TRUE(Near(At(image, {0.5f, 0, -10}), 0xFFFFFF, 8));
+    EXPECT_TRUE(Near(At(image, {-3, 2, -10}), 0x800080, 3)) << "the shadow layer over the sky";
+    EXPECT_TRUE(Near(At(image, {3, 2, -10}), 0x800080, 3)) << "a blended square over the sky";
+    EXPECT_TRUE(Near(image.at(2, height_ - 3), 0x0000FF));
+}
+
+// A picture of one-texel squares, black and white: seen whole it is grey, and only the mip
+// levels show it so when it is small.
+std::shared_ptr<const TPicture> FineChecker(int size) {
+    auto p = std::make_shared<TPicture>();
+    p->Width = p->Height = size;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) p->Pixels.push_back((x + y) % 2 ? 0xFFFFFFu : 0x000000u);
+    return p;
+}
+
+// The darkest and brightest red across the pixels of a square of the picture.
+std::pair<int, int> RedRange(const platform::PixelImage& image, int left, int top, int side) {
+    int low = 255, high = 0;
+    for (int y = top; y < top + side; ++y)
+        for (int x = left; x < left + side; ++x) {
+            low = std::min(low, scenegltest::Red(image.at(x, y)));
+            high = std::max(high, scenegltest::Red(image.at(x, y)));
+        }
+    return {low, high};
+}
+
+TEST_F(SceneLayers, SmallSpritesAndSkiesKeepTheirMipLevelsWhereLargeOnesShowTheirTexels) {
+    auto& sprite = root_.Add<TAnimatedSprite>();
+    sprite.Material.Own.TextureMode = TTextureMode::Replace;
+    sprite.Material.Own.SetPicture(FineChecker(64));
+    sprite.PixelRatio = 1;  // 64 units a side
+    struct Case {
+        float z;
+        bool grey;
+    };
+    // At 50 units the sprite spans the view, about 2.7 pixels a texel; at 1,400 it is under
+    // nine pixels, seven texels to one.
+    for (const Case c : {Case{-50, false}, Case{-1400, true}}) {
+        SCOPED_TRACE(c.z);
+        camera_->DepthOfView = 2000;
+        sprite.SetPosition(0, 0, c.z);
+        const auto [low, high] = RedRange(Frame(), width_ / 2 - 3, height_ / 2 - 3, 6);
+        if (c.grey) {
+            EXPECT_GT(low, 100);
+            EXPECT_LT(high, 156);
+        } else {
+            EXPECT_LT(low, 40);
+            EXPECT_GT(high, 215);
+        }
+    }
+    // A sky of 1,024 texels a face shows several to a pixel even face on.
+    sprite.Visible = false;
+    auto& sky = root_.Add<TSkyBox>();
+    sky.Library = &library_;
+    library_.Add("fine").SetPicture(FineChecker(1024));
+    sky.MatName(TSkyBox::Back) = "fine";
+    const auto [low, high] = RedRange(Frame(), width_ / 2 - 8, height_ / 2 - 8, 16);
+    EXPECT_GT(low, 100);
+    EXPECT_LT(high, 156);
+}
+
+TEST_F(SceneLayers, AWideWaterShowsWithoutGapsWhereverItLiesInView) {
+    auto& water = root_.Add<TWaterPlane>();
+    water.RainTimeInterval = 0;
+    water.SetScale(400);
+    water.Material.Own.NoLighting = true;
+    water.Material.Own.Diffuse = {0, 0.5f, 1, 1};
+    water.Drop(30, 90, 4000);
+    for (int i = 0; i < 4; ++i) water.Simulate();
+    camera_->SetPosition(0, 5, 0);
+    // Across the plane, along it, from near its edge and out over it.
+    const TVector looks[] = {{0, -0.3f, -1}, {1, -0.3f, -1}, {-1, -0.5f, 0.2f}, {0.3f, -1, 0.4f}};
+    for (const TVector& look : looks) {
+        SCOPED_TRACE(testing::Message() << look.X << "," << look.Y << "," << look.Z);
+        camera_->SetDirection(look);
+        const auto image = Frame();
+        int gaps = 0;
+        for (int y = height_ / 2; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) gaps += Near(image.at(x, y), 0x0080FF, 3) ? 0 : 1;
+        EXPECT_EQ(gaps, 0);
+    }
+    // Wholly behind the eye it draws nothing.
+    camera_->SetPosition(0, 5, 300);
+    camera_->SetDirection({0, 0.2f, 1});
+    EXPECT_EQ(viewer_->Renderer().Counts().DrawCalls, 1);
+    Frame();
+    EXPECT_EQ(viewer_->Renderer().Counts().DrawCalls, 0);
+}
+
+TEST_F(SceneLayers, SpritesOfOneMaterialStillBlendInTheirOrderWithOthersBetween) {
+    // Farthest first: half red, half green, half red again over black.
+    for (const auto& [name, colour] : {std::pair{"red", TVector{1, 0, 0, 0.5f}}, std::pair{"green", TVector{0, 1, 0, 0.5f}}}) {
+        TSceneMaterial& m = library_.Add(name);
+        m.Blending = TBlendingMode::Transparency;
+        m.NoLighting = true;
+        m.Diffuse = colour;
+        m.SetPicture(Solid(32, 32, 0xFFFFFF));
+    }
+    for (const auto& [name, z] : {std::pair{"red", -20.0f}, std::pair{"red", -10.0f}, std::pair{"green", -15.0f}}) {
+        auto& sprite = root_.Add<TAnimatedSprite>();
+        sprite.Material.Library = &library_;
+        sprite.Material.LibMaterialName = name;
+        sprite.PixelRatio = 8;
+        sprite.SetPosition(0, 0, z);
+    }
+    EXPECT_TRUE(Near(Middle(Frame()), 0xA04000, 3));
 }
 
 }  // namespace
