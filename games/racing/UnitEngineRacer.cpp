@@ -203,6 +203,8 @@ void TRacer::Reset() {
     ResetRotations();
     if (CarKind() == TCarKind::Computer) FindNearestPathPoint();
     Visible = true;
+    // A car put on the track waits for the start with its shadow under it.
+    if (Track() && Track()->Loaded) PlaceShadow(0, true);
 }
 
 void TRacer::Respawn() {
@@ -532,18 +534,19 @@ void TRacer::AnimateDriver(float dt) {
     DriverFrameFlip = !DriverFrameFlip;
 }
 
-void TRacer::PlaceShadow(float dt) {
+void TRacer::PlaceShadow(float dt, bool atOnce) {
     if (!ShadowHolder || !ShadowPlane) return;
     const TSceneNode* target = Engine->CameraTarget;
     const TVector at = AbsolutePosition();
-    if (target && Distance3(at, target->AbsolutePosition()) >= 50) {
+    if (!atOnce && target && Distance3(at, target->AbsolutePosition()) >= 50) {
         ShadowPlane->Visible = false;
         return;
     }
     TVector normal;
     (void)GroundHeight(at, 10000, &normal);
     ShadowHolder->SetPosition(at.X, GroundHeight(at, 2), at.Z);
-    ShadowHolder->SetUp(UnitOr(TEngine::Approach(ShadowHolder->Up(), normal, 5, dt), ShadowHolder->Up()));
+    const TVector up = atOnce ? normal : TEngine::Approach(ShadowHolder->Up(), normal, 5, dt);
+    ShadowHolder->SetUp(UnitOr(up, ShadowHolder->Up()));
     ShadowPlane->Visible = true;
 }
 

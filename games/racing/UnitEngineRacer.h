@@ -129,7 +129,8 @@ private:
     bool FollowGround(float dt);
     void Collide(float dt);
     void AnimateDriver(float dt);
-    void PlaceShadow(float dt);
+    // The shadow under the car; at once: straight on the ground, whatever the camera.
+    void PlaceShadow(float dt, bool atOnce = false);
     float GroundHeight(const TVector& at, float above, TVector* normal = nullptr) const;
 
     float driverFrameTime_ = 0;
