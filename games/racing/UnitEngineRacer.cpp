@@ -350,6 +350,13 @@ void TRacer::DriveLocal(float dt) {
     }
 }
 
+void TRacer::FaceNameLabel() {
+    if (!Engine || !Engine->Camera) return;
+    const TVector eye = Engine->Camera->AbsolutePosition();
+    NameLabel->PointTo(eye, {0, 1, 0, 0});
+    NameLabel->SetScale(Distance3(NameLabel->AbsolutePosition(), eye) / 500);
+}
+
 void TRacer::FollowRemote(float dt) {
     TEngine& e = *Engine;
     if (Index >= TEngine::kSlots) return;
@@ -368,11 +375,7 @@ void TRacer::FollowRemote(float dt) {
         Keys[5] = false;
         frame.Keys[5] = 0;
     }
-    if (e.Camera) {
-        const TVector eye = e.Camera->AbsolutePosition();
-        NameLabel->PointTo(eye, {0, 1, 0, 0});
-        NameLabel->SetScale(Distance3(NameLabel->AbsolutePosition(), eye) / 500);
-    }
+    FaceNameLabel();
     if (Length3(Correction) > 0.01f) {
         Correction = Correction * (1 - dt);
         TVector p = Position();
@@ -385,6 +388,8 @@ void TRacer::FollowRemote(float dt) {
 
 void TRacer::DriveComputer(float dt, bool& respawn) {
     Keys.fill(false);
+    // Its name is read from any side, as a remote player's.
+    FaceNameLabel();
     TLevel& track = *Track();
     // Without a path of two points there is nowhere to go.
     if (AIPath >= track.Paths.size() || track.Paths[AIPath].size() < 2) return;
@@ -658,7 +663,9 @@ void TRacer::Step(float dt) {
         }
     }
     // 16.
-    if (e.SoundOn() && e.Sound) e.Sound->SetLoopVolume(1, *CarRoot, std::fabs(Drift));
+    // A car that does not drift starts no silent skid.
+    if (e.SoundOn() && e.Sound && (Drift != 0 || e.Sound->HasEmitter(*CarRoot)))
+        e.Sound->SetLoopVolume(1, *CarRoot, std::fabs(Drift));
     // 17.
     if (!Airborne[0] && !Airborne[1] && !Airborne[2]) Speed -= (PrevY - Position().Y) * Config.Weight;
     // 18.

@@ -54,6 +54,9 @@ public:
     bool CountLap();
     // The standing in the race: laps, checkpoints and the way to the next.
     void UpdateProgress();
+    // The name over the car turns to face the camera, its size growing with the distance so it
+    // stays readable.
+    void FaceNameLabel();
     // The car's step for dt seconds: nothing before Setup or before the start.
     void Step(float dt);
     void DoProgress(double deltaTime, double newTime) override;

@@ -131,8 +131,9 @@ void ShotsRace(Gallery& g, const std::string& dataFolder) {
                 (void)grid.engine->Cadencer->Progress();
             }
             // Nearer than the track's own view position: the front row from ahead and aside.
-            grid.engine->Camera->SetPosition(240, 7, 140);
+            grid.engine->Camera->SetPosition(238, 13, 134);
             grid.engine->CameraTarget->SetPosition(214, 2.5f, 156);
+            for (std::int32_t i = 0; i < grid.engine->RacerCount(); ++i) grid.engine->Racer(i)->FaceNameLabel();
         },
         [&](TPBitmap& buffer) {
             if (!grid.view || !grid.view->drawFrame()) throw std::runtime_error("the grid drew nothing");

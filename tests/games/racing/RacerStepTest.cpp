@@ -2,6 +2,8 @@
 // keys through a remote car's frame, contacts written into the boxes as the track's collision
 // check writes them.
 #include "games/racing/UnitEngine.h"
+#include "games/racing/UnitEngineEffects.h"
+#include "scene/ShadowPlane.h"
 #include "scene/Cadencer.h"
 #include "tests/games/racing/RaceFixture.h"
 
@@ -394,6 +396,43 @@ TEST_F(RacerStep, ALongFrameReachesTheCarInSlices) {
     EXPECT_GT(Distance3(car.Position(), from), 1);
     EXPECT_LT(Distance3(engine->Camera->Position(), engine->CameraSeat->AbsolutePosition()), seatBefore)
         << "the camera closes in on its seat";
+}
+
+TEST_F(RacerStep, TheShadowAndTheFlameFollowTheCar) {
+    Open();
+    engine->Shadows = engine->Effects = true;
+    InitScene();
+    engine->LoadTrack("Test.trk");
+    ASSERT_TRUE(engine->AddCar(Car(TCarKind::Remote), 0));
+    ASSERT_EQ(engine->StartRace(1), 1);
+    TRacer& car = At(0);
+    ASSERT_TRUE(car.ShadowHolder && car.ShadowPlane && car.NitroEmitter);
+    EXPECT_EQ(car.ShadowHolder->Parent(), engine->Track->ShadowLayer);
+    EXPECT_EQ(car.ShadowPlane->Casters.Get(), car.CarRoot);
+    EXPECT_EQ(car.NitroEmitter->Parent(), &car);
+    EXPECT_NEAR(car.NitroEmitter->Position().Z, 4.0f / 3, 1e-5);
+    // Near the camera's target the shadow lies on the ground under the car; far off it goes.
+    engine->CameraTarget->SetPosition(car.Position());
+    car.SetPosition(130, 2.5f, 120);
+    car.Step(0.02f);
+    EXPECT_TRUE(car.ShadowPlane->Visible);
+    EXPECT_NEAR(car.ShadowHolder->Position().X, car.Position().X, 1e-4);
+    EXPECT_NEAR(car.ShadowHolder->Position().Y, 2, 1e-4);
+    car.SetPosition(300, 2.5f, 300);
+    car.Step(0.02f);
+    EXPECT_FALSE(car.ShadowPlane->Visible);
+    // The flame burns exactly while the nitro does; blinking hides the shadow with the car.
+    car.CarSetup.NitroCount = 1;
+    ASSERT_TRUE(car.UseNitro());
+    car.Step(0.5f);
+    EXPECT_TRUE(car.NitroEmitter->Active);
+    car.Step(0.6f);
+    EXPECT_FALSE(car.NitroEmitter->Active);
+    car.Blink = 2;
+    car.BlinkTime = 0.2f;
+    car.Step(0.01f);
+    EXPECT_FALSE(car.Visible);
+    EXPECT_FALSE(car.ShadowHolder->Visible);
 }
 
 }  // namespace
