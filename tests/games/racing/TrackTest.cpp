@@ -2,6 +2,7 @@
 #include "games/racing/UnitEngine.h"
 #include "games/racing/UnitEngineEffects.h"
 #include "platform/SystemMessage.h"
+#include "platform/VirtualKeys.h"
 #include "scene/ByteCursor.h"
 #include "scene/Cadencer.h"
 #include "scene/SkyBox.h"
