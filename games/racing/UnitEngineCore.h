@@ -141,94 +141,6 @@ std::vector<std::string> TextLines(std::span<const std::uint8_t> bytes);
 // "/" are refused.
 bool IsGameFileName(std::string_view name);
 
-// ---- A car -------------------------------------------------------------------------------
-
-// One car of a race: its model tree, keys and race standing. Made by TEngine::AddCar as a
-// child of the track's Cars; its index is its place there.
-class TRacer : public TSceneNode {
-public:
-    TRacer();
-    ~TRacer() override;
-
-    // Once: takes the set-up, places the model's parts from the car's table entry, makes the
-    // collision boxes, plays the start and engine sounds and, for the local car, makes it the
-    // viewed car.
-    void Setup(const TCarSetup& setup, TEngine& engine);
-    // Keys, speeds, airborne state, blinking and drift back to rest; the car stands upright
-    // and shows.
-    void Reset();
-    // A remote car takes its target state at once, into its place and into its car frame.
-    void Snap();
-    // One second of nitro when a charge is left and none burns.
-    bool UseNitro();
-    // The computer driver's path and point: the nearest point (the last of each path aside)
-    // within 1000 units.
-    void FindNearestPathPoint();
-    // A lap is done when every checkpoint of it was passed: the lap count grows, the race
-    // hears of it, and a car beyond the last lap finishes (the first one ends the race).
-    // True when the car finished just now.
-    bool CountLap();
-    // The standing in the race: laps, checkpoints and the way to the next.
-    void UpdateProgress();
-
-    TCarKind CarKind() const { return CarSetup.Kind; }
-    bool Respawning() const { return Blink > 0; }
-
-    std::uint8_t Index = 0;  // collision boxes carry Index + 100
-    std::int32_t ConfigIndex = 0;
-    std::int32_t DriverIndex = -1;  // none
-    std::int32_t DriverAnimation = 0;
-    std::uint8_t Blink = 0;
-    std::uint8_t AIPath = 0;
-    float Steer = 0, Speed = 0, WheelSpin = 0, PrevY = 0;
-    std::array<float, 3> HeldY{}, AirTime{};
-    float Drift = 0, BlinkTime = 0, NitroTime = 0;
-    float Roll = 0, Pitch = 0, RollTarget = 0, PitchTarget = 0;
-    float PrevSpeed = 0, PrevSteer = 0;
-    float Progress = 0;
-    float RubberBand = 1;
-    float StuckTime = 0;
-    TVector Correction, StuckPos;
-    std::int32_t EngineFreq = 10000;
-    std::uint16_t AIPoint = 0;
-    bool IsSetUp = false;
-    bool OffRoad = false;
-    bool DriverFrameFlip = false;
-    std::array<bool, 3> Airborne{};
-    std::array<bool, TCarFrame::kKeyCount> Keys{};
-    std::uint8_t Lap = 1;
-    std::uint8_t Passed = 0;
-    double FinishTime = 0;  // days, 0 until the car finishes
-
-    // The model tree; meshes come with the track's model library.
-    TSceneNode* CarRoot = nullptr;
-    TProxyNode* WheelRL = nullptr;
-    TProxyNode* WheelRR = nullptr;
-    TSceneNode* SteerFL = nullptr;
-    TProxyNode* WheelFL = nullptr;
-    TSceneNode* SteerFR = nullptr;
-    TProxyNode* WheelFR = nullptr;
-    TProxyNode* DriverHolder = nullptr;
-    TProxyNode* DriverProxy = nullptr;
-    TSceneNode* PitchHolder = nullptr;
-    TProxyNode* Body = nullptr;
-    TProxyNode* FlagProxy = nullptr;
-    TProxyNode* HoodProxy = nullptr;
-    std::array<TSceneNode*, 6> CollisionBoxes{};
-    TFlatText* NameLabel = nullptr;
-    TSceneNode* AITarget = nullptr;  // local and computer cars
-
-    TCarSetup CarSetup;
-    TEngine* Engine = nullptr;
-    TCarConfig Config;
-    TVector TargetPos, TargetDir;
-    float TargetSpeed = 0, TargetSteer = 0;
-    std::uint8_t StartSlot = 0;
-
-private:
-    TLevel* Track() const;
-};
-
 // ---- The engine ----------------------------------------------------------------------------
 
 class TEngine {
@@ -378,3 +290,6 @@ private:
     struct FXHost;
     std::unique_ptr<FXHost> fxHost_;
 };
+
+// The car lives in a header of its own; callers of the engine see it through this one.
+#include "games/racing/UnitEngineRacer.h"

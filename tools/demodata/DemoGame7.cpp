@@ -228,4 +228,5 @@ void DemoGame7(DemoGamePack& pack) {
     Hud(pack);
     DemoGame7Scenery(pack);
     DemoGame7Track(pack);
+    DemoGame7Car(pack);
 }

@@ -46,6 +46,9 @@ void DemoGame7(DemoGamePack& pack);
 // Its tracks Harbour, Tropico and Canyon (DemoGame7Track.cpp): ground meshes, pictures and road
 // maps, the tree, flag and nitro meshes and the track files.
 void DemoGame7Track(DemoGamePack& pack);
+// Its car "RovantCar" and driver (DemoGame7Car.cpp): the body, hood, wheel and flag meshes, the
+// driver's two figures and eight frames, and the body's, wheel's and driver's pictures.
+void DemoGame7Car(DemoGamePack& pack);
 // The racing game's scenery (DemoGame7Scenery.cpp): "FXlist.txt" and "FX.ini" with "Dust" and
 // "Nitro" and their sheets "DustFX" and "NitroFX"; for each sky "SkyHarbour", "SkyTropico" and
 // "SkyCanyon" (a track's CUBEMAPS) its six faces name + "_RT" .. "_FR" and the six reflection

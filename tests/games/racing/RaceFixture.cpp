@@ -66,6 +66,11 @@ RaceFiles RaceFiles::Default() {
     track.insert(track.end(), {"GROUND_FILE", "ground.3ds", "GROUND_TEXTURE", "ground", "TRACK_MAP", "map"});
     f.texts["Test.trk"] = Lines(track);
     f.files["ground.3ds"] = FlatMesh(0, 512, 0);
+    // The car's and the driver's meshes: small squares, enough to be shown and cast.
+    for (const char* mesh : {"body.3ds", "hood.3ds", "wheel.3ds", "flag.3ds", "high.3ds", "low.3ds"})
+        f.files[mesh] = FlatMesh(-0.5f, 0.5f, 0.5f);
+    for (int n = 0; n < 8; ++n) f.files["drive" + std::to_string(n) + ".3ds"] = FlatMesh(-0.2f, 0.2f, float(n) / 10);
+    for (const char* picture : {"body", "wheel", "driver"}) f.pictures[picture] = {};
     f.pictures["ground"] = {};
     f.pictures["map"] = {8, 8, 0x00FFFFFF};
     f.texts["FXlist.txt"] = Lines({"Dust"});

@@ -239,9 +239,10 @@ TEST_F(RaceRules, LapsAreCountedAndTheFirstCarHomeEndsTheRace) {
     EXPECT_NEAR(bot.FinishTime * 86400, 61, 1e-6);
     EXPECT_EQ(finished, 0) << "only the local car's finish is told";
     EXPECT_EQ(e.Track->State, TLevel::kOver);
+    Advance(1000);
+    // Set after the cars' steps: the car's own step would count the lap.
     me.Lap = 2;
     me.Passed = 2;
-    Advance(1000);
     EXPECT_TRUE(me.CountLap());
     EXPECT_EQ(finished, 1);
     EXPECT_NEAR(me.FinishTime * 86400, 62, 1e-6);

@@ -215,8 +215,8 @@ TEST_F(Track, ANitroIsAwayForItsRespawnTimeAfterACarTakesIt) {
     car.SetPosition(nitro.Position());
     Run(50);
     EXPECT_FLOAT_EQ(nitro.TagFloat, 100) << "the pick-up saw the car's box";
-    EXPECT_FLOAT_EQ(car.CollisionBoxes[4]->TagFloat, TLevel::kPickupActive) << "the car saw an active pick-up";
-    EXPECT_EQ(car.CollisionBoxes[4]->TagObject, t.NoHitMarker()) << "a pick-up is no obstacle";
+    EXPECT_EQ(car.Recorded[4], TLevel::kPickupActive) << "the car saw an active pick-up";
+    EXPECT_FALSE(car.Hit[4]) << "a pick-up is no obstacle";
     car.SetPosition(start);
     Run(50);
     EXPECT_FALSE(bottle.Visible);
@@ -224,7 +224,7 @@ TEST_F(Track, ANitroIsAwayForItsRespawnTimeAfterACarTakesIt) {
     Run(2400);
     car.SetPosition(nitro.Position());
     Run(50);
-    EXPECT_FLOAT_EQ(car.CollisionBoxes[4]->TagFloat, TLevel::kPickupTaken);
+    EXPECT_EQ(car.Recorded[4], TLevel::kPickupTaken);
     car.SetPosition(start);
     Run(2300);
     EXPECT_FALSE(bottle.Visible);
@@ -420,7 +420,8 @@ TEST_F(Track, ASpectatorSwitchesCarsAndWatchesFromTheCheckpointCameras) {
 
     Step(50);
     EXPECT_EQ(t.SpectatorCar, 0);
-    EXPECT_EQ(engine->CameraTarget->Position(), engine->Racer(0)->Position());
+    // The track steps before its cars: the target is where the car was before its step.
+    EXPECT_LT(Distance3(engine->CameraTarget->Position(), engine->Racer(0)->Position()), 2);
     // No checkpoint yet: the first one's camera, in the checkpoint's space (its scale is 4).
     EXPECT_EQ(engine->Camera->Position(), TVector(162, 20, 140, 1));
     windows.keyDown(platform::vk::Down);
@@ -437,7 +438,8 @@ TEST_F(Track, ASpectatorSwitchesCarsAndWatchesFromTheCheckpointCameras) {
     Step(250);
     EXPECT_EQ(t.SpectatorCar, 0) << "Up goes on, round to the first";
     windows.keyUp(platform::vk::Up);
-    EXPECT_EQ(engine->CameraTarget->Position(), engine->Racer(0)->Position());
+    // The track steps before its cars: the target is where the car was before its step.
+    EXPECT_LT(Distance3(engine->CameraTarget->Position(), engine->Racer(0)->Position()), 2);
 
     // Two checkpoints: the camera is the first one's whatever was passed; without one there
     // (x = 0) the camera closes in on the seat behind the car.
