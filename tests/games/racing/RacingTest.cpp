@@ -12,6 +12,7 @@
 #include "scene/Cadencer.h"
 #include "scene/gl/SceneViewer.h"
 #include "tests/games/GameWindowFixture.h"
+#include "tests/games/racing/RaceDriver.h"
 #include "tests/support/OddMessages.h"
 #include "tests/support/PumpUntil.h"
 
@@ -174,6 +175,44 @@ TEST_F(RacingWindow, TheTestGameStartsItselfWithItsPanelInTheDebugFont) {
     EXPECT_TRUE(test->Started);
     EXPECT_EQ(test->Lapcount->Text(), "Lap 1 / 1");
     EXPECT_EQ(test->DebugCars[0][0]->Text().rfind("X: ", 0), 0u);
+}
+
+// The offline test race on the demo track, driven from the keyboard to its end: my laps and my
+// finish go out, the computer car races too, and leaving after the finish says nothing.
+TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
+    TGame& type = *hall->FindGame(TRacing::Number);
+    auto* race = dynamic_cast<TRacing*>(hall->StartTestGame(type));
+    ASSERT_TRUE(race);
+    game = race;
+    link = race;
+    race->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    windows.activate(game->Form->Window());
+    racetest::KeyboardDriver driver;
+    std::int64_t ms = 0;
+    for (; ms < 8 * 60 * 1000 && !race->RaceFinished; ms += 20) {
+        ASSERT_TRUE(ms < 8000 || driver.Steer(*race->Engine));
+        Advance(20);
+    }
+    ASSERT_TRUE(race->RaceFinished) << "after " << ms << " ms, lap " << race->Engine->CurrentLap() << ", passed "
+                                    << int(Car(1).Passed) << " at " << Car(1).Position().X << ","
+                                    << Car(1).Position().Z;
+    driver.Release(*race->Engine);
+    // My one lap is reported while the race runs: not when the computer came first.
+    const auto laps = std::count(sent.begin(), sent.end(), Bytes({212}));
+    const bool first = Car(1).FinishTime <= Car(2).FinishTime || Car(2).FinishTime == 0;
+    EXPECT_EQ(laps, first ? 1 : 0);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), Bytes({TRacing::FinishCode, first ? 2 : 1}));
+    EXPECT_NE(race->BestRound->Text(), "Best: ?");
+    // Keys went out with the car's state before them.
+    const auto keys = std::count_if(sent.begin(), sent.end(), [](const std::string& p) { return p[0] == '\xD3'; });
+    EXPECT_GT(keys, 0);
+    Run(1000, 20);
+    sent.clear();
+    race->LeaveGame();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(Left());
+    game = nullptr;
 }
 
 TEST_F(RacingWindow, AWatchedRaceStartsAtOnceWithoutLightsAndSendsNothing) {
