@@ -279,7 +279,8 @@ TEST_F(DemoLobbyTest, AWithdrawnTableGoesAndOnlyDiceGameTablesOpen) {
     start();
     loggedOn();
     const std::size_t before = received.size();
-    send(Out::AddGame{.Game = 7, .PlayToChoice = "2 Harbour"});
+    // Every game type has its tables now: a number of no type gets the notice.
+    send(Out::AddGame{.Game = 19, .PlayToChoice = "1"});
     ASSERT_TRUE(waitForCode(Code::PrintMessage, before));
     EXPECT_EQ(indexOf(Code::AddGame, before), std::string::npos);
     send(Out::AddGame{.Game = 4, .PlayToChoice = "1"});
