@@ -2,6 +2,10 @@
 // engine (the track file, its meshes, the ground's octree, its pictures and road map), beside
 // only reading the pack entries that load takes, unpacked into memory. Aim: the load at most
 // 10x the reading, so a race starts quickly.
+// The race itself: one simulation step of six computer cars on Harbour (the track's step with
+// its collisions, then the six car steps) beside the 18 bare ground casts those steps make, aim
+// at most 4x; and a whole race of 120 s at 60 frames a second through the cadencer, aim at
+// least 100x faster than real time.
 #include "bench/RatioTable.h"
 #include "core/MyMem.h"
 #include "core/MyObject.h"
@@ -14,8 +18,13 @@
 #include "platform/Clock.h"
 #include "platform/GlView.h"
 #include "platform/HeadlessWindowBackend.h"
+#include "scene/Cadencer.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include <memory>
 #include <string>
@@ -106,6 +115,101 @@ void BM_ReadHarbourEntries(benchmark::State& state) {
 BENCHMARK(BM_LoadHarbour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadHarbourEntries)->Unit(benchmark::kMillisecond);
 
+// ---- The race ----
+
+// The best rate each race benchmark reached, per second of real time.
+double gStepRate = 0, gCastRate = 0, gRaceSpeed = 0;
+
+// Harbour with six computer cars, the race started and a second driven, so the cars are
+// spread over the start and moving.
+void SixCars(Setup& s) {
+    s.engine->LoadTrack("Harbour.trk");
+    s.engine->Random.Seed(5);
+    for (std::int32_t i = 0; i < 6; ++i) {
+        TCarSetup car;
+        car.PlayerName = "Bot" + std::to_string(i + 1);
+        car.CarName = "RovantCar";
+        car.DriverName = "Rovant";
+        car.Kind = TCarKind::Computer;
+        car.NitroCount = 2;
+        car.NitroMax = 5;
+        car.NitroBoost = 1.5f;
+        (void)s.engine->AddCar(car, i);
+    }
+    (void)s.engine->StartRace(1);
+}
+
+void StepRace(Setup& s, float dt) {
+    s.engine->Track->Step(dt);
+    for (std::int32_t i = 0; i < s.engine->RacerCount(); ++i) s.engine->Racer(i)->Step(dt);
+}
+
+template <typename Body>
+double TimedRate(benchmark::State& state, Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds > 0 ? static_cast<double>(state.iterations()) / seconds : 0;
+}
+
+void BM_RaceStepSixCars(benchmark::State& state) {
+    Setup& s = Bench();
+    SixCars(s);
+    for (int i = 0; i < 60; ++i) StepRace(s, 1 / 60.0f);
+    gStepRate = std::max(gStepRate, TimedRate(state, [&] { StepRace(s, 1 / 60.0f); }));
+}
+
+void BM_GroundCasts18(benchmark::State& state) {
+    Setup& s = Bench();
+    SixCars(s);
+    for (int i = 0; i < 60; ++i) StepRace(s, 1 / 60.0f);
+    // Where the cars' wheel probes stand now: front left, rear left, rear right.
+    std::vector<TVector> probes;
+    for (std::int32_t i = 0; i < s.engine->RacerCount(); ++i) {
+        const TRacer& car = *s.engine->Racer(i);
+        for (const TSceneNode* p : {car.SteerFL, static_cast<TSceneNode*>(car.WheelRL), static_cast<TSceneNode*>(car.WheelRR)})
+            probes.push_back(p->AbsolutePosition());
+    }
+    const TLevel& track = *s.engine->Track;
+    gCastRate = std::max(gCastRate, TimedRate(state, [&] {
+        for (const TVector& p : probes) {
+            TVector hit, normal;
+            benchmark::DoNotOptimize(track.GroundAt(p, 5, hit, normal));
+            benchmark::DoNotOptimize(hit);
+        }
+    }));
+}
+
+void BM_HeadlessRace120s(benchmark::State& state) {
+    Setup& s = Bench();
+    constexpr std::int64_t frames = 120 * 60;
+    double best = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SixCars(s);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        std::int64_t given = 0;
+        for (std::int64_t f = 1; f <= frames; ++f) {
+            const std::int64_t now = f * s.clock.Frequency() / 60;
+            s.clock.Advance(now - given);
+            given = now;
+            (void)s.engine->Cadencer->Progress();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds > 0) best = std::max(best, 120 / seconds);
+        std::int32_t finished = 0;
+        for (std::int32_t i = 0; i < s.engine->RacerCount(); ++i) finished += s.engine->Racer(i)->FinishTime > 0;
+        state.counters["finished"] = finished;
+    }
+    gRaceSpeed = std::max(gRaceSpeed, best);
+    state.counters["x_real_time"] = best;
+}
+
+BENCHMARK(BM_RaceStepSixCars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundCasts18)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessRace120s)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +219,10 @@ int main(int argc, char** argv) {
     std::printf("\n");
     reporter.PrintRatio("BM_ReadHarbourEntries", "BM_LoadHarbour");
     std::printf("(reads of the entries per load: the load takes that many times the reading)\n");
+    if (gStepRate > 0 && gCastRate > 0)
+        std::printf("race step of six cars %.0f/s, 18 ground casts %.0f/s: the step takes %.2fx the casts (aim <= 4)\n",
+                    gStepRate, gCastRate, gCastRate / gStepRate);
+    if (gRaceSpeed > 0) std::printf("the 120 s race of six cars runs %.0fx faster than real time (aim >= 100)\n", gRaceSpeed);
     benchmark::Shutdown();
     return 0;
 }

@@ -203,6 +203,8 @@ void TRacer::Reset() {
     ResetRotations();
     if (CarKind() == TCarKind::Computer) FindNearestPathPoint();
     Visible = true;
+    // A car put on the track waits for the start with its shadow under it.
+    if (Track() && Track()->Loaded) PlaceShadow(0, true);
 }
 
 void TRacer::Respawn() {
@@ -348,6 +350,13 @@ void TRacer::DriveLocal(float dt) {
     }
 }
 
+void TRacer::FaceNameLabel() {
+    if (!Engine || !Engine->Camera) return;
+    const TVector eye = Engine->Camera->AbsolutePosition();
+    NameLabel->PointTo(eye, {0, 1, 0, 0});
+    NameLabel->SetScale(Distance3(NameLabel->AbsolutePosition(), eye) / 500);
+}
+
 void TRacer::FollowRemote(float dt) {
     TEngine& e = *Engine;
     if (Index >= TEngine::kSlots) return;
@@ -366,11 +375,7 @@ void TRacer::FollowRemote(float dt) {
         Keys[5] = false;
         frame.Keys[5] = 0;
     }
-    if (e.Camera) {
-        const TVector eye = e.Camera->AbsolutePosition();
-        NameLabel->PointTo(eye, {0, 1, 0, 0});
-        NameLabel->SetScale(Distance3(NameLabel->AbsolutePosition(), eye) / 500);
-    }
+    FaceNameLabel();
     if (Length3(Correction) > 0.01f) {
         Correction = Correction * (1 - dt);
         TVector p = Position();
@@ -383,6 +388,8 @@ void TRacer::FollowRemote(float dt) {
 
 void TRacer::DriveComputer(float dt, bool& respawn) {
     Keys.fill(false);
+    // Its name is read from any side, as a remote player's.
+    FaceNameLabel();
     TLevel& track = *Track();
     // Without a path of two points there is nowhere to go.
     if (AIPath >= track.Paths.size() || track.Paths[AIPath].size() < 2) return;
@@ -532,18 +539,19 @@ void TRacer::AnimateDriver(float dt) {
     DriverFrameFlip = !DriverFrameFlip;
 }
 
-void TRacer::PlaceShadow(float dt) {
+void TRacer::PlaceShadow(float dt, bool atOnce) {
     if (!ShadowHolder || !ShadowPlane) return;
     const TSceneNode* target = Engine->CameraTarget;
     const TVector at = AbsolutePosition();
-    if (target && Distance3(at, target->AbsolutePosition()) >= 50) {
+    if (!atOnce && target && Distance3(at, target->AbsolutePosition()) >= 50) {
         ShadowPlane->Visible = false;
         return;
     }
     TVector normal;
     (void)GroundHeight(at, 10000, &normal);
     ShadowHolder->SetPosition(at.X, GroundHeight(at, 2), at.Z);
-    ShadowHolder->SetUp(UnitOr(TEngine::Approach(ShadowHolder->Up(), normal, 5, dt), ShadowHolder->Up()));
+    const TVector up = atOnce ? normal : TEngine::Approach(ShadowHolder->Up(), normal, 5, dt);
+    ShadowHolder->SetUp(UnitOr(up, ShadowHolder->Up()));
     ShadowPlane->Visible = true;
 }
 
@@ -655,7 +663,9 @@ void TRacer::Step(float dt) {
         }
     }
     // 16.
-    if (e.SoundOn() && e.Sound) e.Sound->SetLoopVolume(1, *CarRoot, std::fabs(Drift));
+    // A car that does not drift starts no silent skid.
+    if (e.SoundOn() && e.Sound && (Drift != 0 || e.Sound->HasEmitter(*CarRoot)))
+        e.Sound->SetLoopVolume(1, *CarRoot, std::fabs(Drift));
     // 17.
     if (!Airborne[0] && !Airborne[1] && !Airborne[2]) Speed -= (PrevY - Position().Y) * Config.Weight;
     // 18.

@@ -54,6 +54,9 @@ public:
     bool CountLap();
     // The standing in the race: laps, checkpoints and the way to the next.
     void UpdateProgress();
+    // The name over the car turns to face the camera, its size growing with the distance so it
+    // stays readable.
+    void FaceNameLabel();
     // The car's step for dt seconds: nothing before Setup or before the start.
     void Step(float dt);
     void DoProgress(double deltaTime, double newTime) override;
@@ -129,7 +132,8 @@ private:
     bool FollowGround(float dt);
     void Collide(float dt);
     void AnimateDriver(float dt);
-    void PlaceShadow(float dt);
+    // The shadow under the car; at once: straight on the ground, whatever the camera.
+    void PlaceShadow(float dt, bool atOnce = false);
     float GroundHeight(const TVector& at, float above, TVector* normal = nullptr) const;
 
     float driverFrameTime_ = 0;

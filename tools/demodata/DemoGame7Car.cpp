@@ -36,9 +36,9 @@ void Box(TMeshData& m, TVector lo, TVector hi, float v0 = 0, float v1 = 1) {
     Quad(m, {x1, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0}, {1, 0, 0}, 0, v0, 1, v1);
 }
 
-// The body, 4 long (nose towards -z), 2 wide, 1 high from its floor at y 0: a low tub with a
-// sloped nose, side pods and a cockpit rim; the picture's rows: top half paint, bottom half
-// the dark parts.
+// The body, 4 long (nose towards -z), 2 wide, 1 high from its floor at y 0: a carbon tub with
+// a sloped nose, painted side pods and a cockpit rim. A band v0..v1 of 0..0.5 takes the
+// picture's lower half (carbon), 0.5..1 its upper half (paint).
 TMeshData Body() {
     TMeshData m;
     Box(m, {-0.6f, 0, -1.2f}, {0.6f, 0.55f, 1.9f}, 0, 0.5f);     // the tub
@@ -130,7 +130,7 @@ TMeshData Arms(int n) {
 
 DemoFile Mesh(const std::string& name, const TMeshData& mesh) { return {name, Write3ds(mesh, name)}; }
 
-// The body's paint (top half: blue with a white stripe) and its dark parts (bottom half).
+// The body's paint (upper half: blue with a white stripe) and its carbon (lower half).
 DemoPicture BodyPicture() {
     constexpr int w = 64, h = 64;
     DemoPicture p{"RovantBody.r32", w, h, std::vector<std::uint32_t>(w * h), {}};
@@ -162,14 +162,14 @@ DemoPicture WheelPicture() {
     return p;
 }
 
-// The helmet (top half, red with a visor) and the suit (bottom half).
+// The helmet (lower half, band 0..0.5: red with a visor) and the suit (upper half).
 DemoPicture DriverPicture() {
     constexpr int w = 32, h = 32;
     DemoPicture p{"RovantDriver.r32", w, h, std::vector<std::uint32_t>(w * h), {}};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             p.pixels[static_cast<std::size_t>(y) * w + x] =
-                y < h / 2 ? (y > 5 && y < 10 ? DemoRgb(20, 20, 30) : DemoRgb(210, 40, 35)) : DemoRgb(240, 200, 40);
+                y >= h / 2 ? (y > 21 && y < 26 ? DemoRgb(20, 20, 30) : DemoRgb(210, 40, 35)) : DemoRgb(240, 200, 40);
     return p;
 }
 
