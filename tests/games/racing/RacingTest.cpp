@@ -490,6 +490,33 @@ TEST_F(RacingWindow, AScreenThatCannotBeBuiltIsReportedOnceAndTheGameLeavesItsTa
     }
 }
 
+TEST_F(RacingWindow, MoreThanSixPlayersAreRefused) {
+    // The hall gives a type no more seats than it has; a game made with more refuses them.
+    TGame& type = *hall->FindGame(TRacing::Number);
+    TGameParams params;
+    params.GameType = &type;
+    params.GameNumber = TRacing::Number;
+    params.PlayerClass = type.PlayerClass;
+    params.Players = 7;
+    params.PlayerNo = 1;
+    params.Seed = 1;
+    params.Matchlength = 2;
+    params.Level = "Harbour";
+    game = dynamic_cast<TRacing*>(type.GameClass(params));
+    link = game;
+    ASSERT_TRUE(game);
+    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    watching = true;  // not the hall's game: its box is answered all the same
+    Armed();
+    game->Start();
+    // It went with the call that built it.
+    EXPECT_TRUE(Left());
+    game = nullptr;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("1 to 6 players"), std::string::npos) << boxes[0];
+    EXPECT_EQ(sent, std::vector<std::string>{Bytes({25})});
+}
+
 }  // namespace
 
 }  // namespace racing_test
