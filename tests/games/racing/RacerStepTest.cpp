@@ -435,6 +435,106 @@ TEST_F(RacerStep, TheShadowAndTheFlameFollowTheCar) {
     EXPECT_FALSE(car.ShadowHolder->Visible);
 }
 
+TEST_F(RacerStep, TheLocalCarReadsItsKeysAndButtonsOnlyWithTheFocus) {
+    Start({TCarKind::Local});
+    TRacer& car = At(0);
+    std::vector<std::string> events;
+    engine->OnKeyDown = [&](TRacer&, std::int32_t k) { events.push_back("down " + std::to_string(k)); };
+    engine->OnKeyUp = [&](TRacer&, std::int32_t k) { events.push_back("up " + std::to_string(k)); };
+    const auto key = [&](std::int32_t k, bool down) { engine->KeyEvent(engine->KeyCodes[static_cast<std::size_t>(k)], down); };
+    key(0, true);
+    car.Step(0.01f);
+    EXPECT_FALSE(car.Keys[0]) << "a window in the background drives nothing";
+    EXPECT_TRUE(events.empty());
+    game->Form->Show();
+    windows.activate(game->Form->Window());
+    ASSERT_TRUE(engine->HasFocus());
+
+    car.CarSetup.NitroCount = 1;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::int32_t, bool>> keys;
+        bool nitroButton, hornButton;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"accelerate and steer", {{2, true}}, false, false, {"down 0", "down 2"}},
+        {"held keys tell nothing new", {}, false, false, {}},
+        {"released", {{0, false}, {2, false}}, false, false, {"up 0", "up 2"}},
+        {"the nitro button fires the last charge", {}, true, false, {"down 5"}},
+        {"no charge left: the key tells nothing", {{5, true}}, false, false, {}},
+        {"the horn is told every step it sounds", {{5, false}, {6, true}}, false, false, {"down 6"}},
+        {"and its button", {{6, false}}, false, true, {"down 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [k, down] : c.keys) key(k, down);
+        engine->NitroRequest = c.nitroButton;
+        engine->HornRequest = c.hornButton;
+        events.clear();
+        car.Step(0.01f);
+        EXPECT_EQ(events, c.want);
+        EXPECT_FALSE(engine->NitroRequest);
+        EXPECT_FALSE(engine->HornRequest);
+        EXPECT_FALSE(car.Keys[6]) << "the horn sounds once a step";
+    }
+    EXPECT_EQ(car.CarSetup.NitroCount, 0);
+    EXPECT_TRUE(Played("Nitro"));
+    EXPECT_TRUE(Played("Horn_3"));
+    // The camera zooms out while the nitro burns and back in after, within 0.5..1.
+    std::vector<float> zoom;
+    for (int i = 0; i < 60; ++i) {
+        car.Step(0.05f);
+        zoom.push_back(engine->Camera->SceneScale);
+    }
+    EXPECT_LT(*std::min_element(zoom.begin(), zoom.end()), 1);
+    EXPECT_GE(*std::min_element(zoom.begin(), zoom.end()), 0.5f);
+    EXPECT_FLOAT_EQ(zoom.back(), 1);
+}
+
+TEST_F(RacerStep, FallsLandAndCarsOffTheGroundOrStuckComeBack) {
+    files.files["ground.3ds"] = RaceFiles::FlatMesh(0, 300, 2);  // nothing beyond 300
+    Start({TCarKind::Remote, TCarKind::Computer});
+    TRacer& car = At(0);
+    // Dropped from 4 units up: it falls ever faster and lands on its wheels, with a crash.
+    car.SetPosition(150, 6.5f, 150);
+    car.PrevY = 6.5f;
+    std::vector<float> heights;
+    for (int i = 0; i < 100; ++i) {
+        car.Step(0.02f);
+        heights.push_back(car.Position().Y);
+    }
+    EXPECT_TRUE(std::is_sorted(heights.rbegin(), heights.rend()));
+    EXPECT_LT(heights[1] - heights[2], heights[10] - heights[11]) << "it falls faster";
+    EXPECT_NEAR(heights.back(), 2.5f, 1e-4);
+    EXPECT_EQ(car.Airborne, (std::array<bool, 3>{}));
+    EXPECT_TRUE(Played("Carcr222") || Played("Crash") || Played("Krtcrsh3") || Played("Metlcrs1") ||
+                Played("Metlcrs5") || Played("Truckcrash"));
+
+    // A computer car off the ground goes back to its start point and blinks.
+    TRacer& bot = At(1);
+    const TVector start = engine->Track->StartPoints->Child(1).Position();
+    bot.SetPosition(400, 2.5f, 400);
+    bot.Step(0.02f);
+    EXPECT_EQ(bot.Blink, TRacer::kBlinks);
+    EXPECT_NEAR(bot.Position().X, start.X, 1e-4);
+    // Held within 10 units for five seconds, it is stuck: back to the start as well.
+    for (int i = 0; i < 200; ++i) bot.Step(0.02f);  // done blinking
+    ASSERT_EQ(bot.Blink, 0);
+    bot.SetPosition(50, 2.5f, 250);
+    bot.StuckPos = bot.Position();
+    bot.StuckTime = 0;
+    int steps = 0;
+    for (; steps < 400 && bot.Blink == 0; ++steps) {
+        bot.SetPosition(50, 2.5f, 250);
+        bot.Speed = 0;
+        bot.Step(0.02f);
+    }
+    EXPECT_EQ(bot.Blink, TRacer::kBlinks);
+    EXPECT_NEAR(steps * 0.02f, 5, 0.05f);
+    EXPECT_NEAR(bot.Position().X, start.X, 1e-4);
+}
+
 }  // namespace
 
 }  // namespace racer_step_test
