@@ -7,6 +7,7 @@
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Browser.h"
+#include "lobby/LobbyDispatcher.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -603,7 +604,7 @@ void TLudo::BuildSeat(std::int32_t seat) {
         Bricks.push_back(brick);
     }
     const bool mine = seat == PlayerNo && !IsPreview();
-    p->Countdown = new TCountdown(Screen, section, "Countdown" + c, mine ? TNotifyEvent([this](TMyObject*) { LeaveGame(); }) : TNotifyEvent{}, "");
+    p->Countdown = new TCountdown(Screen, section, "Countdown" + c, mine ? TNotifyEvent([this](TMyObject*) { TurnRanOut(); }) : TNotifyEvent{}, "");
     if (mine)
         p->Countdown->OnWarning = [this](TMyObject*) {
             if (Chat) Chat->AddNotice(FillPlaceholders(std::to_string(WarnSeconds), Text(setup_.Warning)));
@@ -1065,6 +1066,12 @@ void TLudo::DeliverTest() {
         testInbox_.erase(testInbox_.begin());
         ReceiveGameMessage(std::move(payload));
     }
+}
+
+void TLudo::TurnRanOut() {
+    // The lobby says why the window went, once it has gone.
+    if (!IsPreview() && !IsTest && DispatcherLinks.ShowAfterGame) DispatcherLinks.ShowAfterGame(GetLangText("Message", "Turntimeout"));
+    LeaveGame();
 }
 
 void TLudo::LeaveGame() {

@@ -221,6 +221,8 @@ public:
     void HandleNetMessage(std::string& payload) override;
     void LeaveGame() override;
     void StartTestGame() override;
+    // My turn's time ran out: the game is left.
+    void TurnRanOut();
 
     // ---- The turn ----
     // Rolls for the seat on turn when this client acts for it.

@@ -9,6 +9,7 @@
 #include "gfx/MyGfx.h"
 #include "gfx/MyGfxFont.h"
 #include "lobby/Browser.h"
+#include "lobby/LobbyDispatcher.h"
 #include "lobby/LobbyGlobals.h"
 
 #include <algorithm>
@@ -510,7 +511,7 @@ void TSpadesGame::BuildSeat(std::int32_t seat) {
     p->Tricks = std::make_unique<TTrickBox>(this, p, p->ScoreNameText->Left() - 5, p->ScoreNameText->Top() + 14);
     const bool mine = seat == PlayerNo && !Watching();
     p->Countdown = new TCountdown(Screen, kSection, "Countdown" + rs,
-                                  mine ? TNotifyEvent([this](TMyObject*) { LeaveGame(); }) : TNotifyEvent{}, "");
+                                  mine ? TNotifyEvent([this](TMyObject*) { TurnRanOut(); }) : TNotifyEvent{}, "");
     if (mine)
         p->Countdown->OnWarning = [this](TMyObject*) {
             if (Chat)
@@ -546,6 +547,12 @@ void TSpadesGame::StopCountdown(std::int32_t seat) {
 void TSpadesGame::ShowTrickRows() {
     for (std::int32_t seat = 1; seat <= kSeats; ++seat)
         if (Spades::TPlayer* p = Seat(seat); p && p->Tricks) p->Tricks->ShowRow();
+}
+
+void TSpadesGame::TurnRanOut() {
+    // The lobby says why the window went, once it has gone.
+    if (!Watching() && !IsTest && DispatcherLinks.ShowAfterGame) DispatcherLinks.ShowAfterGame(GetLangText("Message", "Turntimeout"));
+    LeaveGame();
 }
 
 void TSpadesGame::LeaveGame() {

@@ -203,6 +203,8 @@ public:
     void HandleNetMessage(std::string& payload) override;
     void StartTestGame() override;
     void LeaveGame() override;
+    // My turn's time ran out: the game is left.
+    void TurnRanOut();
 
     // ---- The queue ----
     // Appends; true when it is the only entry.

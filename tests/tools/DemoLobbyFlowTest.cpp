@@ -279,10 +279,10 @@ protected:
     // knows the game, else what the game does when nobody moves (its turn runs out, its well
     // fills), or, for a game that never ends so, the window's close after a while. Returns
     // when the window has gone.
-    void PlayToTheEnd(std::int64_t virtualLimitMs = 30 * 60 * 1000) {
+    void PlayToTheEnd() {
         ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << "no game started: " << testing::PrintToString(Record());
         const bool known = KnowsHowToPlay(*GameHall->ActiveGame);
-        const bool ended = Run([] { return GameHall->ActiveGame == nullptr; }, virtualLimitMs, [&] { PlayMyMove(); });
+        const bool ended = Run([] { return GameHall->ActiveGame == nullptr; }, PlayingTimeMs(*GameHall->ActiveGame), [&] { PlayMyMove(); });
         ASSERT_TRUE(ended || !known) << "the game never ended: " << Describe(*GameHall->ActiveGame) << " "
                                      << testing::PrintToString(Record()) << " boxes " << testing::PrintToString(boxes)
                                      << " error log " << ErrorLog();
@@ -298,7 +298,11 @@ protected:
               << ", a path " << ludo->Board.AnyPath(ludo->CurrentSeat) << ", roll timer "
               << (ludo->RollTimer && ludo->RollTimer->GetEnabled()) << ", computer timer "
               << (ludo->ComputerTimer && ludo->ComputerTimer->GetEnabled()) << ", turn-over timer "
-              << (ludo->TurnOverTimer && ludo->TurnOverTimer->GetEnabled());
+              << (ludo->TurnOverTimer && ludo->TurnOverTimer->GetEnabled()) << ", pieces";
+            for (std::int32_t seat = 1; seat <= ludo->Board.Players(); ++seat) {
+                s << (seat > 1 ? " |" : "");
+                for (std::int32_t piece = 1; piece <= LudoModel::kPieces; ++piece) s << " " << ludo->Board.Piece(seat, piece).Pos;
+            }
             if (auto* super = dynamic_cast<TSuperLudo*>(ludo))
                 s << ", bonus " << super->BonusRunning() << " (counting " << super->BonusCountdown->Running() << ")"
                   << ", wheel " << (super->WheelTimer && super->WheelTimer->GetEnabled())
@@ -306,13 +310,17 @@ protected:
         }
         return s.str();
     }
+    // The longest a whole game may take on the virtual clock. Four seats of SuperLudo race
+    // one round on a ring with few safe squares, where captures, the wheel and the yard's 6
+    // send pieces back again and again; at the game's own pace (a roll, a move and the
+    // turn's end take four to five seconds a computer seat) a round often runs past half an
+    // hour and now and then past an hour.
+    static std::int64_t PlayingTimeMs(TBaseGame& game) {
+        if (dynamic_cast<TSuperLudo*>(&game)) return 3 * 60 * 60 * 1000;
+        return 30 * 60 * 1000;
+    }
     // The games whose seat the flow plays itself; a new game joins the flows without one.
-    // SuperLudo is played but not held to its end: now and then a turn of one of the
-    // computer seats this client plays for stops with no timer left to go on (Describe
-    // tells where), and the game waits for ever. Until that is mended its window is closed
-    // after the while.
     static bool KnowsHowToPlay(TBaseGame& game) {
-        if (dynamic_cast<TSuperLudo*>(&game)) return false;
         return dynamic_cast<TDiceGame*>(&game) || dynamic_cast<TLudo*>(&game) || dynamic_cast<TGammon*>(&game) ||
                dynamic_cast<TQuadrel*>(&game) || dynamic_cast<TPuzzle*>(&game) || dynamic_cast<TSpadesGame*>(&game) ||
                dynamic_cast<TRacing*>(&game);

@@ -4,6 +4,7 @@
 #include "gfx/Components.h"
 #include "lobby/Browser.h"
 #include "lobby/GamePreview.h"
+#include "lobby/LobbyDispatcher.h"
 #include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -343,14 +344,20 @@ TEST_F(LudoWindow, GivingUpDroppingOutAndTheNextRound) {
     EXPECT_FALSE(game->BrickOf(2, 1)->IsShowing());
 }
 
-TEST_F(LudoWindow, TheCountdownWarnsAndThenLeaves) {
+TEST_F(LudoWindow, TheCountdownWarnsAndThenLeavesSayingWhy) {
+    std::vector<std::string> afterGame;
+    DispatcherLinks.ShowAfterGame = [&](const std::string& text) { afterGame.push_back(text); };
     ASSERT_NE(nullptr, Started(2));
     Feed(Msg(G::Turn, {1}));
     Tick(101000);
     EXPECT_EQ(ChatRows().back(), "Hurry up! Time left for your turn: 20 s");
+    EXPECT_TRUE(afterGame.empty());
     Tick(20000);
+    DispatcherLinks.ShowAfterGame = nullptr;
     EXPECT_EQ(hall->ActiveGame, nullptr);
     EXPECT_EQ(TakeSent(G::Leave).size(), 1u);
+    ASSERT_EQ(afterGame.size(), 1u) << "the lobby tells why the window went";
+    EXPECT_NE(afterGame[0].find("ran out"), std::string::npos) << afterGame[0];
     game = nullptr;
 }
 

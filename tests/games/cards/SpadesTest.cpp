@@ -4,6 +4,7 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "lobby/Browser.h"
+#include "lobby/LobbyDispatcher.h"
 #include "tests/games/cards/SpadesFixture.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +407,8 @@ TEST_F(SpadesWindow, RenamesChatLinesBannersAndUnknownCodes) {
 }
 
 TEST_F(SpadesWindow, MyTurnsCountdownWarnsAtTwentySecondsAndLeavesTheGameWhenItRunsOut) {
+    std::vector<std::string> afterGame;
+    DispatcherLinks.ShowAfterGame = [&](const std::string& text) { afterGame.push_back(text); };
     MyLead();
     ASSERT_TRUE(game->Seat(1)->Countdown->Visible());
     const auto chat = [&] {
@@ -421,9 +424,14 @@ TEST_F(SpadesWindow, MyTurnsCountdownWarnsAtTwentySecondsAndLeavesTheGameWhenItR
     ASSERT_EQ(hall->ActiveGame, game);
     Run(17000, 500);
     ASSERT_EQ(hall->ActiveGame, game);
+    EXPECT_TRUE(afterGame.empty());
     Run(3000, 500);
+    DispatcherLinks.ShowAfterGame = nullptr;
     EXPECT_EQ(hall->ActiveGame, nullptr);
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{LeaveMessage()}));
+    // The lobby tells why the window went.
+    ASSERT_EQ(afterGame.size(), 1u);
+    EXPECT_NE(afterGame[0].find("ran out"), std::string::npos) << afterGame[0];
     game = nullptr;
 }
 
