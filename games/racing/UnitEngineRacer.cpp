@@ -63,7 +63,7 @@ TRacer::TRacer() {
 
 TRacer::~TRacer() {
     // The shadow stands in the track's shadow layer, outside the car.
-    if (ShadowHolder) ShadowHolder->Free();
+    if (TSceneNode* shadow = shadowLink_.Get()) shadow->Free();
 }
 
 TLevel* TRacer::Track() const { return Engine ? Engine->Track : nullptr; }
@@ -83,6 +83,7 @@ void TRacer::Setup(const TCarSetup& setup, TEngine& engine) {
     if (engine.Shadows && track && track->ShadowLayer) {
         ShadowHolder = &track->ShadowLayer->Add<TSceneNode>();
         ShadowHolder->Name = "CarShadow";
+        shadowLink_ = ShadowHolder;
         ShadowPlane = &ShadowHolder->Add<TShadowPlane>();
         ShadowPlane->SetUp({0, 0, 1});
         ShadowPlane->SetDirection({0, 1, 0});
@@ -400,7 +401,6 @@ void TRacer::DriveComputer(float dt, bool& respawn) {
     const float d1 = Distance3(here, path[AIPoint]);
     const float d0 = Distance3(here, path[AIPoint == 0 ? path.size() - 1 : AIPoint - 1u]);
     if (d0 > d1) AIPoint = static_cast<std::uint16_t>(AIPoint + 1u >= path.size() ? 0 : AIPoint + 1u);
-    const float distance = Distance3(here, path[AIPoint]);
     // 2. Where the point lies seen from the car.
     AITarget->PointTo(path[AIPoint], {0, 1, 0, 0});
     const float a = SceneSigns::HeadingDegrees(AITarget->Direction());
@@ -412,9 +412,9 @@ void TRacer::DriveComputer(float dt, bool& respawn) {
         else Keys[3] = true;
     } else {
         // 4. Ahead: drive unless faster than twice the way there, and steer towards it.
-        Keys[0] = -Speed * 0.5f < distance;
-        Keys[2] = a < -0.1f * distance;
-        Keys[3] = a > 0.1f * distance;
+        Keys[0] = -Speed * 0.5f < d1;
+        Keys[2] = a < -0.1f * d1;
+        Keys[3] = a > 0.1f * d1;
     }
     // 5. Nitro where the checkpoint passed last allows it.
     if (Passed > 0 && track.Checkpoints && Passed - 1u < track.Checkpoints->Count()) {
@@ -562,6 +562,7 @@ void TRacer::Step(float dt) {
     if (!(dt > 0)) return;
     TEngine& e = *Engine;
     const float f = 1 - dt;
+    if (ShadowHolder && !shadowLink_.Get()) ShadowHolder = ShadowPlane = nullptr;
     // 2. to 6.
     ReadContacts();
     if (std::find(Recorded.begin(), Recorded.end(), TLevel::kPickupActive) != Recorded.end()) {

@@ -137,4 +137,6 @@ private:
     float GroundHeight(const TVector& at, float above, TVector* normal = nullptr) const;
 
     float driverFrameTime_ = 0;
+    // The shadow's holder stands outside the car: freed with it unless it went first.
+    TNodeRef<TSceneNode> shadowLink_;
 };

@@ -535,6 +535,50 @@ TEST_F(RacerStep, FallsLandAndCarsOffTheGroundOrStuckComeBack) {
     EXPECT_NEAR(bot.Position().X, start.X, 1e-4);
 }
 
+TEST_F(RacerStep, TheComputerDriverHeadsForItsPoint) {
+    Start({TCarKind::Computer});
+    TRacer& car = At(0);
+    // The path runs (0, 0, 0) .. (30, 0, 0); the cars stand 200 units off it on z.
+    struct Case {
+        const char* what;
+        float x, turn;
+        std::uint16_t point;
+        std::uint16_t wantPoint;
+        bool accelerate, reverse, left, right;
+    };
+    const Case cases[] = {
+        {"ahead to the right", 2, 0, 1, 1, true, false, false, true},
+        {"on to the next point, round to the first, ahead to the left", 40, 0, 3, 0, true, false, true, false},
+        {"behind: back up", 2, 180, 1, 1, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        car.SetPosition(c.x, 2.5f, 200);
+        car.ResetRotations();
+        car.SetTurnAngle(c.turn);
+        car.AIPath = 0;
+        car.AIPoint = c.point;
+        car.Speed = car.PrevSpeed = 0;
+        car.Passed = 0;
+        car.Step(0.01f);
+        EXPECT_EQ(car.AIPoint, c.wantPoint);
+        EXPECT_EQ(car.Keys[0], c.accelerate);
+        EXPECT_EQ(car.Keys[1], c.reverse);
+        if (c.reverse) {
+            EXPECT_NE(car.Keys[2], car.Keys[3]) << "either way round";
+        } else {
+            EXPECT_EQ(car.Keys[2], c.left);
+            EXPECT_EQ(car.Keys[3], c.right);
+        }
+    }
+    // After the checkpoint that allows it, a chance of Dt a second to burn a charge.
+    car.Passed = 1;
+    car.CarSetup.NitroCount = 1;
+    car.Step(1);
+    EXPECT_TRUE(car.Keys[5]);
+    EXPECT_EQ(car.CarSetup.NitroCount, 0);
+}
+
 }  // namespace
 
 }  // namespace racer_step_test
