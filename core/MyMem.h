@@ -9,6 +9,11 @@
 class TMymem {
 public:
     TMymem();
+    // A buffer that takes no store until it first grows (GetMemory is none until then): for
+    // the many planes that stand empty, such as unloaded pictures' masks, which would each
+    // keep a page otherwise.
+    struct TNoStore {};
+    explicit TMymem(TNoStore) {}
     virtual ~TMymem();
     TMymem(const TMymem&) = delete;
     TMymem& operator=(const TMymem&) = delete;

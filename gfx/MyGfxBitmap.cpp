@@ -242,8 +242,9 @@ void TMymask::Reset() {
 void TMymask::Unload() {
     for (auto& p : faded_) p.reset();
     level_ = 0;
-    // A plane of no bytes that holds no memory either (a buffer set to size 0 keeps its store).
-    full_ = std::make_unique<TMymem>();
+    // A plane of no bytes that holds no memory either (a buffer set to size 0 keeps its store,
+    // and a new one takes a page).
+    full_ = std::make_unique<TMymem>(TMymem::TNoStore{});
     full_->SetExactSize(true);
 }
 

@@ -511,7 +511,7 @@ TGammon::~TGammon() {
     if (MyApplication && !IsPreview()) MyApplication->RemoveDeactivateHandler(this);
     CloseMsgform(DoubleWait);
     CloseMsgform(ResignWait);
-    FreeObject(testTimer_);
+    testRunner_.reset();
     Options.reset();
     FreeObject(Countdown);
     FreeObject(DoubleAccept);
@@ -726,47 +726,18 @@ void TGammon::Send(const std::string& payload) {
     if (IsPreview()) return;
     SendGame(payload);
     if (OnSent) OnSent(payload);
-    if (TestTable) TakeTestAnswers(TestTable->Receive(PlayerNo, payload));
-}
-
-void TGammon::TakeTestAnswers(TGammonTable::TOutList out) {
-    for (TGammonTable::TOut& o : out)
-        if (o.Seat == 0 || o.Seat == PlayerNo) testInbox_.push_back(std::move(o.Payload));
-    if (!testInbox_.empty() && testTimer_ && !testTimer_->GetEnabled()) {
-        testTimer_->SetInterval(kTestDeliveryMs);
-        testTimer_->SetEnabled(true);
-    }
+    if (testRunner_) testRunner_->Receive(payload);
 }
 
 void TGammon::StartTestGame() {
     TBaseGame::StartTestGame();
     if (IsPreview() || TestTable) return;
     TestTable = std::make_unique<TGammonTable>(Matchlength, static_cast<std::uint32_t>(Seed));
-    for (std::int32_t seat = 1; seat <= 2; ++seat) {
-        const TBasePlayer* player = GetPlayer(seat);
-        TestTable->SetName(seat, player ? player->Name : std::string());
-        TestTable->SetComputer(seat, player && player->IsComputer);
-    }
-    testTimer_ = new TMyTimer;
-    testTimer_->OnTimer = [this](TMyTimer*) { DeliverTest(); };
-    TakeTestAnswers(TestTable->Start());
-}
-
-void TGammon::DeliverTest() {
-    testTimer_->SetEnabled(false);
-    CallGuard guard(*this);
-    while (!testInbox_.empty() && !ReleaseRequested()) {
-        std::string payload = std::move(testInbox_.front());
-        testInbox_.erase(testInbox_.begin());
-        const bool paced = TGammonTable::Paced(payload, PlayerNo);
-        ReceiveGameMessage(std::move(payload));
-        // The computer's rolls and moves come one by one, so they can be followed.
-        if (paced && !testInbox_.empty() && !ReleaseRequested()) {
-            testTimer_->SetInterval(kTestPaceMs);
-            testTimer_->SetEnabled(true);
-            return;
-        }
-    }
+    testRunner_ = std::make_unique<TTestGameRunner>(*this, *TestTable, 2, TTestPump::Queued, kTestDeliveryMs);
+    // The computer's rolls and moves come one by one, so they can be followed.
+    testRunner_->SetPace([this](const std::string& payload) { return TGammonTable::Paced(payload, PlayerNo); },
+                         kTestPaceMs);
+    testRunner_->Start();
 }
 
 void TGammon::StartCountdown() {
@@ -789,8 +760,7 @@ void TGammon::HideTurnButtons() {
 
 void TGammon::LeaveGame() {
     if (ReleaseRequested()) return;
-    if (testTimer_) testTimer_->SetEnabled(false);
-    testInbox_.clear();
+    if (testRunner_) testRunner_->Stop();
     if (!IsPreview()) {
         Send(Coded(Leave));
         CloseMsgform(DoubleWait);

@@ -1,6 +1,7 @@
 #pragma once
 #include "games/board/GammonModel.h"
 #include "games/board/GammonTable.h"
+#include "games/dice/TestGameRunner.h"
 #include "games/dice/GameChat.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
@@ -317,9 +318,6 @@ private:
     void GivenGame();
     void AutoRoll();
     void HideTurnButtons();
-    void DeliverTest();
-    void TakeTestAnswers(TGammonTable::TOutList out);
 
-    std::vector<std::string> testInbox_;
-    TMyTimer* testTimer_ = nullptr;
+    std::unique_ptr<TTestGameRunner> testRunner_;
 };

@@ -390,7 +390,7 @@ TLudo::TLudo(const TGameParams& params, TLudoSetup setup)
     : TBaseGame(params), Board(params.Players), setup_(std::move(setup)) {}
 
 TLudo::~TLudo() {
-    Free(testTimer_);
+    testRunner_.reset();
     Free(RollTimer);
     Free(TurnOverTimer);
     Free(ComputerTimer);
@@ -1034,38 +1034,15 @@ void TLudo::Send(const std::string& payload) {
     if (IsPreview()) return;
     SendGame(payload);
     if (OnSent) OnSent(payload);
-    if (!TestTable) return;
-    for (TDiceTable::TOut& out : TestTable->Receive(PlayerNo, payload))
-        if (out.Seat == 0 || out.Seat == PlayerNo) testInbox_.push_back(std::move(out.Payload));
-    if (!testInbox_.empty() && testTimer_) testTimer_->SetEnabled(true);
+    if (testRunner_) testRunner_->Receive(payload);
 }
 
 void TLudo::StartTestGame() {
     TBaseGame::StartTestGame();
     if (IsPreview() || TestTable) return;
     TestTable = MakeTestTable();
-    for (std::int32_t seat = 1; seat <= Players; ++seat) {
-        const TBasePlayer* player = GetPlayer(seat);
-        TestTable->SetName(seat, player ? player->Name : std::string());
-        TestTable->SetComputer(seat, player && player->IsComputer);
-    }
-    testTimer_ = new TMyTimer;
-    testTimer_->SetInterval(kTestDeliveryMs);
-    testTimer_->OnTimer = [this](TMyTimer*) { DeliverTest(); };
-    for (TDiceTable::TOut& out : TestTable->Start())
-        if (out.Seat == 0 || out.Seat == PlayerNo) testInbox_.push_back(std::move(out.Payload));
-    testTimer_->SetEnabled(true);
-}
-
-void TLudo::DeliverTest() {
-    testTimer_->SetEnabled(false);
-    // The game may leave on a message; it stays whole until this tick is done.
-    CallGuard guard(*this);
-    while (!testInbox_.empty() && !ReleaseRequested()) {
-        std::string payload = std::move(testInbox_.front());
-        testInbox_.erase(testInbox_.begin());
-        ReceiveGameMessage(std::move(payload));
-    }
+    testRunner_ = std::make_unique<TTestGameRunner>(*this, *TestTable, Players, TTestPump::Queued, kTestDeliveryMs);
+    testRunner_->Start();
 }
 
 void TLudo::TurnRanOut() {
@@ -1078,8 +1055,7 @@ void TLudo::LeaveGame() {
     if (ReleaseRequested()) return;
     Leaving();
     StopTimers();
-    if (testTimer_) testTimer_->SetEnabled(false);
-    testInbox_.clear();
+    if (testRunner_) testRunner_->Stop();
     if (!IsPreview()) {
         Send(Coded(Leave));
         StopCountdown(CurrentSeat);

@@ -1,6 +1,7 @@
 #pragma once
 #include "games/board/LudoModel.h"
 #include "games/board/LudoTable.h"
+#include "games/dice/TestGameRunner.h"
 #include "games/dice/DiceModel.h"
 #include "games/dice/GameChat.h"
 #include "gfx/Components.h"
@@ -377,11 +378,9 @@ private:
     void BuildSeat(std::int32_t seat);
     void BuildHighlights();
     void MakeHighlight(Ludo::TStep& step);
-    void DeliverTest();
 
     TLudoSetup setup_;
     // The ways home of pieces a walk sent back, until the walker reaches them.
     std::vector<LudoModel::TVictim> pendingVictims_;
-    std::vector<std::string> testInbox_;
-    TMyTimer* testTimer_ = nullptr;
+    std::unique_ptr<TTestGameRunner> testRunner_;
 };

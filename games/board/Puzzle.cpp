@@ -327,7 +327,7 @@ TPuzzle::~TPuzzle() {
         Form->OnKeyUp = nullptr;
     }
     CloseMsgform(WaitBox);
-    FreeObject(testTimer_);
+    testRunner_.reset();
     FreeObject(ClockTimer);
     for (auto& f : Fields) f.reset();
     for (TCanon*& c : Launchers) FreeObject(c);
@@ -666,49 +666,18 @@ void TPuzzle::Send(const std::string& payload) {
     if (IsPreview()) return;
     SendGame(payload);
     if (OnSent) OnSent(payload);
-    if (!TestTable || payload.empty()) return;
-    if (static_cast<std::uint8_t>(payload[0]) == Ready && !testStarted_) {
-        testStarted_ = true;
-        TakeTestAnswers(TestTable->Start());
-    }
-    TakeTestAnswers(TestTable->Receive(PlayerNo, payload));
+    if (!testRunner_ || payload.empty()) return;
+    if (static_cast<std::uint8_t>(payload[0]) == Ready) testRunner_->Start();
+    testRunner_->Receive(payload);
 }
 
 void TPuzzle::StartTestGame() {
     TBaseGame::StartTestGame();
     if (IsPreview() || TestTable) return;
     TestTable = std::make_unique<TPuzzleTable>(Matchlength, static_cast<std::uint32_t>(Seed));
-    for (std::int32_t seat = 1; seat <= 2; ++seat) {
-        const TBasePlayer* player = GetPlayer(seat);
-        TestTable->SetName(seat, player ? player->Name : std::string());
-        TestTable->SetComputer(seat, player && player->IsComputer);
-    }
-    testTimer_ = new TMyTimer;
-    testTimer_->SetInterval(kTestDeliveryMs);
-    testTimer_->OnTimer = [this](TMyTimer*) { DeliverTest(); };
-    testTimer_->SetEnabled(true);
+    testRunner_ = std::make_unique<TTestGameRunner>(*this, *TestTable, 2, TTestPump::Clocked, kTestDeliveryMs);
     // Without the level dialog the window said it was ready before the table was there.
-    if (!LevelDialogShown()) {
-        testStarted_ = true;
-        TakeTestAnswers(TestTable->Start());
-    }
-}
-
-void TPuzzle::TakeTestAnswers(TDiceTable::TOutList out) {
-    for (TDiceTable::TOut& o : out)
-        if (o.Seat == 0 || o.Seat == PlayerNo) testInbox_.push_back(std::move(o.Payload));
-}
-
-void TPuzzle::DeliverTest() {
-    if (!TestTable) return;
-    CallGuard guard(*this);
-    TakeTestAnswers(TestTable->Advance(kTestDeliveryMs));
-    std::vector<std::string> inbox;
-    inbox.swap(testInbox_);
-    for (std::string& payload : inbox) {
-        if (ReleaseRequested()) return;
-        ReceiveGameMessage(std::move(payload));
-    }
+    if (!LevelDialogShown()) testRunner_->Start();
 }
 
 // ---- Messages ------------------------------------------------------------------------------
@@ -897,8 +866,7 @@ void TPuzzle::EndPause() {
 
 void TPuzzle::LeaveGame() {
     if (ReleaseRequested()) return;
-    if (testTimer_) testTimer_->SetEnabled(false);
-    testInbox_.clear();
+    if (testRunner_) testRunner_->Stop();
     if (!IsPreview()) {
         Send(Bytes(Leave));
         EndPause();

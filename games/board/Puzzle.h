@@ -1,6 +1,7 @@
 #pragma once
 #include "games/board/PuzzleModel.h"
 #include "games/board/PuzzleTable.h"
+#include "games/dice/TestGameRunner.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
 #include "lobby/BaseGame.h"
@@ -252,14 +253,10 @@ private:
     void FieldRests(std::int32_t board);
     void ShowNext();
     void ShowControls(bool on);
-    void TakeTestAnswers(TDiceTable::TOutList out);
-    void DeliverTest();
 
     std::int32_t w_ = 32, h_ = 32;
     std::int32_t moveMs_ = 7, frameMs_ = BubbleFrameMs;
     std::array<PuzzleModel::TFrameSpan, 4> sequences_{};
     bool paused_ = false;
-    std::vector<std::string> testInbox_;
-    TMyTimer* testTimer_ = nullptr;
-    bool testStarted_ = false;
+    std::unique_ptr<TTestGameRunner> testRunner_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include "games/board/QuadrelModel.h"
 #include "games/board/QuadrelTable.h"
+#include "games/dice/TestGameRunner.h"
 #include "games/board/rmar.h"
 #include "gfx/MessageUnit.h"
 #include "lobby/BaseGame.h"
@@ -182,8 +183,6 @@ private:
     void SetTick(bool on);
     void SetPosition(bool on);
     void Tick();
-    void TakeTestAnswers(TDiceTable::TOutList out);
-    void DeliverTest();
 
     std::int64_t animationStart_ = 0;
     std::int32_t explodeFrame_ = 0;
@@ -191,7 +190,5 @@ private:
     std::int32_t watchLevel_ = 1, watchLines_ = 0;
     bool pauseKeyHeld_ = false;
     bool deactivateHooked_ = false;
-    std::vector<std::string> testInbox_;
-    TMyTimer* testTimer_ = nullptr;
-    bool testStarted_ = false;
+    std::unique_ptr<TTestGameRunner> testRunner_;
 };

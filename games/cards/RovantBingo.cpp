@@ -20,21 +20,13 @@ void EachPlace(F&& f) {
             for (std::int32_t row = 1; row <= Rows; ++row) f(TPlace{card, column, row});
 }
 
-void SetShown(TMygfx* element, bool shown) {
-    if (!element) return;
-    if (shown)
-        element->Show();
-    else
-        element->Hide();
-}
-
 TMyfont* FontOf(const TLayoutEntry& entry) {
     return EnsureFonts().GetFont(entry.Rest().empty() ? std::string("font1") : entry.Rest());
 }
 
 }  // namespace
 
-TRovantBingo::TRovantBingo(const TGameParams& params) : THallGame(params) {
+TRovantBingo::TRovantBingo(const TGameParams& params) : TSpinHallGame(params) {
     Board.Random = [this](std::int32_t n) { return RandomInt(n); };
 }
 
@@ -50,20 +42,7 @@ void TRovantBingo::SetupIdentity() {
 
 void TRovantBingo::CreateGameControls() {
     const std::string& section = GameName;
-    controls_ = true;
-    if (!IsPreview()) {
-        Screen->OnMouseMove = [this](TMygfx*, TMouseEventKind, TShiftState, std::int32_t, std::int32_t x, std::int32_t y,
-                                     std::int32_t, std::int32_t, bool, bool&) { PointerMove(x, y); };
-        Screen->OnMouseDown = [this](TMygfx*, TMouseEventKind, TShiftState shift, std::int32_t, std::int32_t x,
-                                     std::int32_t y, std::int32_t, std::int32_t, bool, bool& handled) {
-            PointerDown(shift, x, y, handled);
-        };
-    }
-    TLayoutEntry area(section, "BingoArea");
-    BingoArea.Left = area.NextInt(0);
-    BingoArea.Top = area.NextInt(0);
-    BingoArea.Right = area.NextInt(0);
-    BingoArea.Bottom = area.NextInt(0);
+    CreateSpinControls("BingoArea", BingoArea, SpinMs);
 
     // The score table: eight labels, the values right of them, the total a little lower.
     TLayoutEntry table(section, "ScoreTable");
@@ -182,10 +161,6 @@ void TRovantBingo::CreateGameControls() {
         ShowStillDot();
     };
 
-    SpinTimer = new TMyTimer;
-    SpinTimer->SetInterval(SpinMs);
-    SpinTimer->OnTimer = [this](TMyTimer*) { SpinDone(); };
-
     ShowScores();
     // Cards and reels show once a round is bought.
     EachPlace([this](const TPlace& p) { CellView(p).Highlight->Hide(); });
@@ -201,14 +176,7 @@ void TRovantBingo::BeforeClose() {
 }
 
 void TRovantBingo::FreeGameControls() {
-    if (!controls_) return;
-    controls_ = false;
-    if (Screen) {
-        Screen->OnMouseMove = nullptr;
-        Screen->OnMouseDown = nullptr;
-    }
-    FreeObject(SpinTimer);
-    SpinTimer = nullptr;
+    if (!FreeSpinControls()) return;
     FreeObject(StillDot);
     FreeObject(VanishingDot);
     FreeObject(AppearingDot);
@@ -288,8 +256,6 @@ void TRovantBingo::DoGameEndMessage() {
 
 // ---- Spins -------------------------------------------------------------------------------
 
-bool TRovantBingo::Spinning() const { return SpinTimer && SpinTimer->GetEnabled(); }
-
 void TRovantBingo::StartSpin() {
     SpinTimer->SetEnabled(true);
     for (auto& row : reels_)
@@ -300,29 +266,16 @@ void TRovantBingo::StartSpin() {
             reel.Motion->Start();
         }
     MoveDot(Board.StartSpin());
-    StopSounds();
-    PlaySound("SpinStart.wav");
+    SpinSound(true);
 }
 
-void TRovantBingo::StopSpin(bool sound) {
-    if (!SpinTimer) return;
-    const bool was = SpinTimer->GetEnabled();
-    SpinTimer->SetEnabled(false);
+void TRovantBingo::StopReels() {
     for (auto& row : reels_)
         for (TReelView& reel : row)
             if (reel.Motion) reel.Motion->Stop();
-    if (sound && was) {
-        StopSounds();
-        PlaySound("SpinStop.wav");
-    }
 }
 
 void TRovantBingo::SpinDone() {
-    // The stay is ending (a box over it runs the timers): the reels just stop.
-    if (Closing()) {
-        StopSpin(false);
-        return;
-    }
     StopSpin(true);
     if (!Bought || Board.Finished()) return;
     Board.DrawReels();

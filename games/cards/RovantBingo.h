@@ -1,5 +1,5 @@
 #pragma once
-#include "games/cards/HallGame.h"
+#include "games/cards/SpinHallGame.h"
 #include "games/cards/RovantBingoModel.h"
 #include "games/cards/Spinner.h"
 
@@ -33,7 +33,7 @@ class TRovantBingoPlayer : public THallGamePlayer {};
 // "Table4" (x, y of each card); "SpinCell" (width, height, gap, symbol x and y offset, font)
 // with "Spin1", "Spin2" (x, y of each reel row); "Pattern" (x, y, cell size) and the texts
 // "PatternLabel" and "SpinCount".
-class TRovantBingo : public THallGame {
+class TRovantBingo : public TSpinHallGame {
 public:
     static constexpr std::int32_t Number = 13;
     static constexpr std::int32_t SpinMs = 1200;
@@ -90,16 +90,14 @@ public:
     TMyimagelist* StillDot = nullptr;
     TMyimagelist* VanishingDot = nullptr;
     TMyimagelist* AppearingDot = nullptr;
-    TMyTimer* SpinTimer = nullptr;
     TRect BingoArea;
 
     // The cell under a point of the screen; none between cells.
     RovantBingoModel::TPlace CellAt(std::int32_t x, std::int32_t y) const;
-    bool Spinning() const;
     // The cell the pointer was last over, for the hover sound.
     RovantBingoModel::TPlace Hovered() const { return hovered_; }
-    void PointerMove(std::int32_t x, std::int32_t y);
-    void PointerDown(TShiftState shift, std::int32_t x, std::int32_t y, bool& handled);
+    void PointerMove(std::int32_t x, std::int32_t y) override;
+    void PointerDown(TShiftState shift, std::int32_t x, std::int32_t y, bool& handled) override;
 
 protected:
     ~TRovantBingo() override;
@@ -107,8 +105,8 @@ protected:
 private:
     static std::size_t Index(std::int32_t oneBased) { return static_cast<std::size_t>(oneBased - 1); }
     void StartSpin();
-    void SpinDone();
-    void StopSpin(bool sound);
+    void SpinDone() override;
+    void StopReels() override;
     void Evaluate();
     void ShowReels();
     void ShowCells();
@@ -134,5 +132,4 @@ private:
     RovantBingoModel::TPlace hovered_;
     // Where the dot appears once the vanishing one has played.
     RovantBingoModel::TPlace dotTarget_;
-    bool controls_ = false;
 };

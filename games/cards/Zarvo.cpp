@@ -16,14 +16,6 @@ TMyfont* FontNamed(const std::string& name, const std::string& fallback = "font1
     return EnsureFonts().GetFont(name.empty() ? fallback : name);
 }
 
-void SetShown(TMygfx* element, bool shown) {
-    if (!element) return;
-    if (shown)
-        element->Show();
-    else
-        element->Hide();
-}
-
 TMyTimer* NewTimer(std::int32_t ms, std::function<void()> tick) {
     auto* timer = new TMyTimer;
     timer->SetInterval(ms);
@@ -524,7 +516,7 @@ void TCardList::Finish() {
 
 // ---- TZarvo ------------------------------------------------------------------------------
 
-TZarvo::TZarvo(const TGameParams& params) : THallGame(params) {
+TZarvo::TZarvo(const TGameParams& params) : TSpinHallGame(params) {
     Board.Random = [this](std::int32_t n) { return RandomInt(n); };
 }
 
@@ -538,27 +530,13 @@ void TZarvo::SetupIdentity() {
 
 void TZarvo::CreateGameControls() {
     const std::string& section = GameName;
-    controls_ = true;
-    if (!IsPreview()) {
-        Screen->OnMouseMove = [this](TMygfx*, TMouseEventKind, TShiftState, std::int32_t, std::int32_t x, std::int32_t y,
-                                     std::int32_t, std::int32_t, bool, bool&) { PointerMove(x, y); };
-        Screen->OnMouseDown = [this](TMygfx*, TMouseEventKind, TShiftState shift, std::int32_t, std::int32_t x,
-                                     std::int32_t y, std::int32_t, std::int32_t, bool, bool& handled) {
-            PointerDown(shift, x, y, handled);
-        };
-    }
-    TLayoutEntry area(section, "ReservedArea");
-    ReservedArea.Left = area.NextInt(0);
-    ReservedArea.Top = area.NextInt(0);
-    ReservedArea.Right = area.NextInt(0);
-    ReservedArea.Bottom = area.NextInt(0);
+    CreateSpinControls("ReservedArea", ReservedArea, SpinMs);
     Board.SmallDigits = std::clamp(TLayoutEntry(section, "SmallCardSpinner").NextInt(3), 1, 9);
     Board.LargeDigits = std::clamp(TLayoutEntry(section, "LargeCardSpinner").NextInt(4), 1, 9);
     ScoreText = TText::Create2(Screen, section, "ScoreText");
     SpinCount = TText::Create2(Screen, section, "SpinCount");
     Cards = std::make_unique<TCardList>(*this);
     Spins = std::make_unique<TSpinList>(*this);
-    SpinTimer = NewTimer(SpinMs, [this] { SpinDone(); });
     BonusStarPicture = TMyImage::CreateForGame(Screen, "Star", GameNumber);
     TLayoutEntry star(section, "BonusStar");
     const std::int32_t sx = star.NextInt(0);
@@ -576,14 +554,7 @@ void TZarvo::BeforeClose() {
 }
 
 void TZarvo::FreeGameControls() {
-    if (!controls_) return;
-    controls_ = false;
-    if (Screen) {
-        Screen->OnMouseMove = nullptr;
-        Screen->OnMouseDown = nullptr;
-    }
-    FreeObject(SpinTimer);
-    SpinTimer = nullptr;
+    if (!FreeSpinControls()) return;
     Cards.reset();
     Spins.reset();
     FreeObject(BonusStarPicture);
@@ -644,39 +615,23 @@ std::int32_t TZarvo::LeaderScore() const {
 
 // ---- Spins -------------------------------------------------------------------------------
 
-bool TZarvo::Spinning() const { return SpinTimer && SpinTimer->GetEnabled(); }
-
 void TZarvo::StartSpin() {
     SpinTimer->SetEnabled(false);
     SpinTimer->SetInterval(Cards->Running() ? SpinChangeMs : SpinMs);
     SpinTimer->SetEnabled(true);
     Spins->Start();
-    StopSounds();
-    PlaySound("SpinStart.wav");
+    SpinSound(true);
 }
 
-void TZarvo::StopSpin(bool sound) {
-    if (!SpinTimer) return;
-    const bool was = SpinTimer->GetEnabled();
-    SpinTimer->SetEnabled(false);
+void TZarvo::StopReels() {
     if (Spins) Spins->Stop();
-    if (sound && was) {
-        StopSounds();
-        PlaySound("SpinStop.wav");
-    }
 }
 
 void TZarvo::SpinDone() {
-    // The stay is ending (a box over it runs the timers): the spinners just stop.
-    if (Closing()) {
-        StopSpin(false);
-        return;
-    }
     SpinTimer->SetEnabled(false);
     Cards->Finish();
     StopSpin(false);
-    StopSounds();
-    PlaySound("SpinStop.wav");
+    SpinSound(false);
     if (!Bought) return;
     Board.Spin();
     Spins->Show(Board);

@@ -1,5 +1,5 @@
 #pragma once
-#include "games/cards/HallGame.h"
+#include "games/cards/SpinHallGame.h"
 #include "games/cards/Spinner.h"
 #include "games/cards/ZarvoModel.h"
 
@@ -188,7 +188,7 @@ private:
 // Layout [Zarvo]: "ReservedArea" (left, top, right, bottom: a press there never drags the
 // window), "ScoreText", "SpinCount", "Spinner", "Cards", "SmallCardSpinner", "LargeCardSpinner"
 // and "BonusStar" (x, y).
-class TZarvo : public THallGame {
+class TZarvo : public TSpinHallGame {
 public:
     static constexpr std::int32_t Number = 15;
     static constexpr std::int32_t SpinMs = 1200, SpinChangeMs = 1400;
@@ -213,14 +213,12 @@ public:
     TText* SpinCount = nullptr;
     std::unique_ptr<TCardList> Cards;
     std::unique_ptr<TSpinList> Spins;
-    TMyTimer* SpinTimer = nullptr;
     TMyImage* BonusStarPicture = nullptr;
 
-    bool Spinning() const;
     // The card and cell (0-based) under a point; false none.
     bool CellAt(std::int32_t x, std::int32_t y, std::int32_t& id, std::int32_t& cell) const;
-    void PointerMove(std::int32_t x, std::int32_t y);
-    void PointerDown(TShiftState shift, std::int32_t x, std::int32_t y, bool& handled);
+    void PointerMove(std::int32_t x, std::int32_t y) override;
+    void PointerDown(TShiftState shift, std::int32_t x, std::int32_t y, bool& handled) override;
     // The leader of the top-10 table (0 while it is empty).
     std::int32_t LeaderScore() const;
     // The cells show what the board lets the user mark.
@@ -232,11 +230,9 @@ protected:
 
 private:
     void StartSpin();
-    void SpinDone();
-    void StopSpin(bool sound);
+    void SpinDone() override;
+    void StopReels() override;
     void Evaluate();
     void ShowSpinCount();
     void ShowBonusStar();
-
-    bool controls_ = false;
 };

@@ -219,7 +219,7 @@ TDiceGame::~TDiceGame() {
     Dice.clear();
     for (TBrowser* view : BannerViews) FreeObject(view);
     FreeObject(AutoPlayTimer);
-    FreeObject(TestTimer);
+    testRunner_.reset();
     FreeObject(Countdown);
     FreeObject(RollIndicator);
     FreeObject(MinimizeButton);
@@ -316,10 +316,7 @@ std::vector<std::int32_t> TDiceGame::DiceValues() const {
 void TDiceGame::Send(const std::string& payload) {
     SendGame(payload);
     if (OnSent) OnSent(payload);
-    if (!TestTable || IsPreview()) return;
-    for (TDiceTable::TOut& out : TestTable->Receive(PlayerNo, payload))
-        if (out.Seat == 0 || out.Seat == PlayerNo) testInbox_.push_back(std::move(out.Payload));
-    if (!testInbox_.empty() && TestTimer) TestTimer->SetEnabled(true);
+    if (testRunner_ && !IsPreview()) testRunner_->Receive(payload);
 }
 
 void TDiceGame::StartTestGame() {
@@ -327,29 +324,9 @@ void TDiceGame::StartTestGame() {
     if (IsPreview() || TestTable) return;
     TestTable = MakeTestTable();
     if (!TestTable) return;
-    for (std::int32_t seat = 1; seat <= Players; ++seat) {
-        const TBasePlayer* player = GetPlayer(seat);
-        TestTable->SetName(seat, player ? player->Name : std::string());
-        TestTable->SetComputer(seat, player && player->IsComputer);
-    }
+    testRunner_ = std::make_unique<TTestGameRunner>(*this, *TestTable, Players, TTestPump::Queued, kTestDeliveryMs);
     TestTable->AutoPlayer = PlayerNo;
-    TestTimer = new TMyTimer;
-    TestTimer->SetInterval(kTestDeliveryMs);
-    TestTimer->OnTimer = [this](TMyTimer*) { DeliverTestMessages(); };
-    for (TDiceTable::TOut& out : TestTable->Start())
-        if (out.Seat == 0 || out.Seat == PlayerNo) testInbox_.push_back(std::move(out.Payload));
-    TestTimer->SetEnabled(true);
-}
-
-void TDiceGame::DeliverTestMessages() {
-    TestTimer->SetEnabled(false);
-    // The game may leave on a message; it stays whole until this tick is done.
-    CallGuard guard(*this);
-    while (!testInbox_.empty() && !ReleaseRequested()) {
-        std::string payload = std::move(testInbox_.front());
-        testInbox_.erase(testInbox_.begin());
-        ReceiveGameMessage(std::move(payload));
-    }
+    testRunner_->Start();
 }
 
 void TDiceGame::HandleNetMessage(std::string& payload) {
@@ -634,11 +611,11 @@ void TDiceGame::AutoTimer() {
 void TDiceGame::LeaveGame() {
     if (ReleaseRequested()) return;
     if (AutoPlayTimer) AutoPlayTimer->SetEnabled(false);
-    if (TestTimer) TestTimer->SetEnabled(false);
     if (!IsPreview()) {
         Send(dm::BuildLeave());
         if (Countdown) Countdown->StopAndHide();
     }
-    testInbox_.clear();
+    // After my leave message, so that the table's answers to it go with the rest.
+    if (testRunner_) testRunner_->Stop();
     TBaseGame::LeaveGame();
 }

@@ -3,6 +3,7 @@
 #include "games/dice/DiceModel.h"
 #include "games/dice/DiceTable.h"
 #include "games/dice/GameChat.h"
+#include "games/dice/TestGameRunner.h"
 #include "gfx/MessageUnit.h"
 #include "lobby/BaseGame.h"
 
@@ -218,9 +219,8 @@ public:
     TCountdown* Countdown = nullptr;
     TMyimagelist* RollIndicator = nullptr;
     TMyTimer* AutoPlayTimer = nullptr;
-    // The offline game's table and the timer that hands its answers to the game.
+    // The offline game's table.
     std::unique_ptr<TDiceTable> TestTable;
-    TMyTimer* TestTimer = nullptr;
 
 protected:
     ~TDiceGame() override;
@@ -310,7 +310,6 @@ private:
     bool Refuses(std::uint8_t code) const;
     void RoundEnd(std::int32_t seat);
     void GaveUpNotice(const std::string& name);
-    void DeliverTestMessages();
     void ScoreClick(std::int32_t row, bool& handled);
 
     TDiceSetup setup_;
@@ -320,5 +319,5 @@ private:
     // The zero-score question while it is open: the end of the turn closes it.
     TMsgformRef question_;
     void CloseQuestion();
-    std::vector<std::string> testInbox_;
+    std::unique_ptr<TTestGameRunner> testRunner_;
 };

@@ -36,6 +36,22 @@ TEST(TMymem, NewBufferIsEmptyWithUsableStorage) {
     EXPECT_EQ(m.GetCapacity(), 4096);
 }
 
+// A buffer without store reads as empty, refuses reads, and takes its store at the first
+// growth like any other.
+TEST(TMymem, ABufferWithoutStoreTakesOneOnlyWhenItGrows) {
+    TMymem m{TMymem::TNoStore{}};
+    EXPECT_EQ(m.GetSize(), 0);
+    EXPECT_EQ(m.GetCapacity(), 0);
+    EXPECT_TRUE(m.Bytes().empty());
+    EXPECT_THROW((void)m.ReadByte(), Exception);
+    m.WriteBuffer("", 0);
+    EXPECT_EQ(m.GetCapacity(), 0) << "nothing written, nothing taken";
+    m.WriteWord(0x0201);
+    EXPECT_EQ(m.GetCapacity(), 4096);
+    EXPECT_EQ(m.GetByte(0), 1);
+    EXPECT_EQ(m.GetByte(1), 2);
+}
+
 TEST(TMymem, GrowthReadsZeroAndClearKeepsStorage) {
     TMymem m;
     m.SetSize(10000);

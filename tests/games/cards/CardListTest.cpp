@@ -134,10 +134,9 @@ std::int64_t HeapInUse() {
 // A first start draws every picture once and writes the cache; what stays afterwards is
 // the cache pack in memory and the lists, whose frames load from it when shown, as on a
 // later start. While it draws, it never holds the pictures twice over (as pixels beside
-// their packed bodies) nor all of them at once.
-// Off for now: on this small pack some 3.3 MB more than the cache and the lists' records stay
-// in use after the build (the peak is only 0.2 MB above that), which is still to be found.
-TEST_F(CardList, DISABLED_AFirstBuildGivesBackWhatItDrewWith) {
+// their packed bodies) nor all of them at once. (Every unloaded frame's mask once kept an
+// empty page of its own: some 3.6 MB on this pack.)
+TEST_F(CardList, AFirstBuildGivesBackWhatItDrewWith) {
     OpenCardPack(18, 56);
     const std::int64_t before = HeapInUse();
     std::int64_t peak = before;
