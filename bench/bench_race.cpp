@@ -226,3 +226,126 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+// ---- One frame of the race as the racing game draws it ----------------------------------------
+// The race of six computer cars on Harbour at 800 x 600 offscreen: a cadencer step of 16 ms, the
+// frame drawn and read back; beside a frame of the same size that only clears and draws one flat
+// triangle, in the same run. Aim: the race's frame at most 5x the plain one (llvmpipe, Release).
+#include "platform/GlViewOffscreen.h"
+#include "scene/gl/SceneViewer.h"
+
+namespace {
+
+constexpr int kFrameW = 800, kFrameH = 600;
+double gPlainFrameMs = 0;
+
+struct FrameView {
+    explicit FrameView(bool race) {
+        Setup& s = Bench();
+        (void)s;
+        TGameParams params;
+        params.GameNumber = 7;
+        params.Players = 6;
+        params.PlayerNo = 1;
+        params.Seed = 1;
+        params.Matchlength = 3;
+        game = new TBenchGame(params);
+        area = new TMygfxControl(game->Screen);
+        area->SetParent(game->Screen);
+        area->SetSize(kFrameW, kFrameH);
+        area->Show();
+        game->Form->SetBounds(0, 0, kFrameW, kFrameH);
+        game->Form->Show();
+        const platform::GlViewMaker maker = [this](platform::Window& w, platform::GlViewEvents& e,
+                                                   const platform::GlViewOptions& o) {
+            auto made = platform::MakeOffscreenGlView(w, e, o);
+            view = made.get();
+            return std::unique_ptr<platform::GlView>(std::move(made));
+        };
+        if (!race) {
+            viewer = std::make_unique<TSceneViewer>(game->Form->Window(), MainTimer().Clock(), platform::GlViewOptions{},
+                                                    maker);
+            auto& camera = root.Add<TSceneCamera>();
+            camera.SetDirection({0, 0, -1});
+            auto& triangle = root.Add<TMeshNode>();
+            auto mesh = std::make_shared<TMeshData>();
+            mesh->Positions = {{-1, -1, 0, 1}, {1, -1, 0, 1}, {0, 1, 0, 1}};
+            mesh->Triangles = {{0, 1, 2}};
+            mesh->Finish();
+            triangle.Mesh = mesh;
+            triangle.Material.Own.NoLighting = true;
+            triangle.SetPosition(0, 0, -10);
+            viewer->Root = &root;
+            viewer->Camera = &camera;
+            viewer->View().view().setBounds({0, 0, kFrameW, kFrameH});
+            viewer->View().view().setVisible(true);
+            return;
+        }
+        engine = std::make_unique<TEngine>(*area, false, *game);
+        engine->SetQuality(false);
+        engine->InitScene(maker);
+        engine->SetViewSize(kFrameW, kFrameH);
+        engine->LoadTrack("Harbour.trk");
+        for (std::int32_t seat = 0; seat < 6; ++seat) {
+            TCarSetup setup;
+            setup.PlayerName = "Car " + std::to_string(seat + 1);
+            setup.CarName = "RovantCar";
+            setup.DriverName = "Rovant";
+            setup.Kind = TCarKind::Computer;
+            setup.NitroBoost = 2;
+            setup.NitroCount = 1;
+            setup.NitroMax = 5;
+            (void)engine->AddCar(setup, seat);
+        }
+        (void)engine->StartRace(3);
+    }
+    ~FrameView() {
+        engine.reset();
+        viewer.reset();
+        FreeObject(area);
+        FreeObject(game);
+    }
+    bool Frame() {
+        Bench().clock.AdvanceMilliseconds(16);
+        if (engine) (void)engine->Cadencer->Progress();
+        if (!view || !view->drawFrame()) return false;
+        return view->readPixels(pixels);
+    }
+
+    TBenchGame* game = nullptr;
+    TMygfxControl* area = nullptr;
+    std::unique_ptr<TEngine> engine;
+    std::unique_ptr<TSceneViewer> viewer;
+    TSceneNode root;
+    platform::OffscreenGlView* view = nullptr;
+    platform::PixelImage pixels;
+};
+
+void RunFrames(benchmark::State& state, bool race) {
+    if (!platform::OffscreenGlAvailable()) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    FrameView v(race);
+    if (!v.Frame()) {
+        state.SkipWithError("the view drew nothing");
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (race && v.engine) v.engine->Viewer->Invalidate();
+        benchmark::DoNotOptimize(v.Frame());
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    if (!race) gPlainFrameMs = ms;
+    if (race && gPlainFrameMs > 0) state.counters["x_plain_frame"] = ms / gPlainFrameMs;
+}
+
+void BM_PlainFrame800x600(benchmark::State& state) { RunFrames(state, false); }
+void BM_RaceFrameSixCars800x600(benchmark::State& state) { RunFrames(state, true); }
+
+BENCHMARK(BM_PlainFrame800x600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RaceFrameSixCars800x600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "games/dice/TripleYatzy.h"
 #include "games/dice/Yamb.h"
 #include "games/dice/Yatzy.h"
+#include "games/racing/Racing.h"
 #include "lobby/BaseGame.h"
 #include "lobby/Games.h"
 
@@ -63,7 +64,6 @@ TGame& Add(TGames& hall, std::int32_t number, TGameClass gameClass, TPlayerClass
 // plain seats; when its game lands, its line names the game's own classes (the comment
 // says which) and nothing else changes.
 void RegisterGames(TGames& hall) {
-    const TGameClass placeholder = &MakeGame<TPlaceholderGame>;
     const TPlayerClass seat = &MakePlayer<TBasePlayer>;
 
     Add(hall, 1, &MakeGame<TQuadrel>, &MakePlayer<Quadrel::TPlayer>, "3,5,1,2", 1, 2, RealTime | Listed);
@@ -72,7 +72,7 @@ void RegisterGames(TGames& hall) {
     Add(hall, 4, &MakeGame<TYatzy>, &MakePlayer<Yatzy::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
     Add(hall, 5, &MakeGame<TPainted>, &MakePlayer<Painted::TPlayer>, "3,5,1,2", 1, 4, TurnBased | Listed);
     Add(hall, 6, &MakeGame<TLudo>, &MakePlayer<Ludo::TPlayer>, "3,4,1,2", 1, 4, TurnBased | Listed);
-    TGame& racing = Add(hall, 7, placeholder, seat,                                          // TRacing, Racing::TPlayer
+    TGame& racing = Add(hall, 7, &MakeGame<TRacing>, &MakePlayer<Racing::TPlayer>,
                         "2 Harbour,6 Harbour,10 Harbour,2 Tropico,6 Tropico,10 Tropico,2 Canyon,4 Canyon,6 Canyon", 2,
                         6, RealTime);
     racing.PlayToWhole = true;

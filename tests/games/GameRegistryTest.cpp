@@ -123,11 +123,17 @@ TEST_F(PlaceholderGames, EveryTypeShowsItsWindowAndLeavesByItsCloseButton) {
 
 TEST_F(PlaceholderGames, LeavingTellsTheServerAndTheTablesCloseEndsTheGame) {
     ConnectLobby();
-    // Any two-seat type still without a game of its own will do.
+    // Any two-seat type still without a game of its own will do; now that every type has its
+    // game, this hall's racing type plays the placeholder instead.
     TGame* type = nullptr;
     for (std::int32_t n = 1; n <= 18 && !type; ++n) {
         TGame* t = hall->FindGame(n);
         if (t->GameClass == &MakeGame<TPlaceholderGame> && t->MaxPlayers >= 2) type = t;
+    }
+    if (!type) {
+        type = hall->FindGame(7);
+        type->GameClass = &MakeGame<TPlaceholderGame>;
+        type->PlayerClass = &MakePlayer<TBasePlayer>;
     }
     ASSERT_NE(nullptr, type);
     TBaseGame* game = hall->CreateGame(*type, 2, 1, 1, 1, "", 0);

@@ -20,6 +20,8 @@
 #include "games/dice/DiceGame.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/Painted.h"
+#include "games/racing/Racing.h"
+#include "games/racing/UnitEngineSound.h"
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
@@ -39,10 +41,14 @@
 #include "platform/EventLoop.h"
 #include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
+#include "platform/GlView.h"
 #include "platform/HttpRecording.h"
+#include "platform/PositionalSoundRecording.h"
 #include "platform/SoundRecording.h"
 #include "platform/SystemMessage.h"
 #include "platform/SystemQuestion.h"
+#include "scene/gl/SceneViewer.h"
+#include "tests/games/racing/RaceDriver.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/PumpUntil.h"
@@ -111,6 +117,9 @@ protected:
         platform::SetSystemMessageSink([this](const std::string& c, const std::string& t) { systemMessages.push_back(c + ": " + t); });
         platform::SetSystemQuestionSink([](const std::string&, const std::string&) { return false; });
         platform::SetExitHook([this](int code) { exits.push_back(code); });
+        // The race draws into views that never draw here, and its sound goes to a recording.
+        SetGlViewMaker(platform::MakeNeverDrawingGlView);
+        SetPositionalSoundMaker([] { return std::unique_ptr<platform::PositionalSound>(std::make_unique<platform::PositionalRecording>()); });
         for (const auto& entry : fs::directory_iterator(TAV_BINARY_DIR "/data"))
             if (entry.path().extension() == ".pac") fs::copy_file(entry.path(), fs::path(scratch.Path()) / entry.path().filename());
         SetExeFolder(scratch.Path());
@@ -159,6 +168,8 @@ protected:
         LobbyLinks = savedLinks_;
         SoundEnabled = savedSound_;
         platform::SetExitHook({});
+        SetGlViewMaker({});
+        SetPositionalSoundMaker({});
         platform::SetSystemQuestionSink({});
         platform::SetSystemMessageSink({});
         platform::SetFatalExitThrows(false);
@@ -311,7 +322,8 @@ protected:
     // The games whose seat the flow plays itself; a new game joins the flows without one.
     static bool KnowsHowToPlay(TBaseGame& game) {
         return dynamic_cast<TDiceGame*>(&game) || dynamic_cast<TLudo*>(&game) || dynamic_cast<TGammon*>(&game) ||
-               dynamic_cast<TQuadrel*>(&game) || dynamic_cast<TPuzzle*>(&game) || dynamic_cast<TSpadesGame*>(&game);
+               dynamic_cast<TQuadrel*>(&game) || dynamic_cast<TPuzzle*>(&game) || dynamic_cast<TSpadesGame*>(&game) ||
+               dynamic_cast<TRacing*>(&game);
     }
     // Plays a minute of the running game, then leaves it by its window when it still runs.
     void PlayAWhile() {
@@ -326,6 +338,7 @@ protected:
         if (auto* ludo = dynamic_cast<TLudo*>(game)) return PlayLudo(*ludo);
         if (auto* gammon = dynamic_cast<TGammon*>(game)) return PlayGammon(*gammon);
         if (auto* spades = dynamic_cast<TSpadesGame*>(game)) return PlaySpades(*spades);
+        if (auto* race = dynamic_cast<TRacing*>(game)) return PlayRace(*race);
         if (auto* quadrel = dynamic_cast<TQuadrel*>(game)) {
             // The level, then nothing: the well fills and the match is lost.
             if (quadrel->LevelDialogShown()) Click(quadrel->Form, quadrel->LevelButtons[0]);
@@ -335,6 +348,16 @@ protected:
             // runs over the line.
             if (puzzle->LevelDialogShown()) Click(puzzle->Form, puzzle->LevelButtons[2]);
         }
+    }
+    // My car driven at the keyboard round the track; the window closed once I finished.
+    void PlayRace(TRacing& game) {
+        if (game.RaceFinished) {
+            driver_.Release(*game.Engine);
+            return game.LeaveGame();
+        }
+        if (!game.Engine || !game.Started) return;
+        if (!game.Form->Active()) windows.activate(game.Form->Window());
+        (void)driver_.Steer(*game.Engine);
     }
     // The bid the table would give my hand, then the first card of the hand the rules allow.
     void PlaySpades(TSpadesGame& game) {
@@ -479,6 +502,7 @@ protected:
 
 private:
     bool started_ = false;
+    racetest::KeyboardDriver driver_;
     TLobbyLinks savedLinks_;
     bool savedSound_ = true;
     guint answerer_ = 0;

@@ -279,7 +279,8 @@ TEST_F(DemoLobbyTest, AWithdrawnTableGoesAndOnlyDiceGameTablesOpen) {
     start();
     loggedOn();
     const std::size_t before = received.size();
-    send(Out::AddGame{.Game = 7, .PlayToChoice = "2 Harbour"});
+    // Every game type has its tables now: a number of no type gets the notice.
+    send(Out::AddGame{.Game = 19, .PlayToChoice = "1"});
     ASSERT_TRUE(waitForCode(Code::PrintMessage, before));
     EXPECT_EQ(indexOf(Code::AddGame, before), std::string::npos);
     send(Out::AddGame{.Game = 4, .PlayToChoice = "1"});
@@ -689,6 +690,7 @@ TEST_F(DemoLobbyTest, ATableThatNeedsItsSeatsPlayedAloneGetsTheTablesComputerPla
         {demolobby::kQuadrel, 2, "game started: bob, computer 2, play to 1"},
         {demolobby::kPuzzle, 2, "game started: bob, computer 2, play to 1"},
         {demolobby::kSpades, 4, "game started: bob, computer 2, computer 3, computer 4, play to 100"},
+        {demolobby::kRacing, 2, "game started: bob, computer 2, play to 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.game));
@@ -1001,6 +1003,51 @@ TEST_F(DemoLobbyTest, TheBrowserGamesStartFromTheStartButtonAndAJoinedTableAndEn
     send(Out::CurrentGame{.GameNumber = 18, .Payload = "\x19"});
     ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
     EXPECT_EQ(indexOf(Code::CurrentGame, before), std::string::npos);
+}
+
+// A race at the user's table: the two demo users drive as computer seats on the track chosen,
+// the start answers the ready with the clock the server gives, the car messages reach no one,
+// a lap is noted and the finish ends the game with its result; a leave ends it as left.
+TEST_F(DemoLobbyTest, AUsersRacingTableStartsOnTheServersClockAndEndsWithTheFinish) {
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish);
+        start();
+        loggedOn();
+        server->SetClockAnswers({777000});
+        std::size_t before = received.size();
+        send(Out::AddGame{.Game = demolobby::kRacing, .PlayToChoice = "6 Tropico"});
+        ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 2; }));
+        EXPECT_EQ(first<In::AddGame>(before).PlayTo, 6);
+        send(Out::Accept{.Game = demolobby::kRacing, .Joiners = {"Olek", "Ines"}});
+        ASSERT_TRUE(waitForCode(Code::StartGame, before));
+        const auto race = first<In::StartGame>(before);
+        EXPECT_EQ(race.Game, demolobby::kRacing);
+        EXPECT_EQ(race.Players, 3);
+        EXPECT_EQ(race.PlayerNo, 1);
+        EXPECT_EQ(race.Matchlength, 6);
+        EXPECT_EQ(race.Level, "Tropico");
+        ASSERT_EQ(race.Seats.size(), 3u);
+        EXPECT_EQ(race.Seats[1].Name, std::string(1, '\x02'));
+        EXPECT_EQ(race.Seats[2].Name, std::string(1, '\x03'));
+        before = received.size();
+        send(Out::CurrentGame{.GameNumber = demolobby::kRacing, .Payload = ">"});
+        ASSERT_TRUE(waitForCode(Code::CurrentGame, before));
+        EXPECT_EQ(first<In::CurrentGame>(before).Payload, ">777000\x01");
+        before = received.size();
+        send(Out::CurrentGame{.GameNumber = demolobby::kRacing, .Payload = "\xD3\x02"});
+        send(Out::CurrentGame{.GameNumber = demolobby::kRacing, .Payload = std::string("\xD2") + std::string(32, '\0')});
+        send(Out::CurrentGame{.GameNumber = demolobby::kRacing, .Payload = "\xD4"});
+        ASSERT_TRUE(test::PumpUntil([&] { return recorded("lap bob"); }));
+        send(Out::CurrentGame{.GameNumber = demolobby::kRacing, .Payload = finish ? "\x16\x02\x03" : "\x19"});
+        ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
+        EXPECT_TRUE(recorded(finish ? "game over: won" : "game over: left")) << testing::PrintToString(Record());
+        EXPECT_EQ(indexOf(Code::CurrentGame, before), std::string::npos);
+        EXPECT_EQ(indexOf(Code::Addpoint, before) != std::string::npos, finish);
+        TearDown();
+        received.clear();
+        record.clear();
+        ResetMainTimer({&clock, false});
+    }
 }
 
 TEST_F(DemoLobbyTest, WithoutUpdatePacksNoUpdateIsAnnounced) {

@@ -59,6 +59,8 @@ std::vector<FontSpec> fontSpecs() {
         {"font24", kFaces + "/DejaVuSans-Bold.ttf", 24, 0x00202858, true, {}},
         {"font37", kFaces + "/DejaVuSans-Bold.ttf", 22, 0x00902828, true, {}},
         {"fontcc4", kFaces + "/DejaVuSans-Bold.ttf", 12, 0x00404060, true, {}},
+        // The racing test game's panel of car values.
+        {"fontyz4", kFaces + "/DejaVuSansMono.ttf", 10, 0x00FFFFFF, true, {}},
     };
 }
 

@@ -3,6 +3,8 @@
 #include "tools/demodata/DemoGames.h"
 #include "tools/demodata/FontRasterizer.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -169,9 +171,58 @@ void Hud(DemoGamePack& pack) {
     pack.pictures.push_back(arrow);
 }
 
+// ---- The window ----
+
+constexpr int kWindowW = 860, kWindowH = 530;
+// Where the race is drawn (the layout's Gamearea) and the panel beside it.
+constexpr int kAreaLeft = 8, kAreaTop = 42, kAreaW = 640, kAreaH = 480;
+
+// A dark asphalt window in a gold frame: the title at the top left, a recess where the race
+// is drawn, and the panel of the lap, the time and the positions on the right.
+DemoPicture Screen(const RenderedFont& title) {
+    DemoPicture p{"screen.r32", kWindowW, kWindowH, std::vector<std::uint32_t>(std::size_t(kWindowW) * kWindowH), {}};
+    for (int y = 0; y < kWindowH; ++y) {
+        const int shade = 30 - y * 30 / kWindowH;
+        DemoFill(p, 0, y, kWindowW, y + 1, DemoRgb(46 + shade, 48 + shade, 54 + shade));
+    }
+    DemoFill(p, 0, 0, kWindowW, 4, DemoRgb(200, 170, 80));
+    DemoFill(p, 0, kWindowH - 4, kWindowW, kWindowH, DemoRgb(200, 170, 80));
+    DemoFill(p, 0, 0, 4, kWindowH, DemoRgb(200, 170, 80));
+    DemoFill(p, kWindowW - 4, 0, kWindowW, kWindowH, DemoRgb(200, 170, 80));
+    // Chequered stripe under the title.
+    for (int x = 4; x < kWindowW - 4; x += 8)
+        for (int row = 0; row < 2; ++row)
+            DemoFill(p, x, 34 + row * 4, std::min(x + 8, kWindowW - 4), 38 + row * 4,
+                     ((x / 8 + row) % 2) ? DemoRgb(235, 235, 235) : DemoRgb(20, 20, 20));
+    DemoDrawWord(p, title, "Racing", DemoRgb(240, 225, 170), 16, 6);
+    DemoFill(p, kAreaLeft - 2, kAreaTop - 2, kAreaLeft + kAreaW + 2, kAreaTop + kAreaH + 2, DemoRgb(200, 170, 80));
+    DemoFill(p, kAreaLeft, kAreaTop, kAreaLeft + kAreaW, kAreaTop + kAreaH, DemoRgb(16, 18, 22));
+    // The panel.
+    const int panelLeft = kAreaLeft + kAreaW + 8;
+    DemoFill(p, panelLeft - 2, kAreaTop - 2, kWindowW - 8, 326, DemoRgb(120, 100, 60));
+    DemoFill(p, panelLeft, kAreaTop, kWindowW - 10, 324, DemoRgb(26, 30, 44));
+    DemoFill(p, panelLeft + 4, 152, kWindowW - 14, 153, DemoRgb(120, 100, 60));
+    return p;
+}
+
+void Buttons(DemoGamePack& pack) {
+    const RenderedFont word = RenderFont({"racingbutton", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 13, 0x00FFFFFF, false, {}});
+    const RenderedFont small = RenderFont({"racingsmall", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}});
+    for (const bool hover : {true, false}) {
+        const std::string state = hover ? "on" : "of";
+        pack.pictures.push_back(DemoDiceButton("minimize" + state + ".r32", "_", small, hover, 24, 24));
+        pack.pictures.push_back(DemoDiceButton("horn" + state + ".r32", "Horn", word, hover, 88, 36));
+        pack.pictures.push_back(DemoDiceButton("nitro" + state + ".r32", "Nitro", word, hover, 88, 36));
+        pack.pictures.push_back(DemoDiceButton("mbok" + state + ".r32", "Ok", small, hover, 76, 24));
+    }
+}
+
 }  // namespace
 
 void DemoGame7(DemoGamePack& pack) {
+    const RenderedFont title = RenderFont({"racingtitle", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 20, 0x00FFFFFF, false, {}});
+    pack.pictures.push_back(Screen(title));
+    Buttons(pack);
     pack.files.push_back(PlayerFont());
     Tables(pack);
     Hud(pack);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -179,6 +180,88 @@ std::unique_ptr<TDiceTable> MakeWebGameTable(std::int32_t players, std::int32_t,
     return std::make_unique<TWebGameTable>(players);
 }
 
+// The racing table: every client drives the computer cars itself and the race's messages
+// go from player to player, so the table only gives the start time, hears the laps and the
+// finish, and notes who left. The start is the time of the clock the server gives its
+// clients, so their lights come on together.
+class TRaceTable : public TDiceTable {
+public:
+    static constexpr std::uint8_t kStart = 62, kFinish = 22, kLeave = 25, kState = 210, kKey = 211;
+
+    explicit TRaceTable(std::int32_t players)
+        : persons_(static_cast<std::size_t>(std::max(players, 0)), false),
+          won_(static_cast<std::size_t>(std::max(players, 0)), 0) {}
+    void SetName(std::int32_t, const std::string&) override {}
+    void SetComputer(std::int32_t seat, bool computer) override {
+        if (seat >= 1 && seat <= Players()) persons_[static_cast<std::size_t>(seat - 1)] = !computer;
+    }
+    TOutList Start() override { return {}; }
+    TOutList Receive(std::int32_t seat, std::string_view payload) override {
+        if (seat < 1 || seat > Players() || payload.empty() || over_) return {};
+        const auto code = static_cast<std::uint8_t>(payload[0]);
+        TOutList out;
+        switch (code) {
+            case kStart:
+                out.push_back({0, std::string(1, static_cast<char>(kStart)) + std::to_string(Clock ? Clock() : 0) + "\x01"});
+                break;
+            case kState:
+            case kKey:
+                // To the other persons with the sender's car; the demo has no other person.
+                for (std::int32_t other = 1; other <= Players(); ++other)
+                    if (other != seat && persons_[static_cast<std::size_t>(other - 1)])
+                        out.push_back({other, std::string(1, static_cast<char>(code)) +
+                                                  static_cast<char>(seat - 1) + std::string(payload.substr(1))});
+                break;
+            case kFinish: {
+                // The places from the second on: the seat that is not among them came first.
+                const std::string_view places = payload.substr(1);
+                const bool second = places.find(static_cast<char>(seat)) != std::string_view::npos;
+                won_[static_cast<std::size_t>(seat - 1)] = second ? 0 : 1;
+                over_ = true;
+                break;
+            }
+            case kLeave:
+                persons_[static_cast<std::size_t>(seat - 1)] = false;
+                break;
+            default:
+                break;
+        }
+        return out;
+    }
+    std::int32_t Players() const override { return static_cast<std::int32_t>(persons_.size()); }
+    std::int32_t RoundsWon(std::int32_t seat) const override {
+        return seat >= 1 && seat <= Players() ? won_[static_cast<std::size_t>(seat - 1)] : 0;
+    }
+    bool Over() const override {
+        return over_ || std::none_of(persons_.begin(), persons_.end(), [](bool p) { return p; });
+    }
+    bool Finished() const { return over_; }
+    const DiceMessages::TLimits& MessageLimits() const override { return limits_; }
+
+    // The server's clock, as its clients learn it.
+    std::function<std::int64_t()> Clock;
+
+private:
+    std::vector<bool> persons_;
+    std::vector<std::int32_t> won_;
+    bool over_ = false;
+    DiceMessages::TLimits limits_{};
+};
+
+std::unique_ptr<TDiceTable> MakeRaceTable(std::int32_t players, std::int32_t, std::uint32_t) {
+    return std::make_unique<TRaceTable>(players);
+}
+
+// A racing table's choice, "6 Harbour": the laps and the track.
+std::pair<std::int64_t, std::string> RaceChoice(const std::string& choice) {
+    const std::size_t space = choice.find(' ');
+    const std::int64_t laps = ParseDecimal(choice.substr(0, space)).value_or(2);
+    std::string track = space == std::string::npos ? std::string() : choice.substr(space + 1);
+    static const char* const kTracks[] = {"Harbour", "Tropico", "Canyon"};
+    if (std::none_of(std::begin(kTracks), std::end(kTracks), [&](const char* t) { return track == t; })) track = "Harbour";
+    return {laps, track};
+}
+
 // The games the demo lobby runs tables of, one row a game: how many sit at a table, how
 // many of the demo's users come to the user's own table, whether they sit as computer seats
 // (one-byte seat names, played by the user's client) or under their names (played by the
@@ -219,6 +302,7 @@ const DemoGame kDemoGames[] = {
     {16, "PyramidsPlus", 1, 0, false, &MakeHallTable<TPyramidsPlusTable>, &NeverPaced, kHallClockMs, true},
     {kBlockRovant, "BlockRovant", 1, 0, false, &MakeWebGameTable, &NeverPaced, 0, true, 9, true},
     {kPoker, "Poker", 4, 1, false, &MakeWebGameTable, &NeverPaced, 0, false, 1000, true},
+    {kRacing, "Racing", 6, 2, true, &MakeRaceTable, &NeverPaced, 0, false, 10},
 };
 
 const DemoGame* FindDemoGame(std::uint8_t number) {
@@ -669,9 +753,11 @@ void DemoLobby::OpenTable(const std::string& body) {
     if (open.GameOnly && hall && hall->hallStart) return OfferHall(open.Game);
     if (open.GameOnly || !Playable(open.Game) || hall->hallStart) return OnlyDiceGames();
     if (game_ || !userTables_.empty()) return;
-    const std::int64_t playTo =
-        std::clamp<std::int64_t>(ParseDecimal(open.PlayToChoice).value_or(1), 1, FindDemoGame(open.Game)->mostPlayTo);
-    userTables_.push_back({open.Game, user_, playTo, {}});
+    const bool race = open.Game == kRacing;
+    const auto [laps, track] = RaceChoice(open.PlayToChoice);
+    const std::int64_t playTo = std::clamp<std::int64_t>(race ? laps : ParseDecimal(open.PlayToChoice).value_or(1), 1,
+                                                         FindDemoGame(open.Game)->mostPlayTo);
+    userTables_.push_back({open.Game, user_, playTo, {}, race ? track : std::string()});
     Note("table " + user_ + " opened, play to " + std::to_string(playTo));
     Send(Build(In::AddGame{.Game = open.Game, .Owner = user_, .PlayTo = playTo, .Info = std::to_string(kRating)}));
     // The demo's users come to the table, one after the other, as many as the game sends.
@@ -728,25 +814,37 @@ void DemoLobby::AcceptJoiners(const std::string& body) {
     }
     // Backgammon, Quadrel and Puzzle need their second seat, Spades all four: played alone or
     // short of joiners, the table's own computer players take the empty seats.
-    if ((accept.Game == kGammon || accept.Game == kQuadrel || accept.Game == kPuzzle) && seats.size() == 1)
+    if ((accept.Game == kGammon || accept.Game == kQuadrel || accept.Game == kPuzzle || accept.Game == kRacing) &&
+        seats.size() == 1)
         seats.push_back(kComputerSeat);
     while (accept.Game == kSpades && seats.size() < 4) seats.push_back(std::string(1, static_cast<char>(seats.size() + 1)));
     const std::int64_t playTo = it->playTo;
+    const std::string level = it->level;
     userTables_.erase(it);
     Send(Build(In::DelGame{.Game = accept.Game, .DropJoins = 1, .Owner = user_}));
-    StartGame(accept.Game, playTo, seats, false);
+    StartGame(accept.Game, playTo, seats, false, level);
 }
 
 void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const std::vector<std::string>& seats,
-                          bool fromHostTable) {
+                          bool fromHostTable, const std::string& level) {
     auto game = std::make_unique<Game>();
     game->number = number;
     game->names = seats;
     game->fromHostTable = fromHostTable;
+    game->level = level;
     const auto players = static_cast<std::int32_t>(seats.size());
     const std::uint32_t seed = NextSeed();
     game->table = MakeTable(number, players, static_cast<std::int32_t>(matchlength), seed);
-    In::StartGame start{.Game = number, .Seed = ClientSeed(seed), .Players = players, .Matchlength = matchlength};
+    if (auto* race = dynamic_cast<TRaceTable*>(game->table.get()))
+        race->Clock = [this] {
+            // The conversation's thread: server_ is set and stays while it runs.
+            return server_ ? server_->ClockNow()
+                           : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+        };
+    In::StartGame start{.Game = number, .Seed = ClientSeed(seed), .Players = players, .Matchlength = matchlength,
+                        .Level = level};
     In::Newgamerunning running{.Game = number};
     std::string list;
     const bool computerNames = FindDemoGame(number)->computerNames;
@@ -794,8 +892,27 @@ void DemoLobby::GameMessage(const std::string& body) {
         // Every game sends its chat lines as the code and the line.
         if (static_cast<std::uint8_t>(in.Payload[0]) == kGameChat) Note("game chat " + user_ + ": " + in.Payload.substr(1));
         SendOuts(game.table->Receive(game.userSeat, in.Payload));
+        if (game.number == kRacing) RaceMessage(in.Payload);
     }
     if (game_->table->Over()) EndGame();
+}
+
+void DemoLobby::RaceMessage(const std::string& payload) {
+    Game& game = *game_;
+    const auto code = static_cast<std::uint8_t>(payload[0]);
+    if (code == 212) {
+        Note("lap " + user_);
+        return;
+    }
+    const auto* race = dynamic_cast<const TRaceTable*>(game.table.get());
+    if (code != TRaceTable::kFinish || !race || !race->Finished() || !game.result.empty()) return;
+    const bool won = race->RoundsWon(game.userSeat) > 0;
+    game.result = won ? "won" : "lost";
+    if (won)
+        Send(Build(In::Addpoint{.Kind = 2, .Points = std::to_string(kPointsPerGame), .Bonus = "0", .Value3 = "0",
+                                .Value4 = std::to_string(kRating + kPointsPerGame)}));
+    else
+        Send(Build(In::Addpoint{.Kind = 1, .Points = std::to_string(kPointsPerGame)}));
 }
 
 void DemoLobby::SendOuts(const TDiceTable::TOutList& outs) {

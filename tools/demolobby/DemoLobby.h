@@ -47,6 +47,9 @@ inline constexpr std::uint8_t kPoker = 18;
 inline constexpr std::uint8_t kSuperLudo = 12;
 // Spades: the user and the three demo users, whose seats the table plays.
 inline constexpr std::uint8_t kSpades = 8;
+// Racing: the user and the demo users who join as computer drivers, whom every client
+// drives itself; played alone, one computer driver races the user.
+inline constexpr std::uint8_t kRacing = 7;
 
 // A game the demo lobby runs tables of: how many sit at a table, how many of the demo's
 // users come to the user's own table, and whether the hall's start button opens it.
@@ -107,12 +110,14 @@ private:
         std::string owner;
         std::int64_t playTo = 1;
         std::vector<std::string> joiners;  // demo users waiting at the user's table
+        std::string level;                 // the racing table's track
     };
     struct Game {
         std::uint8_t number = 0;
         std::unique_ptr<TDiceTable> table;
         std::vector<std::string> names;  // by seat, 1-based at index 0
         std::int32_t userSeat = 0;
+        std::string level;
         bool started = false;
         bool fromHostTable = false;
         std::int32_t turnSeat = 0;  // as the turn messages sent so far name it
@@ -159,7 +164,10 @@ private:
     void JoinTable(const std::string& body);
     void AcceptJoiners(const std::string& body);
     void GameMessage(const std::string& body);
-    void StartGame(std::uint8_t number, std::int64_t matchlength, const std::vector<std::string>& seats, bool fromHostTable);
+    void StartGame(std::uint8_t number, std::int64_t matchlength, const std::vector<std::string>& seats, bool fromHostTable,
+                   const std::string& level = {});
+    // The racing table's messages the lobby itself notes: a lap, the finish with its result.
+    void RaceMessage(const std::string& payload);
     void SendOuts(const TDiceTable::TOutList& outs);
     void EndGame();
     void ListHostTable();

@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
         ShotsUpdate(gallery);
         ShotsScene(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsRace(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsRacing(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsSkyWater(gallery, fs::absolute(pack).parent_path().string() + "/");
         DrawPainterWindow(gallery.Windows(), outDir);
         LayoutFile = nullptr;

@@ -205,6 +205,8 @@ void ShotsScene(Gallery& g, const std::string& dataFolder);
 // The racing tracks Harbour and Tropico from their view positions, as the race's engine loads
 // them from Data7.pac in DataFolder.
 void ShotsRace(Gallery& g, const std::string& dataFolder);
+// The racing game's window mid-lap and at its start lights (GalleryRacing.cpp).
+void ShotsRacing(Gallery& g, const std::string& dataFolder);
 // The racing game's scenery offscreen: sky, rippling reflective water, nitro and dust.
 void ShotsSkyWater(Gallery& g, const std::string& dataFolder);
 

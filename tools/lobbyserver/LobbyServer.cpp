@@ -147,6 +147,15 @@ void LobbyServer::SetClockAnswers(std::vector<std::int64_t> answers) {
     clockAnswers_.assign(answers.begin(), answers.end());
 }
 
+std::int64_t LobbyServer::ClockNow() const {
+    std::lock_guard lock(mutex_);
+    if (!clockAnswers_.empty()) return clockAnswers_.front();
+    if (options_.systemClock)
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return lastClockAnswer_;
+}
+
 void LobbyServer::SetRefuseResume(bool on) {
     std::lock_guard lock(mutex_);
     options_.refuseResume = on;

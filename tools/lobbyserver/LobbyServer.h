@@ -110,6 +110,9 @@ public:
     void SendStream(const std::string& bytes);
     // Answers to the client's clock requests, in order; the last one repeats.
     void SetClockAnswers(std::vector<std::int64_t> answers);
+    // The time a clock request would be answered with now: the next set answer, else the
+    // system clock's milliseconds on a server that answers with it, else the last answer.
+    std::int64_t ClockNow() const;
     void SetRefuseResume(bool on);
     // Drops the connection once this much of the server's stream has gone out (or the
     // client's stream has come in); mid-frame when the position falls inside one. reset

@@ -1,0 +1,491 @@
+#include "games/racing/Racing.h"
+
+#include "core/Exception.h"
+#include "core/MyTimer.h"
+#include "games/racing/UnitEngineTrack.h"
+#include "scene/Cadencer.h"
+#include "gfx/Components.h"
+#include "gfx/Form.h"
+#include "gfx/MessageUnit.h"
+#include "gfx/MyGfx.h"
+#include "lobby/LobbyGlobals.h"
+#include "lobby/Optionsform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr const char* kSection = "Racing";
+constexpr const char* kDebugFont = "Fontyz4";
+constexpr float kSoundVolume = 0.8f;
+
+// The colours of the six seats: red, green, blue, yellow, cyan, magenta.
+constexpr float kSeatColours[TRacing::MostPlayers][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                                         {1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
+
+std::string Bytes(std::initializer_list<std::uint8_t> bytes) {
+    std::string out;
+    for (const std::uint8_t b : bytes) out += static_cast<char>(b);
+    return out;
+}
+
+// The start field: a signed decimal number of 64 bits up to the field's end; 0 when it is
+// no number (the race then starts at the next tick).
+std::int64_t StartField(std::string_view rest) {
+    rest = rest.substr(0, rest.find('\x01'));
+    if (rest.empty()) return 0;
+    const bool negative = rest[0] == '-';
+    std::size_t i = rest[0] == '-' || rest[0] == '+' ? 1 : 0;
+    if (i == rest.size()) return 0;
+    std::uint64_t value = 0;
+    for (; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c < '0' || c > '9') return 0;
+        if (value > (static_cast<std::uint64_t>(INT64_MAX) - static_cast<std::uint64_t>(c - '0')) / 10) return 0;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+}
+
+// A track the server names: a plain name whose ".trk" the game's pack holds, never a path.
+bool BareTrackName(const std::string& level) {
+    if (!IsGameFileName(level)) return false;
+    return std::none_of(level.begin(), level.end(), [](char c) {
+        return c == '\\' || static_cast<unsigned char>(c) < 32;
+    }) && level.find("..") == std::string::npos;
+}
+
+// A number of the debug panel, with the decimal comma.
+std::string Decimal(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
+    std::string out = text;
+    std::replace(out.begin(), out.end(), '.', ',');
+    return out;
+}
+
+}  // namespace
+
+std::string Racing::LapTimeText(double days) {
+    if (!std::isfinite(days) || days < 0) days = 0;
+    const auto seconds = static_cast<std::int64_t>(std::floor(days * 86400.0 + 1e-6));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
+TRacing::TRacing(const TGameParams& params) : TBaseGame(params) {}
+
+TRacing::~TRacing() {
+    FreeObject(HudTimer);
+    FreeObject(LightTimer);
+    // The engine lets go of the game area's view before the area goes.
+    Engine.reset();
+    FreeObject(GameArea);
+    for (TRollover* button : {MinimizeButton, CloseButton, HornButton, NitroButton}) FreeObject(button);
+    for (TText* text : {Lapcount, TimeText, Time, Positions, BestRound, DebugTime, DebugCounter, DebugFps})
+        FreeObject(text);
+    for (TText* text : Position) FreeObject(text);
+    for (auto& column : DebugCars)
+        for (TText* text : column) FreeObject(text);
+}
+
+Racing::TPlayer* TRacing::Player(std::int32_t seat) const {
+    if (seat < 1 || seat > Players) return nullptr;
+    return dynamic_cast<Racing::TPlayer*>(GetPlayer(seat));
+}
+
+std::int32_t TRacing::CarOfSeat(std::int32_t seat) const {
+    if (seat < 1 || seat > static_cast<std::int32_t>(carOfSeat_.size())) return -1;
+    return carOfSeat_[static_cast<std::size_t>(seat - 1)];
+}
+
+void TRacing::Send(const std::string& payload) {
+    if (IsPreview()) return;
+    SendGame(payload);
+    if (OnSent) OnSent(payload);
+}
+
+// ---- The screen ----------------------------------------------------------------------------
+
+void TRacing::BuildGameScreen() {
+    try {
+        BuildScreen();
+    } catch (const std::exception& e) {
+        ScreenFailed(e.what());
+        return;
+    }
+    // Unless watching: the timers (off until the start) and the ready message.
+    if (IsPreview()) return;
+    HudTimer = new TMyTimer;
+    HudTimer->SetInterval(HudMs);
+    HudTimer->OnTimer = [this](TMyTimer*) { UpdateHud(); };
+    LightTimer = new TMyTimer;
+    LightTimer->SetInterval(LightMs);
+    LightTimer->OnTimer = [this](TMyTimer*) { StartLights(); };
+    Send(Bytes({StartCode}));
+}
+
+void TRacing::BuildScreen() {
+    if (Players < 1 || Players > MostPlayers)
+        throw Exception("A race takes 1 to " + std::to_string(MostPlayers) + " players, not " + std::to_string(Players));
+    // The server names the track; it must be one of the pack's, never a path.
+    if (!BareTrackName(Level) || !GameFileExists(Level + ".trk")) throw Exception("Unknown track: " + Level);
+
+    // 1. The buttons.
+    MinimizeButton = new TRollover(Screen, kSection, "Minimize", "", {}, Number);
+    MinimizeButton->OnRelease = [this](TMyObject*) { MinimizeClick(); };
+    CloseButton = new TRollover(Screen, kSection, "Close", "", [this](TMyObject*) { CloseClick(); }, Number);
+    HornButton = new TRollover(Screen, kSection, "Horn", "", [this](TMyObject*) { HornClick(); }, Number);
+    NitroButton = new TRollover(Screen, kSection, "Nitro", "", [this](TMyObject*) { NitroClick(); }, Number);
+    for (TRollover* button : {MinimizeButton, CloseButton, HornButton, NitroButton}) button->Show();
+
+    // 2. The game area, where the race is drawn.
+    TLayoutEntry at(kSection, "Gamearea");
+    const std::int32_t left = at.NextInt(0), top = at.NextInt(0);
+    const std::int32_t width = std::max(1, at.NextInt(0)), height = std::max(1, at.NextInt(0));
+    GameArea = new TMygfxControl(Screen);
+    GameArea->SetParent(Screen);
+    GameArea->SetPosition(left, top);
+    GameArea->SetSize(width, height);
+    AddScreen(GameArea);
+
+    // 3. The texts.
+    Lapcount = TText::Create2(Screen, kSection, "Lapcount");
+    LapLabel = Lapcount->Text();
+    BestRound = TText::Create2(Screen, kSection, "BestRound");
+    BestLabel = BestRound->Text();
+    BestRound->SetText(BestLabel + ": ?");
+    TimeText = TText::Create2(Screen, kSection, "TimeText");
+    Time = TText::Create2(Screen, kSection, "time");
+    Positions = TText::Create2(Screen, kSection, "Positions");
+    for (std::size_t i = 0; i < Position.size(); ++i)
+        Position[i] = TText::Create2(Screen, kSection, "Position" + std::to_string(i + 1));
+
+    // 4. The engine.
+    Engine = std::make_unique<TEngine>(*GameArea, SoundEnabled, *this);
+    Engine->SoundVolume = kSoundVolume;
+    Engine->RubberBand = true;
+    Engine->SetQuality((OptionBits & TOptionsform::GfxOption) != 0);
+    Engine->InitScene();
+    if (!IsPreview()) {
+        Engine->OnKeyDown = [this](TRacer& car, std::int32_t key) { KeyDown(car, key); };
+        Engine->OnKeyUp = [this](TRacer& car, std::int32_t key) { KeyUp(car, key); };
+    }
+    Engine->SetViewSize(width, height);
+    Engine->OnLap = [this](std::int32_t car) { LapDone(car); };
+    Engine->OnFinish = [this](TEngine&) { Finished(); };
+    Engine->LoadTrack(Level + ".trk");
+
+    // 5. The cars.
+    AddCars();
+
+    // 6.
+    GameArea->Show();
+}
+
+void TRacing::AddCars() {
+    // Every client draws the same start slots from the table's seed.
+    Engine->Random.Seed(static_cast<std::uint32_t>(Seed));
+    const TLevel* track = Engine->Track;
+    const std::int32_t slots = track && track->StartPoints ? static_cast<std::int32_t>(track->StartPoints->Count()) : 0;
+    // With fewer start points than players the draw below would never end.
+    if (slots < Players)
+        throw Exception("The track " + Level + " has " + std::to_string(slots) + " start points for " +
+                        std::to_string(Players) + " players");
+    carOfSeat_.assign(static_cast<std::size_t>(Players), -1);
+    for (std::int32_t seat = 1; seat <= Players; ++seat) {
+        const TBasePlayer* player = GetPlayer(seat);
+        TCarSetup setup;
+        setup.PlayerName = player ? player->Name : std::string();
+        setup.CarName = "RovantCar";
+        setup.DriverName = "Rovant";
+        setup.AccelFactor = setup.TopSpeedFactor = setup.ReverseFactor = setup.GripFactor = setup.SteerFactor = 1;
+        setup.NitroBoost = 2;
+        setup.NitroCount = 1;
+        setup.NitroMax = 5;
+        const float* colour = kSeatColours[seat - 1];
+        setup.ColourRed = colour[0];
+        setup.ColourGreen = colour[1];
+        setup.ColourBlue = colour[2];
+        if (player && player->IsComputer)
+            setup.Kind = TCarKind::Computer;
+        else if (seat == PlayerNo && !IsPreview())
+            setup.Kind = TCarKind::Local;
+        else
+            setup.Kind = TCarKind::Remote;
+        const std::int32_t car = Engine->RacerCount();
+        // The free slots among the first Players are found in a few draws; the bound only
+        // keeps a refusing engine from holding the client for ever.
+        bool added = false;
+        for (int draw = 0; draw < 100000 && !added; ++draw) added = Engine->AddCar(setup, Engine->Random.Below(Players));
+        if (!added) throw Exception("No start point for the car of seat " + std::to_string(seat));
+        carOfSeat_[static_cast<std::size_t>(seat - 1)] = car;
+    }
+}
+
+void TRacing::ScreenFailed(const std::string& why) {
+    // Reported once; then the game leaves its table instead of staying half made.
+    BuildError = why.empty() ? std::string("The race could not be set up") : why;
+    if (Engine && Engine->Cadencer) Engine->Cadencer->SetEnabled(false);
+    if (Form && !IsPreview()) {
+        Form->Show();
+        CallGuard guard(*this);
+        (void)MsgBoxGame(Screen, BuildError, "System", MsgOk, mbOk, Number);
+        if (guard.unlock() || ReleaseRequested()) return;
+    }
+    LeaveGame();
+}
+
+void TRacing::MakeDebugPanel() {
+    TMyfont* font = EnsureFonts().GetFont(kDebugFont);
+    const auto text = [&](std::int32_t x, std::int32_t row, const std::string& caption) {
+        auto* t = new TText(Screen, x, 10 + 20 * row, 0, 0, caption, font, TText::KindPlain);
+        t->SetZOrder(50);
+        t->Show();
+        return t;
+    };
+    constexpr std::int32_t columns[2] = {20, 200};
+    for (std::size_t c = 0; c < DebugCars.size(); ++c)
+        for (std::int32_t row = 0; row < 8; ++row) DebugCars[c].push_back(text(columns[c], row, ""));
+    DebugTime = text(400, 0, "");
+    DebugCounter = text(400, 1, "0");
+    DebugFps = text(400, 2, "");
+}
+
+// ---- Buttons -------------------------------------------------------------------------------
+
+void TRacing::MinimizeClick() {
+    if (MinimizeButton) MinimizeButton->ShowNormal();
+    if (Application) Application->Minimize();
+}
+
+void TRacing::CloseClick() { LeaveGame(); }
+
+void TRacing::HornClick() {
+    if (Engine) Engine->HornRequest = true;
+}
+
+void TRacing::NitroClick() {
+    if (Engine) Engine->NitroRequest = true;
+}
+
+// ---- Messages ------------------------------------------------------------------------------
+
+void TRacing::HandleNetMessage(std::string& payload) {
+    if (payload.empty() || ReleaseRequested()) return;
+    const auto code = static_cast<std::uint8_t>(payload[0]);
+    const std::string rest = payload.substr(1);
+    payload.clear();
+    switch (code) {
+        case StartCode:
+            if (!Engine) return;
+            if (IsPreview()) {
+                StartRaceNow();
+                return;
+            }
+            StartTime = StartField(rest);
+            Started = false;
+            if (LightTimer) LightTimer->SetEnabled(true);
+            return;
+        case StateCode: {
+            // The car's byte and its 32 bytes of state; anything shorter is no state.
+            if (!Engine || rest.size() < 1 + TCarFrame::kStateSize) return;
+            TCarFrame frame;
+            std::array<std::uint8_t, TCarFrame::kStateSize> state{};
+            for (std::size_t i = 0; i < state.size(); ++i) state[i] = static_cast<std::uint8_t>(rest[1 + i]);
+            frame.UnpackState(state);
+            frame.Full = 1;
+            (void)Engine->ApplyCarState(static_cast<std::uint8_t>(rest[0]), frame);
+            if (IsTest && DebugCounter) DebugCounter->SetText(std::to_string(++StatesReceived));
+            return;
+        }
+        case KeyCode: {
+            if (!Engine || rest.size() < 2) return;
+            const auto key = static_cast<std::uint8_t>(rest[1]);
+            (void)Engine->SetRemoteKey(static_cast<std::uint8_t>(rest[0]), key % ReleasedKey, key < ReleasedKey);
+            return;
+        }
+        case CloseCode:
+            LeaveGame();
+            return;
+        default:
+            ShowWrongControl(code, rest, TWrongControlSpelling::Subcontrol);
+            return;
+    }
+}
+
+void TRacing::StartTestGame() {
+    TBaseGame::StartTestGame();
+    if (!Engine || ReleaseRequested()) return;
+    MakeDebugPanel();
+    ReceiveGameMessage(std::string(1, static_cast<char>(StartCode)) + std::to_string(GetTime()) + "\x01");
+}
+
+// ---- The start ------------------------------------------------------------------------------
+
+void TRacing::ShowLight(std::int32_t light) {
+    // Each light once: its beep sounds when it comes on, not at every tick.
+    if (light == Light || !Engine) return;
+    Light = light;
+    Engine->ShowCountdown(light);
+}
+
+void TRacing::StartLights() {
+    if (!Engine || ReleaseRequested()) return;
+    CallGuard guard(*this);
+    const std::int64_t now = GetTime();
+    const std::int64_t t = StartTime;
+    if (now > t + 8000) {
+        ShowLight(-1);
+        if (LightTimer) LightTimer->SetEnabled(false);
+        if (!Started) StartRaceNow();
+    } else if (now > t + 7000) {
+        ShowLight(0);
+        if (!Started) StartRaceNow();
+    } else if (now > t + 6000) {
+        ShowLight(1);
+    } else if (now > t + 5000) {
+        ShowLight(2);
+    } else if (now > t + 4000) {
+        ShowLight(3);
+    }
+}
+
+void TRacing::StartRaceNow() {
+    if (!Engine) return;
+    (void)Engine->StartRace(Matchlength);
+    Started = true;
+    if (!IsPreview() && HudTimer && !HudTimer->GetEnabled()) {
+        HudTimer->SetEnabled(true);
+        UpdateHud();
+    }
+}
+
+// ---- My car's keys --------------------------------------------------------------------------
+
+void TRacing::SendCarState() {
+    if (!Engine) return;
+    TCarFrame frame;
+    Engine->GetLocalCarFrame(true, frame);
+    const auto state = frame.PackState();
+    Send(std::string(1, static_cast<char>(StateCode)) + std::string(state.begin(), state.end()));
+}
+
+void TRacing::KeyDown(TRacer&, std::int32_t key) {
+    if (IsPreview() || key < 0 || key >= TEngine::kKeyCount) return;
+    // The horn is reported every step while held: it carries no state.
+    if (key != HornKey) SendCarState();
+    Send(Bytes({KeyCode, static_cast<std::uint8_t>(key)}));
+}
+
+void TRacing::KeyUp(TRacer&, std::int32_t key) {
+    if (IsPreview() || key < 0 || key >= TEngine::kKeyCount) return;
+    SendCarState();
+    Send(Bytes({KeyCode, static_cast<std::uint8_t>(key + ReleasedKey)}));
+}
+
+// ---- The HUD --------------------------------------------------------------------------------
+
+void TRacing::UpdateHud() {
+    if (!Engine || ReleaseRequested()) return;
+    if (IsTest && DebugTime) DebugTime->SetText(Racing::LapTimeText(Engine->RaceTime()));
+    if (Lapcount)
+        Lapcount->SetText(LapLabel + " " + std::to_string(Engine->CurrentLap()) + " / " + std::to_string(Matchlength));
+    if (Time) Time->SetText(Racing::LapTimeText(Engine->RaceTime()));
+    // Ties take the next free line; seats without a car have none.
+    std::array<std::string, MostPlayers> lines{};
+    const std::int32_t shown = std::min(Players, MostPlayers);
+    for (std::int32_t seat = 1; seat <= shown; ++seat) {
+        const std::int32_t car = CarOfSeat(seat);
+        if (car < 0) continue;
+        std::int32_t p = Engine->CarPosition(car + 1);
+        if (p < 1) continue;
+        while (p <= shown && !lines[static_cast<std::size_t>(p - 1)].empty()) ++p;
+        if (p > shown) continue;
+        const TBasePlayer* player = GetPlayer(seat);
+        lines[static_cast<std::size_t>(p - 1)] = std::to_string(p) + ".   " + (player ? player->Name : std::string());
+    }
+    for (std::size_t i = 0; i < Position.size(); ++i)
+        if (Position[i] && Position[i]->Text() != lines[i]) Position[i]->SetText(lines[i]);
+    if (IsTest) UpdateDebugPanel();
+}
+
+void TRacing::UpdateDebugPanel() {
+    for (std::size_t c = 0; c < DebugCars.size(); ++c) {
+        std::vector<TText*>& column = DebugCars[c];
+        const TRacer* car = Engine->Racer(static_cast<std::int32_t>(c));
+        if (!car || column.size() < 8) continue;
+        TCarFrame frame;
+        Engine->GetCarFrame(static_cast<std::int32_t>(c), true, frame);
+        column[0]->SetText("X: " + Decimal(frame.Position.X));
+        column[1]->SetText("Y: " + Decimal(frame.Position.Y));
+        column[2]->SetText("Z: " + Decimal(frame.Position.Z));
+        column[3]->SetText("DX: " + Decimal(frame.Direction.X));
+        column[4]->SetText("DY: " + Decimal(frame.Direction.Y));
+        column[5]->SetText("DZ: " + Decimal(frame.Direction.Z));
+        column[6]->SetText("Vel: " + Decimal(frame.Speed));
+        column[7]->SetText("S: " + Decimal(frame.Steer) + " " + (car->Visible ? "True" : "False"));
+    }
+    if (DebugFps) DebugFps->SetText(Engine->FramesPerSecondText());
+}
+
+// ---- Laps and the finish --------------------------------------------------------------------
+
+void TRacing::LapDone(std::int32_t car) {
+    if (!Engine) return;
+    std::int32_t seat = 0;
+    for (std::int32_t s = 1; s <= Players; ++s)
+        if (CarOfSeat(s) == car - 1) seat = s;
+    Racing::TPlayer* player = Player(seat);
+    if (!player) return;
+    const double now = Engine->RaceTime();
+    const double lap = now - player->LapStart;
+    if (player->BestLap == 0 || player->BestLap > lap) player->BestLap = lap;
+    player->LapStart = now;
+    // The best lap of all; the lower seat on ties.
+    const Racing::TPlayer* best = nullptr;
+    for (std::int32_t s = 1; s <= Players; ++s) {
+        const Racing::TPlayer* p = Player(s);
+        if (p && p->BestLap > 0 && (!best || p->BestLap < best->BestLap)) best = p;
+    }
+    if (best && BestRound) BestRound->SetText(BestLabel + ": " + best->Name + " " + Racing::LapTimeText(best->BestLap));
+    if (seat == PlayerNo && !IsPreview()) Send(Bytes({LapCode}));
+}
+
+void TRacing::Finished() {
+    if (!Engine || RaceFinished || IsPreview()) return;
+    RaceFinished = true;
+    // Each seat at its position, or the next free place after it (seats in order); places
+    // never go past the table's seats.
+    std::vector<std::int32_t> order(static_cast<std::size_t>(Players), 0);
+    for (std::int32_t seat = 1; seat <= Players; ++seat) {
+        const std::int32_t car = CarOfSeat(seat);
+        if (car < 0) continue;
+        std::int32_t p = std::clamp(Engine->CarPosition(car + 1), 1, Players);
+        while (p <= Players && order[static_cast<std::size_t>(p - 1)] != 0) ++p;
+        if (p > Players) {
+            p = 1;
+            while (p <= Players && order[static_cast<std::size_t>(p - 1)] != 0) ++p;
+        }
+        if (p <= Players) order[static_cast<std::size_t>(p - 1)] = seat;
+    }
+    std::string message(1, static_cast<char>(FinishCode));
+    for (std::size_t place = 1; place < order.size(); ++place)
+        if (order[place] != 0) message += static_cast<char>(order[place]);
+    Send(message);
+}
+
+// ---- Leaving --------------------------------------------------------------------------------
+
+void TRacing::LeaveGame() {
+    if (ReleaseRequested()) return;
+    if (LightTimer) LightTimer->SetEnabled(false);
+    if (HudTimer) HudTimer->SetEnabled(false);
+    if (!IsPreview() && !RaceFinished) Send(Bytes({LeaveCode}));
+    TBaseGame::LeaveGame();
+}
