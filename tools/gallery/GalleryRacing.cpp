@@ -15,6 +15,7 @@
 #include "scene/gl/SceneViewer.h"
 #include "tools/gallery/Gallery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -93,6 +94,18 @@ void ShotsRacing(Gallery& g, const std::string& dataFolder) {
             for (int step = 0; step < 150; ++step) {
                 SteerMyCar(*game->Engine);
                 g.Advance(20);
+            }
+            // Then on to a moment the camera shows the car on the road, wheels down, after it
+            // has been so for a second.
+            const auto onTheRoad = [&] {
+                const TRacer* car = game->Engine->Racer(game->Engine->Track->ViewedCar);
+                return car && !car->OffRoad && !car->Respawning() &&
+                       std::none_of(car->Airborne.begin(), car->Airborne.end(), [](bool a) { return a; });
+            };
+            for (int step = 0, settled = 0; step < 3000 && settled < 50; ++step) {
+                SteerMyCar(*game->Engine);
+                g.Advance(20);
+                settled = onTheRoad() ? settled + 1 : 0;
             }
             game->UpdateHud();
         },
