@@ -55,6 +55,8 @@ void TBasePlayer::SetName(const std::string& name) {
 
 void TBasePlayer::NameChanged(const std::string& /*oldName*/, const std::string& /*newName*/) {}
 
+std::string ComputerSeatName(std::int32_t seat) { return std::string(1, static_cast<char>(seat + 1)); }
+
 // ---- Free routines ---------------------------------------------------------------------
 
 std::string WrongControlText(std::uint8_t code, const std::string& rest, TWrongControlSpelling spelling) {

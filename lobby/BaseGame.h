@@ -47,6 +47,11 @@ public:
     virtual void NameChanged(const std::string& oldName, const std::string& newName);
 };
 
+// The one-character seat name that makes a seat's player a computer player, named [Games]
+// AIName, a blank and the seat's number: the offline test game's further seats and the
+// computer seats a table gives the client.
+std::string ComputerSeatName(std::int32_t seat);
+
 // Which spelling a game's "Wrong control" box uses for its two extra lines.
 enum class TWrongControlSpelling { Subcontrol, SubControl };
 

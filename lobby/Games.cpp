@@ -163,11 +163,12 @@ TBaseGame* TGames::StartTestGame(TGame& type) {
     TBaseGame* game = CreateGame(type, type.TestPlayers, type.TestPlayerNo, type.TestSeed, type.TestMatchlength,
                                  type.TestLevel, 0);
     if (!game) return nullptr;
-    for (std::int32_t k = 1; k <= game->Players; ++k) {
+    // Every seat the game made, not only the test's count of players: a game that deals to all
+    // of its seats (Spades' four) names each of them.
+    for (std::int32_t k = 1; k <= static_cast<std::int32_t>(game->PlayerList.size()); ++k) {
         TBasePlayer* seat = game->GetPlayer(k);
         if (!seat) continue;
-        // The further seats are computer players: one character, the seat number plus one.
-        seat->SetName(k == 1 ? "Tester1" : std::string(1, static_cast<char>(k + 1)));
+        seat->SetName(k == 1 ? "Tester1" : ComputerSeatName(k));
         seat->Info = std::to_string(k);
     }
     CallGuard guard(*game);

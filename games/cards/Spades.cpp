@@ -661,6 +661,12 @@ void TSpadesGame::Unknown(std::uint8_t code, std::string_view rest) {
 }
 
 void TSpadesGame::HandleQueued(std::uint8_t code, std::string_view rest, std::uint64_t serial) {
+    // A card, a trick or a turn of a hand that a deal replaced moves nothing: its cards and
+    // its turn went with it. Its scores and a close still count.
+    if (serial < dealtAt_ && (code == Played || code == TrickWon || code == Turn)) {
+        Done(serial);
+        return;
+    }
     switch (code) {
         case Closed:
             // The entry stays: the game is going.
@@ -690,16 +696,21 @@ void TSpadesGame::DealMessage(std::string_view cards) {
     if (cards.size() != kDealBytes) return;
     for (std::size_t at = 0; at < kDealBytes; at += 2)
         if (!ValidCard({ByteAt(cards, at), ByteAt(cards, at + 1)})) return;
-    // A new hand ends every animation of the last one, and with them the entries they held;
-    // only a close that was waiting still ends the game.
+    // A new hand ends every animation of the last one, and with them the entries they held
+    // (a score box still open holds its own). The messages still waiting keep their places
+    // and are handled in their turn, before the new hand's; from here on they are the last
+    // hand's.
+    std::vector<std::uint64_t> cut;
     for (const TMessageQueue::TEntry& e : Queue.Entries())
-        if (!e.Payload.empty() && static_cast<std::uint8_t>(e.Payload[0]) == Closed) {
-            LeaveGame();
-            return;
-        }
-    Queue.Clear();
+        if (e.Started && !e.Done && e.Serial != scoreBoxSerial_) cut.push_back(e.Serial);
     if (CollectTimer) CollectTimer->SetEnabled(false);
     CardsInFlight = 0;
+    std::uint64_t marker = 0;
+    Queue.Enqueue(std::string(), &marker);
+    dealtAt_ = marker;
+    for (const std::uint64_t serial : cut) Queue.Finish(serial);
+    RunQueue();
+    if (ReleaseRequested()) return;
     Hovered = Preselected = nullptr;
     for (std::int32_t seat = 1; seat <= kSeats; ++seat) {
         Spades::TPlayer* p = Seat(seat);
@@ -729,8 +740,6 @@ void TSpadesGame::DealMessage(std::string_view cards) {
             }
         }
     }
-    std::uint64_t marker = 0;
-    Queue.Enqueue(std::string(), &marker);
     TStandardCard* last = nullptr;
     for (std::int32_t i = 1; i <= kHand; ++i)
         for (std::int32_t seat = 1; seat <= kSeats; ++seat) {
@@ -962,6 +971,7 @@ void TSpadesGame::ScoreMessage(std::string_view rest, std::uint64_t serial) {
         [serial](TMyObject* data, MyCallback::TMycallback* c) { static_cast<TSpadesGame*>(data)->ScoreBoxDone(c, serial); },
         this);
     call->Payload = std::move(text);
+    scoreBoxSerial_ = serial;
 }
 
 void TSpadesGame::ScoreBoxDone(MyCallback::TMycallback* call, std::uint64_t serial) {
@@ -969,6 +979,7 @@ void TSpadesGame::ScoreBoxDone(MyCallback::TMycallback* call, std::uint64_t seri
     (void)MsgBoxGame(Screen, call->Payload, "System", MsgOk, mbOk, GameNumber);
     // The box waited in a loop of its own: the game may have left meanwhile.
     if (!self) return;
+    if (scoreBoxSerial_ == serial) scoreBoxSerial_ = 0;
     StopCountdown(PlayerNo);
     Send(ReadyMessage());
     Done(serial);
@@ -1119,7 +1130,9 @@ void TSpadesGame::StartTestGame() {
 }
 
 void TSpadesGame::PlayTestAnswers() {
-    // The three others answer my card with a card of their hand each, any one.
+    // The three others answer my card with any card still in their hands; the highest value
+    // takes the trick, the lowest seat of those that share it (no suit counts: every hand
+    // holds the same spades).
     std::int32_t winner = PlayerNo, best = Seat(PlayerNo)->Hand->LastPlayed->Value;
     for (std::int32_t seat = 1; seat <= kSeats; ++seat) {
         if (seat == PlayerNo) continue;
@@ -1138,22 +1151,12 @@ void TSpadesGame::PlayTestAnswers() {
             winner = seat;
         }
     }
-    // The trick is named as a real one is, and the next lead is mine again until the hand is out.
     const auto feed = [this](std::string payload) { HandleNetMessage(payload); };
     feed(SeatMessage(TrickWon, winner));
-    if (HandCards(PlayerNo).empty()) {
-        // The hand is out: it is scored as the server scores one.
-        std::array<std::int32_t, kSeats> taken{}, points{};
-        taken[static_cast<std::size_t>(winner - 1)] = 1;
-        for (std::int32_t seat = 1; seat <= kSeats; ++seat) {
-            const Spades::TPlayer* p = Seat(seat);
-            const std::int32_t got = p->Tricks->Taken + taken[static_cast<std::size_t>(seat - 1)];
-            const bool made = p->Bid == 0 ? got == 0 : got >= p->Bid;
-            points[static_cast<std::size_t>(seat - 1)] = made ? BidPoints(p->Bid) : -BidPoints(p->Bid);
-        }
-        const auto top = std::max_element(points.begin(), points.end());
-        feed(ScoredMessage(static_cast<std::int32_t>(top - points.begin()) + 1, points));
-        return;
-    }
-    feed(SeatMessage(Turn, PlayerNo));
+    if (ReleaseRequested()) return;
+    Selector->MoveTo(Seat(winner)->RelativeSeat);
+    // The test deal is that one trick. It ends as a table ends a game: the hand's box names
+    // the seat that took it (no seat scores: nobody counted the hand), then the table closes.
+    feed(ScoredMessage(winner, {}));
+    feed(Coded(Closed));
 }

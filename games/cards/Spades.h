@@ -317,4 +317,8 @@ private:
     bool runningQueue_ = false;
     // The queue entry the collection ends.
     std::uint64_t collectSerial_ = 0;
+    // The entry of the score box still to be answered (0: none).
+    std::uint64_t scoreBoxSerial_ = 0;
+    // The marker of the latest deal: the entries before it are the last hand's.
+    std::uint64_t dealtAt_ = 0;
 };

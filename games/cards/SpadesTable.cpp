@@ -1,5 +1,7 @@
 #include "games/cards/SpadesTable.h"
 
+#include "lobby/BaseGame.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -291,7 +293,7 @@ TDiceTable::TOutList TSpadesTable::Receive(std::int32_t seat, std::string_view p
             }
             // A computer plays on in the seat; the others see its new name.
             At(seat).Computer = true;
-            ToPersons(out, Bytes({DroppedOut, seat}) + std::string(1, static_cast<char>(seat)) + '\x01');
+            ToPersons(out, Bytes({DroppedOut, seat}) + ComputerSeatName(seat) + '\x01');
             // The hand goes on without waiting for the seat that left.
             if (phase_ == TPhase::Scored) ReadyTaken(out, seat);
             PlayComputers(out);

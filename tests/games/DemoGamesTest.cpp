@@ -6,6 +6,7 @@
 #include "games/PlaceholderGame.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
+#include "gfx/MyGfxFont.h"
 #include "lobby/BaseGame.h"
 #include "lobby/Games.h"
 #include "platform/EventLoop.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace demo_games_test {
 
@@ -86,6 +88,58 @@ TEST_F(DemoGames, EveryTypeHasAPackAWindowAndAMessageBoxOnTheDemoData) {
         game->ShowWrongControl(200, "", TWrongControlSpelling::Subcontrol);
         EXPECT_EQ("Wrong control: 200", text);
         game->Form->Close();
+        EXPECT_EQ(nullptr, hall->ActiveGame);
+    }
+}
+
+// Where an element of a game's window shows a seat's name: one that is showing and not
+// wrapped (a label, a list's header cell), what it shows, how wide the name's text is and
+// what holds it: the room it has, and its text's right edge in the window.
+struct TNameShown {
+    std::string Text;
+    std::int32_t TextWidth = 0, Room = 0, Right = 0;
+};
+
+void CollectNamesShown(const TMygfx* element, std::vector<TNameShown>& out) {
+    for (const TMygfx* child : element->Children()) {
+        if (!child->IsShowing()) continue;
+        if (const auto* text = dynamic_cast<const TText*>(child); text && !text->MultiLine())
+            out.push_back({text->Text(), text->TextWidth(), text->Width(), text->AbsRect().Left + text->TextWidth()});
+        if (const auto* list = dynamic_cast<const TMultilist*>(child); list && list->Grid().FixedRows() == 1)
+            for (std::int32_t col = 0; col < list->ColCount(); ++col) {
+                const std::string& cell = list->Grid().Cell(col, 0);
+                const std::int32_t width = list->HeadFont() ? list->HeadFont()->TextWidth(cell) : 0;
+                out.push_back({cell, width, list->ColumnWidth(col), list->AbsRect().Left + list->ColumnLeft(col) + width});
+            }
+        CollectNamesShown(child, out);
+    }
+}
+
+// An offline game against the computer, as the hall's Alone starts it: every label and list
+// header of its window that shows a seat's name shows all of it, inside its room and the
+// window, the computer players' names as much as the tester's.
+TEST_F(DemoGames, AnOfflineGameShowsEverySeatsNameWhole) {
+    for (const std::int32_t n : {1, 2, 3, 4, 5, 6, 9, 10, 11, 12}) {
+        SCOPED_TRACE(n);
+        TBaseGame* game = hall->StartTestGame(*hall->FindGame(n));
+        ASSERT_NE(nullptr, game);
+        std::vector<TNameShown> shown;
+        CollectNamesShown(game->Screen, shown);
+        for (std::int32_t seat = 1; seat <= game->Players; ++seat) {
+            const std::string& name = game->GetPlayer(seat)->Name;
+            SCOPED_TRACE(name);
+            ASSERT_FALSE(name.empty());
+            std::int32_t places = 0;
+            for (const TNameShown& s : shown) {
+                if (s.Text.find(name) == std::string::npos) continue;
+                ++places;
+                SCOPED_TRACE(s.Text);
+                EXPECT_LE(s.TextWidth, s.Room);
+                EXPECT_LE(s.Right, game->Screen->Width());
+            }
+            EXPECT_GE(places, 1) << "the window names the seat";
+        }
+        game->LeaveGame();
         EXPECT_EQ(nullptr, hall->ActiveGame);
     }
 }

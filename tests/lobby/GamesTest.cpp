@@ -226,13 +226,14 @@ TEST_F(GamesHall, TheTestGameNamesTheTesterAndComputerSeats) {
     EXPECT_TRUE(game->IsTest);
     EXPECT_EQ(game, hall->ActiveGame);
     EXPECT_TRUE(game->Form->Visible());
+    // Every seat the game made has its name, also those beyond the test's count of players.
     const std::vector<std::pair<std::string, bool>> seats{
-        {"Tester1", false}, {"Computer 2", true}, {"Computer 3", true}, {"", false}};
+        {"Tester1", false}, {"Computer 2", true}, {"Computer 3", true}, {"Computer 4", true}};
     for (std::int32_t k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(seats[std::size_t(k - 1)].first, game->GetPlayer(k)->Name);
         EXPECT_EQ(seats[std::size_t(k - 1)].second, game->GetPlayer(k)->IsComputer);
-        EXPECT_EQ(k <= 3 ? std::to_string(k) : "", game->GetPlayer(k)->Info);
+        EXPECT_EQ(std::to_string(k), game->GetPlayer(k)->Info);
     }
     SoundEnabled = false;
 }

@@ -432,6 +432,20 @@ protected:
 
     // ---- What the flows leave behind.
 
+    // The names the running game's window gives its seats are the ones the lobby's log gave
+    // them when the game started, one a seat.
+    void ExpectSeatsNamedAsLogged() {
+        const TBaseGame* game = GameHall->ActiveGame;
+        ASSERT_NE(nullptr, game);
+        std::string seats;
+        for (std::int32_t seat = 1; seat <= game->Players; ++seat)
+            seats += (seat > 1 ? ", " : "") + game->GetPlayer(seat)->Name;
+        std::string logged;
+        for (const std::string& line : Record())
+            if (line.rfind("game started: ", 0) == 0) logged = line;
+        EXPECT_EQ(logged.substr(0, logged.rfind(", play to ")), "game started: " + seats);
+    }
+
     std::vector<std::string> Record() {
         std::lock_guard lock(recordMutex);
         return record;
@@ -576,10 +590,10 @@ TEST_F(DemoLobbyFlow, JoinMajasTableAndWatchARunningTable) {
 
 // The flows of one game, the registry's number: a game that is registered with a game of its
 // own and that the demo lobby runs is walked, the others are skipped. A table game: Create,
-// the demo users come and are accepted, and the game is played to its end; then Alone, its
-// offline game against the computer; then Play alone, where one may play it alone. A hall
-// game: its start button opens the hall, a round runs on the demo's clock, the window's close
-// leaves it.
+// the demo users come and are accepted, each seat named in the window as the log names it,
+// and the game is played to its end; then Alone, its offline game against the computer; then
+// Play alone, where one may play it alone. A hall game: its start button opens the hall, a
+// round runs on the demo's clock, the window's close leaves it.
 class DemoLobbyGameFlow : public DemoLobbyFlow, public testing::WithParamInterface<std::int32_t> {};
 
 TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
@@ -606,6 +620,7 @@ TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
     CreateTable(g.number);
     AcceptJoiners(g.number, g.joiners);
     ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());
+    ExpectSeatsNamedAsLogged();
     const bool known = KnowsHowToPlay(*GameHall->ActiveGame);
     PlayToTheEnd();
     ASSERT_TRUE(Run([&] { return RecordedStartingWith("game over: ") == 1; }, 5000));
@@ -632,6 +647,7 @@ TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
     ASSERT_TRUE(Run([&] { return RecordedStartingWith("game started: ") > started; }, 5000)) << testing::PrintToString(Record());
     ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000));
     EXPECT_FALSE(GameHall->ActiveGame->IsTest);
+    ExpectSeatsNamedAsLogged();
     PlayAWhile();
     Idle(1000);
     NothingWentWrong();

@@ -1,6 +1,6 @@
 // Ludo and SuperLudo against the demo lobby over the lobby protocol: the user's table, the
-// demo users who join it as computer seats, and a whole game that the user's client plays
-// for every seat.
+// demo users who join it and sit under their names, and a whole game that the user's client
+// plays for every seat.
 #include "core/MyTimer.h"
 #include "games/board/LudoModel.h"
 #include "games/board/LudoTable.h"
@@ -87,7 +87,7 @@ protected:
                 out.push_back(Read<M>(std::string_view(received[i]).substr(1)));
         return out;
     }
-    // The user's table of Game with the three demo users, who sit as computer seats.
+    // The user's table of Game with the three demo users, who sit under their names.
     void openedTable(std::uint8_t game) {
         const std::size_t before = received.size();
         send(Out::AddGame{.Game = game, .PlayToChoice = "1"});
@@ -100,7 +100,7 @@ protected:
         ASSERT_EQ(start.Players, 4);
         ASSERT_EQ(start.PlayerNo, 1);
         for (std::int32_t seat = 2; seat <= 4; ++seat)
-            ASSERT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, std::string(1, static_cast<char>(seat)));
+            ASSERT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, joiners[static_cast<std::size_t>(seat - 2)]);
     }
     void loggedOn() {
         send(Out::Init{});
@@ -126,7 +126,7 @@ protected:
     std::vector<std::string> record;
 };
 
-// The three demo users join the user's table and sit as computer seats; the game starts in
+// The three demo users join the user's table and sit under their names; the game starts in
 // the mode where the user's client plays them, and the test plays every turn as that client
 // does: its own dice, the pieces the computer's rules choose, the turn's end, and the report
 // of a seat whose pieces are all home, until the table closes.
@@ -145,8 +145,8 @@ TEST_F(DemoLobbyLudo, AUsersTablePlaysAWholeGameWithItsClientPlayingTheComputerS
     EXPECT_EQ(start.Matchlength, 1);
     EXPECT_EQ(start.Seats[0].Name, "bob");
     for (std::int32_t seat = 2; seat <= 4; ++seat)
-        EXPECT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, std::string(1, static_cast<char>(seat)))
-            << "a computer seat's one-byte name";
+        EXPECT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, joiners[static_cast<std::size_t>(seat - 2)])
+            << "a demo user's seat keeps the user's name";
 
     LudoModel::TBoard board(4);
     std::mt19937 dice(5);
@@ -224,7 +224,7 @@ TEST_F(DemoLobbyLudo, AUsersTablePlaysAWholeGameWithItsClientPlayingTheComputerS
     EXPECT_TRUE(board.AllHome(winner)) << "the round goes to the seat whose pieces the client saw home";
     ASSERT_TRUE(waitForCode(Code::DelGamerunning, before));
     EXPECT_TRUE(recorded(winner == 1 ? "game over: won" : "game over: lost"));
-    EXPECT_TRUE(recorded("game started: bob, computer 2, computer 3, computer 4, play to 1"));
+    EXPECT_TRUE(recorded("game started: bob, " + joiners[0] + ", " + joiners[1] + ", " + joiners[2] + ", play to 1"));
 }
 
 // SuperLudo's table in the same way: the user's client plays every seat with the game's

@@ -3,6 +3,7 @@
 // come back placed, and a match runs to its end.
 #include "core/MyTimer.h"
 #include "games/board/PuzzleModel.h"
+#include "lobby/BaseGame.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
@@ -109,7 +110,7 @@ protected:
         const auto start = All<In::StartGame>()[0];
         ASSERT_EQ(start.Players, 2);
         ASSERT_EQ(start.PlayerNo, 1);
-        ASSERT_EQ(start.Seats[1].Name, std::string(1, '\x02'));
+        ASSERT_EQ(start.Seats[1].Name, ComputerSeatName(2));
     }
     // My client's side: the computer's shots and placed garbage read as a window reads them,
     // results answered with a ready.
@@ -187,7 +188,7 @@ TEST_F(DemoLobbyPuzzle, AUsersTablePlaysAWholeMatchAgainstTheComputerSeat) {
     EXPECT_TRUE(unread.empty()) << "every relayed message reads";
     ASSERT_TRUE(Wait(Code::DelGamerunning));
     EXPECT_TRUE(Recorded("game over: lost"));
-    EXPECT_TRUE(Recorded("game started: bob, computer 2, play to 2"));
+    EXPECT_TRUE(Recorded("game started: bob, CPU 2, play to 2"));
 }
 
 }  // namespace

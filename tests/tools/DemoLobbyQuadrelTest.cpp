@@ -3,6 +3,7 @@
 // by the clock, a pause is answered, and a match runs to its end, paced or not.
 #include "core/MyTimer.h"
 #include "games/board/QuadrelModel.h"
+#include "lobby/BaseGame.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
@@ -111,7 +112,7 @@ protected:
         ASSERT_EQ(start.Players, 2);
         ASSERT_EQ(start.PlayerNo, 1);
         // The joiner sits as a computer seat, named by one byte.
-        ASSERT_EQ(start.Seats[1].Name, std::string(1, '\x02'));
+        ASSERT_EQ(start.Seats[1].Name, ComputerSeatName(2));
         Reseed(static_cast<std::int32_t>(start.Seed));
         well.Hooks.Send = [this](const std::string& p) { Play(p); };
     }
@@ -216,7 +217,7 @@ TEST_F(DemoLobbyQuadrel, AUsersTablePlaysAWholeMatchAgainstTheComputerSeat) {
     EXPECT_GE(codes[Ready], 2);
     ASSERT_TRUE(Wait(Code::DelGamerunning));
     EXPECT_TRUE(Recorded("game over: lost"));
-    EXPECT_TRUE(Recorded("game started: bob, computer 2, play to 2"));
+    EXPECT_TRUE(Recorded("game started: bob, CPU 2, play to 2"));
 }
 
 // The demo as the run script starts it paces the dice games' computer seats; a Quadrel

@@ -11,6 +11,7 @@
 #include "games/dice/YambModel.h"
 #include "games/dice/YambTable.h"
 #include "games/dice/YatzyModel.h"
+#include "lobby/BaseGame.h"
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
@@ -678,7 +679,8 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
 }
 
 // "Play alone" at a table of one's own that needs more seats (the accept without joiners):
-// the table's computer players take the empty seats, each named as a computer.
+// the table's computer players take the empty seats, each named as a computer by its seat,
+// and the log names each as the user's window does.
 TEST_F(DemoLobbyTest, ATableThatNeedsItsSeatsPlayedAloneGetsTheTablesComputerPlayers) {
     struct Case {
         std::uint8_t game;
@@ -686,11 +688,11 @@ TEST_F(DemoLobbyTest, ATableThatNeedsItsSeatsPlayedAloneGetsTheTablesComputerPla
         const char* started;
     };
     const Case cases[] = {
-        {demolobby::kGammon, 2, "game started: bob, computer 2, play to 1"},
-        {demolobby::kQuadrel, 2, "game started: bob, computer 2, play to 1"},
-        {demolobby::kPuzzle, 2, "game started: bob, computer 2, play to 1"},
-        {demolobby::kSpades, 4, "game started: bob, computer 2, computer 3, computer 4, play to 100"},
-        {demolobby::kRacing, 2, "game started: bob, computer 2, play to 1"},
+        {demolobby::kGammon, 2, "game started: bob, CPU 2, play to 1"},
+        {demolobby::kQuadrel, 2, "game started: bob, CPU 2, play to 1"},
+        {demolobby::kPuzzle, 2, "game started: bob, CPU 2, play to 1"},
+        {demolobby::kSpades, 4, "game started: bob, CPU 2, CPU 3, CPU 4, play to 100"},
+        {demolobby::kRacing, 2, "game started: bob, CPU 2, play to 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.game));
@@ -705,7 +707,7 @@ TEST_F(DemoLobbyTest, ATableThatNeedsItsSeatsPlayedAloneGetsTheTablesComputerPla
         EXPECT_EQ(startGame.PlayerNo, 1);
         ASSERT_EQ(startGame.Seats.size(), static_cast<std::size_t>(c.players));
         for (std::int32_t seat = 2; seat <= c.players; ++seat)
-            EXPECT_EQ(startGame.Seats[static_cast<std::size_t>(seat - 1)].Name, std::string(1, static_cast<char>(seat)));
+            EXPECT_EQ(startGame.Seats[static_cast<std::size_t>(seat - 1)].Name, ComputerSeatName(seat));
         EXPECT_TRUE(recorded(c.started)) << testing::PrintToString(Record());
         TearDown();
         received.clear();
@@ -1027,8 +1029,8 @@ TEST_F(DemoLobbyTest, AUsersRacingTableStartsOnTheServersClockAndEndsWithTheFini
         EXPECT_EQ(race.Matchlength, 6);
         EXPECT_EQ(race.Level, "Tropico");
         ASSERT_EQ(race.Seats.size(), 3u);
-        EXPECT_EQ(race.Seats[1].Name, std::string(1, '\x02'));
-        EXPECT_EQ(race.Seats[2].Name, std::string(1, '\x03'));
+        EXPECT_EQ(race.Seats[1].Name, ComputerSeatName(2));
+        EXPECT_EQ(race.Seats[2].Name, ComputerSeatName(3));
         before = received.size();
         send(Out::CurrentGame{.GameNumber = demolobby::kRacing, .Payload = ">"});
         ASSERT_TRUE(waitForCode(Code::CurrentGame, before));

@@ -1,7 +1,7 @@
 // Spades' own pictures in Data8.pac beside the card pictures: the window's background, the
 // green cloth the hands and tricks lie on, the field with the score rows, banners and chat,
 // the bid board, the seat marker's arrow (pointing down; the window turns it towards each
-// seat) and the buttons. The cloth and the field follow [Spades] in data/settings/Game8.ini:
+// seat), the message box and the buttons. The cloth and the field follow [Spades] in data/settings/Game8.ini:
 // keep the two together.
 #include "tools/demodata/DemoGames.h"
 #include "tools/demodata/FontRasterizer.h"
@@ -70,6 +70,13 @@ DemoPicture field() {
     return p;
 }
 
+// The game's message box, taller than the other games': the hand's scores take a line for
+// each seat below the hand's line ("8_Messagetext" in data/settings/Game8.ini fills it).
+DemoPicture messageBox() {
+    return DemoFramedPanel("message.r32", 300, 220, 12, DemoRgb(230, 190, 90), DemoRgb(20, 80, 40),
+                           DemoRgb(20 / 3, 80 / 3, 40 / 3), true);
+}
+
 DemoPicture bidBoard() {
     return DemoFramedPanel("bidboard.r32", 360, 300, 18, DemoRgb(230, 190, 90), DemoRgb(60, 90, 140),
                            DemoRgb(24, 40, 80), true);
@@ -112,5 +119,6 @@ void DemoGame8(DemoGamePack& pack) {
     pics.push_back(field());
     pics.push_back(bidBoard());
     pics.push_back(selector());
+    pics.push_back(messageBox());
     DemoAddDiceControls(pack, word, small, {{"bid", "Bid"}, {"minimi", "_"}});
 }

@@ -15,6 +15,7 @@
 #include "games/dice/PowerYatzyTable.h"
 #include "games/dice/TripleYatzyTable.h"
 #include "games/dice/YambTable.h"
+#include "lobby/BaseGame.h"
 #include "lobby/LobbyMessages.h"
 
 #include <algorithm>
@@ -113,8 +114,14 @@ bool SpadesPaced(std::string_view payload, std::int32_t userSeat, std::int32_t) 
 bool NeverPaced(std::string_view, std::int32_t, std::int32_t) { return false; }
 
 // A seat for a computer player of the table's own: a name of one byte below 10, which the
-// client shows as a computer.
+// client shows as a computer. The game's start names it by its seat (ComputerSeatName), so
+// that the client calls it [Games] AIName and the seat's number, as in a game offline.
 const std::string kComputerSeat(1, '\x02');
+// What the demo's texts call a computer player ([Games] AIName): the log names a computer
+// seat as the user's window does.
+constexpr const char* kComputerName = "CPU";
+
+bool IsComputerSeat(const std::string& name) { return name.size() == 1 && static_cast<std::uint8_t>(name[0]) < 10; }
 
 // The seed a game's clients are given; a table whose computer seats must draw what the
 // clients draw is made with it.
@@ -264,8 +271,10 @@ std::pair<std::int64_t, std::string> RaceChoice(const std::string& choice) {
 
 // The games the demo lobby runs tables of, one row a game: how many sit at a table, how
 // many of the demo's users come to the user's own table, whether they sit as computer seats
-// (one-byte seat names, played by the user's client) or under their names (played by the
-// table), the table's maker, which of its messages wait for the pace, the step of the
+// (one-byte seat names: the user's client must know them as computer players, Quadrel's
+// and Puzzle's for their levels, racing's to drive their cars) or under their names
+// (played by the table, or by the user's client where the table's start says so, as in
+// Ludo), the table's maker, which of its messages wait for the pace, the step of the
 // clock the pacer gives a table that plays by it (0: none), whether the hall's start
 // button opens it (a hall game: its one seat is the user's, started at once), the highest
 // play-to value the table takes, and whether the game runs without the client's ready (a
@@ -291,8 +300,8 @@ const DemoGame kDemoGames[] = {
     {kYamb, "Yamb", 2, 1, false, &MakeSeatTable<TYambTable>, &DicePaced},
     {kPowerYatzy, "PowerYatzy", 2, 1, false, &MakeSeatTable<TPowerYatzyTable>, &DicePaced},
     {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
-    {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
-    {kSuperLudo, "SuperLudo", 4, 3, true, &MakeSeatTable<TSuperLudoTable>, &SuperLudoPaced},
+    {kLudo, "Ludo", 4, 3, false, &MakeSeatTable<TLudoTable>, &LudoPaced},
+    {kSuperLudo, "SuperLudo", 4, 3, false, &MakeSeatTable<TSuperLudoTable>, &SuperLudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
     {kPuzzle, "Puzzle", 2, 1, true, &MakePuzzleTable, &NeverPaced, TPuzzleTable::ClockMs},
     {kSpades, "Spades", 4, 3, false, &MakeSeatTable<TSpadesTable>, &SpadesPaced, 0, false, 400},
@@ -817,7 +826,7 @@ void DemoLobby::AcceptJoiners(const std::string& body) {
     if ((accept.Game == kGammon || accept.Game == kQuadrel || accept.Game == kPuzzle || accept.Game == kRacing) &&
         seats.size() == 1)
         seats.push_back(kComputerSeat);
-    while (accept.Game == kSpades && seats.size() < 4) seats.push_back(std::string(1, static_cast<char>(seats.size() + 1)));
+    while (accept.Game == kSpades && seats.size() < 4) seats.push_back(kComputerSeat);
     const std::int64_t playTo = it->playTo;
     const std::string level = it->level;
     userTables_.erase(it);
@@ -849,18 +858,19 @@ void DemoLobby::StartGame(std::uint8_t number, std::int64_t matchlength, const s
     std::string list;
     const bool computerNames = FindDemoGame(number)->computerNames;
     for (std::int32_t seat = 1; seat <= players; ++seat) {
-        const bool person = seats[static_cast<std::size_t>(seat - 1)] == user_;
-        // A computer seat of a game that names it by one byte below 10 is a computer player
-        // to the user's client (which plays its turns where the game has an automatic player).
-        const std::string name =
-            person || !computerNames ? seats[static_cast<std::size_t>(seat - 1)] : std::string(1, static_cast<char>(seat));
+        const std::string& seated = seats[static_cast<std::size_t>(seat - 1)];
+        const bool person = seated == user_;
+        // A demo user of a game that must know its computer players by their names sits as
+        // one, a computer player to the user's client (which drives its car or offers its
+        // levels); so does a seat the table fills itself.
+        const bool computer = IsComputerSeat(seated) || (!person && computerNames);
+        const std::string name = computer ? ComputerSeatName(seat) : seated;
         game->table->SetName(seat, name);
         game->table->SetComputer(seat, !person);
         if (person) game->userSeat = seat;
         start.Seats.push_back({name, std::to_string(kRating)});
         running.Players.push_back({name, std::to_string(kRating)});
-        const bool computerName = name.size() == 1 && static_cast<std::uint8_t>(name[0]) < 10;
-        list += (seat > 1 ? ", " : "") + (computerName ? "computer " + std::to_string(seat) : name);
+        list += (seat > 1 ? ", " : "") + (computer ? std::string(kComputerName) + " " + std::to_string(seat) : name);
     }
     start.PlayerNo = game->userSeat;
     // A game of web pages sends no ready: its page talks to the game server, not to us.

@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
         ShotsPuzzle(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsCards(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsSpades(gallery, fs::absolute(pack).parent_path().string() + "/");
+        ShotsSeatNames(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHall(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsHallFrame(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsRovantBingo(gallery, fs::absolute(pack).parent_path().string() + "/");

@@ -173,6 +173,8 @@ void ShotsPowerYatzy(Gallery& g, const std::string& dataFolder);
 void ShotsCards(Gallery& g, const std::string& dataFolder);
 // Shots of Spades' window: the bidding with the bid board, and a hand with a trick in flight.
 void ShotsSpades(Gallery& g, const std::string& dataFolder);
+// Shots of the names seats show: offline games against the computer.
+void ShotsSeatNames(Gallery& g, const std::string& dataFolder);
 // The game hall: tables with joiners, a watched table in the hall and in its own window,
 // the tournaments.
 void ShotsHall(Gallery& g, const std::string& dataFolder);

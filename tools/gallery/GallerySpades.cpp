@@ -1,19 +1,27 @@
 // Shots of Spades' window from the demo data and Data8.pac: the bidding with the bid board up
-// and the pointer on a bid, and a hand under way: my cards fanned at the bottom, the other
-// hands face down round the cloth, the first trick taken and the second on the table with
-// a card still flying in.
+// and the pointer on a bid; a hand under way: my cards fanned at the bottom, the other hands
+// face down round the cloth, the first trick taken and the second on the table with a card
+// still flying in; the box of a hand's end with every seat's points; and the end of the
+// offline test game: its one trick in the winner's row, the marker on the winner and the box
+// that names it.
 #include "core/MyStrings.h"
 #include "games/GameRegistry.h"
 #include "games/cards/CardTypes.h"
 #include "games/cards/Spades.h"
+#include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
+#include "lobby/BaseGame.h"
 #include "lobby/Games.h"
+#include "platform/EventLoop.h"
 #include "tools/gallery/Gallery.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gallery {
 
@@ -36,13 +44,53 @@ TSpadesGame* OpenTable(Gallery& g, TGames& hall) {
     auto* game = dynamic_cast<TSpadesGame*>(hall.CreateGame(*hall.FindGame(TSpadesGame::Number), 4, 1, 1, 300, "", 0));
     if (!game) return nullptr;
     g.Keep(game);
-    const char* names[] = {"Tester1", "Olek", "Ines", "\x04"};
+    const std::string names[] = {"Tester1", "Olek", "Ines", ComputerSeatName(4)};
     for (std::int32_t seat = 1; seat <= 4; ++seat) game->GetPlayer(seat)->SetName(names[seat - 1]);
     game->Start();
     game->ReceiveGameMessage(DealMessage(kMine));
     // The deal flies out card by card.
     for (int i = 0; i < 70; ++i) g.Advance(100);
     return game;
+}
+
+// The game's window as it shows while the box it opens from the main loop is up. The box
+// waits in a loop of its own, which runs a look posted before each step of the clock: the
+// first look that finds the box keeps the window's pixels and answers it.
+struct FrozenWindow {
+    std::int32_t width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+FrozenWindow WhileTheBoxIsUp(Gallery& g, TSpadesGame* game, std::int32_t mostMs) {
+    FrozenWindow frozen;
+    const TMyLink<TSpadesGame> alive(game);
+    bool seen = false;
+    const std::function<void()> look = [&] {
+        TMsgform* box = alive && !seen ? game->Screen->CurrentMsgform : nullptr;
+        if (!box) return;
+        g.Windows().paintAll();
+        if (const TPBitmap* shown = game->Screen->BackBufferIfMade()) {
+            frozen.width = shown->Width();
+            frozen.height = shown->Height();
+            for (std::int32_t y = 0; y < frozen.height; ++y)
+                for (std::int32_t x = 0; x < frozen.width; ++x) frozen.pixels.push_back(shown->Pixel(x, y));
+        }
+        seen = true;
+        box->SetResult(mbOk);
+    };
+    for (std::int32_t t = 0; t < mostMs && !seen && alive; t += 10) {
+        platform::MainLoop().Post(look);
+        while (platform::MainLoop().PumpOnce(false)) {
+        }
+        g.Advance(10);
+    }
+    return frozen;
+}
+
+void DrawFrozen(const FrozenWindow& frozen, TPBitmap& buffer) {
+    for (std::int32_t y = 0; y < std::min(frozen.height, buffer.Height()); ++y)
+        for (std::int32_t x = 0; x < std::min(frozen.width, buffer.Width()); ++x)
+            if (const std::uint32_t px = frozen.pixels[std::size_t(y) * frozen.width + x]) buffer.ScanLine(y)[x] = px;
 }
 
 }  // namespace
@@ -112,6 +160,38 @@ void ShotsSpades(Gallery& g, const std::string& dataFolder) {
             g.Windows().paintAll();
         },
         copy);
+
+    FrozenWindow frozen;
+    g.Shot(
+        "spades_score_box", 1000, 700,
+        [&](TMygfx*) {
+            game = OpenTable(g, *hall);
+            if (!game) return;
+            const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
+            feed(Msg(Ready, {4}));
+            for (const auto& [seat, bid] : {std::pair{1, 4}, {2, 3}, {3, 4}, {4, 2}}) feed(Msg(BidMade, {seat, bid}));
+            game->BidButtonClicked();
+            // The hand is over: Ines made her four and one more, Olek missed his three.
+            feed(Msg(HandScored, {3}) + "40\x01-30\x01" "41\x01" "20\x01");
+            frozen = WhileTheBoxIsUp(g, game, 2000);
+        },
+        [&](TPBitmap& buffer) { DrawFrozen(frozen, buffer); });
+
+    frozen = {};
+    g.Shot(
+        "spades_test_game_result", 1000, 700,
+        [&](TMygfx*) {
+            // As the hall's Alone starts it: the test deal, my bid, my two of spades.
+            auto* test = dynamic_cast<TSpadesGame*>(hall->StartTestGame(*hall->FindGame(TSpadesGame::Number)));
+            SoundEnabled = false;
+            if (!test) return;
+            for (int i = 0; i < 600; ++i) g.Advance(10);
+            test->BidButtonClicked();
+            test->CardClicked(test->Seat(1)->Hand->Card(1));
+            frozen = WhileTheBoxIsUp(g, test, 10000);
+            // Answered, the box lets the table close: the window has gone.
+        },
+        [&](TPBitmap& buffer) { DrawFrozen(frozen, buffer); });
 
     game = nullptr;
     hall.reset();

@@ -1,6 +1,7 @@
 #include "games/cards/SpadesTable.h"
 
 #include "games/dice/DiceMessages.h"
+#include "lobby/BaseGame.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,7 @@ TEST_F(SpadesTableFixture, APersonWhoLeavesIsPlayedOnByTheComputer) {
     table->Receive(1, BidMessage(2));
     // Seat 2 leaves while its bid is awaited: the others see its new name, a computer bids.
     const TOutList out = table->Receive(2, LeaveMessage());
-    EXPECT_EQ(For(out, 1, DroppedOut), (std::vector<std::string>{Bytes({DroppedOut, 2, 2, 1})}));
+    EXPECT_EQ(For(out, 1, DroppedOut), (std::vector<std::string>{Bytes({DroppedOut, 2}) + ComputerSeatName(2) + '\x01'}));
     EXPECT_EQ(table->Bid(2), TSpadesTable::SuggestBid(table->Cards(2)));
     EXPECT_EQ(table->Phase(), TSpadesTable::TPhase::Playing);
     for (const auto& o : out) EXPECT_NE(o.Seat, 2);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -366,21 +367,83 @@ TEST_F(SpadesWindow, AGameLeftWhileItsScoreBoxIsOpenSendsNoReady) {
     game = nullptr;
 }
 
-// The table's close waits behind the last score box; a deal that comes meanwhile starts the
-// queue afresh, but the close still ends the game.
+// The table's close waits behind the last score box; a deal that comes meanwhile is dealt,
+// and the close waits on behind the box: the box's ready goes, then the close ends the game.
 TEST_F(SpadesWindow, TheTablesCloseWaitsBehindTheScoreBoxAndOutlivesADeal) {
     MyLead();
     Feed(Msg(HandScored, {1}) + "40\x01" "40\x01" "40\x01" "40\x01");
     Feed(Msg(Closed));
     EXPECT_EQ(hall->ActiveGame, game) << "the close waits";
-    OnBox = [&] { Feed(DealMessage(MyHand())); };
+    OnBox = [&] {
+        Feed(DealMessage(MyHand()));
+        EXPECT_EQ(hall->ActiveGame, game) << "the close still waits behind the box";
+        EXPECT_TRUE(Mine(13)->IsAnimating()) << "the deal flies out";
+    };
     Tick(50);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(hall->ActiveGame, nullptr);
-    const std::vector<std::string> out = TakeSent();
-    EXPECT_NE(std::find(out.begin(), out.end(), LeaveMessage()), out.end());
-    EXPECT_EQ(std::find(out.begin(), out.end(), ReadyMessage()), out.end()) << "no ready from a game that left";
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{ReadyMessage(), LeaveMessage()}));
     game = nullptr;
+}
+
+// A deal that comes while messages wait in the queue keeps every one of them: the last
+// hand's animations end with it, and what waited is handled in its turn, before the new
+// hand's messages. A card of the last hand moves nothing of the new one; its scores count,
+// and on my table their box opens and readies me.
+TEST_F(SpadesWindow, ADealKeepsEveryMessageThatWaitsInTheQueue) {
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "a watched table shown live" : "my table");
+        ASSERT_NE(nullptr, watched ? Watched(true) : Table());
+        Dealt();
+        Feed(Msg(Ready, {4}));
+        for (std::int32_t seat = 1; seat <= 4; ++seat) Feed(Msg(BidMade, {seat, 3}));
+        Feed(SeatMessage(Turn, 2));
+        Feed(PlayedMessage(2, 5, {3, 9}));
+        Feed(PlayedMessage(3, 2, {3, 13}));
+        Feed(Msg(HandScored, {2}) + "70\x01-40\x01" "0\x01" "10\x01");
+        ASSERT_TRUE(game->Seat(2)->Hand->Card(5)->IsAnimating()) << "the first card still flies";
+        TakeSent();
+        Feed(DealMessage(MyHand()));
+        EXPECT_EQ(game->Seat(1)->ScoreText->Text(), "70 / 300") << "the last hand's scores count";
+        EXPECT_EQ(game->Seat(2)->ScoreText->Text(), "-40 / 300");
+        EXPECT_EQ(game->Seat(4)->ScoreText->Text(), "10 / 300");
+        EXPECT_EQ(game->HandCards(3).size(), 13u) << "the last hand's card left nothing of the new hand";
+        EXPECT_EQ(game->CardsOnTable, 0);
+        for (std::int64_t t = 0; t < 8000 && !game->Queue.Empty(); t += 10) Tick(10);
+        EXPECT_TRUE(game->Queue.Empty()) << "nothing is left waiting";
+        EXPECT_EQ(boxes.size(), watched ? 0u : 1u);
+        EXPECT_EQ(TakeSent(), watched ? std::vector<std::string>{} : std::vector<std::string>{ReadyMessage()});
+        if (!watched) {
+            game->LeaveGame();
+            Tick(10);
+            boxes.clear();
+            TakeSent();
+        }
+    }
+}
+
+// The hand's box holds the hand's line and every seat's line at once, above its button.
+TEST_F(SpadesWindow, TheHandsScoreBoxHoldsEverySeatsLine) {
+    ASSERT_NE(nullptr, Table(1, {"Tester1", "Konstantin", "Ines", "Tarmo"}));
+    Dealt();
+    Bid();
+    Feed(Msg(HandScored, {2}) + "-250\x01" "130\x01" "60\x01" "-40\x01");
+    bool seen = false;
+    OnBox = [&] {
+        const TMsgform* box = game->Screen->CurrentMsgform;
+        ASSERT_NE(nullptr, box);
+        const TText* text = box->Text();
+        EXPECT_LE(text->LineCount(), text->VisibleLines()) << "no line scrolls out of sight";
+        std::vector<std::string> lines;
+        for (std::int32_t n = 1; n <= text->VisibleLines(); ++n) lines.push_back(text->GetLine(n));
+        for (const char* line : {"Tester1:  -250", "Konstantin:  130", "Ines:  60", "Tarmo:  -40"})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        EXPECT_LE(text->AbsRect().Bottom, box->Button(mbOk)->AbsRect().Top);
+        EXPECT_LE(box->Button(mbOk)->AbsRect().Bottom, box->AbsRect().Bottom);
+        seen = true;
+    };
+    Tick(50);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(SpadesWindow, RenamesChatLinesBannersAndUnknownCodes) {
@@ -539,38 +602,63 @@ TEST_F(SpadesWindow, AWatchedTableShownLivePlaysItsCardsOnTheClock) {
     EXPECT_TRUE(boxes.empty());
 }
 
-// The offline test game deals the thirteen spades to every seat and plays the others' cards
-// against mine, trick after trick, to the hand's end and its score box.
-TEST_F(SpadesWindow, TheOfflineTestGamePlaysAWholeHand) {
-    ASSERT_NE(nullptr, Table());
-    game->StartTestGame();
+// The offline test game as the hall's Alone starts it: every seat has its name (mine the
+// tester's, the three others computer players) on the cloth and in the score rows; the test
+// deal is bid, my card is answered by a card of each other hand, the trick goes to the
+// highest card (the lowest seat of a tie) and the marker points there at once. Once the
+// trick has landed in its winner's row, and no lead comes back to me, the hand's box names
+// that seat and gives no seat points; after it the table closes and the window goes.
+TEST_F(SpadesWindow, TheOfflineTestGameNamesEverySeatPlaysItsTrickAndEndsWithItsResult) {
+    game = dynamic_cast<TSpadesGame*>(hall->StartTestGame(*hall->FindGame(TSpadesGame::Number)));
+    ASSERT_NE(nullptr, game);
+    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    std::array<std::string, 4> names;
+    for (std::int32_t seat = 1; seat <= 4; ++seat) {
+        SCOPED_TRACE(seat);
+        const Spades::TPlayer* p = game->Seat(seat);
+        names[static_cast<std::size_t>(seat - 1)] = p->Name;
+        EXPECT_EQ(p->Name, seat == 1 ? std::string("Tester1") : GetLangText("Games", "AIName") + " " + std::to_string(seat));
+        EXPECT_EQ(p->IsComputer, seat != 1);
+        EXPECT_EQ(p->ScoreNameText->Text(), p->Name);
+        ASSERT_NE(nullptr, p->NamePicture);
+        EXPECT_TRUE(p->NamePicture->IsShowing());
+        EXPECT_EQ(game->HandCards(seat).size(), 13u);
+    }
     EXPECT_TRUE(game->BidBoard->IsShowing());
     EXPECT_EQ(game->BidPanel->Value, 5);
-    for (std::int32_t seat = 1; seat <= 4; ++seat) EXPECT_EQ(game->HandCards(seat).size(), 13u);
     Tick(6000);
-    game->BidPanel->SetValue(5);
     Click(game->BidButton);
     EXPECT_EQ(game->Seat(1)->ScoreTrickText->Text(), "0 / 5");
-    std::int32_t played = 0;
-    for (std::int64_t t = 0; t < 120000 && boxes.empty(); t += 10) {
-        if (game->SeatToPlay == 1 && !game->HandCards(1).empty()) {
-            for (std::int32_t slot = 1; slot <= 13; ++slot)
-                if (Mine(slot)->InHand) {
-                    game->CardClicked(Mine(slot));
-                    ++played;
-                    break;
-                }
+    ASSERT_EQ(game->SeatToPlay, 1);
+    // My two of spades, the lowest card of the deal.
+    game->CardClicked(Mine(1));
+    std::int32_t winner = 0, best = 0;
+    for (std::int32_t seat = 1; seat <= 4; ++seat) {
+        const TStandardCard* card = game->Seat(seat)->Hand->LastPlayed;
+        ASSERT_NE(nullptr, card) << "seat " << seat << " played no card";
+        if (card->Value > best) {
+            best = card->Value;
+            winner = seat;
         }
-        Tick(10);
     }
-    EXPECT_EQ(played, 13);
+    EXPECT_EQ(game->Selector->Current, game->Seat(winner)->RelativeSeat) << "the marker points at the trick's winner";
+    std::string shown;
+    OnBox = [&] {
+        shown = boxes.back();
+        EXPECT_EQ(game->TrickWinner, winner);
+        EXPECT_EQ(game->Seat(winner)->Tricks->Taken, 1) << "the trick landed before the box";
+        EXPECT_NE(game->SeatToPlay, 1) << "no lead comes back to me";
+        EXPECT_EQ(game->HandCards(1).size(), 12u);
+        EXPECT_EQ(game->Selector->Current, game->Seat(winner)->RelativeSeat);
+    };
+    for (std::int64_t t = 0; t < 20000 && hall->ActiveGame; t += 10) Tick(10);
     ASSERT_EQ(boxes.size(), 1u);
-    std::int32_t taken = 0;
-    for (std::int32_t seat = 1; seat <= 4; ++seat) taken += game->Seat(seat)->Tricks->Taken;
-    EXPECT_EQ(taken, 13);
-    EXPECT_EQ(game->TricksPlayed, 13);
-    EXPECT_NE(boxes[0].find("Me:  "), std::string::npos);
-    EXPECT_TRUE(game->Queue.Empty());
+    std::string expected = FillPlaceholders(names[static_cast<std::size_t>(winner - 1)], GetLangText("Spades", "Scoring")) + "\r\n\r\n";
+    for (const std::string& name : names) expected += name + ":  0\r\n";
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(hall->ActiveGame, nullptr) << "after its result the table closes";
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{BidMessage(5), CardMessage(1, {1, 2}), ReadyMessage(), LeaveMessage()}));
+    game = nullptr;
 }
 
 }  // namespace
