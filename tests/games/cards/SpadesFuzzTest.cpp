@@ -69,6 +69,9 @@ protected:
         std::int32_t fed = 0;
         for (const std::string& m : stream) {
             if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Closed) continue;
+            // A box a message opens may run the next score box in its wait: the answerer
+            // stays queued while boxes are open, so the outer one finds its answer too.
+            PostAnswerer(4);
             Feed(m);
             if (++fed % 9 == 0) Tick(10 + 10 * Below(r, 30));
             if (mine && hall->ActiveGame != game) {
@@ -154,6 +157,9 @@ TEST_F(SpadesFuzz, OddMessagesNeverCrashAWatchedTableLiveOrNot) {
         std::int32_t fed = 0;
         for (const std::string& m : Stream(r, WindowTemplates, 500)) {
             if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Closed) continue;
+            // A box a message opens may run the next score box in its wait: the answerer
+            // stays queued while boxes are open, so the outer one finds its answer too.
+            PostAnswerer(4);
             Feed(m);
             if (++fed % 9 == 0) Tick(10 + 10 * Below(r, 30));
         }
