@@ -1,6 +1,8 @@
 #include "games/racing/Racing.h"
 
 #include "core/Exception.h"
+#include "core/MyError.h"
+#include "core/MyStrings.h"
 #include "core/MyTimer.h"
 #include "games/racing/UnitEngineTrack.h"
 #include "scene/Cadencer.h"
@@ -8,6 +10,7 @@
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
+#include "lobby/Chatform.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/Optionsform.h"
 
@@ -56,6 +59,25 @@ bool BareTrackName(const std::string& level) {
     return std::none_of(level.begin(), level.end(), [](char c) {
         return c == '\\' || static_cast<unsigned char>(c) < 32;
     }) && level.find("..") == std::string::npos;
+}
+
+// One record of the error log: what failed, the stack of its throw and the machine's facts with
+// ErrorLines; through the lobby window, which sends it on to the server, when there is one.
+void WriteErrorRecord(const std::string& what) {
+    TMyError record;
+    record.CaptureStack();
+    record.Description = what;
+    if (Chatform) {
+        Chatform->AddErrorInfo(record);
+        return;
+    }
+    record.Version = ClientVersion;
+    record.AddSystemInfo();
+    try {
+        record.AppendToFile(ExeFolder() + "Errorlog.txt");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tavaline: %s\n", e.what());
+    }
 }
 
 // A number of the debug panel, with the decimal comma.
@@ -231,6 +253,9 @@ void TRacing::AddCars() {
 void TRacing::ScreenFailed(const std::string& why) {
     // Reported once; then the game leaves its table instead of staying half made.
     BuildError = why.empty() ? std::string("The race could not be set up") : why;
+    // Written before the engine goes, which empties ErrorLines: while a track loads they tell
+    // which pictures were loaded, so the record shows how far the loading went.
+    WriteErrorRecord(BuildError);
     if (Engine && Engine->Cadencer) Engine->Cadencer->SetEnabled(false);
     if (Form && !IsPreview()) {
         Form->Show();

@@ -647,7 +647,12 @@ TMymem& TEngine::LoadStream(const std::string& name) {
 TPBitmap& TEngine::LoadBitmap(const std::string& name) {
     if (!IsGameFileName(name)) throw Exception("Refused to open " + name + ": not a game picture");
     ErrorLines.push_back(name);
-    Game.LoadGraphic(name, SharedBitmap);
+    {
+        // A race is nothing without its pictures (a road map standing in as a transparent
+        // square would leave no cell on the road): a missing one fails the race's set-up.
+        const TMissingPictureRefusal refusal;
+        Game.LoadGraphic(name, SharedBitmap);
+    }
     // 15-bit colour: five bits a channel, widened again so white stays white.
     for (std::int32_t y = 0; y < SharedBitmap.Height(); ++y) {
         std::uint32_t* row = SharedBitmap.ScanLine(y);

@@ -240,7 +240,8 @@ public:
     // load); a name that is no game file name raises.
     TMymem& LoadStream(const std::string& name);
     // The game picture into the shared bitmap, in 15-bit colour; ErrorLines tells which and
-    // how large.
+    // how large. A picture the packs lack raises "Picture not found: " and its entry's name
+    // where a lobby message's handling would let it stand in.
     TPBitmap& LoadBitmap(const std::string& name);
     // A copy of LoadBitmap's picture.
     std::shared_ptr<TPicture> LoadPicture(const std::string& name);

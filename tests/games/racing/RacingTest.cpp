@@ -7,6 +7,8 @@
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "lobby/GamePreview.h"
+#include "lobby/LobbyGlobals.h"
+#include "lobby/Optionsform.h"
 #include "platform/GlView.h"
 #include "platform/PositionalSoundRecording.h"
 #include "scene/Cadencer.h"
@@ -20,6 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,9 +38,28 @@ std::string Bytes(std::initializer_list<int> bytes) {
     return out;
 }
 
+// A track of two start points and two checkpoints on Harbour's ground and road, its pictures
+// and files as named, with More after them: lines joined with CR LF.
+std::string TrackText(const std::string& name, const std::string& map, const std::string& groundFile,
+                      const std::string& groundTexture, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> lines = {"TRACK_NAME", name,       "TRACK_MAP",      map,
+                                      "GROUND_FILE", groundFile, "GROUND_TEXTURE", groundTexture};
+    for (const std::string x : {"230", "240"}) lines.insert(lines.end(), {"START_POINT", "S" + x, x, "1", "200", "90"});
+    for (const std::string x : {"250", "300"})
+        lines.insert(lines.end(), {"CHECKPOINT", "C" + x, "4", "4", "4", x, "0", "200", "0", "0", "0", "0", "-"});
+    lines.insert(lines.end(), more.begin(), more.end());
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
 class RacingWindow : public test::DiceWindow<TRacing> {
 protected:
     RacingWindow() {
+        // The program's folder is the test's own, with the game's pack: a record of the error
+        // log lands there.
+        std::filesystem::copy_file(TAV_BINARY_DIR "/data/Data7.pac", scratch / "Data7.pac");
+        SetExeFolder(scratch.Path());
         SetGlViewMaker(platform::MakeNeverDrawingGlView);
         SoundEnabled = true;
         SetPositionalSoundMaker([this] {
@@ -85,6 +109,15 @@ protected:
         return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
             return c.rfind("play ", 0) == 0 && c.find(" " + sample + " x") != std::string::npos;
         }));
+    }
+    // The records of the error log, one a line, taken: the log is empty afterwards.
+    std::vector<std::string> TakeErrorRecords() {
+        std::vector<std::string> records;
+        std::ifstream log(scratch / "Errorlog.txt", std::ios::binary);
+        for (std::string line; std::getline(log, line);) records.push_back(line.substr(0, line.find('\r')));
+        log.close();
+        std::filesystem::remove(scratch / "Errorlog.txt");
+        return records;
     }
     TLevel& Track() const { return *game->Engine->Track; }
     TRacer& Car(std::int32_t seat) const { return *game->Engine->Racer(game->CarOfSeat(seat)); }
@@ -485,6 +518,114 @@ TEST_F(RacingWindow, AScreenThatCannotBeBuiltIsReportedOnceAndTheGameLeavesItsTa
         EXPECT_EQ(sent.back(), Bytes({25})) << c.level;
         EXPECT_EQ(std::count(sent.begin(), sent.end(), Bytes({62})), 0) << c.level;
         EXPECT_TRUE(Left()) << c.level;
+        game = nullptr;
+        test::PumpPending();
+    }
+}
+
+// A picture that a track names and the pack lacks, while a lobby message is handled (where a
+// missing picture stands in as a transparent square): the race loaded all the same, with no
+// cell of its road map on the road, no ground or no sky. Now the screen is refused as any
+// other that cannot be built: one box names the picture, the game leaves its table, and one
+// record of the error log names it.
+TEST_F(RacingWindow, ATrackPictureThePackLacksRefusesTheScreenInsteadOfStandingIn) {
+    struct Case {
+        std::string level;
+        std::string track;
+        bool highQuality;  // the sky is loaded only then
+        std::string picture;
+    };
+    const Case cases[] = {
+        {"NoRoad", TrackText("NoRoad", "NoSuchMap", "HarbourGround.3ds", "HarbourGround"), false, "7_NoSuchMap.r32"},
+        {"NoGround", TrackText("NoGround", "HarbourMap", "HarbourGround.3ds", "NoSuchGround"), false,
+         "7_NoSuchGround.r32"},
+        {"NoSky", TrackText("NoSky", "HarbourMap", "HarbourGround.3ds", "HarbourGround", {"CUBEMAPS", "NoSuchSky"}),
+         true, "7_NoSuchSky_RT.r32"},
+        {"NoCrate",
+         TrackText("NoCrate", "HarbourMap", "HarbourGround.3ds", "HarbourGround",
+                   {"OBJECT", "HarbourGround", "NoSuchCrate", "-", "-", "OPAQUE", "-"}),
+         false, "7_NoSuchCrate.r32"},
+    };
+    test::PackBuilder extra;
+    for (const Case& c : cases) extra.Stored("7_" + c.level + ".trk", c.track);
+    OpenPack("Missing.pac", extra);
+    const std::int32_t options = OptionBits;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        boxes.clear();
+        sent.clear();
+        OptionBits = c.highQuality ? TOptionsform::GfxOption : 0;
+        TRacing* made = nullptr;
+        {
+            // As the lobby builds the screen: inside the handling of the start message.
+            const TMissingPictureStandIn standIn;
+            made = Race({"Anna", "Bob"}, 1, 2, c.level);
+        }
+        OptionBits = options;
+        ASSERT_TRUE(made);
+        ASSERT_EQ(boxes.size(), 1u) << "the race was set up without " << c.picture;
+        EXPECT_NE(boxes[0].find("Picture not found: " + c.picture), std::string::npos) << boxes[0];
+        EXPECT_EQ(sent.back(), Bytes({25}));
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), Bytes({62})), 0);
+        EXPECT_TRUE(Left());
+        const std::vector<std::string> records = TakeErrorRecords();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_NE(records[0].find("<Description>Picture not found: " + c.picture + "</Description>"), std::string::npos)
+            << records[0];
+        game = nullptr;
+        test::PumpPending();
+    }
+}
+
+// A race screen that cannot be built showed its box and left, and the error log heard nothing
+// of it; the engine then emptied the lines that told how far the track had loaded. Now each
+// failure is one record: what failed and, when it came while the track loaded, the pictures
+// loaded so far with their sizes.
+TEST_F(RacingWindow, AScreenThatCannotBeBuiltLeavesOneErrorRecordWithThePicturesLoadedSoFar) {
+    test::PackBuilder extra;
+    extra.Stored("7_BadGround.trk", TrackText("BadGround", "HarbourMap", "Broken.3ds", "HarbourGround"));
+    extra.Stored("7_Broken.3ds", "no mesh at all");
+    std::string lonely = TrackText("Lonely", "HarbourMap", "HarbourGround.3ds", "HarbourGround");
+    lonely.erase(lonely.find("START_POINT\r\nS240"), std::string("START_POINT\r\nS240\r\n240\r\n1\r\n200\r\n90\r\n").size());
+    extra.Stored("7_Lonely.trk", lonely);
+    OpenPack("Failing.pac", extra);
+    struct Case {
+        std::string level;
+        std::string why;
+        std::vector<std::string> lines;  // the Errorlog parameters; "size" stands for "<w>x<h>x4"
+    };
+    const Case cases[] = {
+        {"Nowhere", "Unknown track: Nowhere", {}},
+        {"BadGround", "Broken.3ds", {"HarbourGround", "size"}},
+        {"Lonely", "1 start points for 2 players", {}},
+    };
+    TakeErrorRecords();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        boxes.clear();
+        ASSERT_TRUE(Race({"Anna", "Bob"}, 1, 2, c.level));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(Left());
+        const std::vector<std::string> records = TakeErrorRecords();
+        ASSERT_EQ(records.size(), 1u);
+        const std::string& record = records[0];
+        const std::size_t description = record.find("<Description>");
+        ASSERT_NE(description, std::string::npos) << record;
+        EXPECT_NE(record.find(c.why, description), std::string::npos) << record;
+        EXPECT_NE(record.find("<Stack>"), std::string::npos);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            const std::string name = "Errorlog" + std::to_string(i + 1);
+            const std::size_t at = record.find("<Parameter:" + name + ">");
+            ASSERT_NE(at, std::string::npos) << record;
+            const std::size_t from = at + name.size() + 12;
+            const std::string value = record.substr(from, record.find("</Parameter:", from) - from);
+            if (c.lines[i] == "size")
+                EXPECT_TRUE(std::regex_match(value, std::regex("[0-9]+x[0-9]+x4"))) << value;
+            else
+                EXPECT_EQ(value, c.lines[i]);
+        }
+        EXPECT_EQ(record.find("<Parameter:Errorlog" + std::to_string(c.lines.size() + 1) + ">"), std::string::npos)
+            << record;
         game = nullptr;
         test::PumpPending();
     }
