@@ -15,9 +15,12 @@
 #include "lobby/Optionsform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -35,22 +38,26 @@ std::string Bytes(std::initializer_list<std::uint8_t> bytes) {
     return out;
 }
 
-// The start field: a signed decimal number of 64 bits up to the field's end; 0 when it is
-// no number (the race then starts at the next tick).
-std::int64_t StartField(std::string_view rest) {
+// The lights go out this long after the start time.
+constexpr std::int64_t kLightsOutMs = 8000;
+
+// The start field: a signed decimal number up to the field's end. Text that is no number gives
+// 0 (the race then starts at the next tick). A number whose lights would go out after the last
+// time a 64-bit clock can show (or that 64 bits cannot hold) is a start the clock never
+// reaches: none, and the message is ignored.
+std::optional<std::int64_t> StartField(std::string_view rest) {
     rest = rest.substr(0, rest.find('\x01'));
-    if (rest.empty()) return 0;
-    const bool negative = rest[0] == '-';
-    std::size_t i = rest[0] == '-' || rest[0] == '+' ? 1 : 0;
-    if (i == rest.size()) return 0;
-    std::uint64_t value = 0;
-    for (; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c < '0' || c > '9') return 0;
-        if (value > (static_cast<std::uint64_t>(INT64_MAX) - static_cast<std::uint64_t>(c - '0')) / 10) return 0;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+    if (!rest.empty() && rest[0] == '+') rest.remove_prefix(1);
+    const std::size_t digits = !rest.empty() && rest[0] == '-' ? 1 : 0;
+    if (rest.size() == digits ||
+        !std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(digits), rest.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
+    if (value > std::numeric_limits<std::int64_t>::max() - kLightsOutMs) return std::nullopt;
+    return value;
 }
 
 // A track the server names: a plain name whose ".trk" the game's pack holds, never a path.
@@ -307,16 +314,19 @@ void TRacing::HandleNetMessage(std::string& payload) {
     const std::string rest = payload.substr(1);
     payload.clear();
     switch (code) {
-        case StartCode:
+        case StartCode: {
             if (!Engine) return;
             if (IsPreview()) {
                 StartRaceNow();
                 return;
             }
-            StartTime = StartField(rest);
+            const std::optional<std::int64_t> start = StartField(rest);
+            if (!start) return;
+            StartTime = *start;
             Started = false;
             if (LightTimer) LightTimer->SetEnabled(true);
             return;
+        }
         case StateCode: {
             // The car's byte and its 32 bytes of state; anything shorter is no state.
             if (!Engine || rest.size() < 1 + TCarFrame::kStateSize) return;
@@ -365,7 +375,7 @@ void TRacing::StartLights() {
     CallGuard guard(*this);
     const std::int64_t now = GetTime();
     const std::int64_t t = StartTime;
-    if (now > t + 8000) {
+    if (now > t + kLightsOutMs) {
         ShowLight(-1);
         if (LightTimer) LightTimer->SetEnabled(false);
         if (!Started) StartRaceNow();

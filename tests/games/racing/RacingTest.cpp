@@ -24,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -188,6 +189,42 @@ TEST_F(RacingWindow, TheStartFieldIsReadAsSixtyFourBitsAndANonNumberStartsAtTheN
     Run(50, 10);
     EXPECT_TRUE(game->Started);
     EXPECT_EQ(Track().State, TLevel::kRunning);
+}
+
+// The lights add 4 to 8 s to the start time, which overflowed for a time near the end of 64
+// bits. A start the clock never reaches (its lights would go out after the clock's last time,
+// or 64 bits cannot hold it) is ignored, as other fields out of range are; the times at both
+// ends that the clock can reach are taken.
+TEST_F(RacingWindow, AStartTimeTheClockNeverReachesIsIgnored) {
+    ASSERT_TRUE(Race({"Anna", "\x02"}));
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::string field;
+        bool taken;
+        std::int64_t time;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", false, 0},
+        {"9223372036854767808", false, 0},  // out one millisecond after the clock's last
+        {"+9223372036854775000", false, 0},
+        {"9223372036854775808", false, 0},  // beyond 64 bits
+        {"-9223372036854775809", false, 0},
+        {"99999999999999999999999", false, 0},
+        {"9223372036854767807", true, kMax - 8000},
+        {"-9223372036854775808", true, kMin},  // long past: the race starts at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::int64_t before = game->GetTime();
+        game->StartTime = before;
+        game->LightTimer->SetEnabled(false);
+        Feed(Bytes({62}) + c.field + "\x01");
+        game->StartLights();
+        EXPECT_EQ(game->StartTime, c.taken ? c.time : before);
+        EXPECT_EQ(game->LightTimer->GetEnabled(), c.taken && c.time > 0);
+        EXPECT_EQ(game->Started, c.taken && c.time < 0);
+    }
 }
 
 TEST_F(RacingWindow, TheTestGameStartsItselfWithItsPanelInTheDebugFont) {
