@@ -208,7 +208,7 @@ struct TEngine::FXHost final : TFXHost {
         return {bytes.begin(), bytes.end()};
     }
     std::shared_ptr<TPicture> LoadGamePicture(const std::string& name) override { return engine.LoadPicture(name); }
-    double Random() override { return engine.Random.Next(); }
+    double Random() override { return engine.EffectsRandom.Next(); }
     TEngine& engine;
 };
 
@@ -423,7 +423,7 @@ void TEngine::InitScene(const platform::GlViewMaker& maker) {
     Camera->Target = CameraTarget;
     // 8. The sound, while it is on.
     if (SoundOn()) Sound = std::make_unique<TSound>(*this, SoundVolume);
-    // The effects, from the game's files and the race's random source.
+    // The effects, from the game's files and a random source of their own.
     if (Effects) {
         fxHost_ = std::make_unique<FXHost>(*this);
         FXManager = std::make_unique<TFXManager>(*fxHost_);

@@ -112,9 +112,7 @@ struct TCarFrame {
     bool operator==(const TCarFrame&) const = default;
 };
 
-// The one random source of a race. The game seeds it with the table's seed, so every client
-// draws the same start slots; the computer drivers, the effects and the sound's picks draw
-// from it as well. The same numbers on every client for the same seed and calls.
+// A random source of a race: the same numbers on every client for the same seed and calls.
 class TRaceRandom {
 public:
     void Seed(std::uint32_t seed) { state_ = seed; }
@@ -273,7 +271,12 @@ public:
     std::unique_ptr<TSound> Sound;
     std::unique_ptr<TFXManager> FXManager;  // with Effects
     TFontFileHook FileIO;
+    // The drivers' source. The game seeds it with the table's seed, so every client draws the
+    // same start slots and its computer drivers and cars' steps take the same numbers after.
     TRaceRandom Random;
+    // The particles' and the sound's picks: how many numbers they take depends on the graphics
+    // and sound options, so they never draw from Random and every client drives alike.
+    TRaceRandom EffectsRandom;
 
     TMygfxControl* Host() const;
     std::int64_t NowMs() const;

@@ -333,6 +333,44 @@ TEST_F(RacingWindow, TheSeatsGetTheirCarsColoursAndKindsAndEveryClientDrawsTheSa
     for (std::int32_t seat = 1; seat <= 4; ++seat) EXPECT_EQ(Car(seat).StartSlot, slots[seat - 1]) << seat;
 }
 
+// Every client drives every computer car itself, from the table's seed. The particles and the
+// sound's picks took their numbers from the drivers' source, so a client with the graphics or
+// the sound option on drove the computer car elsewhere than one without. The same race with
+// every option on and with every option off: the computer car is in the same place all along.
+TEST_F(RacingWindow, TheComputerCarDrivesAlikeWhateverTheGraphicsAndSoundOptions) {
+    const std::int32_t options = OptionBits;
+    const auto drive = [&](bool high) {
+        OptionBits = high ? TOptionsform::GfxOption : 0;
+        SoundEnabled = high;
+        std::vector<TVector> places;
+        if (!Race({"Anna", "\x02"}, 1, 2)) return places;
+        EXPECT_EQ(game->Engine->Effects, high);
+        EXPECT_EQ(game->Engine->Sound != nullptr, high);
+        Feed(Bytes({62}) + std::to_string(game->GetTime()) + "\x01");
+        for (int step = 1; step <= 4000; ++step) {
+            Advance(20);
+            if (step % 100 == 0) places.push_back(Car(2).Position());
+        }
+        Close();
+        return places;
+    };
+    const std::vector<TVector> high = drive(true);
+    const std::vector<TVector> low = drive(false);
+    OptionBits = options;
+    SoundEnabled = true;
+    ASSERT_EQ(high.size(), 40u);
+    ASSERT_EQ(low.size(), high.size());
+    float farthest = 0;
+    for (const TVector& at : high) farthest = std::max(farthest, Distance3(high.front(), at));
+    EXPECT_GT(farthest, 100.0f) << "the computer car hardly moved";
+    for (std::size_t i = 0; i < high.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "after " << (i + 1) * 2 << " s");
+        EXPECT_EQ(high[i].X, low[i].X);
+        EXPECT_EQ(high[i].Y, low[i].Y);
+        EXPECT_EQ(high[i].Z, low[i].Z);
+    }
+}
+
 TEST_F(RacingWindow, MyKeysSendTheCarStateFirstAndTheHornOnlyItsKey) {
     ASSERT_TRUE(Race({"Anna", "Bob"}));
     TakeSent();
