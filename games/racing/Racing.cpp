@@ -275,11 +275,11 @@ void TRacing::ScreenFailed(const std::string& why) {
 
 void TRacing::MakeDebugPanel() {
     TMyfont* font = EnsureFonts().GetFont(kDebugFont);
+    // In the game area, whose view covers the window's content there: the texts are not
+    // painted by the window but drawn over the race (ShowDebugPanel).
+    const std::int32_t left = GameArea ? GameArea->Left() : 0, top = GameArea ? GameArea->Top() : 0;
     const auto text = [&](std::int32_t x, std::int32_t row, const std::string& caption) {
-        auto* t = new TText(Screen, x, 10 + 20 * row, 0, 0, caption, font, TText::KindPlain);
-        t->SetZOrder(50);
-        t->Show();
-        return t;
+        return new TText(Screen, left + x, top + 10 + 20 * row, 0, 0, caption, font, TText::KindPlain);
     };
     constexpr std::int32_t columns[2] = {20, 200};
     for (std::size_t c = 0; c < DebugCars.size(); ++c)
@@ -287,6 +287,40 @@ void TRacing::MakeDebugPanel() {
     DebugTime = text(400, 0, "");
     DebugCounter = text(400, 1, "0");
     DebugFps = text(400, 2, "");
+    ShowDebugPanel();
+}
+
+void TRacing::ShowDebugPanel() {
+    if (!Engine || !GameArea) return;
+    std::vector<const TText*> texts;
+    for (const auto& column : DebugCars) texts.insert(texts.end(), column.begin(), column.end());
+    for (const TText* t : {DebugTime, DebugCounter, DebugFps})
+        if (t) texts.push_back(t);
+    // Only as large as the texts reach: the picture goes to the view at every change.
+    const std::int32_t left = GameArea->Left(), top = GameArea->Top();
+    std::int32_t right = 0, bottom = 0;
+    for (const TText* t : texts)
+        if (const TMyfont* font = t->Font()) {
+            right = std::max(right, t->Left() - left + font->TextWidth(t->Text()));
+            bottom = std::max(bottom, t->Top() - top + font->Height());
+        }
+    right = std::min(right, GameArea->Width());
+    bottom = std::min(bottom, GameArea->Height());
+    if (right <= 0 || bottom <= 0) return Engine->ShowOverlay(nullptr, 0, 0);
+    TPBitmap sheet;
+    sheet.SetSize(right, bottom);
+    for (const TText* t : texts)
+        if (TMyfont* font = t->Font(); font && !t->Text().empty())
+            (void)font->DrawTextToPBitmap(sheet, TRect{0, 0, right, bottom}, t->Left() - left, t->Top() - top, t->Text());
+    auto picture = std::make_shared<TPicture>();
+    picture->Width = right;
+    picture->Height = bottom;
+    picture->Pixels.reserve(static_cast<std::size_t>(right) * static_cast<std::size_t>(bottom));
+    for (std::int32_t y = 0; y < bottom; ++y) {
+        const std::uint32_t* row = sheet.ScanLine(y);
+        picture->Pixels.insert(picture->Pixels.end(), row, row + right);
+    }
+    Engine->ShowOverlay(std::move(picture), 0, 0);
 }
 
 // ---- Buttons -------------------------------------------------------------------------------
@@ -336,7 +370,10 @@ void TRacing::HandleNetMessage(std::string& payload) {
             frame.UnpackState(state);
             frame.Full = 1;
             (void)Engine->ApplyCarState(static_cast<std::uint8_t>(rest[0]), frame);
-            if (IsTest && DebugCounter) DebugCounter->SetText(std::to_string(++StatesReceived));
+            if (IsTest && DebugCounter) {
+                DebugCounter->SetText(std::to_string(++StatesReceived));
+                ShowDebugPanel();
+            }
             return;
         }
         case KeyCode: {
@@ -467,6 +504,7 @@ void TRacing::UpdateDebugPanel() {
         column[7]->SetText("S: " + Decimal(frame.Steer) + " " + (car->Visible ? "True" : "False"));
     }
     if (DebugFps) DebugFps->SetText(Engine->FramesPerSecondText());
+    ShowDebugPanel();
 }
 
 // ---- Laps and the finish --------------------------------------------------------------------

@@ -107,7 +107,8 @@ public:
     // The light shown last: -1 none (hidden), 0 "go", 1..3; -2 before the first.
     std::int32_t Light = -2;
     // The test game's panel: car 0's and car 1's lines, the race time, the count of car
-    // states received and the frames per second.
+    // states received and the frames per second; placed in the game area and drawn over the
+    // race.
     std::array<std::vector<TText*>, 2> DebugCars;
     TText* DebugTime = nullptr;
     TText* DebugCounter = nullptr;
@@ -125,6 +126,7 @@ private:
     void ShowLight(std::int32_t light);
     void MakeDebugPanel();
     void UpdateDebugPanel();
+    void ShowDebugPanel();
     void ScreenFailed(const std::string& why);
     std::vector<std::int32_t> carOfSeat_;
 };

@@ -255,6 +255,7 @@ TEngine::~TEngine() {
     free(CameraTarget);
     free(Sun);
     free(Camera);
+    free(Overlay);
     Cadencer.reset();
     if (TMygfxControl* host = Host(); host && Viewer) host->SetView(nullptr);
     Viewer.reset();
@@ -543,6 +544,32 @@ void TEngine::ShowCountdown(std::int32_t n) {
     } else if (CameraPoint) {
         PlaySound(9, *CameraPoint, 1, 1);
     }
+    if (Viewer) Viewer->Invalidate();
+}
+
+void TEngine::ShowOverlay(std::shared_ptr<const TPicture> picture, std::int32_t x, std::int32_t y) {
+    if (!Scene) return;
+    if (!picture || picture->Width <= 0 || picture->Height <= 0) {
+        if (Overlay) Overlay->Visible = false;
+        return;
+    }
+    if (!Overlay) {
+        // The last of the top nodes: the HUD draws in tree order, so it lies over the track's.
+        Overlay = &Scene->Add<THudSprite>();
+        Overlay->Name = "Overlay";
+        TSceneMaterial& m = Overlay->Material.Own;
+        m.Blending = TBlendingMode::Transparency;
+        m.TextureMode = TTextureMode::Replace;
+        m.NoLighting = true;
+        m.Wrap = false;
+        m.SetImageAlpha(TImageAlpha::SuperBlackTransparent);
+    }
+    Overlay->Width = static_cast<float>(picture->Width);
+    Overlay->Height = static_cast<float>(picture->Height);
+    Overlay->X = static_cast<float>(x) + Overlay->Width / 2;
+    Overlay->Y = static_cast<float>(y) + Overlay->Height / 2;
+    Overlay->Material.Own.SetPicture(std::move(picture));
+    Overlay->Visible = true;
     if (Viewer) Viewer->Invalidate();
 }
 

@@ -209,6 +209,10 @@ public:
     std::string FramesPerSecondText();
     // 0..3: the start light of that number (1..3 beep, 0 "go"); -1 hides it.
     void ShowCountdown(std::int32_t n);
+    // A picture over everything the race draws, its top-left at (x, y) of the view and pure
+    // black in it transparent; none takes it away. For what the game writes over the race:
+    // the view covers the window's content where it lies.
+    void ShowOverlay(std::shared_ptr<const TPicture> picture, std::int32_t x, std::int32_t y);
 
     // ---- Network state ----
     // Car n's keys and respawning, with Full also its state; nothing for no car n.
@@ -261,6 +265,7 @@ public:
     TSceneNode* CameraTarget = nullptr;
     TSceneNode* CameraSeat = nullptr;   // the camera's place behind the car; the listener
     TSceneNode* CameraPoint = nullptr;  // on the camera each frame; the start beep's source
+    THudSprite* Overlay = nullptr;      // ShowOverlay's, made at its first call
     TLevel* Track = nullptr;
     std::vector<TCarConfig> Cars;
     std::vector<TDriverConfig> Drivers;

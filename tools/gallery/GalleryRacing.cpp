@@ -1,6 +1,7 @@
 // Shots of the racing game's window from the demo data and Data7.pac, the race drawn
 // offscreen into its game area: mid-lap on Harbour with the HUD, the positions and the best
-// lap of the computer car that finished its first lap, and the start lights at light 2.
+// lap of the computer car that finished its first lap, the start lights at light 2, and the
+// offline test race with its panel of numbers.
 #include "core/MyObject.h"
 #include "core/MyStrings.h"
 #include "games/GameRegistry.h"
@@ -125,6 +126,26 @@ void ShotsRacing(Gallery& g, const std::string& dataFolder) {
                                      std::to_string(game->GetTime() - 5500) + "\x01");
             for (int step = 0; step < 10; ++step) g.Advance(20);
             if (game->Light != 2) throw std::runtime_error("the lights show " + std::to_string(game->Light));
+        },
+        [&](TPBitmap& buffer) {
+            DrawRace(*game, view, buffer);
+            FreeObject(game);
+            game = nullptr;
+        });
+
+    g.Shot(
+        "racing_test_game", kWidth, kHeight,
+        [&](TMygfx*) {
+            // The offline test race with its panel of my car's and the computer's numbers: past
+            // the lights, my car on its way, the panel written by the HUD's last update.
+            game = dynamic_cast<TRacing*>(hall->StartTestGame(*hall->FindGame(TRacing::Number)));
+            if (!game || !game->Engine) throw std::runtime_error("the test race was not set up");
+            g.Windows().activate(game->Form->Window());
+            for (int step = 0; step < 500; ++step) {
+                SteerMyCar(*game->Engine);
+                g.Advance(20);
+            }
+            game->UpdateHud();
         },
         [&](TPBitmap& buffer) {
             DrawRace(*game, view, buffer);

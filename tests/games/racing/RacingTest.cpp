@@ -247,6 +247,54 @@ TEST_F(RacingWindow, TheTestGameStartsItselfWithItsPanelInTheDebugFont) {
     EXPECT_EQ(test->DebugCars[0][0]->Text().rfind("X: ", 0), 0u);
 }
 
+// The test game's panel was painted by the window at its places taken in the window, so its
+// first rows lay over the title bar and the rest under the race's view, which covers the game
+// area. Now its texts lie in the game area and are drawn over the race: the view's overlay is
+// a picture of the texts, each where it lies in the area, and nothing else.
+TEST_F(RacingWindow, TheTestGamesPanelLiesInTheGameAreaAndIsDrawnOverTheRace) {
+    TGame& type = *hall->FindGame(TRacing::Number);
+    auto* test = dynamic_cast<TRacing*>(hall->StartTestGame(type));
+    ASSERT_TRUE(test && test->Engine);
+    game = test;
+    link = test;
+    Run(8100, 10);  // past the start: the HUD has written the panel
+    ASSERT_TRUE(test->Started);
+    std::vector<const TText*> texts(test->DebugCars[0].begin(), test->DebugCars[0].end());
+    texts.insert(texts.end(), test->DebugCars[1].begin(), test->DebugCars[1].end());
+    texts.insert(texts.end(), {test->DebugTime, test->DebugCounter, test->DebugFps});
+    const TRect area = test->GameArea->AbsRect();
+    const THudSprite* overlay = test->Engine->Overlay;
+    ASSERT_TRUE(overlay && overlay->Visible);
+    ASSERT_TRUE(overlay->Material.Own.Picture());
+    const TPicture& panel = *overlay->Material.Own.Picture();
+    EXPECT_EQ(overlay->X - overlay->Width / 2, 0);
+    EXPECT_EQ(overlay->Y - overlay->Height / 2, 0);
+    EXPECT_EQ(overlay->Width, panel.Width);
+    EXPECT_EQ(overlay->Height, panel.Height);
+    std::vector<bool> covered(panel.Pixels.size(), false);
+    for (const TText* t : texts) {
+        SCOPED_TRACE(t->Text());
+        ASSERT_FALSE(t->Text().empty());
+        const TMyfont& font = *t->Font();
+        const TRect at{t->Left(), t->Top(), t->Left() + font.TextWidth(t->Text()), t->Top() + font.Height()};
+        EXPECT_GE(at.Left, area.Left);
+        EXPECT_GE(at.Top, area.Top);
+        EXPECT_LE(at.Right, area.Right);
+        EXPECT_LE(at.Bottom, area.Bottom);
+        int lit = 0;
+        for (std::int32_t y = at.Top - area.Top; y < at.Bottom - area.Top && y < panel.Height; ++y)
+            for (std::int32_t x = at.Left - area.Left; x < at.Right - area.Left && x < panel.Width; ++x) {
+                lit += (panel.At(x, y) & 0xFFFFFF) != 0;
+                covered[static_cast<std::size_t>(y) * panel.Width + x] = true;
+            }
+        EXPECT_GT(lit, 0) << "the text is not in the picture where it lies";
+    }
+    for (std::size_t i = 0; i < covered.size(); ++i)
+        if (!covered[i]) {
+            ASSERT_EQ(panel.Pixels[i] & 0xFFFFFF, 0u) << "a pixel beside the texts at " << i;
+        }
+}
+
 // The offline test race on the demo track, driven from the keyboard to its end: my laps and my
 // finish go out, the computer car races too, and leaving after the finish says nothing.
 TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
