@@ -168,7 +168,6 @@ int main(int argc, char** argv) {
         ShotsLogon(gallery);
         ShotsLobby(gallery);
         ShotsCalendar(gallery);
-        ShotsGameWindow(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsPainted(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsTripleYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");

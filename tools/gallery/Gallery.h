@@ -143,8 +143,6 @@ void ShotsLogon(Gallery& g);
 void ShotsLobby(Gallery& g);
 // Shots of the advent calendar.
 void ShotsCalendar(Gallery& g);
-// Shots of a game window; the game packs lie in DataFolder.
-void ShotsGameWindow(Gallery& g, const std::string& dataFolder);
 // Shots of Yatzy's window; its pack lies in DataFolder.
 void ShotsYatzy(Gallery& g, const std::string& dataFolder);
 // Shots of Painted's window; its pack lies in DataFolder.
