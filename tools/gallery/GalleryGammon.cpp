@@ -1,10 +1,12 @@
-// A shot of Backgammon's window from the demo data and Data2.pac: a match to five in its
+// Shots of Backgammon's window from the demo data and Data2.pac: a match to five in its
 // second game, both sides' checkers spread over the board with one on black's bar and
 // two borne off, my roll of 5-3 on the dice, the score list, a chat line, and one of my
-// checkers being dragged from its stack.
+// checkers being dragged from its stack; and the match's last game won, its result in the
+// window over the final board and score.
 #include "core/MyStrings.h"
 #include "games/GameRegistry.h"
 #include "games/board/Gammon.h"
+#include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Games.h"
 #include "tools/gallery/Gallery.h"
@@ -70,6 +72,35 @@ void ShotsGammon(Gallery& g, const std::string& dataFolder) {
             g.Windows().paintAll();
         },
         [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
+    TGammon* won = nullptr;
+    WindowPicture result;
+    g.Shot(
+        "gammon_match_won", 800, 600,
+        [&](TMygfx*) {
+            won = dynamic_cast<TGammon*>(hall->CreateGame(*hall->FindGame(TGammon::Number), 2, 1, 1, 5, "", 0));
+            if (!won) return;
+            g.Keep(won);
+            won->GetPlayer(1)->SetName("Tester1");
+            won->GetPlayer(2)->SetName("Ann");
+            won->Start();
+            won->Anims = false;
+            won->ReceiveGameMessage(Msg(TGammon::Started, {}));
+            won->OwnScore = 4;
+            won->OpponentScore = 2;
+            // My last checker borne off; Ann has three off.
+            GammonModel::TBoardModel& m = won->Board->Model;
+            m.Clear();
+            const std::int32_t black[15] = {1, 1, 2, 3, 3, 3, 4, 5, 5, 6, 6, 6, -1, -1, -1};
+            for (std::int32_t i = 0; i < 15; ++i) {
+                m.Place(true, i, GammonModel::kOff);
+                m.Place(false, i, black[i]);
+            }
+            won->Board->Relayout();
+            won->UpdateScoreList();
+            won->Chat->AddNotice("Ann: well played!");
+            result = PictureDuringBox(g.Windows(), won->Screen, mbOk, [&] { won->WinGame(m.ResultKind()); });
+        },
+        [&](TPBitmap& buffer) { CopyWindowPicture(result, buffer); });
     hall.reset();
     SetExeFolder("");
 }
