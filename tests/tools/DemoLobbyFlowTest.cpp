@@ -63,6 +63,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -477,6 +478,51 @@ protected:
         windows.mouseUp(w, {tx, ty});
     }
 
+    // ---- What a person sees.
+
+    // Why a caption of the lobby cannot be read in full where it stands: its label narrower
+    // than its text, reaching out of Within, or too faint on what lies behind it (below a
+    // contrast of 4.5 to 1 at its strongest pixel, against what that pixel shows without the
+    // caption); empty when it can.
+    std::string Unreadable(TText* label, const TRect& within) {
+        if (!label || !label->IsShowing()) return "not shown";
+        if (label->Width() < label->TextWidth())
+            return "cut to " + std::to_string(label->Width()) + " of " + std::to_string(label->TextWidth()) + " pixels";
+        const TRect r = label->AbsRect();
+        if (r.Left < within.Left || r.Right > within.Right || r.Top < within.Top || r.Bottom > within.Bottom)
+            return "out of its place at " + std::to_string(r.Left) + ".." + std::to_string(r.Right);
+        const auto picture = [&] {
+            windows.paintAll();
+            return platform::HeadlessWindowSystem::of(Chatform->Window()).shown();
+        };
+        const platform::PixelImage with = picture();
+        label->Hide();
+        const platform::PixelImage without = picture();
+        label->Show();
+        (void)picture();
+        const auto luminance = [](std::uint32_t pixel) {
+            const auto linear = [](std::uint32_t c) {
+                const double v = c / 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(pixel >> 16 & 0xFF) + 0.7152 * linear(pixel >> 8 & 0xFF) + 0.0722 * linear(pixel & 0xFF);
+        };
+        double contrast = 0;
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+            for (std::int32_t x = r.Left; x < r.Right; ++x) {
+                const double a = luminance(with.at(x, y)), b = luminance(without.at(x, y));
+                contrast = std::max(contrast, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+        if (contrast < 4.5) return "faint: a contrast of " + std::to_string(contrast);
+        return {};
+    }
+    // The hall's page that shows, inside its frame (the demo pages' rim is 3 pixels wide).
+    static TRect ShownHallPage() {
+        const TRect page = (GameHall->Page1->IsShowing() ? GameHall->Page1 : GameHall->Page2)->AbsRect();
+        constexpr std::int32_t kRim = 3;
+        return {page.Left + kRim, page.Top + kRim, page.Right - kRim, page.Bottom - kRim};
+    }
+
     // ---- What the flows leave behind.
 
     std::vector<std::string> Record() {
@@ -636,6 +682,54 @@ TEST_F(DemoLobbyFlow, EachOptionSetInTheWindowIsThereAtTheNextStart) {
     EXPECT_EQ(OptionBits, TOptionsform::GfxOption | TOptionsform::FriendStatusOption | TOptionsform::IgnoreTellOption);
     Click(Optionsform, Optionsform->CloseButton);
     ASSERT_TRUE(Run([] { return !Optionsform->Visible(); }, 2000));
+    NothingWentWrong();
+}
+
+// Every caption of the game bar, with its player count (as the demo lobby gives it, and of
+// two digits), and the tournament button's with its count, reads in full on the hall's page.
+TEST_F(DemoLobbyFlow, TheGameBarsCaptionsReadInFullOnTheHallsPage) {
+    LoggedOn();
+    for (const std::int32_t players : {-1, 12}) {
+        for (std::int32_t i = 0; i < GameHall->Count(); ++i) {
+            TGame& type = *GameHall->GetGame(i);
+            SCOPED_TRACE(type.Name + (players < 0 ? "" : ", " + std::to_string(players) + " players"));
+            if (players >= 0) GameHall->GameSelect->SetCaption(type.Number, type.Name, players);
+            TGameButton* button = GameHall->GameSelect->ButtonOfGame(type.Number);
+            ASSERT_NE(button, nullptr);
+            ASSERT_NE(button->CaptionText(), nullptr);
+            EXPECT_EQ(button->CaptionText()->Text().rfind(type.Name, 0), 0u) << button->CaptionText()->Text();
+            EXPECT_EQ(Unreadable(button->CaptionText(), button->AbsRect()), "") << button->CaptionText()->Text();
+        }
+    }
+    SCOPED_TRACE("the tournaments");
+    ASSERT_NE(GameHall->TourPageButton->CaptionText(), nullptr);
+    EXPECT_EQ(Unreadable(GameHall->TourPageButton->CaptionText(), ShownHallPage()), "")
+        << GameHall->TourPageButton->CaptionText()->Text();
+    NothingWentWrong();
+}
+
+// The button that starts my table reads in full in both its words: "Play alone" while
+// nobody is chosen, "Accept" once a joiner is.
+TEST_F(DemoLobbyFlow, TheAcceptButtonsCaptionReadsInFullBeforeAndAfterAJoinerIsChosen) {
+    LoggedOn();
+    CreateTable(4);
+    TGame& yatzy = *GameHall->FindGame(4);
+    ASSERT_TRUE(Run([&] { return yatzy.JoinsList->RowCount() > 0 && GameHall->JoinJaButton->IsShowing(); }, 5000));
+    const struct {
+        const char* word;
+        bool chosen;
+    } kCases[] = {{"JoinJaSingle", false}, {"JoinJa", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.word);
+        if (c.chosen) yatzy.ToggleJoiner(0);
+        Idle(100);
+        ASSERT_NE(GameHall->JoinJaButton->CaptionText(), nullptr);
+        EXPECT_EQ(GameHall->JoinJaButton->Caption(), GetLangText("Games", c.word));
+        EXPECT_EQ(Unreadable(GameHall->JoinJaButton->CaptionText(), ShownHallPage()), "")
+            << GameHall->JoinJaButton->Caption();
+    }
+    Click(Chatform, GameHall->DelButton);
+    ASSERT_TRUE(Run([&] { return yatzy.OwnTableRow() < 0; }, 5000));
     NothingWentWrong();
 }
 
