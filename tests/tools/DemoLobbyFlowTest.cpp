@@ -651,7 +651,7 @@ TEST_F(DemoLobbyFlow, EachOptionSetInTheWindowIsThereAtTheNextStart) {
     const Case kCases[] = {
         {"the sounds off", &TOptionsform::SoundCheck, 0},
         {"the rich graphics on", &TOptionsform::GfxCheck, 1},
-        {"friend notices hidden", &TOptionsform::FriendStatusCheck, 1},
+        {"the friend status on", &TOptionsform::FriendStatusCheck, 1},
         {"strangers' tells ignored", &TOptionsform::IgnoreTellCheck, 1},
         {"the second face", &TOptionsform::BoyFaces, 1},
     };
