@@ -744,9 +744,11 @@ TEST_F(DemoLobbyFlow, EachTypesTablePlaysToThePickOfItsMenu) {
         const char* level;
     };
     const Case kCases[] = {
-        {1, "3", 3, ""},  {2, "11", 11, ""},  {3, "5", 5, ""},   {4, "3", 3, ""},  {5, "5", 5, ""},
-        {6, "4", 4, ""},  {7, "6 Canyon", 6, "Canyon"},           {8, "100", 100, ""}, {9, "3", 3, ""},
-        {10, "5", 5, ""}, {11, "2", 2, ""},   {12, "3", 3, ""},  {18, "300", 300, ""},
+        {1, "3 games", 3, ""},   {2, "11 points", 11, ""}, {3, "5 games", 5, ""},
+        {4, "3 games", 3, ""},   {5, "5 games", 5, ""},    {6, "4 games", 4, ""},
+        {7, "6 Canyon", 6, "Canyon"},                      {8, "100 points", 100, ""},
+        {9, "3 games", 3, ""},   {10, "5 games", 5, ""},   {11, "2 games", 2, ""},
+        {12, "3 games", 3, ""},  {18, "300 points", 300, ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE("game " + std::to_string(c.game) + ", " + c.pick);
