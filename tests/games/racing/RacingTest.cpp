@@ -177,8 +177,11 @@ TEST_F(RacingWindow, TheTestGameStartsItselfWithItsPanelInTheDebugFont) {
     EXPECT_EQ(test->DebugCars[0][0]->Text().rfind("X: ", 0), 0u);
 }
 
-// The offline test race on the demo track, driven from the keyboard to its end: my laps and my
-// finish go out, the computer car races too, and leaving after the finish says nothing.
+// The offline test race on the demo track, driven from the keyboard to its end, and on a while
+// after it as a player would: the first car home ends it, whichever it was. The lap counter
+// never runs past the race's one lap, the time stops at the time the race took, the result
+// shows my place and the finish order that went out, and the camera stays with my car; my
+// laps went out while the race ran, and leaving after the end says nothing.
 TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
     TGame& type = *hall->FindGame(TRacing::Number);
     auto* race = dynamic_cast<TRacing*>(hall->StartTestGame(type));
@@ -188,21 +191,25 @@ TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
     race->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
     windows.activate(game->Form->Window());
     racetest::KeyboardDriver driver;
-    std::int64_t ms = 0;
-    for (; ms < 8 * 60 * 1000 && !race->RaceFinished; ms += 20) {
+    racetest::RaceEndWatch end;
+    std::int64_t ms = 0, after = 0;
+    for (; ms < 8 * 60 * 1000 && after < 6000; ms += 20) {
         ASSERT_TRUE(ms < 8000 || driver.Steer(*race->Engine));
         Advance(20);
+        end.Look(*race);
+        if (end.Over()) after += 20;
     }
     ASSERT_TRUE(race->RaceFinished) << "after " << ms << " ms, lap " << race->Engine->CurrentLap() << ", passed "
                                     << int(Car(1).Passed) << " at " << Car(1).Position().X << ","
                                     << Car(1).Position().Z;
+    end.Ended(*race);
     driver.Release(*race->Engine);
     // My one lap is reported while the race runs: not when the computer came first.
-    const auto laps = std::count(sent.begin(), sent.end(), Bytes({212}));
-    const bool first = Car(1).FinishTime <= Car(2).FinishTime || Car(2).FinishTime == 0;
-    EXPECT_EQ(laps, first ? 1 : 0);
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), Bytes({TRacing::FinishCode, first ? 2 : 1}));
+    const bool first = race->FinishOrder.front() == 1;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), Bytes({212})), first ? 1 : 0);
+    const auto finishes = std::count_if(sent.begin(), sent.end(), [](const std::string& p) { return p[0] == '\x16'; });
+    EXPECT_EQ(finishes, 1);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Bytes({TRacing::FinishCode, first ? 2 : 1})), sent.end());
     EXPECT_NE(race->BestRound->Text(), "Best: ?");
     // Keys went out with the car's state before them.
     const auto keys = std::count_if(sent.begin(), sent.end(), [](const std::string& p) { return p[0] == '\xD3'; });
