@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,52 @@ TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(Left());
     game = nullptr;
+}
+
+// The demo's three tracks are roads of their own: no two share their road map or their
+// checkpoints. On each a race of one lap is driven from the keyboard against a computer car:
+// both get round and finish, each well within what a lap of that road takes.
+TEST_F(RacingWindow, EachDemoTrackHasARoadOfItsOwnAndARaceFinishesOnIt) {
+    struct Drive {
+        std::string name;
+        std::vector<std::uint8_t> road{};
+        std::vector<TVector> checkpoints{};
+        double mine = 0, computer = 0;  // finish times, seconds
+    };
+    std::vector<Drive> tracks{{"Harbour"}, {"Tropico"}, {"Canyon"}};
+    for (Drive& t : tracks) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(Race({"Anna", "\x02"}, 1, 1, t.name));
+        ASSERT_TRUE(game->Engine) << game->BuildError;
+        t.road = Track().RoadMap;
+        for (std::size_t i = 0; i < Track().Checkpoints->Count(); ++i)
+            t.checkpoints.push_back(Track().Checkpoints->Child(i).Position());
+        windows.activate(game->Form->Window());
+        Feed(Bytes({62}) + std::to_string(GetMilliseconds() - 7100) + "\x01");
+        racetest::KeyboardDriver driver;
+        for (std::int64_t ms = 0; ms < 4 * 60 * 1000 && (Car(1).FinishTime == 0 || Car(2).FinishTime == 0); ms += 20) {
+            if (game->Started) driver.Steer(*game->Engine);
+            Advance(20);
+        }
+        driver.Release(*game->Engine);
+        t.mine = Car(1).FinishTime * 86400;
+        t.computer = Car(2).FinishTime * 86400;
+        EXPECT_GT(t.mine, 0) << "my car: lap " << int(Car(1).Lap) << " passed " << int(Car(1).Passed) << " at "
+                             << Car(1).Position().X << "," << Car(1).Position().Z;
+        EXPECT_GT(t.computer, 0) << "the computer's car: lap " << int(Car(2).Lap) << " passed " << int(Car(2).Passed)
+                                 << " at " << Car(2).Position().X << "," << Car(2).Position().Z;
+        Close();
+    }
+    for (std::size_t a = 0; a < tracks.size(); ++a)
+        for (std::size_t b = a + 1; b < tracks.size(); ++b) {
+            SCOPED_TRACE(tracks[a].name + " and " + tracks[b].name);
+            const auto differ = std::inner_product(tracks[a].road.begin(), tracks[a].road.end(), tracks[b].road.begin(),
+                                                   std::size_t{0}, std::plus<>(), std::not_equal_to<>());
+            // Of the some 30 000 cells of a road, most lie elsewhere on another track.
+            EXPECT_GT(differ, 20000u);
+            EXPECT_NE(tracks[a].checkpoints, tracks[b].checkpoints);
+            EXPECT_GT(std::fabs(tracks[a].computer - tracks[b].computer), 3.0) << "a lap takes its own time";
+        }
 }
 
 TEST_F(RacingWindow, AWatchedRaceStartsAtOnceWithoutLightsAndSendsNothing) {
