@@ -502,21 +502,31 @@ std::int32_t TEngine::StartRace(std::int32_t laps) {
 }
 
 void TEngine::EndRace() {
-    if (Track && Track->State == TLevel::kRunning) Track->State = TLevel::kOver;
+    if (!Track || Track->State != TLevel::kRunning) return;
+    Track->State = TLevel::kOver;
+    Track->RaceEndMs = NowMs();
+    if (OnRaceOver) OnRaceOver(*this);
 }
 
 std::int32_t TEngine::CarPosition(std::int32_t n) const {
     if (!Track || n < 1 || n > RacerCount()) return 0;
-    const float progress = Racer(n - 1)->Progress;
-    std::int32_t ahead = 0;
+    // A finished car goes on round the track, but its place is the one it finished in.
+    const TRacer& car = *Racer(n - 1);
+    const auto ahead = [&car](const TRacer& other) {
+        if (car.FinishTime != 0) return other.FinishTime != 0 && other.FinishTime < car.FinishTime;
+        return other.FinishTime != 0 || other.Progress > car.Progress;
+    };
+    std::int32_t before = 0;
     for (std::int32_t i = 0; i < RacerCount(); ++i)
-        if (Racer(i)->Progress > progress) ++ahead;
-    return ahead + 1;
+        if (ahead(*Racer(i))) ++before;
+    return before + 1;
 }
 
 double TEngine::RaceTime() const {
-    if (!Track || Track->State != TLevel::kRunning) return 0;
-    return static_cast<double>(NowMs() - Track->RaceStartMs) / 86400000.0;
+    if (!Track) return 0;
+    if (Track->State == TLevel::kRunning) return static_cast<double>(NowMs() - Track->RaceStartMs) / 86400000.0;
+    if (Track->State == TLevel::kOver) return static_cast<double>(Track->RaceEndMs - Track->RaceStartMs) / 86400000.0;
+    return 0;
 }
 
 std::int32_t TEngine::CurrentLap() const {
@@ -543,6 +553,33 @@ void TEngine::ShowCountdown(std::int32_t n) {
     } else if (CameraPoint) {
         PlaySound(9, *CameraPoint, 1, 1);
     }
+    if (Viewer) Viewer->Invalidate();
+}
+
+void TEngine::ShowResult(std::shared_ptr<const TPicture> picture, std::int32_t top) {
+    if (!Track) return;
+    THudSprite*& sprite = Track->HudResult;
+    if (!picture) {
+        if (sprite) sprite->Visible = false;
+        return;
+    }
+    if (!sprite) {
+        sprite = &Track->Add<THudSprite>();
+        sprite->Name = "HudResult";
+        TSceneMaterial& m = sprite->Material.Own;
+        m.Blending = TBlendingMode::Transparency;
+        m.SetImageAlpha(TImageAlpha::SuperBlackTransparent);
+        m.TextureMode = TTextureMode::Replace;
+        m.Wrap = false;
+        m.NoLighting = true;
+    }
+    const TMygfxControl* host = Host();
+    sprite->X = host ? static_cast<float>(host->Width()) / 2 : 0;
+    sprite->Y = static_cast<float>(top) + static_cast<float>(picture->Height) / 2;
+    sprite->Width = static_cast<float>(picture->Width);
+    sprite->Height = static_cast<float>(picture->Height);
+    sprite->Material.Own.SetPicture(std::move(picture));
+    sprite->Visible = true;
     if (Viewer) Viewer->Invalidate();
 }
 

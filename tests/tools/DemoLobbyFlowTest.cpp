@@ -397,13 +397,24 @@ protected:
             if (puzzle->LevelDialogShown()) Click(puzzle->Form, puzzle->LevelButtons[2]);
         }
     }
-    // My car driven at the keyboard round the track; the window closed once I finished.
+    // My car driven at the keyboard round the track to the race's end and on for a few
+    // seconds more, as a player drives on past the line; the end as the player sees it, then
+    // the window closed.
     void PlayRace(TRacing& game) {
-        if (game.RaceFinished) {
+        if (!game.Engine || !game.Started) return;
+        // A new race (it may stand where the last one stood).
+        if (raceWatched_ != &game || (raceEnd_.Over() && !game.RaceFinished)) {
+            raceWatched_ = &game;
+            raceEnd_ = {};
+            raceOverAt_ = -1;
+        }
+        raceEnd_.Look(game);
+        if (raceEnd_.Over() && raceOverAt_ < 0) raceOverAt_ = GetMilliseconds();
+        if (raceEnd_.Over() && GetMilliseconds() - raceOverAt_ > 5000) {
+            raceEnd_.Ended(game);
             driver_.Release(*game.Engine);
             return game.LeaveGame();
         }
-        if (!game.Engine || !game.Started) return;
         if (!game.Form->Active()) windows.activate(game.Form->Window());
         (void)driver_.Steer(*game.Engine);
     }
@@ -596,6 +607,9 @@ protected:
 private:
     bool started_ = false;
     racetest::KeyboardDriver driver_;
+    racetest::RaceEndWatch raceEnd_;
+    const TRacing* raceWatched_ = nullptr;
+    std::int64_t raceOverAt_ = -1;
     TLobbyLinks savedLinks_;
     bool savedSound_ = true;
     guint answerer_ = 0;

@@ -105,7 +105,8 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "poker_window", "poker_close_question", "blockrovant_no_page",
         "pyramids_mid_round", "pyramidsplus_mid_round", "zarvo_mid_change",
         "update_half", "scene_test",
-        "scene_sky_water", "race_track", "race_grid", "racing_window", "racing_lights"};
+        "scene_sky_water", "race_track", "race_tracks_above", "race_grid", "racing_window", "racing_lights",
+        "racing_result"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");
