@@ -172,11 +172,19 @@ protected:
         g_source_remove(answerer_);
         ShutDownClient();
         test::PumpPending();
-        const std::uint16_t port = server->Port();
         lobby->Stop();
         server.reset();
         lobby.reset();
-        StartDemoLobby(port);
+        // A port of its own again: the one given up may be taken meanwhile by another program's
+        // connection. Only the options' port follows it.
+        StartDemoLobby(0);
+        const fs::path options = scratch / "Options.ini";
+        const test::Bytes bytes = test::ReadFile(options.string());
+        std::string text(bytes.begin(), bytes.end());
+        const std::size_t at = text.find("Ports=");
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, text.find_first_of("\r\n", at) - at, "Ports=" + std::to_string(server->Port()));
+        std::ofstream(options, std::ios::binary) << text;
         delete GameHall;
         // What a new process starts with.
         OptionBits = 0;
