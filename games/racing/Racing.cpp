@@ -208,6 +208,7 @@ void TRacing::BuildScreen() {
     Engine->SetViewSize(width, height);
     Engine->OnLap = [this](std::int32_t car) { LapDone(car); };
     Engine->OnFinish = [this](TEngine&) { Finished(); };
+    Engine->OnRaceOver = [this](TEngine&) { RaceOver(); };
     Engine->LoadTrack(Level + ".trk");
 
     // 5. The cars.
@@ -215,6 +216,8 @@ void TRacing::BuildScreen() {
 
     // 6.
     GameArea->Show();
+    // Loaded now, so a picture the pack lacks shows at once, not at the finish.
+    if (!IsPreview()) resultFrame_ = TMybitmap::CreateNamed(GameKey(Number, "Result"));
 }
 
 void TRacing::AddCars() {
@@ -312,15 +315,7 @@ void TRacing::ShowDebugPanel() {
     for (const TText* t : texts)
         if (TMyfont* font = t->Font(); font && !t->Text().empty())
             (void)font->DrawTextToPBitmap(sheet, TRect{0, 0, right, bottom}, t->Left() - left, t->Top() - top, t->Text());
-    auto picture = std::make_shared<TPicture>();
-    picture->Width = right;
-    picture->Height = bottom;
-    picture->Pixels.reserve(static_cast<std::size_t>(right) * static_cast<std::size_t>(bottom));
-    for (std::int32_t y = 0; y < bottom; ++y) {
-        const std::uint32_t* row = sheet.ScanLine(y);
-        picture->Pixels.insert(picture->Pixels.end(), row, row + right);
-    }
-    Engine->ShowOverlay(std::move(picture), 0, 0);
+    Engine->ShowOverlay(PictureOf(sheet), 0, 0);
 }
 
 // ---- Buttons -------------------------------------------------------------------------------
@@ -466,13 +461,22 @@ void TRacing::KeyUp(TRacer&, std::int32_t key) {
 void TRacing::UpdateHud() {
     if (!Engine || ReleaseRequested()) return;
     if (IsTest && DebugTime) DebugTime->SetText(Racing::LapTimeText(Engine->RaceTime()));
+    // A car that finished is beyond its last lap: the count ends at the race's laps.
     if (Lapcount)
-        Lapcount->SetText(LapLabel + " " + std::to_string(Engine->CurrentLap()) + " / " + std::to_string(Matchlength));
+        Lapcount->SetText(LapLabel + " " + std::to_string(std::min(Engine->CurrentLap(), Matchlength)) + " / " +
+                          std::to_string(Matchlength));
+    // Once the race is over its clock shows the time it took.
     if (Time) Time->SetText(Racing::LapTimeText(Engine->RaceTime()));
-    // Ties take the next free line; seats without a car have none.
+    // Ties take the next free line; seats without a car have none. After the finish the
+    // lines keep the order it settled, while the cars drive on.
     std::array<std::string, MostPlayers> lines{};
     const std::int32_t shown = std::min(Players, MostPlayers);
-    for (std::int32_t seat = 1; seat <= shown; ++seat) {
+    for (std::int32_t seat = 1; seat <= shown && RaceFinished; ++seat) {
+        const std::int32_t placed = seat <= static_cast<std::int32_t>(FinishOrder.size()) ? FinishOrder[seat - 1] : 0;
+        const TBasePlayer* player = placed ? GetPlayer(placed) : nullptr;
+        if (player) lines[static_cast<std::size_t>(seat - 1)] = std::to_string(seat) + ".   " + player->Name;
+    }
+    for (std::int32_t seat = 1; seat <= shown && !RaceFinished; ++seat) {
         const std::int32_t car = CarOfSeat(seat);
         if (car < 0) continue;
         std::int32_t p = Engine->CarPosition(car + 1);
@@ -550,7 +554,94 @@ void TRacing::Finished() {
     std::string message(1, static_cast<char>(FinishCode));
     for (std::size_t place = 1; place < order.size(); ++place)
         if (order[place] != 0) message += static_cast<char>(order[place]);
+    FinishOrder = std::move(order);
     Send(message);
+}
+
+void TRacing::RaceOver() {
+    if (!Engine || IsPreview() || ReleaseRequested()) return;
+    // The first car home ends the race for every car: whoever it was, my place is settled.
+    Finished();
+    UpdateHud();
+    // Nothing on the HUD changes any more.
+    if (HudTimer) HudTimer->SetEnabled(false);
+    ShowResult();
+}
+
+void TRacing::ShowResult() {
+    const auto mine = std::find(FinishOrder.begin(), FinishOrder.end(), PlayerNo);
+    const auto place = static_cast<std::int32_t>(mine - FinishOrder.begin()) + 1;
+    if (mine == FinishOrder.end())
+        ResultTitle = GetLangText(kSection, "ResultTitle");
+    else if (place == 1)
+        ResultTitle = GetLangText(kSection, "ResultWon");
+    else
+        ResultTitle = FillPlaceholders(std::to_string(place), GetLangText(kSection, "ResultPlace"));
+    for (std::size_t i = 0; i < ResultLine.size(); ++i) {
+        const std::int32_t seat = i < FinishOrder.size() ? FinishOrder[i] : 0;
+        const TBasePlayer* player = seat ? GetPlayer(seat) : nullptr;
+        const TRacer* car = player ? Engine->Racer(CarOfSeat(seat)) : nullptr;
+        ResultLine[i] = player ? std::to_string(i + 1) + ".   " + player->Name : std::string();
+        // Only the cars home by the end have a time of their own.
+        ResultTime[i] = car && car->FinishTime != 0 ? Racing::LapTimeText(car->FinishTime) : std::string();
+    }
+    // The view lies over the window's content: the result is drawn into the race.
+    TLayoutEntry box(kSection, "Result");
+    (void)box.NextInt(0);
+    if (resultFrame_) Engine->ShowResult(DrawResult(), box.NextInt(0));
+}
+
+std::shared_ptr<TPicture> TRacing::DrawResult() const {
+    // The box as wide as the layout says, as high as the places need. Each text by its layout
+    // entry (left, top, right, bottom, kind, font) in the box: kind 3 centres it, 4 puts it to
+    // the right; the places' lines follow the first one.
+    struct Place {
+        std::int32_t left, top, right, bottom, kind;
+        TMyfont* font;
+    };
+    const auto place = [](const char* key) {
+        TLayoutEntry e(kSection, key);
+        Place p{};
+        p.left = e.NextInt(0);
+        p.top = e.NextInt(0);
+        p.right = e.NextInt(0);
+        p.bottom = e.NextInt(0);
+        p.kind = e.NextInt(0);
+        p.font = EnsureFonts().GetFont(e.Rest().empty() ? std::string("font1") : e.Rest());
+        return p;
+    };
+    const Place title = place("ResultTitle"), line = place("ResultLine"), time = place("ResultTime");
+    const std::int32_t step = std::max(line.bottom - line.top, 1) + 4;
+    TLayoutEntry box(kSection, "Result");
+    const std::int32_t width = std::clamp(box.NextInt(300), 1, 2 * resultFrame_->Width());
+    const std::int32_t height =
+        std::clamp(line.top + static_cast<std::int32_t>(FinishOrder.size()) * step + 8, 1, 2 * resultFrame_->Height());
+    const BitmapRef frame = MakeFrameFromQuarters(*resultFrame_, width, height);
+    TPBitmap picture;
+    picture.SetSize(width, height);
+    frame->CopyRectToPBitmap(0, 0, width, height, picture, 0, 0);
+    const auto write = [&](const Place& p, std::int32_t down, const std::string& text) {
+        if (!p.font || text.empty()) return;
+        const std::int32_t w = p.font->TextWidth(text);
+        std::int32_t x = p.left;
+        if (p.kind == TText::KindMarqueeCentred) x = p.left + (p.right - p.left - w) / 2;
+        if (p.kind == TText::KindMarqueeRight) x = p.right - w;
+        const std::int32_t y = p.top + down + (p.bottom - p.top - p.font->Height()) / 2;
+        (void)p.font->DrawTextToPBitmap(picture, TRect{p.left, p.top + down, p.right, p.bottom + down},
+                                        std::max(x, p.left), y, text);
+    };
+    write(title, 0, ResultTitle);
+    for (std::size_t i = 0; i < ResultLine.size(); ++i) {
+        write(line, static_cast<std::int32_t>(i) * step, ResultLine[i]);
+        write(time, static_cast<std::int32_t>(i) * step, ResultTime[i]);
+    }
+    auto out = std::make_shared<TPicture>();
+    out->Width = width;
+    out->Height = height;
+    out->Pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) out->Pixels.push_back(picture.Pixel(x, y));
+    return out;
 }
 
 // ---- Leaving --------------------------------------------------------------------------------

@@ -91,6 +91,33 @@ TGlyphSheet SheetFromFont(TMyfont& font) {
     return out;
 }
 
+// A picture in the HUD at its own size, centred on CentreX with its top at Top, pure black
+// see-through; the sprite is made under Parent at its first picture. None (or an empty
+// picture) hides it.
+void ShowHudPicture(THudSprite*& sprite, TSceneNode& parent, const char* name, std::shared_ptr<const TPicture> picture,
+                    float centreX, float top) {
+    if (!picture || picture->Width <= 0 || picture->Height <= 0) {
+        if (sprite) sprite->Visible = false;
+        return;
+    }
+    if (!sprite) {
+        sprite = &parent.Add<THudSprite>();
+        sprite->Name = name;
+        TSceneMaterial& m = sprite->Material.Own;
+        m.Blending = TBlendingMode::Transparency;
+        m.SetImageAlpha(TImageAlpha::SuperBlackTransparent);
+        m.TextureMode = TTextureMode::Replace;
+        m.Wrap = false;
+        m.NoLighting = true;
+    }
+    sprite->X = centreX;
+    sprite->Y = top + static_cast<float>(picture->Height) / 2;
+    sprite->Width = static_cast<float>(picture->Width);
+    sprite->Height = static_cast<float>(picture->Height);
+    sprite->Material.Own.SetPicture(std::move(picture));
+    sprite->Visible = true;
+}
+
 }  // namespace
 
 // ---- TCarFrame -----------------------------------------------------------------------------
@@ -196,6 +223,18 @@ std::vector<std::string> TextLines(std::span<const std::uint8_t> bytes) {
 
 bool IsGameFileName(std::string_view name) {
     return !name.empty() && name.find(':') == std::string_view::npos && name.find('/') == std::string_view::npos;
+}
+
+std::shared_ptr<TPicture> PictureOf(const TPBitmap& bitmap) {
+    auto picture = std::make_shared<TPicture>();
+    picture->Width = bitmap.Width();
+    picture->Height = bitmap.Height();
+    picture->Pixels.reserve(static_cast<std::size_t>(picture->Width) * picture->Height);
+    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+        const std::uint32_t* row = bitmap.ScanLine(y);
+        picture->Pixels.insert(picture->Pixels.end(), row, row + bitmap.Width());
+    }
+    return picture;
 }
 
 // ---- TEngine -------------------------------------------------------------------------------
@@ -503,21 +542,31 @@ std::int32_t TEngine::StartRace(std::int32_t laps) {
 }
 
 void TEngine::EndRace() {
-    if (Track && Track->State == TLevel::kRunning) Track->State = TLevel::kOver;
+    if (!Track || Track->State != TLevel::kRunning) return;
+    Track->State = TLevel::kOver;
+    Track->RaceEndMs = NowMs();
+    if (OnRaceOver) OnRaceOver(*this);
 }
 
 std::int32_t TEngine::CarPosition(std::int32_t n) const {
     if (!Track || n < 1 || n > RacerCount()) return 0;
-    const float progress = Racer(n - 1)->Progress;
-    std::int32_t ahead = 0;
+    // A finished car goes on round the track, but its place is the one it finished in.
+    const TRacer& car = *Racer(n - 1);
+    const auto ahead = [&car](const TRacer& other) {
+        if (car.FinishTime != 0) return other.FinishTime != 0 && other.FinishTime < car.FinishTime;
+        return other.FinishTime != 0 || other.Progress > car.Progress;
+    };
+    std::int32_t before = 0;
     for (std::int32_t i = 0; i < RacerCount(); ++i)
-        if (Racer(i)->Progress > progress) ++ahead;
-    return ahead + 1;
+        if (ahead(*Racer(i))) ++before;
+    return before + 1;
 }
 
 double TEngine::RaceTime() const {
-    if (!Track || Track->State != TLevel::kRunning) return 0;
-    return static_cast<double>(NowMs() - Track->RaceStartMs) / 86400000.0;
+    if (!Track) return 0;
+    if (Track->State == TLevel::kRunning) return static_cast<double>(NowMs() - Track->RaceStartMs) / 86400000.0;
+    if (Track->State == TLevel::kOver) return static_cast<double>(Track->RaceEndMs - Track->RaceStartMs) / 86400000.0;
+    return 0;
 }
 
 std::int32_t TEngine::CurrentLap() const {
@@ -547,29 +596,20 @@ void TEngine::ShowCountdown(std::int32_t n) {
     if (Viewer) Viewer->Invalidate();
 }
 
+void TEngine::ShowResult(std::shared_ptr<const TPicture> picture, std::int32_t top) {
+    if (!Track) return;
+    const TMygfxControl* host = Host();
+    ShowHudPicture(Track->HudResult, *Track, "HudResult", std::move(picture),
+                   host ? static_cast<float>(host->Width()) / 2 : 0, static_cast<float>(top));
+    if (Viewer) Viewer->Invalidate();
+}
+
 void TEngine::ShowOverlay(std::shared_ptr<const TPicture> picture, std::int32_t x, std::int32_t y) {
     if (!Scene) return;
-    if (!picture || picture->Width <= 0 || picture->Height <= 0) {
-        if (Overlay) Overlay->Visible = false;
-        return;
-    }
-    if (!Overlay) {
-        // The last of the top nodes: the HUD draws in tree order, so it lies over the track's.
-        Overlay = &Scene->Add<THudSprite>();
-        Overlay->Name = "Overlay";
-        TSceneMaterial& m = Overlay->Material.Own;
-        m.Blending = TBlendingMode::Transparency;
-        m.TextureMode = TTextureMode::Replace;
-        m.NoLighting = true;
-        m.Wrap = false;
-        m.SetImageAlpha(TImageAlpha::SuperBlackTransparent);
-    }
-    Overlay->Width = static_cast<float>(picture->Width);
-    Overlay->Height = static_cast<float>(picture->Height);
-    Overlay->X = static_cast<float>(x) + Overlay->Width / 2;
-    Overlay->Y = static_cast<float>(y) + Overlay->Height / 2;
-    Overlay->Material.Own.SetPicture(std::move(picture));
-    Overlay->Visible = true;
+    const float width = picture ? static_cast<float>(picture->Width) : 0;
+    // The last of the top nodes: the HUD draws in tree order, so it lies over the track's.
+    ShowHudPicture(Overlay, *Scene, "Overlay", std::move(picture), static_cast<float>(x) + width / 2,
+                   static_cast<float>(y));
     if (Viewer) Viewer->Invalidate();
 }
 
@@ -696,17 +736,6 @@ TPBitmap& TEngine::LoadBitmap(const std::string& name) {
     return SharedBitmap;
 }
 
-std::shared_ptr<TPicture> TEngine::LoadPicture(const std::string& name) {
-    const TPBitmap& bitmap = LoadBitmap(name);
-    auto picture = std::make_shared<TPicture>();
-    picture->Width = bitmap.Width();
-    picture->Height = bitmap.Height();
-    picture->Pixels.reserve(static_cast<std::size_t>(picture->Width) * picture->Height);
-    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
-        const std::uint32_t* row = bitmap.ScanLine(y);
-        picture->Pixels.insert(picture->Pixels.end(), row, row + bitmap.Width());
-    }
-    return picture;
-}
+std::shared_ptr<TPicture> TEngine::LoadPicture(const std::string& name) { return PictureOf(LoadBitmap(name)); }
 
 bool TEngine::FileExists(const std::string& name) const { return IsGameFileName(name) && Game.GameFileExists(name); }

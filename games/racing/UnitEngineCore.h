@@ -138,6 +138,8 @@ std::vector<std::string> TextLines(std::span<const std::uint8_t> bytes);
 // A name the racing game may open: a pack entry's name, never a path. Names holding ":" or
 // "/" are refused.
 bool IsGameFileName(std::string_view name);
+// A copy of a bitmap's pixels as a picture the scene can draw.
+std::shared_ptr<TPicture> PictureOf(const TPBitmap& bitmap);
 
 // ---- The engine ----------------------------------------------------------------------------
 
@@ -177,6 +179,8 @@ public:
     std::function<void(TRacer& car, std::int32_t key)> OnKeyUp;
     std::function<void(TEngine& engine)> OnFinish;
     std::function<void(std::int32_t car)> OnLap;  // 1-based, while the race runs
+    // The race is over: the first car finished (after OnFinish when that was the local car).
+    std::function<void(TEngine& engine)> OnRaceOver;
 
     // ---- Set-up ----
     // The scene: the viewer from maker (empty: the program's; "OpenGL is not available!" when
@@ -196,12 +200,16 @@ public:
     std::int32_t RacerCount() const;
     // The number of cars, or 0 when nothing was started (no track, no cars, running already).
     std::int32_t StartRace(std::int32_t laps);
-    // The first car beyond the last lap ends the race; the cars go on moving.
+    // The first car beyond the last lap ends the race; the cars go on moving and the clock
+    // stops.
     void EndRace();
-    // 1 + the cars ahead of car n (1-based); equal progress shares a place; 0 for no track or
-    // a number outside 1..RacerCount.
+    // 1 + the cars ahead of car n (1-based); 0 for no track or a number outside
+    // 1..RacerCount. A car that finished is ahead of every car that did not and behind those
+    // that finished before it; among the others the greater progress is ahead, and equal
+    // progress shares a place.
     std::int32_t CarPosition(std::int32_t n) const;
-    // The time since the start while the race runs, else 0: days, on the monotonic clock.
+    // The time since the start while the race runs, the time the race took once it is over,
+    // else 0: days, on the monotonic clock.
     double RaceTime() const;
     // The lap of the viewed car, 0 when there is none.
     std::int32_t CurrentLap() const;
@@ -209,9 +217,12 @@ public:
     std::string FramesPerSecondText();
     // 0..3: the start light of that number (1..3 beep, 0 "go"); -1 hides it.
     void ShowCountdown(std::int32_t n);
-    // A picture over everything the race draws, its top-left at (x, y) of the view and pure
-    // black in it transparent; none takes it away. For what the game writes over the race:
-    // the view covers the window's content where it lies.
+    // The race's result over the view at its own size, centred across it with its top at Top
+    // (pixels), pure black see-through; none hides it. Nothing without a track.
+    void ShowResult(std::shared_ptr<const TPicture> picture, std::int32_t top);
+    // A picture over everything the race draws, its top-left at (x, y) of the view, pure black
+    // see-through; none takes it away. For what the game writes over the race: the view
+    // covers the window's content where it lies.
     void ShowOverlay(std::shared_ptr<const TPicture> picture, std::int32_t x, std::int32_t y);
 
     // ---- Network state ----

@@ -24,7 +24,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <numeric>
 #include <regex>
 #include <string>
 #include <vector>
@@ -295,8 +297,11 @@ TEST_F(RacingWindow, TheTestGamesPanelLiesInTheGameAreaAndIsDrawnOverTheRace) {
         }
 }
 
-// The offline test race on the demo track, driven from the keyboard to its end: my laps and my
-// finish go out, the computer car races too, and leaving after the finish says nothing.
+// The offline test race on the demo track, driven from the keyboard to its end, and on a while
+// after it as a player would: the first car home ends it, whichever it was. The lap counter
+// never runs past the race's one lap, the time stops at the time the race took, the result
+// shows my place and the finish order that went out, and the camera stays with my car; my
+// laps went out while the race ran, and leaving after the end says nothing.
 TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
     TGame& type = *hall->FindGame(TRacing::Number);
     auto* race = dynamic_cast<TRacing*>(hall->StartTestGame(type));
@@ -306,21 +311,25 @@ TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
     race->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
     windows.activate(game->Form->Window());
     racetest::KeyboardDriver driver;
-    std::int64_t ms = 0;
-    for (; ms < 8 * 60 * 1000 && !race->RaceFinished; ms += 20) {
+    racetest::RaceEndWatch end;
+    std::int64_t ms = 0, after = 0;
+    for (; ms < 8 * 60 * 1000 && after < 6000; ms += 20) {
         ASSERT_TRUE(ms < 8000 || driver.Steer(*race->Engine));
         Advance(20);
+        end.Look(*race);
+        if (end.Over()) after += 20;
     }
     ASSERT_TRUE(race->RaceFinished) << "after " << ms << " ms, lap " << race->Engine->CurrentLap() << ", passed "
                                     << int(Car(1).Passed) << " at " << Car(1).Position().X << ","
                                     << Car(1).Position().Z;
+    end.Ended(*race);
     driver.Release(*race->Engine);
     // My one lap is reported while the race runs: not when the computer came first.
-    const auto laps = std::count(sent.begin(), sent.end(), Bytes({212}));
-    const bool first = Car(1).FinishTime <= Car(2).FinishTime || Car(2).FinishTime == 0;
-    EXPECT_EQ(laps, first ? 1 : 0);
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), Bytes({TRacing::FinishCode, first ? 2 : 1}));
+    const bool first = race->FinishOrder.front() == 1;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), Bytes({212})), first ? 1 : 0);
+    const auto finishes = std::count_if(sent.begin(), sent.end(), [](const std::string& p) { return p[0] == '\x16'; });
+    EXPECT_EQ(finishes, 1);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Bytes({TRacing::FinishCode, first ? 2 : 1})), sent.end());
     EXPECT_NE(race->BestRound->Text(), "Best: ?");
     // Keys went out with the car's state before them.
     const auto keys = std::count_if(sent.begin(), sent.end(), [](const std::string& p) { return p[0] == '\xD3'; });
@@ -331,6 +340,52 @@ TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(Left());
     game = nullptr;
+}
+
+// The demo's three tracks are roads of their own: no two share their road map or their
+// checkpoints. On each a race of one lap is driven from the keyboard against a computer car:
+// both get round and finish, each well within what a lap of that road takes.
+TEST_F(RacingWindow, EachDemoTrackHasARoadOfItsOwnAndARaceFinishesOnIt) {
+    struct Drive {
+        std::string name;
+        std::vector<std::uint8_t> road{};
+        std::vector<TVector> checkpoints{};
+        double mine = 0, computer = 0;  // finish times, seconds
+    };
+    std::vector<Drive> tracks{{"Harbour"}, {"Tropico"}, {"Canyon"}};
+    for (Drive& t : tracks) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(Race({"Anna", "\x02"}, 1, 1, t.name));
+        ASSERT_TRUE(game->Engine) << game->BuildError;
+        t.road = Track().RoadMap;
+        for (std::size_t i = 0; i < Track().Checkpoints->Count(); ++i)
+            t.checkpoints.push_back(Track().Checkpoints->Child(i).Position());
+        windows.activate(game->Form->Window());
+        Feed(Bytes({62}) + std::to_string(GetMilliseconds() - 7100) + "\x01");
+        racetest::KeyboardDriver driver;
+        for (std::int64_t ms = 0; ms < 4 * 60 * 1000 && (Car(1).FinishTime == 0 || Car(2).FinishTime == 0); ms += 20) {
+            if (game->Started) driver.Steer(*game->Engine);
+            Advance(20);
+        }
+        driver.Release(*game->Engine);
+        t.mine = Car(1).FinishTime * 86400;
+        t.computer = Car(2).FinishTime * 86400;
+        EXPECT_GT(t.mine, 0) << "my car: lap " << int(Car(1).Lap) << " passed " << int(Car(1).Passed) << " at "
+                             << Car(1).Position().X << "," << Car(1).Position().Z;
+        EXPECT_GT(t.computer, 0) << "the computer's car: lap " << int(Car(2).Lap) << " passed " << int(Car(2).Passed)
+                                 << " at " << Car(2).Position().X << "," << Car(2).Position().Z;
+        Close();
+    }
+    for (std::size_t a = 0; a < tracks.size(); ++a)
+        for (std::size_t b = a + 1; b < tracks.size(); ++b) {
+            SCOPED_TRACE(tracks[a].name + " and " + tracks[b].name);
+            const auto differ = std::inner_product(tracks[a].road.begin(), tracks[a].road.end(), tracks[b].road.begin(),
+                                                   std::size_t{0}, std::plus<>(), std::not_equal_to<>());
+            // Of the some 30 000 cells of a road, most lie elsewhere on another track.
+            EXPECT_GT(differ, 20000u);
+            EXPECT_NE(tracks[a].checkpoints, tracks[b].checkpoints);
+            EXPECT_GT(std::fabs(tracks[a].computer - tracks[b].computer), 3.0) << "a lap takes its own time";
+        }
 }
 
 TEST_F(RacingWindow, AWatchedRaceStartsAtOnceWithoutLightsAndSendsNothing) {
