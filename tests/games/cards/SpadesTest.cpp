@@ -658,6 +658,7 @@ TEST_F(SpadesWindow, TheOfflineTestGameNamesEverySeatPlaysItsTrickAndEndsWithIts
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(hall->ActiveGame, nullptr) << "after its result the table closes";
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{BidMessage(5), CardMessage(1, {1, 2}), ReadyMessage(), LeaveMessage()}));
+    EXPECT_FALSE(std::filesystem::exists(ExeFolder() + "Errorlog.txt"));
     game = nullptr;
 }
 
