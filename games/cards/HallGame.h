@@ -37,7 +37,8 @@ class THallGamePlayer : public TBasePlayer {};
 // minutes then seconds. The init (233) is: the game's part, the price byte, the phase byte,
 // the time and the top-3 list, which follows the time at once (a byte 8 between them is
 // passed over); the round's start (237) is the game's part, the bought byte and the time. A
-// number field that is no number raises: the rest of that message is not handled and the
+// message of the round's course that cannot be read ends the stay at once; a number field
+// of the lists that is no number raises: the rest of that message is not handled and the
 // connection's data-error report tells it.
 class THallGame : public TBaseGame {
 public:
@@ -80,7 +81,7 @@ public:
     void BuildGameScreen() override;
     void HandleNetMessage(std::string& payload) override;
     // The game's own leaving steps, the timers and countdowns stop, the leave byte goes to
-    // the server (once, and never from a watched hall), then the base's release.
+    // the server (once, from a watched hall too), then the base's release.
     void LeaveGame() override;
 
     // ---- What a game adds ----
@@ -93,8 +94,15 @@ public:
     virtual void BeforeClose() {}
     // Frees the board; called once, while the whole game still stands, before it goes.
     virtual void FreeGameControls() {}
-    // The init (233): the game takes its part off the front of Text (what is left is the
-    // common part). Raising here leaves the game as it was.
+    // The init (233): how many bytes at the front of Text are the game's part (the common
+    // part follows them); raising here says the part is none the game can take. Nothing of
+    // the game changes here.
+    virtual std::size_t CheckMessageBingoInit(const std::string& text) const {
+        (void)text;
+        return 0;
+    }
+    // The init's game part (the bytes CheckMessageBingoInit counted), once the common part
+    // behind it was read whole.
     virtual void DoMessageBingoInit(std::string& text) { (void)text; }
     // The game's part of a round's start (237), before anything of the message is taken:
     // raising here (a part the game cannot play) leaves the game as it was.
@@ -140,7 +148,7 @@ public:
     std::string GameText(const std::string& key) const;
     // A game message to the server (nothing from a watched hall).
     void Send(const std::string& payload);
-    // Hears every payload Send sends.
+    // Hears every payload Send sends, and the leave of a watched hall.
     std::function<void(const std::string& payload)> OnSent;
 
     // ---- The game's identity (SetupIdentity) ----
@@ -207,6 +215,10 @@ protected:
 
 private:
     void HandleMessage(std::uint8_t code, std::string& rest);
+    // A message of the round's course (233, 236, 237, 239) that cannot be read leaves the
+    // client's state behind the server's: the stay ends at once, as a message in the wrong
+    // state ends it, and the error still goes on to the connection's report.
+    void HandleCourse(const std::function<void()>& handle);
     // The message's state is not the client's: leave the hall.
     bool Expect(TState state);
     void HandleInit(std::string& rest);
@@ -218,6 +230,7 @@ private:
     void HandleScores(std::string& rest);
     void HandleTop10Add(std::string& rest);
     void HandleUserEnter(const std::string& rest);
+    void SendLeave();
     void RestartKeepAlive();
     void KeepAliveFired();
     void AnswerWaitOver();

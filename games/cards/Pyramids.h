@@ -130,6 +130,7 @@ public:
     explicit TPyramids(const TGameParams& params);
 
     void SetupIdentity() override;
+    std::size_t CheckMessageBingoInit(const std::string& text) const override;
     void DoMessageBingoInit(std::string& text) override;
     void DoGameStartMessage(std::string& text) override;
 

@@ -39,9 +39,7 @@ void TPyramidsPlus::DoGameStartMessage(std::string& text) {
 
 void TPyramidsPlus::DoDealMessage(std::string& text) {
     const std::vector<std::int32_t> list = TPyramidsPlusBoard::ReadDeal(text);
-    // A board for a round the user does not play, or whose end check was made, would let the
-    // user play on after the final score.
-    if (!Controls() || !Bought || State() != Running || Board.Finished()) return;
+    if (!Controls()) return;
     StopMotion();
     Deal(list, false);
 }

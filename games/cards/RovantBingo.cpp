@@ -213,13 +213,16 @@ void TRovantBingo::FreeGameControls() {
 
 // ---- The hall's messages -----------------------------------------------------------------
 
-void TRovantBingo::DoMessageBingoInit(std::string& text) {
+std::size_t TRovantBingo::CheckMessageBingoInit(const std::string& text) const {
     // The spins byte, then the points up to the byte 8.
     const std::size_t end = text.find(kSeparator, 1);
     if (text.empty() || end == std::string::npos) throw Exception("Hall message: the bingo's settings are cut short");
+    return end + 1;
+}
+
+void TRovantBingo::DoMessageBingoInit(std::string& text) {
     Board.SpinsPerRound = static_cast<std::uint8_t>(text[0]);
-    Board.SetPoints(std::string_view(text).substr(1, end - 1));
-    text.erase(0, end + 1);
+    Board.SetPoints(std::string_view(text).substr(1, text.size() - 2));
     if (controls_) ShowScores();
 }
 

@@ -566,11 +566,12 @@ void TZarvo::FreeGameControls() {
 
 // ---- The hall's messages -----------------------------------------------------------------
 
-void TZarvo::DoMessageBingoInit(std::string& text) {
+std::size_t TZarvo::CheckMessageBingoInit(const std::string& text) const {
     if (text.empty()) throw Exception("Hall message: Zarvo's spins are missing");
-    Board.SpinsPerRound = static_cast<std::uint8_t>(text[0]);
-    text.erase(0, 1);
+    return 1;
 }
+
+void TZarvo::DoMessageBingoInit(std::string& text) { Board.SpinsPerRound = static_cast<std::uint8_t>(text[0]); }
 
 void TZarvo::DoGameStartMessage(std::string&) {
     if (!Bought || !controls_) return;

@@ -202,6 +202,7 @@ public:
     // The spin stops without a sound.
     void BeforeClose() override;
     void FreeGameControls() override;
+    std::size_t CheckMessageBingoInit(const std::string& text) const override;
     void DoMessageBingoInit(std::string& text) override;
     void DoGameStartMessage(std::string& text) override;
     void DoGameEndMessage() override;

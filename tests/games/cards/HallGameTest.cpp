@@ -124,18 +124,66 @@ TEST_F(HallGame, AMessageInTheWrongStateEndsTheStayWithOneBoxAndOneLeave) {
     }
 }
 
-TEST_F(HallGame, APhaseOutsideOneToThreeAndNumbersThatAreNoneAreDataErrors) {
+// A message of the round's course that cannot be read ends the stay at once, as one in the
+// wrong state does: one box, one leave, the data error still reported; the init's game part
+// is not taken when its common part is bad.
+TEST_F(HallGame, ABadMessageOfTheRoundsCourseEndsTheStayAtOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        std::string bad;
+    };
+    const std::string part = "\x0A" "3,4";
+    const auto init = [&](const std::string& common) { return HallMsg(233, part + common); };
+    const Case cases[] = {
+        {"an init of phase 0", {}, init(std::string("\x05\x00") + "0030" + kNoTop3)},
+        {"an init of phase 4", {}, init(std::string("\x05\x04") + "0030" + kNoTop3)},
+        {"an init of phase 255", {}, init(std::string("\x05\xFF") + "0030" + kNoTop3)},
+        {"an init's time of letters", {}, init(std::string("\x05\x01") + "00x0" + kNoTop3)},
+        {"an init cut short", {}, init("\x05\x01" "00")},
+        {"an init's part cut short", {}, HallMsg(233, "\x0A" "3")},
+        {"an init's place that is no number", {}, init(std::string("\x05\x01") + "0030" + HallFields({"x", "0", "0"}))},
+        {"a wait cut short", {Init(1, "0030")}, HallMsg(236)},
+        {"a wait's time of letters", {Init(1, "0030")}, WaitStart(true, "0a20")},
+        {"a round's start cut short", {Init(1, "0030")}, HallMsg(237, "\x01" "013")},
+        {"a round's start with a time of letters", {Init(1, "0030")}, RoundStart(true, "01-0")},
+        {"scores cut short", {Init(3, "0000")}, HallMsg(239)},
+        {"scores with a place that is no number", {Init(3, "0000")},
+         Scores(false, "0030", HallFields({"first", "0", "0"}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        TProbeHall* g = Enter();
+        std::int32_t freed = 0;
+        g->FreedCount = &freed;
+        for (const std::string& m : c.before) Feed(m);
+        ASSERT_FALSE(Gone());
+        // The game's part of the bad inits; what the game took, as the box finds it.
+        g->InitPartBytes = part.size();
+        g->InitParts.clear();
+        std::size_t inits = 99;
+        OnBox = [&] { inits = g->InitParts.size(); };
+        (void)TakeSent();
+        Armed();
+        EXPECT_THROW(g->ReceiveGameMessage(c.bad), Exception);
+        OnBox = nullptr;
+        EXPECT_EQ(boxes, (std::vector<std::string>{kCloseInactive}));
+        EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"}));
+        EXPECT_TRUE(Gone());
+        EXPECT_EQ(freed, 1);
+        EXPECT_EQ(inits, 0u) << "the game's part is taken only with a good common part";
+    }
+}
+
+// Numbers of the lists that are none are data errors: the rest of that message is not
+// handled, and the stay goes on.
+TEST_F(HallGame, NumbersOfTheListsThatAreNoneAreDataErrors) {
     struct Case {
         const char* name;
         std::string message;
     };
     const Case cases[] = {
-        {"phase 0", Init(0, "0030")},
-        {"phase 4", Init(4, "0030")},
-        {"phase 255", Init(255, "0030")},
-        {"a time of letters", Init(1, "00x0")},
-        {"an init cut short", HallMsg(233, "\x05\x01" "00")},
-        {"a place that is no number", Init(1, "0030", HallFields({"x", "0", "0"}))},
         {"a user's type", HallMsg(234, HallFields({"Dan", "7", "zero"}))},
         {"a score in the standings", HallMsg(235, HallFields({"Dan", "8O", "1"}))},
     };
@@ -166,6 +214,7 @@ TEST_F(HallGame, APhaseOutsideOneToThreeAndNumbersThatAreNoneAreDataErrors) {
     EXPECT_THROW(g->ReceiveGameMessage(HallMsg(241, "\x01" "Ida\x08" "1O")), Exception);
     EXPECT_EQ(g->Top10->List().IndexOf("Ida"), -1);
     EXPECT_EQ(g->State(), THallGame::Running);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(HallGame, SilenceBringsAPingAfterAMinuteAndLeavesHalfAMinuteLater) {
@@ -470,31 +519,40 @@ TEST_F(HallGame, TheLogHoldsTheMessagesAndTheHandlersWhenItIsOn) {
     EXPECT_FALSE(std::filesystem::exists(folder + "Anna.txt"));
 }
 
-TEST_F(HallGame, AWatchedHallSendsNothingAndLeavesQuietly) {
+// A watched hall sends nothing of the game but its leave, and that without the box the base
+// shows for a watched game that sends: whether a message in the wrong state ends the stay or
+// the game leaves.
+TEST_F(HallGame, AWatchedHallSendsOnlyItsLeaveAndShowsNoBox) {
     TGamePreview preview;
     preview.Table = 1;
-    hall->Previews.push_back(&preview);
     watching = true;
-    game = dynamic_cast<TProbeHall*>(hall->CreateGame(*hall->FindGame(TProbeHall::Number), 1, 1, 1, 1, "", 1));
-    ASSERT_NE(game, nullptr);
-    std::int32_t freed = 0;
-    game->FreedCount = &freed;
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-    game->Start();
-    EXPECT_EQ(game->Chat, nullptr);
-    EXPECT_EQ(game->BannerView, nullptr);
-    for (const std::string& m : {kUsers, kStandings, Init(1, "0030"), RoundStart(true, "0100"), RoundEnd()}) Feed(m);
-    EXPECT_EQ(game->State(), THallGame::Over);
-    game->SendProgress(5);
-    Armed();
-    Advance(200000);
-    EXPECT_TRUE(sent.empty()) << "no ready, no ping, no score";
-    Feed(RoundEnd());
-    EXPECT_EQ(freed, 1);
-    EXPECT_TRUE(sent.empty()) << "no leave byte";
-    EXPECT_TRUE(boxes.empty());
-    game = nullptr;
-    hall->Previews.clear();
+    for (const bool wrongMessage : {true, false}) {
+        SCOPED_TRACE(wrongMessage ? "a message in the wrong state" : "leaving");
+        hall->Previews.push_back(&preview);
+        game = dynamic_cast<TProbeHall*>(hall->CreateGame(*hall->FindGame(TProbeHall::Number), 1, 1, 1, 1, "", 1));
+        ASSERT_NE(game, nullptr);
+        std::int32_t freed = 0;
+        game->FreedCount = &freed;
+        game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+        game->Start();
+        EXPECT_EQ(game->Chat, nullptr);
+        EXPECT_EQ(game->BannerView, nullptr);
+        for (const std::string& m : {kUsers, kStandings, Init(1, "0030"), RoundStart(true, "0100"), RoundEnd()}) Feed(m);
+        EXPECT_EQ(game->State(), THallGame::Over);
+        game->SendProgress(5);
+        Armed();
+        Advance(200000);
+        EXPECT_TRUE(sent.empty()) << "no ready, no ping, no score";
+        if (wrongMessage)
+            Feed(RoundEnd());
+        else
+            game->LeaveGame();
+        EXPECT_EQ(freed, 1);
+        EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"})) << "the leave byte, once";
+        EXPECT_TRUE(boxes.empty());
+        game = nullptr;
+        hall->Previews.clear();
+    }
 }
 
 TEST_F(HallGame, ARoundPlayedAgainstTheHallsTable) {

@@ -113,15 +113,6 @@ TEST_F(RovantBingo, TheInitsSpinsAndPointsAndTheRoundsPattern) {
     EXPECT_FALSE(g->CellView({1, 1, 1}).Number->Visible());
     EXPECT_FALSE(g->PatternCell(1, 1)->Visible());
 
-    // A round's start names a pattern of the 42; another byte is a data error that changes
-    // nothing: the wait goes on and a good start is taken after it.
-    for (const std::string& bad : {RoundStart(0), RoundStart(43), RoundStart(255), HallMsg(237, std::string("\x01") + "0130")}) {
-        EXPECT_THROW(g->ReceiveGameMessage(bad), Exception);
-        EXPECT_EQ(g->State(), THallGame::Waiting);
-        EXPECT_TRUE(g->MessageText->Visible());
-        EXPECT_FALSE(g->GameTimer->Visible());
-        EXPECT_FALSE(g->Spinning());
-    }
     Feed(RoundStart(11));
     EXPECT_EQ(g->State(), THallGame::Running);
     EXPECT_TRUE(g->Spinning());
@@ -134,11 +125,49 @@ TEST_F(RovantBingo, TheInitsSpinsAndPointsAndTheRoundsPattern) {
     EXPECT_EQ(g->CellView({3, 2, 4}).Number->Text(), std::to_string(g->Board.Cell(3, 2, 4).Number));
     EXPECT_TRUE(boxes.empty());
 
-    // An init without its byte 8 is cut short: the stay stays where it was.
-    TRovantBingo* h = Enter();
-    EXPECT_THROW(h->ReceiveGameMessage(HallMsg(233, std::string("\x0C") + "7,12")), Exception);
-    EXPECT_EQ(h->State(), THallGame::Joined);
-    EXPECT_EQ(Value(1), "0 x 5");
+}
+
+// A round's start names a pattern of the 42, and an init's settings end with the byte 8 and
+// come with a common part that can be read: anything else ends the stay at once, with one
+// box and one leave, and the board keeps the spins and points it had.
+TEST_F(RovantBingo, ABadInitOrPatternEndsTheStayAtOnce) {
+    struct Case {
+        const char* name;
+        bool waiting;
+        std::string bad;
+    };
+    const Case cases[] = {
+        {"pattern 0", true, RoundStart(0)},
+        {"pattern 43", true, RoundStart(43)},
+        {"pattern 255", true, RoundStart(255)},
+        {"no pattern", true, HallMsg(237, std::string("\x01") + "0130")},
+        {"settings without their byte 8", false, HallMsg(233, std::string("\x0C") + "7,12")},
+        {"settings before a phase of none", false, Init(12, "7,12", 4)},
+        {"settings before a time cut short", false, HallMsg(233, std::string("\x0C") + "7,12\x08" "\x05\x01" "00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        TRovantBingo* g = c.waiting ? EnterWaiting(30) : Enter();
+        (void)TakeSent();
+        // The board as the box finds it, while the game still stands.
+        std::int32_t spins = -1, points = -1;
+        bool spinning = true;
+        OnBox = [&] {
+            spins = g->Board.SpinsPerRound;
+            points = g->Board.Points(1);
+            spinning = g->Spinning();
+        };
+        Armed();
+        EXPECT_THROW(g->ReceiveGameMessage(c.bad), Exception);
+        OnBox = nullptr;
+        EXPECT_EQ(boxes, (std::vector<std::string>{"The hall no longer answers: you leave it."}));
+        EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"}));
+        EXPECT_EQ(hall->ActiveGame, nullptr);
+        EXPECT_EQ(spins, c.waiting ? 30 : 0);
+        EXPECT_EQ(points, 5);
+        EXPECT_FALSE(spinning);
+    }
 }
 
 TEST_F(RovantBingo, SpinsCountDownWithAProgressScoreAfterEachAndOneFinal) {
