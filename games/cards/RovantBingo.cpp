@@ -377,14 +377,13 @@ void TRovantBingo::ShowCells() {
             return;
         }
         view.Number->Show();
-        const bool plain = cell.Markable && cell.Source == SourcePlain;
-        if (plain) {
+        if (cell.Hint) {
             view.Mark->ShowFrame(FrameHint);
             view.Mark->Show();
         } else {
             view.Mark->Hide();
         }
-        if (plain && cell.GoldenDot) sparkle = true;
+        if (cell.Markable && cell.Source == SourcePlain && cell.GoldenDot) sparkle = true;
     });
     if (StillDot->Visible()) {
         if (sparkle && !StillDot->IsAnimating())

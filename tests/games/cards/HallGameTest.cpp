@@ -587,11 +587,13 @@ TEST_F(HallGame, ARoundPlayedAgainstTheHallsTable) {
     EXPECT_EQ(g->Top3Rows[0].Name->Text(), "Anna");
     EXPECT_TRUE(g->OwnName->Visible());
     EXPECT_EQ(g->OwnPoints->Text(), "30");
-    // The next round I did not buy.
+    // The next round I did not buy: it does not start, the wait begins again.
     Run(5000);
-    EXPECT_EQ(g->State(), THallGame::Running);
+    EXPECT_EQ(g->State(), THallGame::Waiting);
     EXPECT_FALSE(g->Bought);
-    EXPECT_EQ(g->MessageText->Text(), "A round is on. The next one starts after it, in");
+    EXPECT_EQ(g->MessageText->Text(), "The next round starts in");
+    EXPECT_EQ(g->MessageTimer->Label()->Text(), "0:05");
+    EXPECT_TRUE(g->BuyButton->Visible());
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(TakeSent(THallGame::Final).size(), 1u);
     g->LeaveGame();

@@ -218,7 +218,7 @@ TEST(RovantBingoModel, WhatASpinMakesMarkable) {
         EXPECT_EQ(s.board.Cell(2, 1, 1).Source, SourcePlain);
         EXPECT_FALSE(s.board.Cell(2, 1, 1).Hint) << "no hint under the dot";
         EXPECT_EQ(s.board.Cell(4, 1, 1).Source, SourceWild) << "the wild comes first";
-        EXPECT_FALSE(s.board.Cell(4, 1, 1).Hint);
+        EXPECT_TRUE(s.board.Cell(4, 1, 1).Hint) << "every markable cell shows it";
         // Marking with the wild uses the first unused wild reel up; the spin is wild no more.
         const TMarkResult m = s.board.Mark({3, 4, 4});
         EXPECT_EQ(m.ReelUsed, 1);

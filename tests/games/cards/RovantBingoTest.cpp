@@ -255,6 +255,55 @@ TEST_F(RovantBingo, MarksByThePointerScoreInTheTableWithTheLastSoundAndTheGolden
     EXPECT_TRUE(boxes.empty());
 }
 
+// After every spin each cell that may be marked shows its frame, whatever reel allows it (a
+// plain match, the wild, a column symbol); the others show none. The golden dot's cell
+// sparkles instead.
+TEST_F(RovantBingo, EveryMarkableCellIsFramedAfterEverySpin) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> reels;  // the ten reels' draws of this spin
+    };
+    const Case spins[] = {
+        {"plain matches", {0, 10, 10, 10, 10, 10, 10, 10, 10, 1}},
+        {"a wild", {15, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+        {"a column symbol", {10, 10, 16, 10, 10, 10, 10, 10, 10, 10}},
+        {"plain matches again", {10, 2, 10, 10, 10, 10, 10, 10, 10, 2}},
+    };
+    TRovantBingo* g = EnterWaiting(10);
+    std::vector<std::int32_t> reels;
+    for (const Case& c : spins) reels.insert(reels.end(), c.reels.begin(), c.reels.end());
+    Script(reels);
+    Feed(RoundStart(1));
+    for (const Case& c : spins) {
+        SCOPED_TRACE(c.name);
+        SpinOut();
+        ASSERT_TRUE(g->InputActive);
+        std::int32_t framed = 0;
+        for (std::int32_t card = 1; card <= 4; ++card)
+            for (std::int32_t col = 1; col <= 5; ++col)
+                for (std::int32_t row = 1; row <= 5; ++row) {
+                    const TCell& cell = g->Board.Cell(card, col, row);
+                    const TRovantBingo::TCellView& view = g->CellView({card, col, row});
+                    if (cell.Marked || cell.GoldenDot) continue;
+                    SCOPED_TRACE(std::to_string(card) + "/" + std::to_string(col) + "/" + std::to_string(row));
+                    EXPECT_TRUE(view.Number->Visible());
+                    EXPECT_EQ(view.Mark->Visible(), cell.Markable);
+                    if (cell.Markable) {
+                        EXPECT_EQ(view.Mark->CurrentFrame(), FrameHint);
+                        ++framed;
+                    }
+                }
+        EXPECT_GT(framed, 0);
+        // Every cell the reels allow is marked, up to the next spin.
+        for (int guard = 0; guard < 200 && g->InputActive; ++guard)
+            for (std::int32_t card = 1; card <= 4 && g->InputActive; ++card)
+                for (std::int32_t col = 1; col <= 5 && g->InputActive; ++col)
+                    for (std::int32_t row = 1; row <= 5 && g->InputActive; ++row)
+                        if (g->Board.Cell(card, col, row).Markable) ClickCell({card, col, row});
+        ASSERT_TRUE(g->Spinning());
+    }
+}
+
 TEST_F(RovantBingo, HoverAndTheReelsSymbols) {
     HeardSounds sounds;
     // A wild on reel 1 and a column symbol on reel 2 of row 1.
@@ -310,7 +359,8 @@ TEST_F(RovantBingo, HoverAndTheReelsSymbols) {
     EXPECT_EQ(g->CellView({3, 4, 4}).Mark->CurrentFrame(), FrameWild);
     MoveToCell({1, 3, 3});
     EXPECT_TRUE(g->CellView({3, 4, 4}).Number->Visible()) << "the cell left shows its number again";
-    EXPECT_FALSE(g->CellView({3, 4, 4}).Mark->Visible());
+    EXPECT_TRUE(g->CellView({3, 4, 4}).Mark->Visible()) << "and its frame";
+    EXPECT_EQ(g->CellView({3, 4, 4}).Mark->CurrentFrame(), FrameHint);
 
     // The wild pays one mark: it stops wobbling and goes; the column symbol then pays one
     // mark in its column on card 1 or 3, and goes too.
@@ -405,6 +455,40 @@ TEST_F(RovantBingo, ARoundPlayedAgainstTheHallsTable) {
     EXPECT_TRUE(boxes.empty());
     g->LeaveGame();
     EXPECT_TRUE(table.Over());
+}
+
+// The demo's hall gives a round as many spins as a person plays in its time: marking a cell
+// the reels allow every second and a half, the user spins all of them before the clock runs
+// out.
+TEST_F(RovantBingo, TheHallsSpinsFitItsRoundAtAPersonsPace) {
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        TRovantBingo* g = Enter("Anna", seed);
+        TRovantBingoTable table(seed);
+        Connect(table);
+        Click(g->BuyButton);
+        Deliver();
+        for (int t = 0; t < 600 && g->State() != THallGame::Running; ++t) Run(100);
+        ASSERT_TRUE(g->Bought);
+        std::int32_t sinceMark = 0;
+        while (g->State() == THallGame::Running && !g->Board.Finished()) {
+            Run(10);
+            sinceMark += 10;
+            if (!g->InputActive || sinceMark < 1500) continue;
+            sinceMark = 0;
+            bool marked = false;
+            for (std::int32_t c = 1; c <= 4 && !marked; ++c)
+                for (std::int32_t col = 1; col <= 5 && !marked; ++col)
+                    for (std::int32_t row = 1; row <= 5 && !marked; ++row)
+                        if (g->Board.Cell(c, col, row).Markable && !g->Board.Cell(c, col, row).Marked) {
+                            ClickCell({c, col, row});
+                            marked = true;
+                        }
+        }
+        EXPECT_TRUE(g->Board.Finished()) << g->Board.SpinsUsed() << " of " << g->Board.SpinsAllowed() << " spins";
+        EXPECT_EQ(g->State(), THallGame::Running) << "the round's clock ran out first";
+        g->LeaveGame();
+    }
 }
 
 // Whether the message's code may come only in another state than the client's.
