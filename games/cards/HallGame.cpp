@@ -117,6 +117,7 @@ TTop3 ParseTop3(const std::string& list) {
 THallGame::THallGame(const TGameParams& params) : TBaseGame(params) {}
 
 THallGame::~THallGame() {
+    offlineRunner_.reset();
     FreeFrame();
     LogMessage("STOP");
 }
@@ -181,8 +182,23 @@ void THallGame::LogMessage(const std::string& text) {
 
 void THallGame::Send(const std::string& payload) {
     if (IsPreview()) return;
-    SendGame(payload);
+    if (offlineRunner_)
+        offlineRunner_->Receive(payload);
+    else
+        SendGame(payload);
     if (OnSent) OnSent(payload);
+}
+
+void THallGame::StartTestGame() {
+    TBaseGame::StartTestGame();
+    if (IsPreview() || !built_ || offlineTable_) return;
+    offlineTable_ = OfflineTable(static_cast<std::uint32_t>(RandomInt(0x7FFFFFFF)));
+    if (!offlineTable_) return;
+    for (std::int32_t k = 1; k <= OfflineUsers; ++k)
+        offlineTable_->AddBystander(GetLangText("Games", "AIName") + " " + std::to_string(k), 0);
+    offlineRunner_ = std::make_unique<TTestGameRunner>(*this, *offlineTable_, 1, TTestPump::Clocked, OfflineClockMs);
+    // The window said it was ready while it was built, before its hall was there.
+    offlineRunner_->Start();
 }
 
 void THallGame::SendLeave() {
@@ -534,6 +550,7 @@ void THallGame::LeaveGame() {
     if (GameTimer) GameTimer->Stop();
     if (MessageTimer) MessageTimer->Stop();
     SendLeave();
+    if (offlineRunner_) offlineRunner_->Stop();
     TBaseGame::LeaveGame();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
+#include "games/cards/HallTable.h"
 #include "games/cards/Top10Table.h"
 #include "games/cards/UserList.h"
 #include "games/dice/DiceModel.h"
 #include "games/dice/GameChat.h"
+#include "games/dice/TestGameRunner.h"
 #include "lobby/BaseGame.h"
 
 #include <array>
@@ -75,11 +77,19 @@ public:
     static constexpr std::int32_t AnswerWaitMs = 30000;
     static constexpr std::int32_t RoundWarnSeconds = 15;
     static constexpr std::int32_t MessageZ = 6;
+    // The hall played alone moves on by a tenth of a second, and holds this many computer
+    // users besides the user.
+    static constexpr std::int32_t OfflineClockMs = 100;
+    static constexpr std::int32_t OfflineUsers = 3;
 
     explicit THallGame(const TGameParams& params);
 
     void BuildGameScreen() override;
     void HandleNetMessage(std::string& payload) override;
+    // Alone: the game's own hall (OfflineTable) runs here, with the computer's users in it,
+    // and plays the server: the user buys into its rounds and plays them as online. A game
+    // without a hall of its own only shows its frame.
+    void StartTestGame() override;
     // The game's own leaving steps, the timers and countdowns stop, the leave byte goes to
     // the server (once, from a watched hall too), then the base's release.
     void LeaveGame() override;
@@ -117,6 +127,11 @@ public:
     virtual void Top10Changed() {}
     // A deal (252): the game's cards.
     virtual void DoDealMessage(std::string& text) { (void)text; }
+    // The game's hall for playing alone, on Seed; none: the game has none.
+    virtual std::unique_ptr<THallTable> OfflineTable(std::uint32_t seed) const {
+        (void)seed;
+        return nullptr;
+    }
 
     // ---- For the games ----
     // A uniform draw 0 .. N - 1 (0 for N below 1) of the game's generator, seeded from the
@@ -146,7 +161,8 @@ public:
     bool FinalSent() const { return finalSent_; }
     // The game's text of Key: [GameName] Number + "_" + Key of the language file.
     std::string GameText(const std::string& key) const;
-    // A game message to the server (nothing from a watched hall).
+    // A game message to the server (nothing from a watched hall), or to the hall played
+    // alone.
     void Send(const std::string& payload);
     // Hears every payload Send sends, and the leave of a watched hall.
     std::function<void(const std::string& payload)> OnSent;
@@ -246,6 +262,9 @@ private:
     void HideTop3();
     void FreeFrame();
 
+    // The hall played alone; its runner goes first.
+    std::unique_ptr<THallTable> offlineTable_;
+    std::unique_ptr<TTestGameRunner> offlineRunner_;
     TState state_ = Joined;
     bool finalSent_ = false;
     bool closing_ = false;

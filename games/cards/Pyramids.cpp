@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "games/cards/PyramidsTable.h"
 #include "gfx/Components.h"
 
 #include <algorithm>
@@ -432,3 +433,5 @@ void TPyramids::Landed() {
     ShowScore();
     Deal(false);
 }
+
+std::unique_ptr<THallTable> TPyramids::OfflineTable(std::uint32_t seed) const { return std::make_unique<TPyramidsTable>(seed); }

@@ -1,5 +1,6 @@
 #include "games/cards/PyramidsPlus.h"
 
+#include "games/cards/PyramidsTable.h"
 #include "gfx/Components.h"
 
 using namespace PyramidsModel;
@@ -95,4 +96,8 @@ void TPyramidsPlus::Landed() {
     }
     const std::int32_t counter = Board.NextBoard();
     Send(std::string(1, static_cast<char>(BoardCleared)) + static_cast<char>(counter));
+}
+
+std::unique_ptr<THallTable> TPyramidsPlus::OfflineTable(std::uint32_t seed) const {
+    return std::make_unique<TPyramidsPlusTable>(seed);
 }

@@ -29,6 +29,7 @@ public:
     void CheckGameStartMessage(const std::string& text) override;
     void DoGameStartMessage(std::string& text) override;
     void DoDealMessage(std::string& text) override;
+    std::unique_ptr<THallTable> OfflineTable(std::uint32_t seed) const override;
 
     PyramidsModel::TPyramidsPlusBoard Board;
     // Plays place (J, I) as a left press on it would.

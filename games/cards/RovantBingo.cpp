@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "games/cards/RovantBingoTable.h"
 #include "gfx/Components.h"
 
 #include <algorithm>
@@ -542,3 +543,5 @@ void TRovantBingo::PointerDown(TShiftState shift, std::int32_t x, std::int32_t y
     }
     Evaluate();
 }
+
+std::unique_ptr<THallTable> TRovantBingo::OfflineTable(std::uint32_t seed) const { return std::make_unique<TRovantBingoTable>(seed); }

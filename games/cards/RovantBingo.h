@@ -54,6 +54,7 @@ public:
     void CheckGameStartMessage(const std::string& text) override;
     void DoGameStartMessage(std::string& text) override;
     void DoGameEndMessage() override;
+    std::unique_ptr<THallTable> OfflineTable(std::uint32_t seed) const override;
 
     RovantBingoModel::TBoard Board;
 

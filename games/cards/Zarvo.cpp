@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "games/cards/ZarvoTable.h"
 #include "gfx/Components.h"
 
 #include <algorithm>
@@ -745,3 +746,5 @@ void TZarvo::PointerDown(TShiftState shift, std::int32_t x, std::int32_t y, bool
     ShowScore();
     Evaluate();
 }
+
+std::unique_ptr<THallTable> TZarvo::OfflineTable(std::uint32_t seed) const { return std::make_unique<TZarvoTable>(seed); }

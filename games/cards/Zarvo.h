@@ -206,6 +206,7 @@ public:
     void DoMessageBingoInit(std::string& text) override;
     void DoGameStartMessage(std::string& text) override;
     void DoGameEndMessage() override;
+    std::unique_ptr<THallTable> OfflineTable(std::uint32_t seed) const override;
     void Top10Changed() override;
 
     ZarvoModel::TBoard Board;

@@ -7,6 +7,10 @@
 #include "core/MyStrings.h"
 #include "games/cards/HallGame.h"
 #include "games/cards/HallTable.h"
+#include "games/cards/Pyramids.h"
+#include "games/cards/PyramidsPlus.h"
+#include "games/cards/RovantBingo.h"
+#include "games/cards/Zarvo.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "lobby/GamePreview.h"
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -598,6 +603,58 @@ TEST_F(HallGame, ARoundPlayedAgainstTheHallsTable) {
     EXPECT_EQ(TakeSent(THallGame::Final).size(), 1u);
     g->LeaveGame();
     EXPECT_TRUE(table.Over());
+}
+
+// Alone: each hall game plays its own hall with the computer's users, as the server would
+// run it: the user comes in, buys into the next round, the board plays it against the clock,
+// the user's final score comes back into the standings with the others', and leaving ends it.
+class HallAlone : public test::DiceWindow<THallGame> {
+protected:
+    // The clock in steps of its hall's beat while When does not hold, up to Ms.
+    bool RunUntil(const std::function<bool()>& when, std::int64_t ms) {
+        for (std::int64_t t = 0; t < ms && !when(); t += THallGame::OfflineClockMs) {
+            Armed();
+            Advance(THallGame::OfflineClockMs);
+        }
+        return when();
+    }
+};
+
+TEST_F(HallAlone, EveryHallGamePlaysItsRoundsAlone) {
+    struct Case {
+        std::int32_t number;
+        // The board plays: its first spin turns, or its deal comes.
+        std::function<bool(THallGame*)> boardPlays;
+    };
+    const auto spins = [](THallGame* g) { return dynamic_cast<TSpinHallGame*>(g)->Spinning(); };
+    const auto deals = [](THallGame* g) { return dynamic_cast<TPyramidsGame*>(g)->Dealing(); };
+    const Case cases[] = {{TRovantBingo::Number, spins}, {TPyramids::Number, deals}, {TZarvo::Number, spins},
+                          {TPyramidsPlus::Number, deals}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        game = dynamic_cast<THallGame*>(hall->StartTestGame(*hall->FindGame(c.number)));
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(game->IsTest);
+        THallGame* g = game;
+        ASSERT_TRUE(RunUntil([&] { return g->State() == THallGame::Waiting; }, 1000)) << "the hall let me in";
+        EXPECT_EQ(g->Users->Count(), 1 + THallGame::OfflineUsers);
+        EXPECT_TRUE(g->BuyButton->Visible());
+        Click(g->BuyButton);
+        ASSERT_TRUE(RunUntil([&] { return g->State() == THallGame::Running; }, 60000));
+        EXPECT_TRUE(g->Bought);
+        EXPECT_TRUE(g->GameTimer->Visible());
+        EXPECT_TRUE(c.boardPlays(g));
+        ASSERT_TRUE(RunUntil([&] { return g->State() == THallGame::Waiting; }, 200000)) << "the round ended, the scores came";
+        EXPECT_GE(g->Top10->List().IndexOf("Tester1"), 0) << "my final score is in the standings";
+        EXPECT_GT(g->Top10->Count(), 1) << "the computer's users scored too";
+        EXPECT_TRUE(g->OwnName->Visible());
+        EXPECT_TRUE(boxes.empty());
+        g->LeaveGame();
+        EXPECT_EQ(hall->ActiveGame, nullptr);
+        game = nullptr;
+        // The hall is gone with the game: nothing more comes.
+        Advance(1000);
+    }
 }
 
 }  // namespace
