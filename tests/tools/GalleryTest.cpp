@@ -99,10 +99,10 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "spades_bidding", "spades_mid_hand",
         "splash", "question", "language_chooser", "player_info", "options",
         "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments",
-        "hall_frame_waiting", "hall_frame_round",
+        "hall_frame_waiting", "hall_frame_round", "hall_play_now",
         "rovantbingo_mid_round", "rovantbingo_wild_spin",
         "poker_window", "poker_close_question", "blockrovant_no_page",
-        "pyramids_mid_round", "pyramidsplus_mid_round", "zarvo_mid_change",
+        "pyramids_mid_round", "pyramidsplus_mid_round", "zarvo_mid_change", "zarvo_effect_cards",
         "update_half", "scene_test",
         "scene_sky_water", "race_track", "race_grid", "racing_window", "racing_lights"};
     for (const std::string& name : expected) {

@@ -64,6 +64,16 @@ protected:
         Feed(Init(1, "0030"));
         return g;
     }
+    // In the hall after the messages Before, its frees counted in Freed, no box and no send
+    // left over.
+    TProbeHall* EnterAfter(const std::vector<std::string>& before, std::int32_t& freed) {
+        boxes.clear();
+        TProbeHall* g = Enter();
+        g->FreedCount = &freed;
+        for (const std::string& m : before) Feed(m);
+        (void)TakeSent();
+        return g;
+    }
     bool Gone() const { return hall->ActiveGame == nullptr; }
 };
 
@@ -107,13 +117,9 @@ TEST_F(HallGame, AMessageInTheWrongStateEndsTheStayWithOneBoxAndOneLeave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.clear();
-        TProbeHall* g = Enter();
         std::int32_t freed = 0;
-        g->FreedCount = &freed;
-        for (const std::string& m : c.before) Feed(m);
+        TProbeHall* g = EnterAfter(c.before, freed);
         ASSERT_FALSE(Gone());
-        (void)TakeSent();
         // The same message comes again while the box is open: nothing more happens.
         bool again = false;
         OnBox = [&] {
@@ -158,18 +164,14 @@ TEST_F(HallGame, ABadMessageOfTheRoundsCourseEndsTheStayAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.clear();
-        TProbeHall* g = Enter();
         std::int32_t freed = 0;
-        g->FreedCount = &freed;
-        for (const std::string& m : c.before) Feed(m);
+        TProbeHall* g = EnterAfter(c.before, freed);
         ASSERT_FALSE(Gone());
         // The game's part of the bad inits; what the game took, as the box finds it.
         g->InitPartBytes = part.size();
         g->InitParts.clear();
         std::size_t inits = 99;
         OnBox = [&] { inits = g->InitParts.size(); };
-        (void)TakeSent();
         Armed();
         EXPECT_THROW(g->ReceiveGameMessage(c.bad), Exception);
         OnBox = nullptr;
@@ -655,6 +657,69 @@ TEST_F(HallAlone, EveryHallGamePlaysItsRoundsAlone) {
         // The hall is gone with the game: nothing more comes.
         Advance(1000);
     }
+}
+
+
+// What a person sees of a hall before the server says anything: the banner's place shows a
+// banner of its own, exactly as large as the place (the board below it stays clear of it), and
+// the lobby's panel under a hall game's Play now button says what the button is for. A plain
+// fill has each row of one colour inside its rim; words or a picture make rows that are not.
+class HallLook : public test::DiceWindow<THallGame> {
+protected:
+    // The rows inside Rect that hold more than one colour, leaving out Skip and a rim of Rim.
+    static std::int32_t RowsWithAPicture(TMybitmap& b, TRect rect, std::int32_t rim, TRect skip = {}) {
+        b.EnsureLoaded();
+        std::int32_t rows = 0;
+        for (std::int32_t y = rect.Top + rim; y < rect.Bottom - rim; ++y) {
+            bool first = true, mixed = false;
+            std::uint32_t colour = 0;
+            for (std::int32_t x = rect.Left + rim; x < rect.Right - rim && !mixed; ++x) {
+                if (x >= skip.Left && x < skip.Right && y >= skip.Top && y < skip.Bottom) continue;
+                const std::uint32_t pixel = b.Pixel(x, y) & 0xFFFFFF;
+                mixed = !first && pixel != colour;
+                colour = pixel;
+                first = false;
+            }
+            rows += mixed;
+        }
+        return rows;
+    }
+};
+
+TEST_F(HallLook, TheBannersPlaceAndThePlayNowPanelShowWhatTheyAreFor) {
+    for (const std::int32_t number : {TRovantBingo::Number, TPyramids::Number, TZarvo::Number, TPyramidsPlus::Number}) {
+        SCOPED_TRACE(number);
+        TGame& type = *hall->FindGame(number);
+        game = dynamic_cast<THallGame*>(hall->CreateGame(type, 1, 1, 1, 1, "", 0));
+        ASSERT_NE(game, nullptr);
+        game->GetPlayer(1)->SetName("Anna");
+        game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+        Armed();
+        game->Start();
+        TLayoutEntry at(game->GameName, "Banner");
+        const std::int32_t x = at.NextInt(0), y = at.NextInt(0), w = at.NextInt(0), h = at.NextInt(0);
+        const TRect banner{x, y, x + w, y + h};
+        TMybitmap& screen = *game->Screen->Background();
+        EXPECT_GE(RowsWithAPicture(screen, banner, 6), 10) << "a banner, not a plain band";
+        std::int32_t edge = 0;
+        for (std::int32_t column = banner.Left; column < banner.Right; ++column)
+            edge += (screen.Pixel(column, banner.Bottom - 1) & 0xFFFFFF) != (screen.Pixel(column, banner.Bottom) & 0xFFFFFF);
+        EXPECT_GT(edge, w / 2) << "the banner ends where its place does";
+        answers.push_back(mbYes);
+        Click(game->CloseButton);
+        ASSERT_EQ(hall->ActiveGame, nullptr);
+        game = nullptr;
+    }
+    // The lobby's panel, on the lobby's own pictures.
+    const BitmapRef panel = TMybitmap::CreateNamed("HallGameBackground");
+    ASSERT_NE(panel.get(), nullptr);
+    TLayoutEntry placed("Message", "HallGameBackground");
+    const std::int32_t px = placed.NextInt(0), py = placed.NextInt(0);
+    TLayoutEntry button("RovantBingo", "StartButton");
+    const std::int32_t bx = button.NextInt(0) - px, by = button.NextInt(0) - py;
+    TMybitmap& picture = *panel;
+    EXPECT_GE(RowsWithAPicture(picture, {0, 0, picture.Width(), picture.Height()}, 12, {bx, by, bx + 110, by + 30}), 10)
+        << "words beside the button";
 }
 
 }  // namespace
