@@ -15,6 +15,7 @@
 #include "games/board/Puzzle.h"
 #include "games/board/Quadrel.h"
 #include "games/board/SuperLudo.h"
+#include "games/cards/HallGame.h"
 #include "games/cards/Spades.h"
 #include "games/cards/SpadesTable.h"
 #include "games/dice/DiceGame.h"
@@ -860,7 +861,8 @@ TEST_F(DemoLobbyFlow, JoinMajasTableAndWatchARunningTable) {
 // the demo users come and are accepted, each seat named in the window as the log names it,
 // and the game is played to its end; then Alone, its offline game against the computer; then
 // Play alone, where one may play it alone. A hall game: its start button opens the hall, a
-// round runs on the demo's clock, the window's close leaves it.
+// round bought runs on the demo's clock, the window's close leaves it; then Alone, the game's
+// own hall played offline to a round's scores.
 class DemoLobbyGameFlow : public DemoLobbyFlow, public testing::WithParamInterface<std::int32_t> {};
 
 TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
@@ -872,6 +874,13 @@ TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
     if (g.hallStart) {
         GameHall->StartHallGame(g.number);
         ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());
+        // The next round, bought.
+        const auto buy = [&](THallGame& hallGame) {
+            ASSERT_TRUE(Run([&] { return hallGame.BuyButton && hallGame.BuyButton->IsShowing(); }, 5000));
+            Click(hallGame.Form, hallGame.BuyButton);
+        };
+        const bool ownHall = dynamic_cast<THallGame*>(GameHall->ActiveGame) != nullptr;
+        if (auto* hallGame = dynamic_cast<THallGame*>(GameHall->ActiveGame)) buy(*hallGame);
         for (int i = 0; i < 160 && GameHall->ActiveGame; ++i) {
             lobby->Advance(1000);
             Idle(1000);
@@ -880,10 +889,27 @@ TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
         GameHall->ActiveGame->LeaveGame();
         ASSERT_TRUE(Run([] { return GameHall->ActiveGame == nullptr; }, 5000));
         NothingWentWrong();
+        if (!ownHall) return;
+
+        // Alone: the game's own hall with the computer's users, a round bought and played to
+        // its scores, then the window's close.
+        Click(Chatform, GameHall->SingleplayerButton);
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 2000)) << "Alone started nothing";
+        auto* alone = dynamic_cast<THallGame*>(GameHall->ActiveGame);
+        ASSERT_NE(alone, nullptr);
+        EXPECT_TRUE(alone->IsTest);
+        buy(*alone);
+        ASSERT_TRUE(Run([&] { return alone->State() == THallGame::Running; }, 60000));
+        EXPECT_TRUE(alone->Bought);
+        ASSERT_TRUE(Run([&] { return alone->State() == THallGame::Waiting; }, 200000)) << "the round's scores came";
+        EXPECT_GE(alone->Top10->List().IndexOf(alone->GetPlayer(1)->Name), 0);
+        alone->LeaveGame();
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame == nullptr; }, 5000));
+        NothingWentWrong();
         return;
     }
 
-    // My own table, with the demo users as its computer seats.
+    // My own table, with the demo users in its seats.
     CreateTable(g.number);
     AcceptJoiners(g.number, g.joiners);
     ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());

@@ -102,9 +102,9 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "splash", "question", "language_chooser", "player_info", "options",
         "hall_tables", "hall_tables_play_alone", "hall_playto_menu", "hall_watch", "hall_watch_window", "hall_tournaments",
         "hall_frame_waiting", "hall_frame_round",
-        "rovantbingo_mid_round", "rovantbingo_wild_spin",
+        "hall_play_now", "rovantbingo_mid_round", "rovantbingo_wild_spin",
         "poker_window", "poker_close_question", "blockrovant_no_page",
-        "pyramids_mid_round", "pyramidsplus_mid_round", "zarvo_mid_change",
+        "pyramids_mid_round", "pyramidsplus_mid_round", "zarvo_mid_change", "zarvo_effect_cards",
         "update_half", "scene_test",
         "scene_sky_water", "race_track", "race_tracks_above", "race_grid", "racing_window", "racing_lights",
         "racing_result", "racing_test_game"};

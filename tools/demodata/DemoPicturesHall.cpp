@@ -66,6 +66,16 @@ DemoPicture previewButton(int n, bool on) {
     return p;
 }
 
+// The panel under the start button of the games 13 to 17 (Hall.ini puts the button 30 pixels
+// down its middle), with what the button is for around it.
+DemoPicture hallGamePanel(const RenderedFont& font) {
+    DemoPicture p = DemoFramedPanel("HallGameBackground.r32", 420, 90, 10, DemoRgb(220, 190, 90), DemoRgb(120, 40, 60),
+                                    DemoRgb(60, 20, 40), false);
+    DemoDrawWord(p, font, "No table to open, no one to wait for:", DemoRgb(250, 235, 190), -1, 11);
+    DemoDrawWord(p, font, "this game runs all day, and Play now takes you straight in", DemoRgb(250, 235, 190), -1, 66);
+    return p;
+}
+
 }  // namespace
 
 void AddHallPictures(std::vector<DemoPicture>& pictures) {
@@ -97,8 +107,7 @@ void AddHallPictures(std::vector<DemoPicture>& pictures) {
     // The watch window: the table at the top, its players under it.
     pictures.push_back(DemoFramedPanel("Peek.r32", 330, 290, 12, DemoRgb(200, 170, 80), DemoRgb(50, 45, 80),
                                        DemoRgb(25, 22, 40), false));
-    pictures.push_back(DemoFramedPanel("HallGameBackground.r32", 420, 90, 10, DemoRgb(220, 190, 90),
-                                       DemoRgb(120, 40, 60), DemoRgb(60, 20, 40), false));
+    pictures.push_back(hallGamePanel(font));
     DemoPicture hint = DemoFramedPanel("GameHint.r32", 260, 40, 10, DemoRgb(250, 220, 120), DemoRgb(70, 110, 60),
                                        DemoRgb(30, 60, 30), false);
     pictures.push_back(std::move(hint));

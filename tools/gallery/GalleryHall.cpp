@@ -149,6 +149,15 @@ void ShotsHall(Gallery& g, const std::string& dataFolder) {
         g.Windows().paintAll();
     });
 
+    g.Shot("hall_play_now", kPageWidth, kPageHeight, [&](TMygfx* root) {
+        BuildHall(g, *hall, root);
+        hall->OpenHallPage(true);
+        // RovantBingo chosen: a hall game has its start button on its panel, no tables.
+        for (TGameBar* bar : {hall->GameSelect->Bar1(), hall->GameSelect->Bar2(), hall->GameSelect->Bar3()})
+            if (bar && bar->IndexOfTag(13) > 0) bar->SelectButton(bar->IndexOfTag(13));
+        hall->UpdateCounts();
+    });
+
     g.Shot("hall_watch", kPageWidth, kPageHeight, [&](TMygfx* root) {
         THallPages pages = BuildHall(g, *hall, root);
         hall->AddRunning(Running(4, {"Ann", "Bob"}));
