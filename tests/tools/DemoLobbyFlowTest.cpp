@@ -38,10 +38,13 @@
 #include "lobby/Logon.h"
 #include "lobby/Optionsform.h"
 #include "lobby/TavalineMain.h"
+#include "lobby/Tour.h"
+#include "lobby/Webform.h"
 #include "platform/EventLoop.h"
 #include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "platform/GlView.h"
+#include "platform/Http.h"
 #include "platform/HttpRecording.h"
 #include "platform/PositionalSoundRecording.h"
 #include "platform/SoundRecording.h"
@@ -54,6 +57,8 @@
 #include "tests/support/PumpUntil.h"
 #include "tests/support/VirtualTimers.h"
 #include "tools/demolobby/DemoLobby.h"
+#include "tools/demolobby/DemoWebHost.h"
+#include "tools/demolobby/DemoWebPages.h"
 #include "tools/lobbyserver/LobbyServer.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +75,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -125,10 +131,12 @@ protected:
         SetExeFolder(scratch.Path());
 
         const test::ConnectionSettings settings = test::LoadConnectionSettings();
+        webHost = std::make_unique<demolobby::DemoWebHost>(0, demolobby::DemoWebPage);
         demolobby::Settings demo;
         demo.paceMs = 0;
         demo.seed = 2024;
-        demo.calendarDay = 3;
+        demo.calendarDay = calendarDay;
+        demo.webHost = webHost->Address();
         lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
             std::lock_guard lock(recordMutex);
             record.push_back(line);
@@ -164,6 +172,7 @@ protected:
         lobby->Stop();
         server.reset();
         lobby.reset();
+        webHost.reset();
         SetExeFolder("");
         LobbyLinks = savedLinks_;
         SoundEnabled = savedSound_;
@@ -222,6 +231,14 @@ protected:
             std::uint8_t answer = box->Default();
             if (!answer || !box->Button(answer)) answer = static_cast<std::uint8_t>(box->Buttons().front()->Tag);
             box->SetResult(answer);
+        }
+        // A web window is read and closed: what its view was asked to load.
+        for (TWebform* window : std::vector<TWebform*>(OpenWebforms())) {
+            if (window->Closed()) continue;
+            const TBrowserContainer* loading = window->Browser() ? window->Browser()->LoadingContainer() : nullptr;
+            const auto* view = loading ? static_cast<const platform::FakeWebView*>(loading->Browser()->View()) : nullptr;
+            webWindows.push_back(view ? view->currentUrl() : std::string());
+            window->Close();
         }
     }
 
@@ -486,6 +503,8 @@ protected:
         return std::nullopt;
     }
 
+    // The day of the advent calendar the demo lobby gives at the logon.
+    std::int32_t calendarDay = 3;
     test::ScratchFolder scratch;
     platform::HeadlessWindowSystem windows;
     platform::FakeWebEngine web;
@@ -497,6 +516,9 @@ protected:
     std::mutex recordMutex;
     std::vector<std::string> record;
     std::vector<std::string> boxes;
+    // The addresses of the web windows that opened, in order.
+    std::vector<std::string> webWindows;
+    std::unique_ptr<demolobby::DemoWebHost> webHost;
     std::vector<std::string> systemMessages;
     std::vector<int> exits;
 
@@ -571,6 +593,150 @@ TEST_F(DemoLobbyFlow, JoinMajasTableAndWatchARunningTable) {
     GameHall->LeavePreview(GameHall->Previews.front());
     Idle(1000);
     EXPECT_TRUE(Recorded("watching stopped"));
+    NothingWentWrong();
+}
+
+// The tournament of the demo lobby on the Tours page: joined, it starts with its sound and a
+// status line asks for ready; ready, its round starts a table with the sound again, the round
+// is played to its end and the tournament ends with its notice and chat line, making room for
+// the next one.
+TEST_F(DemoLobbyFlow, TheTournamentIsJoinedPlaysItsRoundAndEnds) {
+    LoggedOn();
+    const auto roomHas = [](const std::string& text) {
+        const auto& lines = Chat->CurrentRoom()->RawLines;
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    // The lobby tells of it in the room.
+    EXPECT_TRUE(roomHas(FillPlaceholderValues(GetLangText("Games", "TourInfoAdded"), {GameHall->FindGame(4)->Name + "(1)", ""})));
+    Choose(4);
+    Click(Chatform, GameHall->TourPageButton);
+    ASSERT_TRUE(Run([] { return GameHall->TourList->IsShowing() && GameHall->TourList->RowCount() == 1; }, 2000))
+        << "the Tours page lists " << GameHall->TourList->RowCount() << " tournaments";
+    EXPECT_EQ(GameHall->TourPageButton->Caption(), GameHall->Texts.TourPage + " (1)");
+    EXPECT_EQ(GameHall->TourList->GetCellText(0, 0), GameHall->Texts.TourAsap);
+    EXPECT_EQ(GameHall->TourList->GetCellText(2, 0), "1 / 2");
+    const auto statusLines = [] {
+        std::vector<std::string> lines;
+        for (std::int32_t row = 0; row < GameHall->TourStatus->RowCount(); ++row)
+            lines.push_back(GameHall->TourStatus->GetCellText(1, row));
+        return lines;
+    };
+    EXPECT_EQ(statusLines(), std::vector<std::string>{GameHall->Texts.TourStatusJoin});
+    const auto fanfares = [this] {
+        const auto started = sound.Started();
+        return std::count(started.begin(), started.end(), "Tournement.wav");
+    };
+
+    Click(Chatform, GameHall->TourJa);
+    ASSERT_TRUE(Run([] { return GameHall->TourReady->IsShowing(); }, 2000)) << testing::PrintToString(statusLines());
+    EXPECT_TRUE(Recorded("tournament 1 joined by Rita"));
+    EXPECT_EQ(GameHall->TourList->GetCellText(0, 0), GameHall->Texts.TourStarted);
+    EXPECT_EQ(statusLines(), std::vector<std::string>{FillPlaceholders("1", GameHall->Texts.TourStatusNotReady)});
+    EXPECT_EQ(fanfares(), 1) << "the start of a tournament I take part in";
+
+    Click(Chatform, GameHall->TourReady);
+    ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());
+    EXPECT_EQ(fanfares(), 2) << "the round's start";
+    EXPECT_EQ(statusLines(), std::vector<std::string>{GameHall->Texts.TourStatusPlaying});
+    const std::string round = "Round 1 of " + GameHall->FindGame(4)->Name + "(P:1;ID:1) has started";
+    EXPECT_TRUE(roomHas(round));
+    EXPECT_EQ(GameHall->ActiveGame->GameType->Number, 4);
+    PlayToTheEnd();
+
+    ASSERT_TRUE(Run([] { return GameHall->FindTour(2) != nullptr; }, 5000)) << testing::PrintToString(Record());
+    Idle(1000);
+    const bool won = Recorded("tournament 1 over: won");
+    EXPECT_TRUE(won || Recorded("tournament 1 over: lost")) << testing::PrintToString(Record());
+    const std::string notice =
+        ": " + FillPlaceholders(won ? "1,2" : "1", won ? GameHall->Texts.TourInfoWon : GameHall->Texts.TourInfoOut);
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) {
+        return box.size() > notice.size() && box.compare(box.size() - notice.size(), notice.size(), notice) == 0;
+    })) << testing::PrintToString(boxes);
+    EXPECT_TRUE(roomHas("The tournament " + GameHall->FindGame(4)->Name + "(P:1;ID:1) is over"));
+    // The finished one has gone; the next waits for its players.
+    EXPECT_EQ(GameHall->FindTour(1), nullptr);
+    EXPECT_EQ(GameHall->TourList->RowCount(), 1);
+    EXPECT_EQ(GameHall->TourPageButton->Caption(), GameHall->Texts.TourPage + " (1)");
+    NothingWentWrong();
+}
+
+// The hall's Help button opens the demo lobby's page of how to play: a row for every game
+// type of the hall with its name and players, where the demo lobby offers it (the start
+// button for a hall game, Create for the tables it runs, Join for Maja's, Alone where the
+// game plays offline) and how it is played; the chosen game's row stands out.
+TEST_F(DemoLobbyFlow, TheHelpButtonShowsHowToPlayEveryGame) {
+    LoggedOn();
+    Choose(4);
+    Click(Chatform, GameHall->HelpButton);
+    ASSERT_EQ(webWindows.size(), 1u);
+    const std::string address = webWindows.front();
+    ASSERT_EQ(address.rfind(webHost->Address() + "/help/index.php?", 0), 0u) << address;
+    const platform::HttpReply page = platform::MakeCurlHttpClient()->Get(address);
+    ASSERT_TRUE(page.ok) << page.error;
+    ASSERT_EQ(page.status, 200);
+    std::set<std::string> tables;
+    for (const demolobby::DemoGameInfo& g : demolobby::DemoGames())
+        if (!g.hallStart) tables.insert(std::to_string(g.number));
+    for (std::int32_t i = 0; i < GameHall->Count(); ++i) {
+        const TGame& type = *GameHall->GetGame(i);
+        SCOPED_TRACE(type.Name);
+        const std::string id = "<tr id=\"game" + std::to_string(type.Number) + "\"";
+        const std::size_t at = page.body.find(id);
+        ASSERT_NE(at, std::string::npos);
+        const std::string row = page.body.substr(at, page.body.find("</tr>", at) - at);
+        EXPECT_NE(row.find("<b>" + type.Name + "</b>"), std::string::npos) << row;
+        const std::string players = type.MinPlayers == type.MaxPlayers
+                                        ? std::to_string(type.MinPlayers)
+                                        : std::to_string(type.MinPlayers) + " to " + std::to_string(type.MaxPlayers);
+        EXPECT_NE(row.find("<td>" + players + "</td>"), std::string::npos) << row;
+        EXPECT_EQ(row.find("Alone") != std::string::npos, type.PlaysOffline && !type.HallGame) << row;
+        EXPECT_EQ(row.find("start button") != std::string::npos, type.HallGame) << row;
+        EXPECT_EQ(row.find("Create") != std::string::npos, tables.count(std::to_string(type.Number)) == 1) << row;
+        EXPECT_EQ(row.find("Join Maja's") != std::string::npos, type.Number == 4) << row;
+        EXPECT_EQ(row.find("class=\"chosen\"") != std::string::npos, type.Number == 4) << row;
+    }
+    Idle(500);
+    NothingWentWrong();
+}
+
+// The hall's buttons that used to open a blank window or an empty page each show what they
+// are for: Top 100 and Rating a page of the demo lobby's web host about the chosen game that
+// says what needs the game hall's server, Tours the tournament the demo lobby runs.
+TEST_F(DemoLobbyFlow, TopHundredRatingAndToursShowWhatTheyAreFor) {
+    LoggedOn();
+    struct Case {
+        const char* name;
+        TRollover* TGames::*button;
+        const char* path;  // the web host's page, none for a page of the hall
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Top 100", &TGames::Top100Button, "/hiscore/top.php", "<h1>Top 100: Yatzy</h1>"},
+        {"Rating", &TGames::RatingButton, "/hiscore/rating.php", "<h1>Rating: Yatzy</h1>"},
+        {"Tours", &TGames::TourPageButton, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(4);
+        webWindows.clear();
+        Click(Chatform, GameHall->*c.button);
+        if (!c.path) {
+            ASSERT_TRUE(Run([] { return GameHall->TourList->IsShowing(); }, 2000));
+            EXPECT_EQ(GameHall->TourList->RowCount(), 1);
+            EXPECT_EQ(GameHall->TourStatus->RowCount(), 1) << "its status line";
+            EXPECT_TRUE(GameHall->TourJa->IsShowing());
+            continue;
+        }
+        ASSERT_EQ(webWindows.size(), 1u);
+        ASSERT_EQ(webWindows.front().rfind(webHost->Address() + c.path + "?", 0), 0u) << webWindows.front();
+        const platform::HttpReply page = platform::MakeCurlHttpClient()->Get(webWindows.front());
+        ASSERT_TRUE(page.ok) << page.error;
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find(c.says), std::string::npos) << page.body;
+        EXPECT_NE(page.body.find("<td>Maja</td>"), std::string::npos) << "the demo's players";
+        EXPECT_NE(page.body.find("game hall's server"), std::string::npos) << "what needs the real server";
+    }
+    Idle(500);
     NothingWentWrong();
 }
 
