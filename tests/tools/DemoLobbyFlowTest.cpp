@@ -72,6 +72,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace demo_lobby_flow_test {
@@ -504,7 +506,7 @@ protected:
     }
 
     // The day of the advent calendar the demo lobby gives at the logon.
-    std::int32_t calendarDay = 3;
+    std::int32_t calendarDay = 1;
     test::ScratchFolder scratch;
     platform::HeadlessWindowSystem windows;
     platform::FakeWebEngine web;
@@ -548,10 +550,10 @@ TEST_F(DemoLobbyFlow, LogonGamesPageOptionsCalendarAndClose) {
     Click(Optionsform, Optionsform->CloseButton);
     ASSERT_TRUE(Run([] { return !Optionsform->Visible(); }, 2000));
 
-    // The server gave day 3: a closed door stands in the lobby; it opens with a click.
+    // The server gave day 1: a closed door stands in the lobby; it opens with a click.
     TCalendarday* door = nullptr;
     ASSERT_TRUE(Run([&] {
-        door = Calendar->DaySlot(3).Door;
+        door = Calendar->DaySlot(1).Door;
         return door && door->Button && door->Button->IsShowing();
     }, 2000));
     Click(Chatform, door->Button);
@@ -593,6 +595,139 @@ TEST_F(DemoLobbyFlow, JoinMajasTableAndWatchARunningTable) {
     GameHall->LeavePreview(GameHall->Previews.front());
     Idle(1000);
     EXPECT_TRUE(Recorded("watching stopped"));
+    NothingWentWrong();
+}
+
+// Every door of the demo calendar hides on its place: inside it, over no control or caption
+// of its window (the chat's doors over each menu page in turn, the Watch page's with a table
+// watched, a game's in its window while the game runs), and a click opens it.
+TEST_F(DemoLobbyFlow, EveryDoorOfTheCalendarStandsClearOfTheControlsAndOpens) {
+    // The most a colour channel steps from a pixel to its neighbour on a plain background.
+    constexpr std::int32_t kPlainStep = 16;
+    LoggedOn();
+    // Given one day at a time, every day comes as a closed door.
+    for (std::int32_t day = 2; day <= TCalendar::Days; ++day) SetCalendarDay(day, false);
+    std::map<std::string, std::vector<std::int32_t>> places;
+    for (std::int32_t day = 1; day <= TCalendar::Days; ++day) places[Calendar->DaySlot(day).Place].push_back(day);
+    std::set<const TMygfx*> doors;
+    for (std::int32_t day = 1; day <= TCalendar::Days; ++day) {
+        const TCalendarday* door = Calendar->DaySlot(day).Door;
+        ASSERT_NE(door, nullptr);
+        doors.insert(door->Button);
+        doors.insert(door->Picture);
+    }
+    // The elements of the window that the door's rectangle covers: those showing, and the web
+    // views, whose pages show whenever the server sends one; the place, what holds it and a
+    // backdrop as large as the place aside.
+    const auto covered = [&](const TMygfx* surface, const TRect& rect) {
+        std::set<const TMygfx*> holders;
+        const TMygfx* root = surface;
+        for (; root->Parent(); root = root->Parent()) holders.insert(root);
+        holders.insert(root);
+        const TRect place = surface->AbsRect();
+        std::vector<std::string> found;
+        std::function<void(const TMygfx*)> walk = [&](const TMygfx* element) {
+            for (const TMygfx* child : element->Children()) {
+                if (doors.count(child)) continue;
+                const bool webView = dynamic_cast<const TBrowser*>(child) != nullptr && !child->HiddenByParent();
+                if (!child->IsShowing() && !webView) continue;
+                const TRect& r = child->AbsRect();
+                const bool backdrop = IntersectRect(r, place) == place;
+                if (!holders.count(child) && !backdrop && RectsOverlap(r, rect))
+                    found.push_back(std::string(typeid(*child).name()) + " " + std::to_string(r.Left) + "," +
+                                    std::to_string(r.Top) + "-" + std::to_string(r.Right) + "," + std::to_string(r.Bottom));
+                if (child->IsShowing()) walk(child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    // The window as it shows without the doors: a caption, a line or a picture drawn in a
+    // background under a door shows as a step between neighbouring pixels there, which a
+    // smooth background never makes.
+    const auto roughness = [](const platform::PixelImage& image, const TRect& rect) {
+        std::int32_t most = 0;
+        for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
+            for (std::int32_t x = rect.Left; x < rect.Right; ++x)
+                for (const int shift : {0, 8, 16}) {
+                    const auto c = static_cast<std::int32_t>((image.at(x, y) >> shift) & 0xFF);
+                    if (x + 1 < rect.Right)
+                        most = std::max(most, std::abs(c - static_cast<std::int32_t>((image.at(x + 1, y) >> shift) & 0xFF)));
+                    if (y + 1 < rect.Bottom)
+                        most = std::max(most, std::abs(c - static_cast<std::int32_t>((image.at(x, y + 1) >> shift) & 0xFF)));
+                }
+        return most;
+    };
+    const auto checkDays = [&](const std::vector<std::int32_t>& days, TForm* form, TMygfx* surface,
+                               const std::string& state) {
+        for (const std::int32_t day : days) Calendar->DaySlot(day).Door->Button->Hide();
+        windows.paintAll();
+        const platform::PixelImage shown = platform::ComposeWithPages(platform::HeadlessWindowSystem::of(form->Window()), web);
+        for (const std::int32_t day : days) Calendar->DaySlot(day).Door->Button->Show();
+        for (const std::int32_t day : days) {
+            SCOPED_TRACE("day " + std::to_string(day) + state);
+            const TCalendarday* door = Calendar->DaySlot(day).Door;
+            ASSERT_TRUE(door->Button && door->Button->IsShowing() && door->Surface == surface) << "the door is not there";
+            const TRect rect = door->Button->AbsRect();
+            EXPECT_EQ(IntersectRect(rect, surface->AbsRect()), rect) << "the door reaches out of its place";
+            ASSERT_EQ(rect.Width() * rect.Height(), door->Width * door->Height) << "the door is cut";
+            EXPECT_EQ(covered(surface, rect), std::vector<std::string>{});
+            EXPECT_LE(roughness(shown, rect), kPlainStep) << "the door hides a caption or picture of the background";
+        }
+    };
+    for (const auto& [place, days] : places) {
+        SCOPED_TRACE(place);
+        TForm* form = Chatform;
+        TMygfx* surface = nullptr;
+        if (place == "chat") {
+            surface = Chatform->Painter;
+            for (std::int32_t page = 1; page <= Chatform->MenuBar->TabCount(); ++page) {
+                Click(Chatform, Chatform->MenuBar->GetTab(page));
+                Idle(300);
+                checkDays(days, form, surface, ", menu page " + std::to_string(page));
+            }
+        } else if (place == "preview") {
+            surface = Chatform->Menu2;
+            Click(Chatform, Chatform->MenuBar->GetTab(TChatform::PagePreviews));
+            ASSERT_TRUE(Run([] { return GameHall->EmbeddedPreview->Game && GameHall->EmbeddedPreview->TableImage; }, 10000));
+            Idle(1000);
+            checkDays(days, form, surface, "");
+        } else if (place == "friends") {
+            surface = Chatform->Menu3;
+            Click(Chatform, Chatform->MenuBar->GetTab(TChatform::PageUsers));
+            Idle(300);
+            checkDays(days, form, surface, "");
+        } else if (place == "options") {
+            LobbyLinks.ShowOptions();
+            ASSERT_TRUE(Run([] { return Optionsform->Visible(); }, 2000));
+            form = Optionsform;
+            surface = Optionsform->Painter;
+            checkDays(days, form, surface, "");
+        } else {
+            ASSERT_EQ(place.rfind("game", 0), 0u) << "a place no window has";
+            Click(Chatform, Chatform->MenuBar->GetTab(TChatform::PageHall));
+            Choose(std::atoi(place.c_str() + 4));
+            Click(Chatform, GameHall->SingleplayerButton);
+            ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000));
+            Idle(2000);
+            form = GameHall->ActiveGame->Form;
+            surface = GameHall->ActiveGame->Screen;
+            checkDays(days, form, surface, "");
+        }
+        for (const std::int32_t day : days) {
+            SCOPED_TRACE("day " + std::to_string(day));
+            TCalendarday* door = Calendar->DaySlot(day).Door;
+            if (!door->Button || !door->Button->IsShowing()) continue;
+            Click(form, door->Button);
+            EXPECT_TRUE(Run([&] { return door->Opened; }, 1000)) << "the click did not open the door";
+        }
+        if (form == Optionsform) Click(Optionsform, Optionsform->CloseButton);
+        if (GameHall->ActiveGame) GameHall->ActiveGame->LeaveGame();
+        ASSERT_TRUE(Run([] { return !GameHall->ActiveGame && !Optionsform->Visible(); }, 5000));
+    }
+    Idle(4000);
+    for (std::int32_t day = 1; day <= TCalendar::Days; ++day)
+        EXPECT_TRUE(Recorded("calendar day " + std::to_string(day) + " opened")) << day;
     NothingWentWrong();
 }
 

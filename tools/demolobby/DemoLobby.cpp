@@ -523,6 +523,8 @@ void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& me
             return Watch(body);
         case Code::PeekDone:
             return StopWatching(body);
+        case Code::CalendarDay:
+            return Note("calendar day " + std::to_string(Read<Out::CalendarDay>(body).Day) + " opened");
         case Code::TourJoin:
             return JoinTour(body);
         case Code::TourLeave:
