@@ -141,7 +141,7 @@ public:
     // table.
     std::int32_t PlayerCount() const;
     // The play-to option chosen from the menu: AddGame with the option's caption up to its
-    // first blank, or whole for PlayToWhole.
+    // first blank (all of it when it has none), or whole for PlayToWhole.
     void ChoosePlayTo(std::int32_t index);
     // The withdraw timer's tick: my table that nobody accepted goes.
     void Withdraw();

@@ -39,6 +39,7 @@
 #include "lobby/Optionsform.h"
 #include "lobby/TavalineMain.h"
 #include "lobby/Tour.h"
+#include "lobby/User.h"
 #include "lobby/Webform.h"
 #include "platform/EventLoop.h"
 #include "platform/FakeWebEngine.h"
@@ -67,6 +68,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -134,16 +136,7 @@ protected:
 
         const test::ConnectionSettings settings = test::LoadConnectionSettings();
         webHost = std::make_unique<demolobby::DemoWebHost>(0, demolobby::DemoWebPage);
-        demolobby::Settings demo;
-        demo.paceMs = 0;
-        demo.seed = 2024;
-        demo.calendarDay = calendarDay;
-        demo.webHost = webHost->Address();
-        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
-            std::lock_guard lock(recordMutex);
-            record.push_back(line);
-        });
-        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
+        StartDemoLobby(0);
         std::ofstream(scratch / "Options.ini", std::ios::binary)
             << "[Generel]\r\nTest=True\r\nServer=127.0.0.1\r\nPorts=" << server->Port()
             << "\r\nLanguage=en\r\nServerlanguage=local\r\n[Connection]\r\nHandshakeConstant=" << settings.handshakeConstant
@@ -155,9 +148,56 @@ protected:
         GameHall = new TGames();
         RegisterGames(*GameHall);
         start.Http = &http;
+        StartProgram();
+    }
+    // The demo lobby on a port of the system's choice (0) or on the one it had; what the users
+    // chose in their options it keeps in the scratch folder.
+    void StartDemoLobby(std::uint16_t port) {
+        demolobby::Settings demo;
+        demo.paceMs = 0;
+        demo.seed = 2024;
+        demo.calendarDay = calendarDay;
+        demo.webHost = webHost->Address();
+        demo.keptFile = scratch / "demolobby-kept.txt";
+        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
+            std::lock_guard lock(recordMutex);
+            record.push_back(line);
+        });
+        lobbyserver::LobbyServer::Options options;
+        options.port = port;
+        server = std::make_unique<lobbyserver::LobbyServer>(test::LoadConnectionSettings(), options, lobby.get());
+    }
+    // The program's start with the start-up's name and password, which log on at once.
+    void StartProgram() {
         Arguments args({"username=Rita", "password=demo-word"});
         StartClient(args.argc(), args.argv(), start);
         answerer_ = g_timeout_add(1, &DemoLobbyFlow::AnswerBoxes, this);
+    }
+    // The lobby closed as a person closes it, and the program and the demo lobby started anew
+    // (as the script that runs them does), with only what the first run left in their files.
+    void Restart() {
+        const std::size_t ended = exits.size();
+        Chatform->Close();
+        ASSERT_TRUE(Run([&] { return exits.size() > ended; }, 5000)) << testing::PrintToString(boxes);
+        g_source_remove(answerer_);
+        ShutDownClient();
+        test::PumpPending();
+        const std::uint16_t port = server->Port();
+        lobby->Stop();
+        server.reset();
+        lobby.reset();
+        StartDemoLobby(port);
+        delete GameHall;
+        // What a new process starts with.
+        OptionBits = 0;
+        MemberFlag = 0;
+        OwnUser = TUser();
+        SessionName.clear();
+        SoundEnabled = true;
+        GameHall = new TGames();
+        RegisterGames(*GameHall);
+        StartProgram();
+        LogOn();
     }
 
     ~DemoLobbyFlow() override {
@@ -254,11 +294,19 @@ protected:
     }
     void LoggedOn() {
         StartAll();
+        LogOn();
+    }
+    // The logon window's first paint logs on; the lobby opens with its help box.
+    void LogOn() {
         Logon->Show();
         windows.activate(Logon->Window());
         windows.paintAll();
-        ASSERT_TRUE(Run([&] { return Chatform && Chatform->Visible() && Recorded("logon Rita accepted") && !boxes.empty(); }))
-            << testing::PrintToString(Record());
+        const std::size_t boxesBefore = boxes.size();
+        ++logons_;
+        ASSERT_TRUE(Run([&] {
+            return Chatform && Chatform->Visible() && RecordedStartingWith("logon Rita accepted") == logons_ &&
+                   boxes.size() > boxesBefore;
+        })) << testing::PrintToString(Record());
         session_ = LobbyNet ? LobbyNet->SessionNumber() : 0;
         ASSERT_NE(session_, 0u);
         Idle(500);
@@ -449,6 +497,51 @@ protected:
         windows.mouseUp(w, {tx, ty});
     }
 
+    // ---- What a person sees.
+
+    // Why a caption of the lobby cannot be read in full where it stands: its label narrower
+    // than its text, reaching out of Within, or too faint on what lies behind it (below a
+    // contrast of 4.5 to 1 at its strongest pixel, against what that pixel shows without the
+    // caption); empty when it can.
+    std::string Unreadable(TText* label, const TRect& within) {
+        if (!label || !label->IsShowing()) return "not shown";
+        if (label->Width() < label->TextWidth())
+            return "cut to " + std::to_string(label->Width()) + " of " + std::to_string(label->TextWidth()) + " pixels";
+        const TRect r = label->AbsRect();
+        if (r.Left < within.Left || r.Right > within.Right || r.Top < within.Top || r.Bottom > within.Bottom)
+            return "out of its place at " + std::to_string(r.Left) + ".." + std::to_string(r.Right);
+        const auto picture = [&] {
+            windows.paintAll();
+            return platform::HeadlessWindowSystem::of(Chatform->Window()).shown();
+        };
+        const platform::PixelImage with = picture();
+        label->Hide();
+        const platform::PixelImage without = picture();
+        label->Show();
+        (void)picture();
+        const auto luminance = [](std::uint32_t pixel) {
+            const auto linear = [](std::uint32_t c) {
+                const double v = c / 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(pixel >> 16 & 0xFF) + 0.7152 * linear(pixel >> 8 & 0xFF) + 0.0722 * linear(pixel & 0xFF);
+        };
+        double contrast = 0;
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+            for (std::int32_t x = r.Left; x < r.Right; ++x) {
+                const double a = luminance(with.at(x, y)), b = luminance(without.at(x, y));
+                contrast = std::max(contrast, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+        if (contrast < 4.5) return "faint: a contrast of " + std::to_string(contrast);
+        return {};
+    }
+    // The hall's page that shows, inside its frame (the demo pages' rim is 3 pixels wide).
+    static TRect ShownHallPage() {
+        const TRect page = (GameHall->Page1->IsShowing() ? GameHall->Page1 : GameHall->Page2)->AbsRect();
+        constexpr std::int32_t kRim = 3;
+        return {page.Left + kRim, page.Top + kRim, page.Right - kRim, page.Bottom - kRim};
+    }
+
     // ---- What the flows leave behind.
 
     std::vector<std::string> Record() {
@@ -481,7 +574,7 @@ protected:
         ASSERT_NE(LobbyNet, nullptr);
         EXPECT_EQ(LobbyNet->GetState(), TClient::Connected);
         EXPECT_EQ(LobbyNet->SessionNumber(), session_) << "the connection was dropped";
-        EXPECT_EQ(RecordedStartingWith("session started"), 1u) << "a new session: " << testing::PrintToString(Record());
+        EXPECT_EQ(RecordedStartingWith("session started"), logons_) << "a new session: " << testing::PrintToString(Record());
         for (const std::string& raw : Chat->CurrentRoom()->RawLines)
             EXPECT_EQ(raw.find("Reconnecting"), std::string::npos) << raw;
     }
@@ -531,6 +624,7 @@ private:
     bool savedSound_ = true;
     guint answerer_ = 0;
     std::uint32_t session_ = 0;
+    std::size_t logons_ = 0;
 };
 
 // The logon opens the lobby on its Games page with the game bar and the hall's buttons; the
@@ -566,6 +660,155 @@ TEST_F(DemoLobbyFlow, LogonGamesPageOptionsCalendarAndClose) {
     EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_TRUE(Recorded("logoff Rita"));
     EXPECT_EQ(ErrorLog(), "");
+}
+
+// What the options window sets lasts into the next start: the sound in Options.ini, on the
+// disk within the second, the switches the server keeps and the face with the demo lobby,
+// which sends them back at the next logon.
+TEST_F(DemoLobbyFlow, EachOptionSetInTheWindowIsThereAtTheNextStart) {
+    LoggedOn();
+    struct Case {
+        const char* what;
+        TCheck* TOptionsform::*box;
+        std::int32_t state;  // the state set, from the one a new user has
+    };
+    const Case kCases[] = {
+        {"the sounds off", &TOptionsform::SoundCheck, 0},
+        {"the rich graphics on", &TOptionsform::GfxCheck, 1},
+        {"the friend status on", &TOptionsform::FriendStatusCheck, 1},
+        {"strangers' tells ignored", &TOptionsform::IgnoreTellCheck, 1},
+        {"the second face", &TOptionsform::BoyFaces, 1},
+    };
+    LobbyLinks.ShowOptions();
+    ASSERT_TRUE(Run([] { return Optionsform->Visible(); }, 2000));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TCheck* box = Optionsform->*c.box;
+        EXPECT_NE(box->State(), c.state) << "a new user has it already";
+        Click(Optionsform, box);
+        Idle(200);
+        EXPECT_EQ(box->State(), c.state);
+    }
+    Click(Optionsform, Optionsform->CloseButton);
+    ASSERT_TRUE(Run([] { return !Optionsform->Visible(); }, 2000));
+    Idle(1500);
+    EXPECT_EQ(TInifile(scratch / "Options.ini").ReadString("Generel", "SoundOn", ""), "False");
+    NothingWentWrong();
+
+    Restart();
+    LobbyLinks.ShowOptions();
+    ASSERT_TRUE(Run([] { return Optionsform->Visible(); }, 2000));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ((Optionsform->*c.box)->State(), c.state);
+    }
+    EXPECT_FALSE(SoundEnabled);
+    EXPECT_EQ(OptionBits, TOptionsform::GfxOption | TOptionsform::FriendStatusOption | TOptionsform::IgnoreTellOption);
+    Click(Optionsform, Optionsform->CloseButton);
+    ASSERT_TRUE(Run([] { return !Optionsform->Visible(); }, 2000));
+    NothingWentWrong();
+}
+
+// Every caption of the game bar, with its player count (as the demo lobby gives it, and of
+// two digits), and the tournament button's with its count, reads in full on the hall's page.
+TEST_F(DemoLobbyFlow, TheGameBarsCaptionsReadInFullOnTheHallsPage) {
+    LoggedOn();
+    for (const std::int32_t players : {-1, 12}) {
+        for (std::int32_t i = 0; i < GameHall->Count(); ++i) {
+            TGame& type = *GameHall->GetGame(i);
+            SCOPED_TRACE(type.Name + (players < 0 ? "" : ", " + std::to_string(players) + " players"));
+            if (players >= 0) GameHall->GameSelect->SetCaption(type.Number, type.Name, players);
+            TGameButton* button = GameHall->GameSelect->ButtonOfGame(type.Number);
+            ASSERT_NE(button, nullptr);
+            ASSERT_NE(button->CaptionText(), nullptr);
+            EXPECT_EQ(button->CaptionText()->Text().rfind(type.Name, 0), 0u) << button->CaptionText()->Text();
+            EXPECT_EQ(Unreadable(button->CaptionText(), button->AbsRect()), "") << button->CaptionText()->Text();
+        }
+    }
+    SCOPED_TRACE("the tournaments");
+    ASSERT_NE(GameHall->TourPageButton->CaptionText(), nullptr);
+    EXPECT_EQ(Unreadable(GameHall->TourPageButton->CaptionText(), ShownHallPage()), "")
+        << GameHall->TourPageButton->CaptionText()->Text();
+    NothingWentWrong();
+}
+
+// The button that starts my table reads in full in both its words: "Play alone" while
+// nobody is chosen, "Accept" once a joiner is.
+TEST_F(DemoLobbyFlow, TheAcceptButtonsCaptionReadsInFullBeforeAndAfterAJoinerIsChosen) {
+    LoggedOn();
+    CreateTable(4);
+    TGame& yatzy = *GameHall->FindGame(4);
+    ASSERT_TRUE(Run([&] { return yatzy.JoinsList->RowCount() > 0 && GameHall->JoinJaButton->IsShowing(); }, 5000));
+    const struct {
+        const char* word;
+        bool chosen;
+    } kCases[] = {{"JoinJaSingle", false}, {"JoinJa", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.word);
+        if (c.chosen) yatzy.ToggleJoiner(0);
+        Idle(100);
+        ASSERT_NE(GameHall->JoinJaButton->CaptionText(), nullptr);
+        EXPECT_EQ(GameHall->JoinJaButton->Caption(), GetLangText("Games", c.word));
+        EXPECT_EQ(Unreadable(GameHall->JoinJaButton->CaptionText(), ShownHallPage()), "")
+            << GameHall->JoinJaButton->Caption();
+    }
+    Click(Chatform, GameHall->DelButton);
+    ASSERT_TRUE(Run([&] { return yatzy.OwnTableRow() < 0; }, 5000));
+    NothingWentWrong();
+}
+
+// Each type's own table plays to what was picked in its play-to menu: Create, the pick, the
+// table the demo lobby opens and the game it starts, which is then left.
+TEST_F(DemoLobbyFlow, EachTypesTablePlaysToThePickOfItsMenu) {
+    LoggedOn();
+    struct Case {
+        std::int32_t game;
+        const char* pick;  // the menu item's caption
+        std::int64_t playTo;
+        const char* level;
+    };
+    const Case kCases[] = {
+        {1, "3", 3, ""},  {2, "11", 11, ""},  {3, "5", 5, ""},   {4, "3", 3, ""},  {5, "5", 5, ""},
+        {6, "4", 4, ""},  {7, "6 Canyon", 6, "Canyon"},           {8, "100", 100, ""}, {9, "3", 3, ""},
+        {10, "5", 5, ""}, {11, "2", 2, ""},   {12, "3", 3, ""},  {18, "300", 300, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("game " + std::to_string(c.game) + ", " + c.pick);
+        Choose(c.game);
+        TGame& type = *GameHall->FindGame(c.game);
+        Click(Chatform, GameHall->CreateButton);
+        ASSERT_TRUE(Run([&] { return type.PlayToMenu->IsOpen() && !type.PlayToMenu->IsOpening(); }, 2000));
+        TRollover* item = nullptr;
+        for (std::int32_t i = 0; i < type.PlayToMenu->ItemCount(); ++i)
+            if (type.PlayToMenu->GetItem(i)->Caption() == c.pick) item = type.PlayToMenu->GetItem(i);
+        ASSERT_NE(item, nullptr);
+        Click(Chatform, item);
+        const std::string opened = "table Rita opened, play to " + std::to_string(c.playTo);
+        ASSERT_TRUE(Run([&] { return Recorded(opened) && type.OwnTableRow() >= 0; }, 5000)) << testing::PrintToString(Record());
+        EXPECT_EQ(type.CreatedList->GetCellText(2, type.OwnTableRow()), std::to_string(c.playTo));
+
+        // Alone where the game allows it, else with the joiners it needs at least.
+        const std::size_t games = RecordedStartingWith("game over: ");
+        const std::int32_t joiners = type.MinPlayers - 1;
+        ASSERT_TRUE(Run([&] { return type.JoinsList->RowCount() >= joiners; }, 5000));
+        for (std::int32_t row = 0; row < joiners; ++row) type.ToggleJoiner(row);
+        ASSERT_TRUE(Run([&] { return GameHall->JoinJaButton->IsShowing(); }, 2000));
+        Click(Chatform, GameHall->JoinJaButton);
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());
+        EXPECT_EQ(GameHall->ActiveGame->Matchlength, c.playTo);
+        EXPECT_EQ(GameHall->ActiveGame->Level, c.level);
+        const auto all = Record();
+        const auto started = std::find_if(all.rbegin(), all.rend(), [](const std::string& l) { return l.rfind("game started: ", 0) == 0; });
+        ASSERT_NE(started, all.rend());
+        EXPECT_TRUE(started->ends_with(", play to " + std::to_string(c.playTo))) << *started;
+        // A while of the game (Quadrel's and Puzzle's level picked), then its window's close.
+        Run([] { return false; }, 2000, [&] { PlayMyMove(); });
+        GameHall->ActiveGame->LeaveGame();
+        ASSERT_TRUE(Run([&] { return GameHall->ActiveGame == nullptr && RecordedStartingWith("game over: ") > games; }, 5000))
+            << (GameHall->ActiveGame != nullptr) << testing::PrintToString(Record()) << testing::PrintToString(boxes);
+        Idle(500);
+    }
+    NothingWentWrong();
 }
 
 // Maja's open table, joined and played to its end; the demo users' running table watched on

@@ -1,6 +1,7 @@
-// The demo pictures of the game hall: its buttons with their words, the start buttons of the
-// hall games and their background, every type's preview button and table picture, the
-// watch window's background and the watch menu's tiles, the game hint and the bar windows.
+// The demo pictures of the game hall: its buttons with their words (the accept button with a
+// sign, its word being its caption), the start buttons of the hall games and their
+// background, every type's preview button and table picture, the watch window's background
+// and the watch menu's tiles, the game hint and the bar windows.
 #include "tools/demodata/DemoPictures.h"
 #include "tools/demodata/FontRasterizer.h"
 
@@ -22,6 +23,21 @@ DemoPicture wordButton(const std::string& name, const std::string& word, int w, 
     DemoPicture p = DemoFramedPanel(name, w, h, 5, on ? DemoRgb(250, 220, 120) : DemoRgb(190, 160, 80),
                                     on ? DemoRgb(100, 130, 200) : DemoRgb(60, 80, 140), DemoRgb(30, 40, 90), false);
     DemoDrawWord(p, font, word, on ? DemoRgb(255, 250, 230) : DemoRgb(230, 230, 235));
+    return p;
+}
+
+// The button that starts my table with the joiners I chose: a play sign, the word being its
+// caption under it ("Accept", or "Play alone" while nobody is chosen).
+DemoPicture playButton(const std::string& name, int w, int h, bool on) {
+    DemoPicture p = DemoFramedPanel(name, w, h, 5, on ? DemoRgb(250, 220, 120) : DemoRgb(190, 160, 80),
+                                    on ? DemoRgb(100, 130, 200) : DemoRgb(60, 80, 140), DemoRgb(30, 40, 90), false);
+    const std::uint32_t sign = on ? DemoRgb(255, 250, 230) : DemoRgb(230, 230, 235);
+    // A triangle pointing right, 10 pixels high, in the middle.
+    const int half = 5, left = w / 2 - 4, top = h / 2 - half;
+    for (int y = 0; y <= 2 * half; ++y) {
+        const int reach = half - std::abs(y - half);
+        for (int x = 0; x <= 2 * reach; ++x) p.pixels[std::size_t(top + y) * w + std::size_t(left + x)] = sign;
+    }
     return p;
 }
 
@@ -61,7 +77,7 @@ void AddHallPictures(std::vector<DemoPicture>& pictures) {
         const char* word;
         int width;
     } buttons[] = {
-        {"Create", "Create", 52},  {"Join", "Join", 52},         {"Del", "Withdraw", 52}, {"JoinJa", "Start", 52},
+        {"Create", "Create", 52},  {"Join", "Join", 52},         {"Del", "Withdraw", 52},
         {"Top100", "Top 100", 52}, {"Menu12", "Rating", 52},     {"Board", "Alone", 52},  {"Tour", "Tours", 52},
         {"TourJa", "Join", 52},    {"TourNo", "Leave", 52},      {"TourReady", "Ready", 52}, {"TourNot", "Wait", 52},
     };
@@ -70,6 +86,7 @@ void AddHallPictures(std::vector<DemoPicture>& pictures) {
         const std::string state = on ? "on" : "of";
         for (const auto& b : buttons)
             pictures.push_back(wordButton(std::string(b.name) + state + ".r32", b.word, b.width, 22, on, font));
+        pictures.push_back(playButton("JoinJa" + state + ".r32", 52, 22, on));
         for (int n = 13; n <= 17; ++n)
             pictures.push_back(wordButton("StartButton" + std::to_string(n) + state + ".r32", "Play now", 110, 30, on, font));
         pictures.push_back(wordButton("Peek" + state + ".r32", "Here", 40, 30, on, font));

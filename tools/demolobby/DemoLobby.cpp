@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string_view>
@@ -290,7 +292,7 @@ const DemoGame kDemoGames[] = {
     {kTripleYatzy, "TripleYatzy", 2, 1, false, &MakeSeatTable<TTripleYatzyTable>, &DicePaced},
     {kYamb, "Yamb", 2, 1, false, &MakeSeatTable<TYambTable>, &DicePaced},
     {kPowerYatzy, "PowerYatzy", 2, 1, false, &MakeSeatTable<TPowerYatzyTable>, &DicePaced},
-    {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
+    {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced, 0, false, 11},
     {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
     {kSuperLudo, "SuperLudo", 4, 3, true, &MakeSeatTable<TSuperLudoTable>, &SuperLudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
@@ -343,6 +345,7 @@ std::vector<DemoGameInfo> DemoGames() {
 
 DemoLobby::DemoLobby(Settings settings, Record record) : settings_(std::move(settings)), record_(std::move(record)) {
     seedState_ = settings_.seed ? settings_.seed : std::random_device()();
+    LoadKept();
     // The pacer also runs the clock of a table that plays by it, paced or not.
     pacer_ = std::thread([this] { PaceLoop(); });
 }
@@ -460,6 +463,7 @@ void DemoLobby::Reset() {
         watchDue_.reset();
     }
     user_.clear();
+    userRoom_ = 0;
     watched_.reset();
     hostTableOpen_ = false;
     userTables_.clear();
@@ -523,6 +527,10 @@ void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& me
             return Watch(body);
         case Code::PeekDone:
             return StopWatching(body);
+        case Code::Option:
+            return KeepOption(body);
+        case Code::Setface:
+            return KeepFace(body);
         case Code::CalendarDay:
             return Note("calendar day " + std::to_string(Read<Out::CalendarDay>(body).Day) + " opened");
         case Code::TourJoin:
@@ -597,7 +605,7 @@ void DemoLobby::Welcome() {
     // the room then shown, and the lobby opens with its rooms and users.
     for (const DemoRoom& room : kRooms)
         Send(Build(In::GetChatrooms{.Kind = kPublicRoom, .Room = room.id, .Extra = 0, .Caption = room.caption, .Image = "Forum"}));
-    Send(Build(In::Adduser{.Face = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = user_}));
+    Send(Build(In::Adduser{.Face = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = user_}));
     for (const DemoUser& u : kUsers)
         Send(Build(In::Adduser{.Face = u.face, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = u.name}));
     for (const std::uint16_t room : {kLobbyRoom, std::uint16_t(2), std::uint16_t(3)})
@@ -605,19 +613,23 @@ void DemoLobby::Welcome() {
             if (room == kLobbyRoom || u.otherRoom == room)
                 Send(Build(In::AddChatroomUser{.Room = room, .Icon = u.face, .Kind = 0, .Contact = 0, .Member = 1,
                                                .Flags = 0, .Name = u.name}));
-    Send(Build(In::AddChatroomUser{.Room = kLobbyRoom, .Icon = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
-                                   .Name = user_}));
+    Send(Build(In::AddChatroomUser{.Room = kLobbyRoom, .Icon = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1,
+                                   .Flags = 0, .Name = user_}));
     Send(Build(In::Gotochatroom{.Room = kLobbyRoom}));
+    userRoom_ = kLobbyRoom;
+    const auto kept = kept_.find(lower(user_));
     Send(Build(In::Done{.SessionName = user_,
                         .WebKey = "demo",
                         .TitleSuffix = "Demo lobby",
                         .ServerId = 1,
                         .Kind = 0,
-                        .Face = 1,
+                        .Face = kept == kept_.end() ? std::uint8_t(0) : kept->second.face,
                         .UserId = 1000,
                         .WebHost = settings_.webHost}));
     Send(Build(In::SetUTC{.ServerUtcOffset = 0}));
     Send(Build(In::Fanstatus{.Member = 1}));
+    // The switches this user set before; a user the lobby has not seen keeps his own.
+    if (kept != kept_.end()) Send(Build(In::Options{.Bits = kept->second.bits}));
     // As a lobby does after the logon: the hall's page with the game list, not an empty one.
     Send(Build(In::Setmenu{.MenuTab = kGamesMenuTab}));
     const auto line = [this](const std::string& speaker, const std::string& text) {
@@ -749,9 +761,78 @@ void DemoLobby::Chat(const std::string& body) {
 void DemoLobby::EnterRoom(const std::string& body) {
     const auto enter = Read<Out::AddChatroomUser>(body);
     if (std::none_of(std::begin(kRooms), std::end(kRooms), [&](const DemoRoom& r) { return r.id == enter.Room; })) return;
-    Send(Build(In::AddChatroomUser{.Room = enter.Room, .Icon = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
-                                   .Name = user_}));
+    Send(Build(In::AddChatroomUser{.Room = enter.Room, .Icon = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1,
+                                   .Flags = 0, .Name = user_}));
     Send(Build(In::Gotochatroom{.Room = enter.Room}));
+    userRoom_ = enter.Room;
+}
+
+void DemoLobby::KeepOption(const std::string& body) {
+    const auto option = Read<Out::Option>(body);
+    if (option.Bit != 1 && option.Bit != 8 && option.Bit != 16 && option.Bit != 32) return;
+    Kept& kept = kept_[lower(user_)];
+    if (option.Value)
+        kept.bits |= option.Bit;
+    else
+        kept.bits &= ~std::int64_t(option.Bit);
+    Note("option " + std::to_string(option.Bit) + (option.Value ? " on" : " off"));
+    SaveKept();
+}
+
+void DemoLobby::KeepFace(const std::string& body) {
+    const auto face = Read<Out::Setface>(body);
+    // The options window offers five faces.
+    if (face.Face > 4) return;
+    kept_[lower(user_)].face = face.Face;
+    Note("face " + std::to_string(face.Face));
+    SaveKept();
+    // The user's row shows the new face where he is.
+    if (userRoom_)
+        Send(Build(In::AddChatroomUser{.Room = userRoom_, .Icon = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1,
+                                       .Flags = 0, .Name = user_}));
+}
+
+std::uint8_t DemoLobby::UserIcon() const {
+    // The lobby's icons: ten a state (five girls' faces, then five boys'), the plain state
+    // second; the user is of kind 0, whose faces are the boys'.
+    constexpr std::uint8_t kFirstPlainBoy = 16;
+    const auto kept = kept_.find(lower(user_));
+    return static_cast<std::uint8_t>(kFirstPlainBoy + (kept == kept_.end() ? 0 : kept->second.face));
+}
+
+// The kept file: a line a user, "name TAB bits TAB face"; names hold no control bytes.
+void DemoLobby::LoadKept() {
+    if (settings_.keptFile.empty()) return;
+    std::ifstream in(settings_.keptFile, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab1 = line.find('\t');
+        const std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos) continue;
+        const std::string name = line.substr(0, tab1);
+        const auto bits = ParseDecimal(line.substr(tab1 + 1, tab2 - tab1 - 1));
+        const auto face = ParseDecimal(line.substr(tab2 + 1));
+        if (!printableName(name) || !bits || !face || *face < 0 || *face > 4) continue;
+        kept_[lower(name)] = {*bits & (1 | 8 | 16 | 32), static_cast<std::uint8_t>(*face)};
+    }
+}
+
+void DemoLobby::SaveKept() const {
+    if (settings_.keptFile.empty()) return;
+    // Written beside and moved over the old one, so a stop halfway leaves the old one whole.
+    const std::string temporary = settings_.keptFile + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const auto& [name, kept] : kept_)
+            out << name << '\t' << kept.bits << '\t' << int(kept.face) << '\n';
+        if (!out.flush()) {
+            Note("the kept options could not be written to " + temporary);
+            return;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, settings_.keptFile, error);
+    if (error) Note("the kept options could not be written to " + settings_.keptFile);
 }
 
 void DemoLobby::LeaveRoom(const std::string& body) {

@@ -4,13 +4,15 @@
 // user against computer seats. Its web host answers the pages the lobby opens (the hall's
 // help, Top 100 and rating), and its logon reply names that host.
 //
-//   demolobby [--port N (default 9999, 0: any free port)] [--web-port N (default: the port less one; any free one with port 0)] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER] [--log FILE]
+//   demolobby [--port N (default 9999, 0: any free port)] [--web-port N (default: the port less one; any free one with port 0)] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER] [--log FILE] [--keep FILE]
 //
 // The handshake constant (and any scrambling keys) come from the [Connection] section of the
 // options file, the client's Options.ini. One line for each event of note: "listening on PORT",
 // "logon NAME accepted", "chat ROOM NAME: LINE", "game started: ...", "game over: won"; on
 // standard output, or into the file --log names (made anew at each start), so that a client
-// started from the same terminal keeps it to itself.
+// started from the same terminal keeps it to itself. What each user set in the options window
+// that a server keeps (the switches and the face) is sent back at the next logon; --keep names
+// the file that keeps it for the next run too.
 #include "tools/demolobby/DemoLobby.h"
 #include "tools/demolobby/DemoWebHost.h"
 #include "tools/demolobby/DemoWebPages.h"
@@ -34,7 +36,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: demolobby [--port N] [--web-port N] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER] "
-    "[--log FILE]\n";
+    "[--log FILE] [--keep FILE]\n";
 constexpr std::uint16_t kDefaultPort = 9999;
 constexpr const char* kDefaultOptions = "Options.ini";
 
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
             }
             if (output != stdout) std::fclose(output);
             output = log;
+        } else if (arg == "--keep" && hasValue) {
+            settings.keptFile = argv[++i];
         } else if (arg == "--seed" && hasValue) {
             const auto value = number<std::uint32_t>(argv[++i]);
             if (!value) {
