@@ -1101,8 +1101,18 @@ TEST_F(DemoLobbyFlow, TopHundredRatingAndToursShowWhatTheyAreFor) {
         if (!c.path) {
             ASSERT_TRUE(Run([] { return GameHall->TourList->IsShowing(); }, 2000));
             EXPECT_EQ(GameHall->TourList->RowCount(), 1);
-            EXPECT_EQ(GameHall->TourStatus->RowCount(), 1) << "its status line";
+            ASSERT_EQ(GameHall->TourStatus->RowCount(), 1) << "its status line";
             EXPECT_TRUE(GameHall->TourJa->IsShowing());
+            // The line is read whole, and neither list lies over the other or the buttons.
+            const std::string line = GameHall->TourStatus->GetCellText(1, 0);
+            EXPECT_LE(GameHall->TourStatus->TextWidth(line), GameHall->TourStatus->ColumnWidth(1)) << line;
+            const TRect& list = GameHall->TourList->AbsRect();
+            const TRect& status = GameHall->TourStatus->AbsRect();
+            EXPECT_FALSE(RectsOverlap(list, status));
+            for (TMygfx* button : {static_cast<TMygfx*>(GameHall->TourJa), static_cast<TMygfx*>(GameHall->TourPageButton)}) {
+                EXPECT_FALSE(RectsOverlap(list, button->AbsRect()));
+                EXPECT_FALSE(RectsOverlap(status, button->AbsRect()));
+            }
             continue;
         }
         ASSERT_EQ(webWindows.size(), 1u);

@@ -1,6 +1,6 @@
 // demolobby: a lobby server on 127.0.0.1 for trying the client without a game hall of one's
 // own. It logs on any name with a password, except the one it is told to refuse, shows
-// rooms, users and chat, lists a Yatzy table and plays the dice games, backgammon, Quadrel and Puzzle with the
+// rooms, users and chat, lists a Yatzy table and a tournament and plays the dice games, backgammon, Quadrel and Puzzle with the
 // user against computer seats. Its web host answers the pages the lobby opens (the hall's
 // help, Top 100 and rating), and its logon reply names that host.
 //

@@ -129,25 +129,11 @@ void ShotsDemoLobby(Gallery& g) {
     });
     g_source_remove(closer);
     g.Windows().activate(lobby->Window());
-    const auto shoot = [&](const std::string& name) {
-        FinishPages(engine);
-        g.Advance(10);
-        lobby->Painter->InvalidateArea(0, 0, lobby->Width(), lobby->Height());
-        g.Windows().paintAll();
-        const platform::PixelImage shown =
-            platform::ComposeWithPages(platform::HeadlessWindowSystem::of(lobby->Window()), engine);
-        TPBitmap picture;
-        picture.SetSize(shown.width, shown.height);
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) picture.ScanLine(y)[x] = shown.at(x, y);
-        WritePng(g.OutDir() / (name + ".png"), picture);
-        std::printf("  %s.png\n", name.c_str());
-    };
     const auto click = [&](TMygfx* element) {
         const TRect& r = element->AbsRect();
         g.Windows().click(lobby->Window(), {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     };
-    shoot("lobby_demo_logon");
+    ShootLobby(g, *lobby, engine, "lobby_demo_logon");
 
     // The demo tournament on Yatzy's Tours page, joined: it has started and asks for ready.
     click(hall.GameSelect->ButtonOfGame(4));
@@ -156,7 +142,7 @@ void ShotsDemoLobby(Gallery& g) {
               [&] { return std::to_string(hall.TourList->RowCount()) + " tournaments listed"; });
     click(hall.TourJa);
     PumpUntil([&] { return hall.TourReady->IsShowing(); }, [] { return std::string("the tournament did not start"); });
-    shoot("lobby_demo_tour_joined");
+    ShootLobby(g, *lobby, engine, "lobby_demo_tour_joined");
 
     ReleaseLobbyNet(LobbyNet);
     FreeObject(logon);
