@@ -288,10 +288,8 @@ std::int32_t TGame::PlayerCount() const {
 void TGame::ChoosePlayTo(std::int32_t index) {
     if (index < 0 || index >= static_cast<std::int32_t>(PlayToCaptions.size())) return;
     const std::string& caption = PlayToCaptions[static_cast<std::size_t>(index)];
-    // "3 games" is sent as "3"; a caption that is the option alone ("3") is sent as it
-    // stands, so a language whose captions hold no word after the number still picks it.
-    const std::string choice = PlayToWhole ? caption : caption.substr(0, caption.find(' '));
-    SendLobby(Out::AddGame{static_cast<std::uint8_t>(Number), false, choice});
+    const std::string choice = PlayToWhole ? caption : caption.substr(0, std::min(caption.find(' '), caption.size()));
+    SendLobby(Out::AddGame{static_cast<std::uint8_t>(Number), false, PlayToWhole || caption.find(' ') != std::string::npos ? choice : std::string()});
 }
 
 void TGame::Withdraw() {

@@ -182,11 +182,19 @@ protected:
         g_source_remove(answerer_);
         ShutDownClient();
         test::PumpPending();
-        const std::uint16_t port = server->Port();
         lobby->Stop();
         server.reset();
         lobby.reset();
-        StartDemoLobby(port);
+        // A port of its own again: the one given up may be taken meanwhile by another program's
+        // connection. Only the options' port follows it.
+        StartDemoLobby(0);
+        const fs::path options = scratch / "Options.ini";
+        const test::Bytes bytes = test::ReadFile(options.string());
+        std::string text(bytes.begin(), bytes.end());
+        const std::size_t at = text.find("Ports=");
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, text.find_first_of("\r\n", at) - at, "Ports=" + std::to_string(server->Port()));
+        std::ofstream(options, std::ios::binary) << text;
         delete GameHall;
         // What a new process starts with.
         OptionBits = 0;
@@ -416,13 +424,24 @@ protected:
             if (puzzle->LevelDialogShown()) Click(puzzle->Form, puzzle->LevelButtons[2]);
         }
     }
-    // My car driven at the keyboard round the track; the window closed once I finished.
+    // My car driven at the keyboard round the track to the race's end and on for a few
+    // seconds more, as a player drives on past the line; the end as the player sees it, then
+    // the window closed.
     void PlayRace(TRacing& game) {
-        if (game.RaceFinished) {
+        if (!game.Engine || !game.Started) return;
+        // A new race (it may stand where the last one stood).
+        if (raceWatched_ != &game || (raceEnd_.Over() && !game.RaceFinished)) {
+            raceWatched_ = &game;
+            raceEnd_ = {};
+            raceOverAt_ = -1;
+        }
+        raceEnd_.Look(game);
+        if (raceEnd_.Over() && raceOverAt_ < 0) raceOverAt_ = GetMilliseconds();
+        if (raceEnd_.Over() && GetMilliseconds() - raceOverAt_ > 5000) {
+            raceEnd_.Ended(game);
             driver_.Release(*game.Engine);
             return game.LeaveGame();
         }
-        if (!game.Engine || !game.Started) return;
         if (!game.Form->Active()) windows.activate(game.Form->Window());
         (void)driver_.Steer(*game.Engine);
     }
@@ -620,6 +639,9 @@ protected:
 private:
     bool started_ = false;
     racetest::KeyboardDriver driver_;
+    racetest::RaceEndWatch raceEnd_;
+    const TRacing* raceWatched_ = nullptr;
+    std::int64_t raceOverAt_ = -1;
     TLobbyLinks savedLinks_;
     bool savedSound_ = true;
     guint answerer_ = 0;
@@ -768,9 +790,11 @@ TEST_F(DemoLobbyFlow, EachTypesTablePlaysToThePickOfItsMenu) {
         const char* level;
     };
     const Case kCases[] = {
-        {1, "3", 3, ""},  {2, "11", 11, ""},  {3, "5", 5, ""},   {4, "3", 3, ""},  {5, "5", 5, ""},
-        {6, "4", 4, ""},  {7, "6 Canyon", 6, "Canyon"},           {8, "100", 100, ""}, {9, "3", 3, ""},
-        {10, "5", 5, ""}, {11, "2", 2, ""},   {12, "3", 3, ""},  {18, "300", 300, ""},
+        {1, "3 games", 3, ""},   {2, "11 points", 11, ""}, {3, "5 games", 5, ""},
+        {4, "3 games", 3, ""},   {5, "5 games", 5, ""},    {6, "4 games", 4, ""},
+        {7, "6 Canyon", 6, "Canyon"},                      {8, "100 points", 100, ""},
+        {9, "3 games", 3, ""},   {10, "5 games", 5, ""},   {11, "2 games", 2, ""},
+        {12, "3 games", 3, ""},  {18, "300 points", 300, ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE("game " + std::to_string(c.game) + ", " + c.pick);

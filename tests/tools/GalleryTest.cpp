@@ -99,13 +99,14 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "cards_fanned_hand", "cards_mid_rotation", "cards_medium_small_backs",
         "spades_bidding", "spades_mid_hand",
         "splash", "question", "language_chooser", "player_info", "options",
-        "hall_tables", "hall_tables_play_alone", "hall_watch", "hall_watch_window", "hall_tournaments",
+        "hall_tables", "hall_tables_play_alone", "hall_playto_menu", "hall_watch", "hall_watch_window", "hall_tournaments",
         "hall_frame_waiting", "hall_frame_round",
         "rovantbingo_mid_round", "rovantbingo_wild_spin",
         "poker_window", "poker_close_question", "blockrovant_no_page",
         "pyramids_mid_round", "pyramidsplus_mid_round", "zarvo_mid_change",
         "update_half", "scene_test",
-        "scene_sky_water", "race_track", "race_grid", "racing_window", "racing_lights"};
+        "scene_sky_water", "race_track", "race_tracks_above", "race_grid", "racing_window", "racing_lights",
+        "racing_result", "racing_test_game"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");

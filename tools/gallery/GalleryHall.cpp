@@ -138,6 +138,17 @@ void ShotsHall(Gallery& g, const std::string& dataFolder) {
             hall->UpdateCounts();
         });
 
+    // Spades chosen and Create pressed: its play-to menu, open in full.
+    g.Shot("hall_playto_menu", kPageWidth, kPageHeight, [&](TMygfx* root) {
+        BuildHall(g, *hall, root);
+        hall->OpenHallPage(true);
+        if (TGameBar* bar = hall->GameSelect->Bar1()) bar->SelectButton(bar->IndexOfTag(8));
+        hall->ShowType(8);
+        hall->CreateClick();
+        g.Advance(400);
+        g.Windows().paintAll();
+    });
+
     g.Shot("hall_watch", kPageWidth, kPageHeight, [&](TMygfx* root) {
         THallPages pages = BuildHall(g, *hall, root);
         hall->AddRunning(Running(4, {"Ann", "Bob"}));
