@@ -39,11 +39,14 @@
 #include "lobby/Logon.h"
 #include "lobby/Optionsform.h"
 #include "lobby/TavalineMain.h"
+#include "lobby/Tour.h"
 #include "lobby/User.h"
+#include "lobby/Webform.h"
 #include "platform/EventLoop.h"
 #include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "platform/GlView.h"
+#include "platform/Http.h"
 #include "platform/HttpRecording.h"
 #include "platform/PositionalSoundRecording.h"
 #include "platform/SoundRecording.h"
@@ -56,6 +59,8 @@
 #include "tests/support/PumpUntil.h"
 #include "tests/support/VirtualTimers.h"
 #include "tools/demolobby/DemoLobby.h"
+#include "tools/demolobby/DemoWebHost.h"
+#include "tools/demolobby/DemoWebPages.h"
 #include "tools/lobbyserver/LobbyServer.h"
 
 #include <gtest/gtest.h>
@@ -70,12 +75,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace demo_lobby_flow_test {
@@ -128,6 +136,7 @@ protected:
         SetExeFolder(scratch.Path());
 
         const test::ConnectionSettings settings = test::LoadConnectionSettings();
+        webHost = std::make_unique<demolobby::DemoWebHost>(0, demolobby::DemoWebPage);
         StartDemoLobby(0);
         std::ofstream(scratch / "Options.ini", std::ios::binary)
             << "[Generel]\r\nTest=True\r\nServer=127.0.0.1\r\nPorts=" << server->Port()
@@ -148,7 +157,8 @@ protected:
         demolobby::Settings demo;
         demo.paceMs = 0;
         demo.seed = 2024;
-        demo.calendarDay = 3;
+        demo.calendarDay = calendarDay;
+        demo.webHost = webHost->Address();
         demo.keptFile = scratch / "demolobby-kept.txt";
         lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
             std::lock_guard lock(recordMutex);
@@ -213,6 +223,7 @@ protected:
         lobby->Stop();
         server.reset();
         lobby.reset();
+        webHost.reset();
         SetExeFolder("");
         LobbyLinks = savedLinks_;
         SoundEnabled = savedSound_;
@@ -271,6 +282,14 @@ protected:
             std::uint8_t answer = box->Default();
             if (!answer || !box->Button(answer)) answer = static_cast<std::uint8_t>(box->Buttons().front()->Tag);
             box->SetResult(answer);
+        }
+        // A web window is read and closed: what its view was asked to load.
+        for (TWebform* window : std::vector<TWebform*>(OpenWebforms())) {
+            if (window->Closed()) continue;
+            const TBrowserContainer* loading = window->Browser() ? window->Browser()->LoadingContainer() : nullptr;
+            const auto* view = loading ? static_cast<const platform::FakeWebView*>(loading->Browser()->View()) : nullptr;
+            webWindows.push_back(view ? view->currentUrl() : std::string());
+            window->Close();
         }
     }
 
@@ -613,6 +632,8 @@ protected:
         return std::nullopt;
     }
 
+    // The day of the advent calendar the demo lobby gives at the logon.
+    std::int32_t calendarDay = 1;
     test::ScratchFolder scratch;
     platform::HeadlessWindowSystem windows;
     platform::FakeWebEngine web;
@@ -624,6 +645,9 @@ protected:
     std::mutex recordMutex;
     std::vector<std::string> record;
     std::vector<std::string> boxes;
+    // The addresses of the web windows that opened, in order.
+    std::vector<std::string> webWindows;
+    std::unique_ptr<demolobby::DemoWebHost> webHost;
     std::vector<std::string> systemMessages;
     std::vector<int> exits;
 
@@ -657,10 +681,10 @@ TEST_F(DemoLobbyFlow, LogonGamesPageOptionsCalendarAndClose) {
     Click(Optionsform, Optionsform->CloseButton);
     ASSERT_TRUE(Run([] { return !Optionsform->Visible(); }, 2000));
 
-    // The server gave day 3: a closed door stands in the lobby; it opens with a click.
+    // The server gave day 1: a closed door stands in the lobby; it opens with a click.
     TCalendarday* door = nullptr;
     ASSERT_TRUE(Run([&] {
-        door = Calendar->DaySlot(3).Door;
+        door = Calendar->DaySlot(1).Door;
         return door && door->Button && door->Button->IsShowing();
     }, 2000));
     Click(Chatform, door->Button);
@@ -853,6 +877,293 @@ TEST_F(DemoLobbyFlow, JoinMajasTableAndWatchARunningTable) {
     GameHall->LeavePreview(GameHall->Previews.front());
     Idle(1000);
     EXPECT_TRUE(Recorded("watching stopped"));
+    NothingWentWrong();
+}
+
+// Every door of the demo calendar hides on its place: inside it, over no control or caption
+// of its window (the chat's doors over each menu page in turn, the Watch page's with a table
+// watched, a game's in its window while the game runs), and a click opens it.
+TEST_F(DemoLobbyFlow, EveryDoorOfTheCalendarStandsClearOfTheControlsAndOpens) {
+    // The most a colour channel steps from a pixel to its neighbour on a plain background.
+    constexpr std::int32_t kPlainStep = 16;
+    LoggedOn();
+    // Given one day at a time, every day comes as a closed door.
+    for (std::int32_t day = 2; day <= TCalendar::Days; ++day) SetCalendarDay(day, false);
+    std::map<std::string, std::vector<std::int32_t>> places;
+    for (std::int32_t day = 1; day <= TCalendar::Days; ++day) places[Calendar->DaySlot(day).Place].push_back(day);
+    std::set<const TMygfx*> doors;
+    for (std::int32_t day = 1; day <= TCalendar::Days; ++day) {
+        const TCalendarday* door = Calendar->DaySlot(day).Door;
+        ASSERT_NE(door, nullptr);
+        doors.insert(door->Button);
+        doors.insert(door->Picture);
+    }
+    // The elements of the window that the door's rectangle covers: those showing, and the web
+    // views, whose pages show whenever the server sends one; the place, what holds it and a
+    // backdrop as large as the place aside.
+    const auto covered = [&](const TMygfx* surface, const TRect& rect) {
+        std::set<const TMygfx*> holders;
+        const TMygfx* root = surface;
+        for (; root->Parent(); root = root->Parent()) holders.insert(root);
+        holders.insert(root);
+        const TRect place = surface->AbsRect();
+        std::vector<std::string> found;
+        std::function<void(const TMygfx*)> walk = [&](const TMygfx* element) {
+            for (const TMygfx* child : element->Children()) {
+                if (doors.count(child)) continue;
+                const bool webView = dynamic_cast<const TBrowser*>(child) != nullptr && !child->HiddenByParent();
+                if (!child->IsShowing() && !webView) continue;
+                const TRect& r = child->AbsRect();
+                const bool backdrop = IntersectRect(r, place) == place;
+                if (!holders.count(child) && !backdrop && RectsOverlap(r, rect))
+                    found.push_back(std::string(typeid(*child).name()) + " " + std::to_string(r.Left) + "," +
+                                    std::to_string(r.Top) + "-" + std::to_string(r.Right) + "," + std::to_string(r.Bottom));
+                if (child->IsShowing()) walk(child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    // The window as it shows without the doors: a caption, a line or a picture drawn in a
+    // background under a door shows as a step between neighbouring pixels there, which a
+    // smooth background never makes.
+    const auto roughness = [](const platform::PixelImage& image, const TRect& rect) {
+        std::int32_t most = 0;
+        for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
+            for (std::int32_t x = rect.Left; x < rect.Right; ++x)
+                for (const int shift : {0, 8, 16}) {
+                    const auto c = static_cast<std::int32_t>((image.at(x, y) >> shift) & 0xFF);
+                    if (x + 1 < rect.Right)
+                        most = std::max(most, std::abs(c - static_cast<std::int32_t>((image.at(x + 1, y) >> shift) & 0xFF)));
+                    if (y + 1 < rect.Bottom)
+                        most = std::max(most, std::abs(c - static_cast<std::int32_t>((image.at(x, y + 1) >> shift) & 0xFF)));
+                }
+        return most;
+    };
+    const auto checkDays = [&](const std::vector<std::int32_t>& days, TForm* form, TMygfx* surface,
+                               const std::string& state) {
+        for (const std::int32_t day : days) Calendar->DaySlot(day).Door->Button->Hide();
+        windows.paintAll();
+        const platform::PixelImage shown = platform::ComposeWithPages(platform::HeadlessWindowSystem::of(form->Window()), web);
+        for (const std::int32_t day : days) Calendar->DaySlot(day).Door->Button->Show();
+        for (const std::int32_t day : days) {
+            SCOPED_TRACE("day " + std::to_string(day) + state);
+            const TCalendarday* door = Calendar->DaySlot(day).Door;
+            ASSERT_TRUE(door->Button && door->Button->IsShowing() && door->Surface == surface) << "the door is not there";
+            const TRect rect = door->Button->AbsRect();
+            EXPECT_EQ(IntersectRect(rect, surface->AbsRect()), rect) << "the door reaches out of its place";
+            ASSERT_EQ(rect.Width() * rect.Height(), door->Width * door->Height) << "the door is cut";
+            EXPECT_EQ(covered(surface, rect), std::vector<std::string>{});
+            EXPECT_LE(roughness(shown, rect), kPlainStep) << "the door hides a caption or picture of the background";
+        }
+    };
+    for (const auto& [place, days] : places) {
+        SCOPED_TRACE(place);
+        TForm* form = Chatform;
+        TMygfx* surface = nullptr;
+        if (place == "chat") {
+            surface = Chatform->Painter;
+            for (std::int32_t page = 1; page <= Chatform->MenuBar->TabCount(); ++page) {
+                Click(Chatform, Chatform->MenuBar->GetTab(page));
+                Idle(300);
+                checkDays(days, form, surface, ", menu page " + std::to_string(page));
+            }
+        } else if (place == "preview") {
+            surface = Chatform->Menu2;
+            Click(Chatform, Chatform->MenuBar->GetTab(TChatform::PagePreviews));
+            ASSERT_TRUE(Run([] { return GameHall->EmbeddedPreview->Game && GameHall->EmbeddedPreview->TableImage; }, 10000));
+            Idle(1000);
+            checkDays(days, form, surface, "");
+        } else if (place == "friends") {
+            surface = Chatform->Menu3;
+            Click(Chatform, Chatform->MenuBar->GetTab(TChatform::PageUsers));
+            Idle(300);
+            checkDays(days, form, surface, "");
+        } else if (place == "options") {
+            LobbyLinks.ShowOptions();
+            ASSERT_TRUE(Run([] { return Optionsform->Visible(); }, 2000));
+            form = Optionsform;
+            surface = Optionsform->Painter;
+            checkDays(days, form, surface, "");
+        } else {
+            ASSERT_EQ(place.rfind("game", 0), 0u) << "a place no window has";
+            Click(Chatform, Chatform->MenuBar->GetTab(TChatform::PageHall));
+            Choose(std::atoi(place.c_str() + 4));
+            Click(Chatform, GameHall->SingleplayerButton);
+            ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000));
+            Idle(2000);
+            form = GameHall->ActiveGame->Form;
+            surface = GameHall->ActiveGame->Screen;
+            checkDays(days, form, surface, "");
+        }
+        for (const std::int32_t day : days) {
+            SCOPED_TRACE("day " + std::to_string(day));
+            TCalendarday* door = Calendar->DaySlot(day).Door;
+            if (!door->Button || !door->Button->IsShowing()) continue;
+            Click(form, door->Button);
+            EXPECT_TRUE(Run([&] { return door->Opened; }, 1000)) << "the click did not open the door";
+        }
+        if (form == Optionsform) Click(Optionsform, Optionsform->CloseButton);
+        if (GameHall->ActiveGame) GameHall->ActiveGame->LeaveGame();
+        ASSERT_TRUE(Run([] { return !GameHall->ActiveGame && !Optionsform->Visible(); }, 5000));
+    }
+    Idle(4000);
+    for (std::int32_t day = 1; day <= TCalendar::Days; ++day)
+        EXPECT_TRUE(Recorded("calendar day " + std::to_string(day) + " opened")) << day;
+    NothingWentWrong();
+}
+
+// The tournament of the demo lobby on the Tours page: joined, it starts with its sound and a
+// status line asks for ready; ready, its round starts a table with the sound again, the round
+// is played to its end and the tournament ends with its notice and chat line, making room for
+// the next one.
+TEST_F(DemoLobbyFlow, TheTournamentIsJoinedPlaysItsRoundAndEnds) {
+    LoggedOn();
+    const auto roomHas = [](const std::string& text) {
+        const auto& lines = Chat->CurrentRoom()->RawLines;
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    // The lobby tells of it in the room.
+    EXPECT_TRUE(roomHas(FillPlaceholderValues(GetLangText("Games", "TourInfoAdded"), {GameHall->FindGame(4)->Name + "(1)", ""})));
+    Choose(4);
+    Click(Chatform, GameHall->TourPageButton);
+    ASSERT_TRUE(Run([] { return GameHall->TourList->IsShowing() && GameHall->TourList->RowCount() == 1; }, 2000))
+        << "the Tours page lists " << GameHall->TourList->RowCount() << " tournaments";
+    EXPECT_EQ(GameHall->TourPageButton->Caption(), GameHall->Texts.TourPage + " (1)");
+    EXPECT_EQ(GameHall->TourList->GetCellText(0, 0), GameHall->Texts.TourAsap);
+    EXPECT_EQ(GameHall->TourList->GetCellText(2, 0), "1 / 2");
+    const auto statusLines = [] {
+        std::vector<std::string> lines;
+        for (std::int32_t row = 0; row < GameHall->TourStatus->RowCount(); ++row)
+            lines.push_back(GameHall->TourStatus->GetCellText(1, row));
+        return lines;
+    };
+    EXPECT_EQ(statusLines(), std::vector<std::string>{GameHall->Texts.TourStatusJoin});
+    const auto fanfares = [this] {
+        const auto started = sound.Started();
+        return std::count(started.begin(), started.end(), "Tournement.wav");
+    };
+
+    Click(Chatform, GameHall->TourJa);
+    ASSERT_TRUE(Run([] { return GameHall->TourReady->IsShowing(); }, 2000)) << testing::PrintToString(statusLines());
+    EXPECT_TRUE(Recorded("tournament 1 joined by Rita"));
+    EXPECT_EQ(GameHall->TourList->GetCellText(0, 0), GameHall->Texts.TourStarted);
+    EXPECT_EQ(statusLines(), std::vector<std::string>{FillPlaceholders("1", GameHall->Texts.TourStatusNotReady)});
+    EXPECT_EQ(fanfares(), 1) << "the start of a tournament I take part in";
+
+    Click(Chatform, GameHall->TourReady);
+    ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());
+    EXPECT_EQ(fanfares(), 2) << "the round's start";
+    EXPECT_EQ(statusLines(), std::vector<std::string>{GameHall->Texts.TourStatusPlaying});
+    const std::string round = "Round 1 of " + GameHall->FindGame(4)->Name + "(P:1;ID:1) has started";
+    EXPECT_TRUE(roomHas(round));
+    EXPECT_EQ(GameHall->ActiveGame->GameType->Number, 4);
+    PlayToTheEnd();
+
+    ASSERT_TRUE(Run([] { return GameHall->FindTour(2) != nullptr; }, 5000)) << testing::PrintToString(Record());
+    Idle(1000);
+    const bool won = Recorded("tournament 1 over: won");
+    EXPECT_TRUE(won || Recorded("tournament 1 over: lost")) << testing::PrintToString(Record());
+    const std::string notice =
+        ": " + FillPlaceholders(won ? "1,2" : "1", won ? GameHall->Texts.TourInfoWon : GameHall->Texts.TourInfoOut);
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) {
+        return box.size() > notice.size() && box.compare(box.size() - notice.size(), notice.size(), notice) == 0;
+    })) << testing::PrintToString(boxes);
+    EXPECT_TRUE(roomHas("The tournament " + GameHall->FindGame(4)->Name + "(P:1;ID:1) is over"));
+    // The finished one has gone; the next waits for its players.
+    EXPECT_EQ(GameHall->FindTour(1), nullptr);
+    EXPECT_EQ(GameHall->TourList->RowCount(), 1);
+    EXPECT_EQ(GameHall->TourPageButton->Caption(), GameHall->Texts.TourPage + " (1)");
+    NothingWentWrong();
+}
+
+// The hall's Help button opens the demo lobby's page of how to play: a row for every game
+// type of the hall with its name and players, where the demo lobby offers it (the start
+// button for a hall game, Create for the tables it runs, Join for Maja's, Alone where the
+// game plays offline) and how it is played; the chosen game's row stands out.
+TEST_F(DemoLobbyFlow, TheHelpButtonShowsHowToPlayEveryGame) {
+    LoggedOn();
+    Choose(4);
+    Click(Chatform, GameHall->HelpButton);
+    ASSERT_EQ(webWindows.size(), 1u);
+    const std::string address = webWindows.front();
+    ASSERT_EQ(address.rfind(webHost->Address() + "/help/index.php?", 0), 0u) << address;
+    const platform::HttpReply page = platform::MakeCurlHttpClient()->Get(address);
+    ASSERT_TRUE(page.ok) << page.error;
+    ASSERT_EQ(page.status, 200);
+    std::set<std::string> tables;
+    for (const demolobby::DemoGameInfo& g : demolobby::DemoGames())
+        if (!g.hallStart) tables.insert(std::to_string(g.number));
+    for (std::int32_t i = 0; i < GameHall->Count(); ++i) {
+        const TGame& type = *GameHall->GetGame(i);
+        SCOPED_TRACE(type.Name);
+        const std::string id = "<tr id=\"game" + std::to_string(type.Number) + "\"";
+        const std::size_t at = page.body.find(id);
+        ASSERT_NE(at, std::string::npos);
+        const std::string row = page.body.substr(at, page.body.find("</tr>", at) - at);
+        EXPECT_NE(row.find("<b>" + type.Name + "</b>"), std::string::npos) << row;
+        const std::string players = type.MinPlayers == type.MaxPlayers
+                                        ? std::to_string(type.MinPlayers)
+                                        : std::to_string(type.MinPlayers) + " to " + std::to_string(type.MaxPlayers);
+        EXPECT_NE(row.find("<td>" + players + "</td>"), std::string::npos) << row;
+        EXPECT_EQ(row.find("Alone") != std::string::npos, type.PlaysOffline && !type.HallGame) << row;
+        EXPECT_EQ(row.find("start button") != std::string::npos, type.HallGame) << row;
+        EXPECT_EQ(row.find("Create") != std::string::npos, tables.count(std::to_string(type.Number)) == 1) << row;
+        EXPECT_EQ(row.find("Join Maja's") != std::string::npos, type.Number == 4) << row;
+        EXPECT_EQ(row.find("class=\"chosen\"") != std::string::npos, type.Number == 4) << row;
+    }
+    Idle(500);
+    NothingWentWrong();
+}
+
+// The hall's buttons that used to open a blank window or an empty page each show what they
+// are for: Top 100 and Rating a page of the demo lobby's web host about the chosen game that
+// says what needs the game hall's server, Tours the tournament the demo lobby runs.
+TEST_F(DemoLobbyFlow, TopHundredRatingAndToursShowWhatTheyAreFor) {
+    LoggedOn();
+    struct Case {
+        const char* name;
+        TRollover* TGames::*button;
+        const char* path;  // the web host's page, none for a page of the hall
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Top 100", &TGames::Top100Button, "/hiscore/top.php", "<h1>Top 100: Yatzy</h1>"},
+        {"Rating", &TGames::RatingButton, "/hiscore/rating.php", "<h1>Rating: Yatzy</h1>"},
+        {"Tours", &TGames::TourPageButton, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(4);
+        webWindows.clear();
+        Click(Chatform, GameHall->*c.button);
+        if (!c.path) {
+            ASSERT_TRUE(Run([] { return GameHall->TourList->IsShowing(); }, 2000));
+            EXPECT_EQ(GameHall->TourList->RowCount(), 1);
+            ASSERT_EQ(GameHall->TourStatus->RowCount(), 1) << "its status line";
+            EXPECT_TRUE(GameHall->TourJa->IsShowing());
+            // The line is read whole, and neither list lies over the other or the buttons.
+            const std::string line = GameHall->TourStatus->GetCellText(1, 0);
+            EXPECT_LE(GameHall->TourStatus->TextWidth(line), GameHall->TourStatus->ColumnWidth(1)) << line;
+            const TRect& list = GameHall->TourList->AbsRect();
+            const TRect& status = GameHall->TourStatus->AbsRect();
+            EXPECT_FALSE(RectsOverlap(list, status));
+            for (TMygfx* button : {static_cast<TMygfx*>(GameHall->TourJa), static_cast<TMygfx*>(GameHall->TourPageButton)}) {
+                EXPECT_FALSE(RectsOverlap(list, button->AbsRect()));
+                EXPECT_FALSE(RectsOverlap(status, button->AbsRect()));
+            }
+            continue;
+        }
+        ASSERT_EQ(webWindows.size(), 1u);
+        ASSERT_EQ(webWindows.front().rfind(webHost->Address() + c.path + "?", 0), 0u) << webWindows.front();
+        const platform::HttpReply page = platform::MakeCurlHttpClient()->Get(webWindows.front());
+        ASSERT_TRUE(page.ok) << page.error;
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find(c.says), std::string::npos) << page.body;
+        EXPECT_NE(page.body.find("<td>Maja</td>"), std::string::npos) << "the demo's players";
+        EXPECT_NE(page.body.find("game hall's server"), std::string::npos) << "what needs the real server";
+    }
+    Idle(500);
     NothingWentWrong();
 }
 

@@ -88,7 +88,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "tabs_bar", "tabs_bar_blink_dim", "tabs_bar_hovered",
         "users_lists", "users_menu", "users_friend_menu", "gamebar",
         "lobby_window", "lobby_page_games", "lobby_page_watch", "lobby_page_people", "lobby_page_web",
-        "lobby_page_live", "lobby_demo_logon",
+        "lobby_page_live", "lobby_demo_logon", "lobby_demo_tour_joined",
         "web_window", "web_camera_off", "web_camera_on",
         "yatzy_mid_game", "painted_mid_game", "tripleyatzy_mid_game",
         "yamb_mid_game", "yamb_first_roll", "gammon_mid_game", "gammon_match_won", "poweryatzy_mid_game",

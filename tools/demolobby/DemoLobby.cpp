@@ -478,6 +478,7 @@ void DemoLobby::Reset() {
     userTables_.clear();
     game_.reset();
     hallOffered_ = 0;
+    tour_ = {};
 }
 
 void DemoLobby::Attach(lobbyserver::LobbyServer& server) {
@@ -539,6 +540,16 @@ void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& me
             return KeepOption(body);
         case Code::Setface:
             return KeepFace(body);
+        case Code::CalendarDay:
+            return Note("calendar day " + std::to_string(Read<Out::CalendarDay>(body).Day) + " opened");
+        case Code::TourJoin:
+            return JoinTour(body);
+        case Code::TourLeave:
+            return LeaveTour(body);
+        case Code::TourReady:
+            return TourReady(body, true);
+        case Code::TourNotReady:
+            return TourReady(body, false);
         default:
             return;
     }
@@ -638,6 +649,7 @@ void DemoLobby::Welcome() {
     line(kHost, "My table of Yatzy is open under Games: join it, or open one of your own.");
     line(kBystander, "Or pick a game and press Alone to try it without anyone.");
     ListHostTable();
+    AnnounceTour();
     std::int32_t day = settings_.calendarDay;
     if (day == 0) {
         const std::time_t now = std::time(nullptr);
@@ -1048,10 +1060,90 @@ void DemoLobby::EndGame() {
     // A game that every person left ends without a result.
     Note("game over: " + (game_->result.empty() ? std::string("left") : game_->result));
     const bool fromHostTable = game_->fromHostTable;
+    const bool tourRound = game_->tourRound;
+    const bool won = game_->result == "won";
     const std::string key = game_->names.empty() ? std::string() : game_->names.front();
     game_.reset();
     Send(Build(In::DelGamerunning{.TableKey = key}));
     if (fromHostTable) ListHostTable();
+    if (tourRound) EndTour(won);
+}
+
+// ---- The tournament ------------------------------------------------------------------
+
+namespace {
+// Its seats; Olek has taken the other one.
+constexpr std::int64_t kTourSeats = 2;
+constexpr const char* kTourOpponent = kJoiners[0];
+// The start time of a tournament that starts as soon as it is full: the zero of a date.
+constexpr const char* kTourAsap = "30.12.1899 00:00:00";
+constexpr std::uint8_t kTourOpen = 0;
+// Round status types: out (lost), out (won), not ready, ready, playing.
+constexpr std::uint8_t kTourLost = 0, kTourWon = 1, kTourNotReady = 2, kTourIsReady = 3, kTourPlaying = 4;
+// Tournament notices: out after a round, won the tournament.
+constexpr std::uint8_t kTourInfoOut = 4, kTourInfoWon = 5;
+}  // namespace
+
+void DemoLobby::AnnounceTour() {
+    const std::int64_t id = tour_.id + 1;
+    tour_ = {.id = id};
+    Send(Build(In::Newtour{.TourId = id, .Kind = kTourOpen, .Joined = 0, .Started = 0, .StartTime = kTourAsap,
+                           .Game = kYatzy, .Text = "Demo cup", .PlayTo = 1, .MaxPlayers = kTourSeats, .Players = 1}));
+    Send(Build(In::TourAdded{.TourId = id, .Text = "the Demo cup against Olek, under Tours on the Games page"}));
+    Note("tournament " + std::to_string(id) + " announced");
+}
+
+void DemoLobby::JoinTour(const std::string& body) {
+    const auto join = Read<Out::TourJoin>(body);
+    if (join.TourId != tour_.id || tour_.joined || tour_.started) return;
+    tour_.joined = true;
+    Note("tournament " + std::to_string(tour_.id) + " joined by " + user_);
+    Send(Build(In::TourJoin{.TourId = tour_.id}));
+    Send(Build(In::TourPlayers{.TourId = tour_.id, .Players = kTourSeats}));
+    // Full: it starts, and the first round waits for the user to say ready.
+    tour_.started = true;
+    Send(Build(In::TourStart{.TourId = tour_.id, .MaxPlayers = kTourSeats}), true);
+    Send(Build(In::TourRoundStatus{.TourId = tour_.id, .Line = 1, .StatusType = kTourNotReady, .Value = 1}));
+}
+
+void DemoLobby::LeaveTour(const std::string& body) {
+    const auto leave = Read<Out::TourLeave>(body);
+    if (leave.TourId != tour_.id || !tour_.joined || tour_.started) return;
+    tour_.joined = false;
+    Send(Build(In::TourLeave{.TourId = tour_.id}));
+    Send(Build(In::TourPlayers{.TourId = tour_.id, .Players = 1}));
+}
+
+void DemoLobby::TourReady(const std::string& body, bool ready) {
+    const auto id = Read<Out::TourReady>(body).TourId;
+    // The client offers ready only while no game of the user's runs.
+    if (id != tour_.id || !tour_.started || !tour_.joined || tour_.ready == ready || game_) return;
+    tour_.ready = ready;
+    if (!ready) {
+        Send(Build(In::TourNotReady{.TourId = id}));
+        Send(Build(In::TourRoundStatus{.TourId = id, .Line = 1, .StatusType = kTourNotReady, .Value = 1}));
+        return;
+    }
+    Send(Build(In::TourReady{.TourId = id}));
+    Send(Build(In::TourRoundStatus{.TourId = id, .Line = 1, .StatusType = kTourIsReady, .Value = 1}));
+    Note("tournament " + std::to_string(id) + " round 1 started");
+    Send(Build(In::TourRoundStarted{.TourId = id, .Round = 1, .Value1 = 1, .Value2 = kTourSeats}), true);
+    Send(Build(In::TourRoundStatus{.TourId = id, .Line = 1, .StatusType = kTourPlaying}));
+    StartGame(kYatzy, 1, {user_, kTourOpponent}, false);
+    game_->tourRound = true;
+}
+
+void DemoLobby::EndTour(bool won) {
+    const std::int64_t id = tour_.id;
+    Note("tournament " + std::to_string(id) + " over: " + (won ? "won" : "lost"));
+    Send(Build(In::TourRoundStatus{.TourId = id, .Line = 1, .StatusType = won ? kTourWon : kTourLost,
+                                   .Text = kTourOpponent, .Value = 0}));
+    Send(Build(In::TourInfo{.TourId = id, .InfoKind = won ? kTourInfoWon : kTourInfoOut, .Value1 = 1, .Value2 = kTourSeats}),
+         true);
+    Send(Build(In::TourFinished{.TourId = id, .Value1 = won ? user_ : kTourOpponent, .Value2 = won ? kTourOpponent : user_}));
+    // A finished tournament leaves the list; the next one is open at once.
+    Send(Build(In::CMessageTourDelFinished{.TourId = id}));
+    AnnounceTour();
 }
 
 }  // namespace demolobby

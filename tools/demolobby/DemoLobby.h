@@ -129,6 +129,15 @@ private:
         std::string result;         // "won" or "lost" once the table closed
         // Where the table's clock stands, for a game that plays by it.
         std::chrono::steady_clock::time_point clock{};
+        // A round of the tournament: its end is the tournament's.
+        bool tourRound = false;
+    };
+    // The tournament the demo offers: two seats, one of them Olek's, a single round of Yatzy.
+    struct Tour {
+        std::int64_t id = 0;
+        bool joined = false;
+        bool started = false;
+        bool ready = false;
     };
     // The demo users' own table that runs on the Watch page: its whole game is played when
     // it begins, and its messages are shown one by one to whoever watches.
@@ -197,6 +206,13 @@ private:
     void StopWatching(const std::string& body);
     void OnlyDiceGames();
     std::uint32_t NextSeed();
+    // The tournament: announced at the logon and again after each end; the user joins,
+    // says ready and plays its round against Olek.
+    void AnnounceTour();
+    void JoinTour(const std::string& body);
+    void LeaveTour(const std::string& body);
+    void TourReady(const std::string& body, bool ready);
+    void EndTour(bool won);
 
     const Settings settings_;
     const Record record_;
@@ -214,6 +230,7 @@ private:
     std::unique_ptr<Watched> watched_;
     // The hall game the user's start button asked for, until the client accepts it.
     std::uint8_t hallOffered_ = 0;
+    Tour tour_;
     std::uint32_t seedState_ = 0;
 
     // The paced sending.

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class TChatform;
 class TInifile;
 namespace platform {
 class FakeWebEngine;
@@ -205,6 +206,9 @@ void ShotsBrowserGames(Gallery& g, const std::string& dataFolder);
 void ShotsDemoLobby(Gallery& g);
 // Loads every page that waits on the fake engine, each with a drawn stand-in picture.
 void FinishPages(platform::FakeWebEngine& engine);
+// The lobby's window as the screen shows it, its pages loaded and shown in their holes, into
+// Name.png.
+void ShootLobby(Gallery& g, TChatform& lobby, platform::FakeWebEngine& engine, const std::string& name);
 // Shots of the small dialogs and the options window.
 void ShotsDialogs(Gallery& g);
 // The update window with its bar half full.
