@@ -468,11 +468,18 @@ bool EndsWithAnyCase(const std::string& name, std::string_view end) {
     return name.size() >= end.size() && platform::CompareTextCp1252(std::string_view(name).substr(name.size() - end.size()), end) == 0;
 }
 
+// The operator's picture views: one window a number, refilled when the server asks again,
+// and gone with the lobby window.
+TMyLink<TBarWindows> gBarWindows;
+
 void ShowIcons(std::int32_t number) {
-    const std::vector<std::pair<std::string, std::string>> icons = OperatorIcons(number);
-    auto* window = new TBarWindow(number);
-    for (const auto& [picture, caption] : icons) window->AddIcon(picture, caption);
-    window->Show();
+    TBarWindows* windows = gBarWindows.Get();
+    if (!windows) {
+        windows = new TBarWindows();
+        gBarWindows = windows;
+        if (Chatform) Chatform->Adopt(windows);
+    }
+    (void)ShowOperatorIcons(*windows, number);
 }
 
 void ShowChatFonts() {
@@ -632,6 +639,18 @@ std::vector<std::pair<std::string, std::string>> OperatorIcons(std::int32_t numb
         if (wanted) icons.emplace_back(p.name, p.name.substr(0, p.name.size() - 2));
     }
     return icons;
+}
+
+TBarWindow* ShowOperatorIcons(TBarWindows& windows, std::int32_t number) {
+    // A tab's picture is named without its state: the bar adds "on" and "of" itself.
+    TBarWindow::Icons tabs;
+    for (const auto& [picture, caption] : OperatorIcons(number)) tabs.emplace_back(caption, caption);
+    return windows.Show(number, tabs);
+}
+
+TBarWindow* OperatorIconWindow(std::int32_t number) {
+    const TBarWindows* windows = gBarWindows.Get();
+    return windows ? windows->Find(number) : nullptr;
 }
 
 // ---- Texts ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/MyTimer.h"
 #include "games/GameRegistry.h"
 #include "games/dice/Yatzy.h"
+#include "lobby/BarWindow.h"
 #include "lobby/BaseGame.h"
 #include "lobby/ClientRestart.h"
 #include "lobby/Calendar.h"
@@ -1003,6 +1004,62 @@ TEST_F(LobbyDispatcher, OperatorViewsListWhatThePacksHold) {
     EXPECT_TRUE(CurrentRoomHas("77 - ABCDEF12345!()%&*."));
     for (const char* absent : {"20 - ABCDEF12345!()%&*.", "78 - ABCDEF12345!()%&*."}) EXPECT_FALSE(CurrentRoomHas(absent));
     EXPECT_TRUE(CurrentRoomHas("zzprobe.wav"));
+    Mypacks().Close(pack);
+}
+
+// A server that sends the icon views again and again: each number keeps one window,
+// filled anew each time instead of a window per message, and the windows go with the lobby
+// window. One closed with its OK button is made again by the next request. The tabs show
+// the pictures in both their states, so nothing is missing.
+TEST_F(LobbyDispatcher, IconViewsKeepOneWindowEachAndGoWithTheLobby) {
+    const auto picture = [](int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        test::Bytes body(static_cast<std::size_t>(w * h * 4), 0);
+        body[0] = b;
+        body[1] = g;
+        body[2] = r;
+        return body;
+    };
+    const std::string pack = scratch / "operator.pac";
+    test::OpenPackOf(pack, {{"Roomaon.r32", picture(35, 35, 248, 216, 192), 35, 35},
+                            {"Roomaof.r32", picture(35, 35, 1, 1, 1), 35, 35},
+                            {"Roombon.r32", picture(35, 35, 248, 216, 192), 35, 35},
+                            {"Roombof.r32", picture(35, 35, 1, 1, 1), 35, 35},
+                            {"Menuaof.r32", picture(40, 40, 248, 176, 0), 40, 40},
+                            {"Menuaon.r32", picture(40, 40, 1, 1, 1), 40, 40}});
+    const std::size_t rooms = OperatorIcons(1).size(), menus = OperatorIcons(2).size();
+    ASSERT_GE(rooms, 2u);
+    ASSERT_GE(menus, 1u);
+    const std::size_t before = windows.windows().size();
+    for (int i = 0; i < 20; ++i) {
+        (void)Dispatch(Build(In::ShowRoomIcons{}));
+        (void)Dispatch(Build(In::ShowMenuIcons{}));
+    }
+    EXPECT_EQ(windows.windows().size(), before + 2);
+    const TMyLink<TBarWindow> roomWindow(OperatorIconWindow(1)), menuWindow(OperatorIconWindow(2));
+    ASSERT_TRUE(roomWindow && menuWindow);
+    EXPECT_EQ(static_cast<std::size_t>(roomWindow->Bar()->TabCount()), rooms) << "filled anew, not added to";
+    EXPECT_EQ(static_cast<std::size_t>(menuWindow->Bar()->TabCount()), menus);
+    EXPECT_GE(roomWindow->Bar()->IndexOfCaption("Rooma"), 1);
+    EXPECT_TRUE(roomWindow->Form()->Visible());
+
+    roomWindow->OkButton()->OnClick(roomWindow->OkButton());
+    PumpPending();
+    EXPECT_FALSE(roomWindow) << "closing frees it";
+    EXPECT_EQ(OperatorIconWindow(1), nullptr);
+    EXPECT_EQ(windows.windows().size(), before + 1);
+    (void)Dispatch(Build(In::ShowRoomIcons{}));
+    const TMyLink<TBarWindow> again(OperatorIconWindow(1));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(static_cast<std::size_t>(again->Bar()->TabCount()), rooms);
+    EXPECT_EQ(windows.windows().size(), before + 2);
+
+    EXPECT_EQ(FileText(scratch / "Errorlog.txt"), "") << "no picture was missing";
+
+    Free();
+    PumpPending();
+    EXPECT_FALSE(again) << "the lobby window took its icon views with it";
+    EXPECT_FALSE(menuWindow);
+    EXPECT_EQ(OperatorIconWindow(2), nullptr);
     Mypacks().Close(pack);
 }
 

@@ -86,7 +86,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "edit_scrolled",
         "glide_open", "glide_opening",
         "tabs_bar", "tabs_bar_blink_dim", "tabs_bar_hovered",
-        "users_lists", "users_menu", "users_friend_menu", "gamebar",
+        "users_lists", "users_menu", "users_friend_menu", "gamebar", "bar_window_rooms", "bar_window_menus",
         "lobby_window", "lobby_page_games", "lobby_page_watch", "lobby_page_people", "lobby_page_web",
         "lobby_page_live", "lobby_demo_logon",
         "web_window", "web_camera_off", "web_camera_on",

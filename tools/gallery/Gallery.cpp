@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
         ShotsSymbols(gallery);
         ShotsUsers(gallery);
         ShotsLogon(gallery);
+        ShotsBarWindows(gallery);
         ShotsLobby(gallery);
         ShotsCalendar(gallery);
         ShotsGameWindow(gallery, fs::absolute(pack).parent_path().string() + "/");
