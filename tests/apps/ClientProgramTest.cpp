@@ -145,6 +145,58 @@ TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
     }
 }
 
+// Started where no display can be opened, the program says so in words a person reads, and
+// ends without starting anything else or writing an error record.
+TEST(ClientProgram, WithoutADisplayItSaysWhyAndEnds) {
+    const fs::path installed = TAV_BINARY_DIR "/install/Tavaline";
+    ASSERT_TRUE(fs::exists(installed / "Tavaline")) << installed << " is assembled by the build";
+    struct Case {
+        const char* display;  // none: DISPLAY is not set at all
+        const char* said;
+    };
+    const Case cases[] = {
+        {nullptr, "Halvorstrand: The game hall needs a display: no X display could be opened (DISPLAY is not set)."},
+        {"", "Halvorstrand: The game hall needs a display: no X display could be opened (DISPLAY is not set)."},
+        {":4711", "Halvorstrand: The game hall needs a display: the X display :4711 named by DISPLAY could not be opened."},
+    };
+    const char* ours = std::getenv("DISPLAY");
+    const std::optional<std::string> savedDisplay = ours ? std::optional<std::string>(ours) : std::nullopt;
+    auto starter = platform::MakeSpawnProcessStarter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display ? std::string("DISPLAY=") + c.display : std::string("no DISPLAY"));
+        test::ScratchFolder folder;
+        fs::copy_file(installed / "Tavaline", folder / "Tavaline");
+        fs::copy_file(installed / "data.pac", folder / "data.pac");
+        const std::string errors = folder / "stderr.txt";
+        const int savedErr = ::dup(STDERR_FILENO);
+        const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(errorFile, 0);
+        ::dup2(errorFile, STDERR_FILENO);
+        ::close(errorFile);
+        if (c.display)
+            ::setenv("DISPLAY", c.display, 1);
+        else
+            ::unsetenv("DISPLAY");
+        const pid_t pid = starter->Start({folder / "Tavaline", {}, folder.Path()});
+        if (savedDisplay)
+            ::setenv("DISPLAY", savedDisplay->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
+        ::dup2(savedErr, STDERR_FILENO);
+        ::close(savedErr);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_TRUE(test::PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) << "it never ended";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        std::ifstream in(errors);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        EXPECT_EQ(lines, std::vector<std::string>{c.said});
+        EXPECT_FALSE(fs::exists(folder / "Errorlog.txt")) << "no error record for a missing display";
+    }
+}
+
 }  // namespace
 
 }  // namespace client_program_test
