@@ -325,6 +325,7 @@ void HandleDone(const In::Done& m) {
         if (net) {
             net->OnDisconnected = OfferRestart;
             net->OnReconnecting = ShowReconnecting;
+            net->OnResumed = ShowResumed;
         }
     }
     AddToCurrentRoom(GetLangText("Message", "logontext"));
@@ -745,6 +746,11 @@ void ReportDataError(TMyclientsocket*, const std::string& text, const std::strin
 
 void ShowReconnecting(TMyclientsocket*) {
     if (Chat) Chat->AddLine(-1, 6, 7, "Reconnecting");
+}
+
+void ShowResumed(TMyclientsocket*) {
+    // Said as the reconnect was: a line of the room, so the two read as a pair.
+    if (Chat) Chat->AddLine(-1, 6, 7, GetLangTextDef("Message", "Reconnected", "Reconnected"));
 }
 
 void OfferRestart(TMyclientsocket*) {

@@ -61,6 +61,9 @@ void ShowConnectionError(TMyclientsocket* sender, const std::string& text);
 void ReportDataError(TMyclientsocket* sender, const std::string& text, const std::string& detail);
 // The connection's reconnecting event once logged on: a line in the current room.
 void ShowReconnecting(TMyclientsocket* sender);
+// The connection's resumed event once logged on: the line [Message] Reconnected in the
+// current room, telling that the connection is back.
+void ShowResumed(TMyclientsocket* sender);
 // The connection's disconnected event once logged on: asks whether to start again, starts
 // a new copy logged on as the same user on Yes, and ends the process 100 ms later.
 void OfferRestart(TMyclientsocket* sender);

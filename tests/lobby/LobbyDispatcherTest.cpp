@@ -1066,7 +1066,8 @@ TEST_F(LobbyDispatcher, IconViewsKeepOneWindowEachAndGoWithTheLobby) {
 // The whole logon against a server: the logon window connects and says Init, the version
 // question is answered, the logon message follows the end of the version exchange, and
 // the server's acceptance puts the lobby in the logon window's place, with the restart
-// offer for a lost connection from then on.
+// offer for a lost connection from then on. A dropped line is told in the room shown, both
+// when the reconnect begins and when the session is back.
 TEST_F(LobbyDispatcher, TheLogonExchangeEndsInTheLobby) {
     Disconnect();  // the logon makes a connection of its own
     test::LoopbackLobbyServer::Options o;
@@ -1133,6 +1134,17 @@ TEST_F(LobbyDispatcher, TheLogonExchangeEndsInTheLobby) {
                                             Build(connect)};
     ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3), expected);
+
+    AddRoom(3, 2, "Lobby");
+    const std::uint32_t session = LobbyNet->SessionNumber();
+    server->Drop();
+    ASSERT_TRUE(test::PumpUntil([&] { return server->Take().resumes == 1 && LobbyNet->GetState() == TClient::Connected; }));
+    EXPECT_EQ(LobbyNet->SessionNumber(), session);
+    const std::vector<std::string> lines = CurrentLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"Reconnecting", Lang("Message", "Reconnected")}));
+    EXPECT_EQ(Chat->CurrentRoom()->RawLines.back(), ChatLine::RawLine(6, 7, Lang("Message", "Reconnected")));
 
     ReleaseLobbyNet(LobbyNet);
     FreeObject(Logon);

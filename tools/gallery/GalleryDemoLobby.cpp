@@ -17,6 +17,7 @@
 #include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "platform/HttpRecording.h"
+#include "platform/VirtualKeys.h"
 #include "tools/demolobby/DemoLobby.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/lobbyserver/LobbyServer.h"
@@ -133,6 +134,29 @@ void ShotsDemoLobby(Gallery& g) {
         for (int x = 0; x < shown.width; ++x) picture.ScanLine(y)[x] = shown.at(x, y);
     WritePng(g.OutDir() / "lobby_demo_logon.png", picture);
     std::printf("  lobby_demo_logon.png\n");
+
+    // The line dropped on purpose and back, then the connection's figures, as typed into the
+    // chat: the room tells of the reconnect, of its end, and shows the status.
+    const auto enter = [&](const std::string& line) {
+        if (TMyedit* edit = lobby->CurrentChatEdit()) edit->SetFocus();
+        g.Windows().typeText(line);
+        g.Windows().pressKey(platform::vk::Return, '\r');
+    };
+    const std::int32_t rowsBefore = Chat->CurrentRoom()->View->RowCount();
+    enter("/hangup");
+    PumpUntil([&] { return LobbyNet && LobbyNet->GetState() == TClient::Connected && LobbyNet->ReconnectCount() == 1 &&
+                           Chat->CurrentRoom()->View->RowCount() >= rowsBefore + 2; },
+              [&] { return "connection state " + std::to_string(LobbyNet ? LobbyNet->GetState() : -1); });
+    enter("/netstatus");
+    g.Advance(1000);  // the last rows slide into the view
+    lobby->Painter->InvalidateArea(0, 0, lobby->Width(), lobby->Height());
+    g.Windows().paintAll();
+    const platform::PixelImage back =
+        platform::ComposeWithPages(platform::HeadlessWindowSystem::of(lobby->Window()), engine);
+    for (int y = 0; y < back.height; ++y)
+        for (int x = 0; x < back.width; ++x) picture.ScanLine(y)[x] = back.at(x, y);
+    WritePng(g.OutDir() / "lobby_demo_reconnect.png", picture);
+    std::printf("  lobby_demo_reconnect.png\n");
 
     ReleaseLobbyNet(LobbyNet);
     FreeObject(logon);
