@@ -965,16 +965,18 @@ TEST_F(LobbyDispatcher, DecliningTheRestartOnlyEndsTheProgram) {
     EXPECT_EQ(exits, (std::vector<std::string>{"flush", "exit 0"}));
 }
 
+// A picture's body, black but for its top-left pixel.
+test::Bytes picture(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    test::Bytes body(static_cast<std::size_t>(w * h * 4), 0);
+    body[0] = b;
+    body[1] = g;
+    body[2] = r;
+    return body;
+}
+
 // The operator's views: the room and menu pictures by size, name and corner colour, the
 // chat fonts (but 20 and 99) each shown in itself, and the packs' sounds.
 TEST_F(LobbyDispatcher, OperatorViewsListWhatThePacksHold) {
-    const auto picture = [](int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        test::Bytes body(static_cast<std::size_t>(w * h * 4), 0);
-        body[0] = b;
-        body[1] = g;
-        body[2] = r;
-        return body;
-    };
     const std::string pack = scratch / "operator.pac";
     test::OpenPackOf(pack, {{"Roomaon.r32", picture(35, 35, 248, 216, 192), 35, 35},
                             {"RoombON.r32", picture(35, 35, 232, 200, 208), 35, 35},
@@ -1012,13 +1014,6 @@ TEST_F(LobbyDispatcher, OperatorViewsListWhatThePacksHold) {
 // window. One closed with its OK button is made again by the next request. The tabs show
 // the pictures in both their states, so nothing is missing.
 TEST_F(LobbyDispatcher, IconViewsKeepOneWindowEachAndGoWithTheLobby) {
-    const auto picture = [](int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        test::Bytes body(static_cast<std::size_t>(w * h * 4), 0);
-        body[0] = b;
-        body[1] = g;
-        body[2] = r;
-        return body;
-    };
     const std::string pack = scratch / "operator.pac";
     test::OpenPackOf(pack, {{"Roomaon.r32", picture(35, 35, 248, 216, 192), 35, 35},
                             {"Roomaof.r32", picture(35, 35, 1, 1, 1), 35, 35},
