@@ -123,17 +123,21 @@ void ShotsDemoLobby(Gallery& g) {
     g_source_remove(closer);
     g.Windows().activate(lobby->Window());
     FinishPages(engine);
-    g.Advance(10);
-    lobby->Painter->InvalidateArea(0, 0, lobby->Width(), lobby->Height());
-    g.Windows().paintAll();
-    const platform::PixelImage shown =
-        platform::ComposeWithPages(platform::HeadlessWindowSystem::of(lobby->Window()), engine);
-    TPBitmap picture;
-    picture.SetSize(shown.width, shown.height);
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = 0; x < shown.width; ++x) picture.ScanLine(y)[x] = shown.at(x, y);
-    WritePng(g.OutDir() / "lobby_demo_logon.png", picture);
-    std::printf("  lobby_demo_logon.png\n");
+    // What the screen would show: the window's content with the pages in its holes.
+    const auto shoot = [&](const std::string& name, std::int32_t ms) {
+        g.Advance(ms);
+        lobby->Painter->InvalidateArea(0, 0, lobby->Width(), lobby->Height());
+        g.Windows().paintAll();
+        const platform::PixelImage shown =
+            platform::ComposeWithPages(platform::HeadlessWindowSystem::of(lobby->Window()), engine);
+        TPBitmap picture;
+        picture.SetSize(shown.width, shown.height);
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) picture.ScanLine(y)[x] = shown.at(x, y);
+        WritePng(g.OutDir() / (name + ".png"), picture);
+        std::printf("  %s.png\n", name.c_str());
+    };
+    shoot("lobby_demo_logon", 10);
 
     // The line dropped on purpose and back, then the connection's figures, as typed into the
     // chat: the room tells of the reconnect, of its end, and shows the status.
@@ -148,15 +152,7 @@ void ShotsDemoLobby(Gallery& g) {
                            Chat->CurrentRoom()->View->RowCount() >= rowsBefore + 2; },
               [&] { return "connection state " + std::to_string(LobbyNet ? LobbyNet->GetState() : -1); });
     enter("/netstatus");
-    g.Advance(1000);  // the last rows slide into the view
-    lobby->Painter->InvalidateArea(0, 0, lobby->Width(), lobby->Height());
-    g.Windows().paintAll();
-    const platform::PixelImage back =
-        platform::ComposeWithPages(platform::HeadlessWindowSystem::of(lobby->Window()), engine);
-    for (int y = 0; y < back.height; ++y)
-        for (int x = 0; x < back.width; ++x) picture.ScanLine(y)[x] = back.at(x, y);
-    WritePng(g.OutDir() / "lobby_demo_reconnect.png", picture);
-    std::printf("  lobby_demo_reconnect.png\n");
+    shoot("lobby_demo_reconnect", 1000);  // the last rows have slid into the view
 
     ReleaseLobbyNet(LobbyNet);
     FreeObject(logon);
