@@ -1,6 +1,5 @@
 #include "games/GameRegistry.h"
 
-#include "games/PlaceholderGame.h"
 #include "games/board/Gammon.h"
 #include "games/board/Ludo.h"
 #include "games/board/Puzzle.h"
@@ -48,7 +47,7 @@ TGame& Add(TGames& hall, std::int32_t number, TGameClass gameClass, TPlayerClass
     type.Listed = flags & Listed;
     type.MemberOnly = flags & MemberOnly;
     type.HallGame = flags & HallGame;
-    type.PlaysOffline = gameClass != &MakeGame<TPlaceholderGame>;
+    type.PlaysOffline = true;
     // The offline test game, for a type a build offers for testing: two seats where the
     // type has them, mine the first.
     type.TestPlayers = std::max(minPlayers, std::min(2, maxPlayers));
@@ -60,9 +59,7 @@ TGame& Add(TGames& hall, std::int32_t number, TGameClass gameClass, TPlayerClass
 
 }  // namespace
 
-// One line per type. A type whose game is not written yet plays TPlaceholderGame with
-// plain seats; when its game lands, its line names the game's own classes (the comment
-// says which) and nothing else changes.
+// One line per type, naming the type's game and seat classes.
 void RegisterGames(TGames& hall) {
     const TPlayerClass seat = &MakePlayer<TBasePlayer>;
 

@@ -368,6 +368,8 @@ void TMybitmap::OpenNamed(const std::string& name) {
     name_ = withExtension(name, ".r32");
     const EntrySource at = locate(name_);
     if (!at.found() && TMissingPictureStandIn::Active()) {
+        // Refused: the bitmap registered above goes with the caller's reference as this unwinds.
+        if (TMissingPictureRefusal::Active()) throw Exception("Picture not found: " + name_);
         // Registered under the name, so every later use shares this one and it is told once;
         // unnamed, so it is never unloaded and looked for again.
         if (missingPicturesTold().insert(lowerCase(name_)).second) ReportMissingEntry("Picture not found: " + name_);

@@ -252,6 +252,22 @@ private:
     static inline int depth_ = 0;
 };
 
+// While one of these lives inside a stand-in's scope, a missing picture raises an Exception
+// naming it instead of standing in: for what is nothing without its pictures (a race track
+// without its road map), which then refuses itself as a whole. Outside a stand-in's scope a
+// missing picture ends the program as before. Nests.
+class TMissingPictureRefusal {
+public:
+    TMissingPictureRefusal() { ++depth_; }
+    ~TMissingPictureRefusal() { --depth_; }
+    TMissingPictureRefusal(const TMissingPictureRefusal&) = delete;
+    TMissingPictureRefusal& operator=(const TMissingPictureRefusal&) = delete;
+    static bool Active() { return depth_ > 0; }
+
+private:
+    static inline int depth_ = 0;
+};
+
 void ReleaseBitmap(TMybitmap* bitmap);
 // Gives the pixel memory of an idle named picture back; unnamed bitmaps keep theirs.
 void UnloadBitmapPixels(TMybitmap* bitmap);

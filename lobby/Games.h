@@ -141,7 +141,8 @@ public:
     // table.
     std::int32_t PlayerCount() const;
     // The play-to option chosen from the menu: AddGame with the option's caption up to its
-    // first blank, or whole for PlayToWhole.
+    // first blank, or whole for PlayToWhole; a caption without a blank sends an empty
+    // choice (the server's default), so a language's captions carry a word after the number.
     void ChoosePlayTo(std::int32_t index);
     // The withdraw timer's tick: my table that nobody accepted goes.
     void Withdraw();

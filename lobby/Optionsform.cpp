@@ -57,13 +57,17 @@ void TOptionsform::FormShow() {
     BoyFaces->SetEnabled(member);
     GirlFaces->SetEnabled(member);
     const bool boy = OwnUser.Kind == 0;
-    (boy ? BoyFaces : GirlFaces)->Show();
+    TCheck* faces = boy ? BoyFaces : GirlFaces;
+    // The face the server holds for me, as the logon reply gave it or as I sent it last.
+    if (OwnUser.Face >= 0 && OwnUser.Face < faces->StateCount()) faces->SetState(OwnUser.Face);
+    faces->Show();
     (boy ? GirlFaces : BoyFaces)->Hide();
 }
 
 void TOptionsform::Closeclick(TMyObject*) {
     CloseButton->ShowNormal();
     const TCheck* faces = BoyFaces->Visible() ? BoyFaces : GirlFaces;
+    OwnUser.Face = faces->State();
     if (LobbyNet) LobbyMessages::Send(*LobbyNet, LobbyMessages::Out::Setface{static_cast<std::uint8_t>(faces->State())});
     Close();
 }

@@ -24,9 +24,9 @@ public:
     TOptionsform();
 
     // The face boxes take clicks only for members; users of kind 0 see the boy faces, the
-    // others the girl faces.
+    // others the girl faces, on the face the server holds (OwnUser's).
     void FormShow();
-    // Sends the face of the box that shows (Setface) and closes.
+    // Sends the face of the box that shows (Setface), which becomes OwnUser's, and closes.
     void Closeclick(TMyObject* sender);
     // Opens the account page in a web window of 600 x 300 on this window.
     void Changeclick(TMyObject* sender);

@@ -1070,17 +1070,19 @@ void TGammon::WinGame(std::int32_t kind) {
         NewGame();
         RollButton->Show();
         StartCountdown();
-        CallGuard guard(*this);
-        (void)MsgBoxGame(Screen, FillPlaceholders(std::to_string(points), Text("Wingame")), "System", MsgOk, mbOk,
-                         Number);
-        return;
+    } else {
+        // The match is won: no turn follows, and the box stands over the final board and
+        // score; the window goes when the table has closed and the box is answered.
+        MyTurn = false;
+        StopCountdown();
+        RollButton->Hide();
+        UndoButton->Hide();
+        Cube->Hide();
+        GiveUpButton->Hide();
+        UpdateScoreList();
     }
-    MyTurn = false;
-    RollButton->Hide();
-    UndoButton->Hide();
-    Cube->Hide();
-    GiveUpButton->Hide();
-    UpdateScoreList();
+    CallGuard guard(*this);
+    (void)MsgBoxGame(Screen, FillPlaceholders(std::to_string(points), Text("Wingame")), "System", MsgOk, mbOk, Number);
 }
 
 void TGammon::GivenGame() {

@@ -281,7 +281,8 @@ std::int32_t TBoard::ChooseMove(std::int32_t seat, std::int32_t die) const {
         return 0;
     };
     std::int32_t chosen = 0;
-    // 1: a 5 brings a piece out of the yard.
+    // 1: a 5 brings a piece out of the yard. A yard piece the start square blocks is passed
+    // over: played, it would move nothing and throw the move away.
     if (die == 5 && (chosen = first([](std::int32_t pos, std::int32_t) { return InYard(pos); }))) return chosen;
     // 2: a capture; and once any piece of another seat is marked capturable, the first
     // piece that ends on the ring at all.

@@ -534,16 +534,14 @@ void TPuzzle::BuildGameScreen() {
 }
 
 void TPuzzle::ShowControls(bool on) {
-    for (TMygfx* e : std::initializer_list<TMygfx*>{NextBubble, MinimizeButton, CloseButton}) {
-        if (on)
-            e->Show();
-        else
-            e->Hide();
-    }
-    if (on && PausesLeft > 0)
-        PauseButton->Show();
-    else if (!on)
+    // The window's own minimise and close buttons stay: a player may leave before choosing.
+    if (on) {
+        NextBubble->Show();
+        if (PausesLeft > 0) PauseButton->Show();
+    } else {
+        NextBubble->Hide();
         PauseButton->Hide();
+    }
 }
 
 void TPuzzle::LevelChosen(std::int32_t level) {

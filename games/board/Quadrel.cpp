@@ -430,8 +430,10 @@ void TQuadrel::DrawNext(std::int32_t board, std::int32_t shape) {
 
 void TQuadrel::UpdateStatus() {
     if (!Status1 || !Status2) return;
-    const std::int32_t own = Own ? Own->StackTop() : Board(1)->Mirror.StackTop();
-    const std::int32_t other = Board(2)->Mirror.StackTop();
+    // Each well's highest filled row, its falling piece counted: the bars also follow a
+    // piece still coming down above the stack.
+    const std::int32_t own = (Own ? Own->Well : Board(1)->Mirror.Well).TopRow();
+    const std::int32_t other = Board(2)->Mirror.Well.TopRow();
     const std::int32_t width = Status1->Width(), height = Status1->Height();
     const std::int32_t split = std::clamp(StatusSplit(width, own, other), 0, width);
     Status1->SetClipRect({split, 0, width, height});

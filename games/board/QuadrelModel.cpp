@@ -601,7 +601,8 @@ void TOwnWell::Garbage() {
     if (shape != kNone) {
         // The piece rises with the well; one that already touches the top stays where it
         // is while the well rises under it, and one the stack has reached as well ends
-        // the game.
+        // the game. Landing it first would fill row 0 and so end the game whenever a row
+        // comes while a new piece is still being steered at the top.
         if (Well.Fit(shape, X, Y - 1) == TFit::Fits) {
             --Y;
         } else if (Well.Fit(shape, X, Y) != TFit::Fits) {

@@ -9,11 +9,13 @@
 #include "gfx/MessageUnit.h"
 #include "lobby/Browser.h"
 #include "lobby/LobbyGlobals.h"
+#include "lobby/LobbyMessages.h"
 #include "lobby/MessageFields.h"
 #include "lobby/User.h"
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -115,6 +117,7 @@ TTop3 ParseTop3(const std::string& list) {
 THallGame::THallGame(const TGameParams& params) : TBaseGame(params) {}
 
 THallGame::~THallGame() {
+    offlineRunner_.reset();
     FreeFrame();
     LogMessage("STOP");
 }
@@ -179,8 +182,35 @@ void THallGame::LogMessage(const std::string& text) {
 
 void THallGame::Send(const std::string& payload) {
     if (IsPreview()) return;
-    SendGame(payload);
+    if (offlineRunner_)
+        offlineRunner_->Receive(payload);
+    else
+        SendGame(payload);
     if (OnSent) OnSent(payload);
+}
+
+void THallGame::StartTestGame() {
+    TBaseGame::StartTestGame();
+    if (IsPreview() || !built_ || offlineTable_) return;
+    offlineTable_ = OfflineTable(static_cast<std::uint32_t>(RandomInt(0x7FFFFFFF)));
+    if (!offlineTable_) return;
+    for (std::int32_t k = 1; k <= OfflineUsers; ++k)
+        offlineTable_->AddBystander(GetLangText("Games", "AIName") + " " + std::to_string(k), 0);
+    offlineRunner_ = std::make_unique<TTestGameRunner>(*this, *offlineTable_, 1, TTestPump::Clocked, OfflineClockMs);
+    // The window said it was ready while it was built, before its hall was there.
+    offlineRunner_->Start();
+}
+
+void THallGame::SendLeave() {
+    const std::string leave(1, static_cast<char>(Leave));
+    if (!IsPreview()) {
+        Send(leave);
+        return;
+    }
+    // A watched hall leaves too, but its one byte is no move: the box the base shows for a
+    // watched game that sends has nothing to tell here.
+    if (Client) LobbyMessages::Send(*Client, LobbyMessages::Out::CurrentGame{static_cast<std::uint8_t>(GameNumber), leave});
+    if (OnSent) OnSent(leave);
 }
 
 void THallGame::SendProgress(std::int32_t score) {
@@ -519,7 +549,8 @@ void THallGame::LeaveGame() {
     if (AnswerTimer) AnswerTimer->SetEnabled(false);
     if (GameTimer) GameTimer->Stop();
     if (MessageTimer) MessageTimer->Stop();
-    Send(std::string(1, static_cast<char>(Leave)));
+    SendLeave();
+    if (offlineRunner_) offlineRunner_->Stop();
     TBaseGame::LeaveGame();
 }
 
@@ -564,7 +595,7 @@ void THallGame::HandleMessage(std::uint8_t code, std::string& rest) {
             return;
         }
         case Init:
-            HandleInit(rest);
+            HandleCourse([&] { HandleInit(rest); });
             return;
         case UserListMsg:
             if (Expect(Joined)) HandleUserList(Body(rest));
@@ -573,16 +604,16 @@ void THallGame::HandleMessage(std::uint8_t code, std::string& rest) {
             if (Expect(Joined)) HandleTop10List(Body(rest));
             return;
         case WaitStart:
-            HandleWaitStart(rest);
+            HandleCourse([&] { HandleWaitStart(rest); });
             return;
         case RoundStart:
-            HandleRoundStart(rest);
+            HandleCourse([&] { HandleRoundStart(rest); });
             return;
         case RoundEnd:
             HandleRoundEnd();
             return;
         case Scores:
-            HandleScores(rest);
+            HandleCourse([&] { HandleScores(rest); });
             return;
         case Top10Add:
             HandleTop10Add(rest);
@@ -613,10 +644,25 @@ void THallGame::HandleMessage(std::uint8_t code, std::string& rest) {
     }
 }
 
+void THallGame::HandleCourse(const std::function<void()>& handle) {
+    std::exception_ptr error;
+    try {
+        handle();
+    } catch (const std::exception&) {
+        error = std::current_exception();
+    }
+    if (!error) return;
+    CloseInactive();
+    std::rethrow_exception(error);
+}
+
 void THallGame::HandleInit(std::string& rest) {
     if (!Expect(Joined)) return;
     std::string text = Body(rest);
-    DoMessageBingoInit(text);
+    const std::size_t partSize = CheckMessageBingoInit(text);
+    if (partSize > text.size()) throw Exception("Hall message: the init's part of the game is cut short");
+    std::string part = text.substr(0, partSize);
+    text.erase(0, partSize);
     if (text.size() < 6) throw Exception("Hall message: the init is cut short");
     const auto price = static_cast<std::uint8_t>(text[0]);
     const auto phase = static_cast<std::uint8_t>(text[1]);
@@ -626,6 +672,7 @@ void THallGame::HandleInit(std::string& rest) {
     if (!text.empty() && text[0] == kSeparator) text.erase(0, 1);
     // Read whole before it changes anything.
     (void)ParseTop3(text);
+    DoMessageBingoInit(part);
     Bought = false;
     MessageBuy2Label->SetText(FillPlaceholders(std::to_string(price), GameText("MessageBuy2")));
     Phase = phase;

@@ -1,8 +1,10 @@
 #pragma once
+#include "games/cards/HallTable.h"
 #include "games/cards/Top10Table.h"
 #include "games/cards/UserList.h"
 #include "games/dice/DiceModel.h"
 #include "games/dice/GameChat.h"
+#include "games/dice/TestGameRunner.h"
 #include "lobby/BaseGame.h"
 
 #include <array>
@@ -37,7 +39,8 @@ class THallGamePlayer : public TBasePlayer {};
 // minutes then seconds. The init (233) is: the game's part, the price byte, the phase byte,
 // the time and the top-3 list, which follows the time at once (a byte 8 between them is
 // passed over); the round's start (237) is the game's part, the bought byte and the time. A
-// number field that is no number raises: the rest of that message is not handled and the
+// message of the round's course that cannot be read ends the stay at once; a number field
+// of the lists that is no number raises: the rest of that message is not handled and the
 // connection's data-error report tells it.
 class THallGame : public TBaseGame {
 public:
@@ -74,13 +77,21 @@ public:
     static constexpr std::int32_t AnswerWaitMs = 30000;
     static constexpr std::int32_t RoundWarnSeconds = 15;
     static constexpr std::int32_t MessageZ = 6;
+    // The hall played alone moves on by a tenth of a second, and holds this many computer
+    // users besides the user.
+    static constexpr std::int32_t OfflineClockMs = 100;
+    static constexpr std::int32_t OfflineUsers = 3;
 
     explicit THallGame(const TGameParams& params);
 
     void BuildGameScreen() override;
     void HandleNetMessage(std::string& payload) override;
+    // Alone: the game's own hall (OfflineTable) runs here, with the computer's users in it,
+    // and plays the server: the user buys into its rounds and plays them as online. A game
+    // without a hall of its own only shows its frame.
+    void StartTestGame() override;
     // The game's own leaving steps, the timers and countdowns stop, the leave byte goes to
-    // the server (once, and never from a watched hall), then the base's release.
+    // the server (once, from a watched hall too), then the base's release.
     void LeaveGame() override;
 
     // ---- What a game adds ----
@@ -93,8 +104,15 @@ public:
     virtual void BeforeClose() {}
     // Frees the board; called once, while the whole game still stands, before it goes.
     virtual void FreeGameControls() {}
-    // The init (233): the game takes its part off the front of Text (what is left is the
-    // common part). Raising here leaves the game as it was.
+    // The init (233): how many bytes at the front of Text are the game's part (the common
+    // part follows them); raising here says the part is none the game can take. Nothing of
+    // the game changes here.
+    virtual std::size_t CheckMessageBingoInit(const std::string& text) const {
+        (void)text;
+        return 0;
+    }
+    // The init's game part (the bytes CheckMessageBingoInit counted), once the common part
+    // behind it was read whole.
     virtual void DoMessageBingoInit(std::string& text) { (void)text; }
     // The game's part of a round's start (237), before anything of the message is taken:
     // raising here (a part the game cannot play) leaves the game as it was.
@@ -109,6 +127,11 @@ public:
     virtual void Top10Changed() {}
     // A deal (252): the game's cards.
     virtual void DoDealMessage(std::string& text) { (void)text; }
+    // The game's hall for playing alone, on Seed; none: the game has none.
+    virtual std::unique_ptr<THallTable> OfflineTable(std::uint32_t seed) const {
+        (void)seed;
+        return nullptr;
+    }
 
     // ---- For the games ----
     // A uniform draw 0 .. N - 1 (0 for N below 1) of the game's generator, seeded from the
@@ -138,9 +161,10 @@ public:
     bool FinalSent() const { return finalSent_; }
     // The game's text of Key: [GameName] Number + "_" + Key of the language file.
     std::string GameText(const std::string& key) const;
-    // A game message to the server (nothing from a watched hall).
+    // A game message to the server (nothing from a watched hall), or to the hall played
+    // alone.
     void Send(const std::string& payload);
-    // Hears every payload Send sends.
+    // Hears every payload Send sends, and the leave of a watched hall.
     std::function<void(const std::string& payload)> OnSent;
 
     // ---- The game's identity (SetupIdentity) ----
@@ -207,6 +231,10 @@ protected:
 
 private:
     void HandleMessage(std::uint8_t code, std::string& rest);
+    // A message of the round's course (233, 236, 237, 239) that cannot be read leaves the
+    // client's state behind the server's: the stay ends at once, as a message in the wrong
+    // state ends it, and the error still goes on to the connection's report.
+    void HandleCourse(const std::function<void()>& handle);
     // The message's state is not the client's: leave the hall.
     bool Expect(TState state);
     void HandleInit(std::string& rest);
@@ -218,6 +246,7 @@ private:
     void HandleScores(std::string& rest);
     void HandleTop10Add(std::string& rest);
     void HandleUserEnter(const std::string& rest);
+    void SendLeave();
     void RestartKeepAlive();
     void KeepAliveFired();
     void AnswerWaitOver();
@@ -233,6 +262,9 @@ private:
     void HideTop3();
     void FreeFrame();
 
+    // The hall played alone; its runner goes first.
+    std::unique_ptr<THallTable> offlineTable_;
+    std::unique_ptr<TTestGameRunner> offlineRunner_;
     TState state_ = Joined;
     bool finalSent_ = false;
     bool closing_ = false;

@@ -181,6 +181,11 @@ void THallTable::BeginRound(TOutList& out) {
     ToUser(out, PlayerCountMessage());
 }
 
+void THallTable::RestartWait(TOutList& out) {
+    phaseLeft_ = std::int64_t(times_.WaitSeconds) * 1000;
+    ToUser(out, Message(WaitStart, std::string(1, '\0') + Time(SecondsLeft())));
+}
+
 void THallTable::EndRound(TOutList& out) {
     phase_ = TPhase::Over;
     phaseLeft_ = times_.ScoresDelayMs;
@@ -227,7 +232,11 @@ THallTable::TOutList THallTable::Advance(std::int32_t elapsed) {
         if (phaseLeft_ > 0) break;
         switch (phase_) {
             case TPhase::Waiting:
-                BeginRound(out);
+                // A round starts only when the user bought into it; else the wait begins anew.
+                if (bought_)
+                    BeginRound(out);
+                else
+                    RestartWait(out);
                 break;
             case TPhase::Running:
                 EndRound(out);

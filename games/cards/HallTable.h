@@ -9,10 +9,11 @@
 
 // A hall game's rounds as the side that runs them keeps them: the hall's users and the
 // standings, the timed rounds (a wait for the start, the round against the clock, its end and
-// the scores, again), the user's buy-in and the scores the user's client reports. The rounds
-// themselves run on the client; the table only takes the scores. The hall's other users
-// (bystanders) score in every round at a steady pace, so the standings move. Seat 1 is the
-// user. A lobby server runs one per hall game; a test runs one against the window.
+// the scores, again), the user's buy-in and the scores the user's client reports. A round
+// starts only when the user bought into it: a wait that ends without the buy begins again.
+// The rounds themselves run on the client; the table only takes the scores. The hall's other
+// users (bystanders) score in every round at a steady pace, so the standings move. Seat 1 is
+// the user. A lobby server runs one per hall game; a test runs one against the window.
 //
 // Every message the table sends ends with the byte 1. Fields inside a message are separated
 // by the byte 8, numbers are decimal text and times four digits (minutes, seconds). A game
@@ -74,7 +75,7 @@ public:
     // Buy-ins, scores, pings, chat lines and leaving of the user; the game's own codes go to
     // ReceiveOwn; anything else is dropped.
     TOutList Receive(std::int32_t seat, std::string_view payload) override;
-    // The hall's clocks move on: rounds start and end, bystanders score.
+    // The hall's clocks move on: waits end, rounds start and end, bystanders score.
     TOutList Advance(std::int32_t ms) override;
 
     std::int32_t Players() const override { return 1; }
@@ -129,6 +130,7 @@ private:
     };
 
     void BeginRound(TOutList& out);
+    void RestartWait(TOutList& out);
     void EndRound(TOutList& out);
     void ShowScores(TOutList& out);
     void BystanderScores(TOutList& out);

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "games/cards/PyramidsTable.h"
 #include "gfx/Components.h"
 
 #include <algorithm>
@@ -307,7 +308,8 @@ void TPyramidsGame::DealTick() {
 }
 
 void TPyramidsGame::DealDone() {
-    InputActive = true;
+    // A board dealt outside the user's round, or after its end check, is only shown.
+    InputActive = Bought && !board_.Finished();
     EndCheck();
 }
 
@@ -354,11 +356,15 @@ void TPyramids::ShowTexts() {
             FillPlaceholders(std::to_string(Board.BestStreak() * Board.StreakBonus), GameText("BonusText")));
 }
 
-void TPyramids::DoMessageBingoInit(std::string& text) {
+std::size_t TPyramids::CheckMessageBingoInit(const std::string& text) const {
     const std::size_t end = text.find(kSeparator);
     if (end == std::string::npos) throw Exception("Hall message: the pyramids' bonuses are cut short");
-    Board.SetBonuses(std::string_view(text).substr(0, end));
-    text.erase(0, end + 1);
+    (void)TPyramidsBoard::ReadBonuses(std::string_view(text).substr(0, end));
+    return end + 1;
+}
+
+void TPyramids::DoMessageBingoInit(std::string& text) {
+    Board.SetBonuses(std::string_view(text).substr(0, text.size() - 1));
     if (Controls()) ShowTexts();
 }
 
@@ -427,3 +433,5 @@ void TPyramids::Landed() {
     ShowScore();
     Deal(false);
 }
+
+std::unique_ptr<THallTable> TPyramids::OfflineTable(std::uint32_t seed) const { return std::make_unique<TPyramidsTable>(seed); }

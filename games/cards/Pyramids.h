@@ -130,8 +130,10 @@ public:
     explicit TPyramids(const TGameParams& params);
 
     void SetupIdentity() override;
+    std::size_t CheckMessageBingoInit(const std::string& text) const override;
     void DoMessageBingoInit(std::string& text) override;
     void DoGameStartMessage(std::string& text) override;
+    std::unique_ptr<THallTable> OfflineTable(std::uint32_t seed) const override;
 
     PyramidsModel::TPyramidsBoard Board;
     TText* BonusText = nullptr;

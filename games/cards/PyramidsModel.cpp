@@ -131,7 +131,7 @@ TPyramidsBoard::TPyramidsBoard(TRandom random) : Random(std::move(random)) {
     }
 }
 
-void TPyramidsBoard::SetBonuses(std::string_view list) {
+std::array<std::int32_t, 3> TPyramidsBoard::ReadBonuses(std::string_view list) {
     std::array<std::int32_t, 3> bonus{};
     std::size_t start = 0;
     for (std::size_t k = 0; k < bonus.size(); ++k) {
@@ -142,6 +142,11 @@ void TPyramidsBoard::SetBonuses(std::string_view list) {
         bonus[k] = ReadBonus(list.substr(start, end - start));
         start = end + 1;
     }
+    return bonus;
+}
+
+void TPyramidsBoard::SetBonuses(std::string_view list) {
+    const std::array<std::int32_t, 3> bonus = ReadBonuses(list);
     StreakBonus = bonus[0];
     PeakBonus = bonus[1];
     ClearBonus = bonus[2];

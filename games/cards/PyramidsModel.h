@@ -149,6 +149,8 @@ public:
     // The bonuses as the hall sends them: "streak,peak,clear"; raises on anything else and
     // keeps the ones it had.
     void SetBonuses(std::string_view list);
+    // The three bonuses of such a list, streak first; raises as SetBonuses does.
+    static std::array<std::int32_t, 3> ReadBonuses(std::string_view list);
 
     const TPlace& Place(std::int32_t i) const { return places_[static_cast<std::size_t>(i - 1)]; }
     bool Cleared() const;

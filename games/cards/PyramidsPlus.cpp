@@ -1,5 +1,6 @@
 #include "games/cards/PyramidsPlus.h"
 
+#include "games/cards/PyramidsTable.h"
 #include "gfx/Components.h"
 
 using namespace PyramidsModel;
@@ -39,9 +40,7 @@ void TPyramidsPlus::DoGameStartMessage(std::string& text) {
 
 void TPyramidsPlus::DoDealMessage(std::string& text) {
     const std::vector<std::int32_t> list = TPyramidsPlusBoard::ReadDeal(text);
-    // A board for a round the user does not play, or whose end check was made, would let the
-    // user play on after the final score.
-    if (!Controls() || !Bought || State() != Running || Board.Finished()) return;
+    if (!Controls()) return;
     StopMotion();
     Deal(list, false);
 }
@@ -97,4 +96,8 @@ void TPyramidsPlus::Landed() {
     }
     const std::int32_t counter = Board.NextBoard();
     Send(std::string(1, static_cast<char>(BoardCleared)) + static_cast<char>(counter));
+}
+
+std::unique_ptr<THallTable> TPyramidsPlus::OfflineTable(std::uint32_t seed) const {
+    return std::make_unique<TPyramidsPlusTable>(seed);
 }

@@ -11,8 +11,10 @@ class TPyramidsPlusPlayer : public THallGamePlayer {};
 // for each suit. The hall deals: the round's start carries the order of all 58 cards (one byte
 // each, before the common part), and a cleared board sends 0xFC with the board's counter, to
 // which the hall answers with a new order (252) that re-lays the board, the stock and the
-// waste keeping their cards. An order that is not the 58 cards once each is a data error that
-// changes nothing; a new order counts only while the user plays a round and it is not over.
+// waste keeping their cards, whatever the client's state. A round's start whose order is not
+// the 58 cards once each ends the stay in the hall; such a new order is a data error that
+// changes nothing. Cards of a new board play only while the user plays a round that is not
+// over.
 //
 // Layout [PyramidsPlus]: the texts "ScoreText", "CurrentStreakText" and "BestStreakText"
 // beside the stock.
@@ -27,6 +29,7 @@ public:
     void CheckGameStartMessage(const std::string& text) override;
     void DoGameStartMessage(std::string& text) override;
     void DoDealMessage(std::string& text) override;
+    std::unique_ptr<THallTable> OfflineTable(std::uint32_t seed) const override;
 
     PyramidsModel::TPyramidsPlusBoard Board;
     // Plays place (J, I) as a left press on it would.

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "games/cards/RovantBingoTable.h"
 #include "gfx/Components.h"
 
 #include <algorithm>
@@ -213,13 +214,16 @@ void TRovantBingo::FreeGameControls() {
 
 // ---- The hall's messages -----------------------------------------------------------------
 
-void TRovantBingo::DoMessageBingoInit(std::string& text) {
+std::size_t TRovantBingo::CheckMessageBingoInit(const std::string& text) const {
     // The spins byte, then the points up to the byte 8.
     const std::size_t end = text.find(kSeparator, 1);
     if (text.empty() || end == std::string::npos) throw Exception("Hall message: the bingo's settings are cut short");
+    return end + 1;
+}
+
+void TRovantBingo::DoMessageBingoInit(std::string& text) {
     Board.SpinsPerRound = static_cast<std::uint8_t>(text[0]);
-    Board.SetPoints(std::string_view(text).substr(1, end - 1));
-    text.erase(0, end + 1);
+    Board.SetPoints(std::string_view(text).substr(1, text.size() - 2));
     if (controls_) ShowScores();
 }
 
@@ -374,14 +378,13 @@ void TRovantBingo::ShowCells() {
             return;
         }
         view.Number->Show();
-        const bool plain = cell.Markable && cell.Source == SourcePlain;
-        if (plain) {
+        if (cell.Hint) {
             view.Mark->ShowFrame(FrameHint);
             view.Mark->Show();
         } else {
             view.Mark->Hide();
         }
-        if (plain && cell.GoldenDot) sparkle = true;
+        if (cell.Markable && cell.Source == SourcePlain && cell.GoldenDot) sparkle = true;
     });
     if (StillDot->Visible()) {
         if (sparkle && !StillDot->IsAnimating())
@@ -540,3 +543,5 @@ void TRovantBingo::PointerDown(TShiftState shift, std::int32_t x, std::int32_t y
     }
     Evaluate();
 }
+
+std::unique_ptr<THallTable> TRovantBingo::OfflineTable(std::uint32_t seed) const { return std::make_unique<TRovantBingoTable>(seed); }

@@ -25,7 +25,7 @@ class TRovantBingoPlayer : public THallGamePlayer {};
 //
 // The hall's init carries the spins of a round and the points of the score rows: a byte,
 // then a comma list closed by the byte 8. A round's start carries its pattern, one byte
-// 1..42; another is a data error that changes nothing.
+// 1..42; another ends the stay in the hall.
 //
 // Layout [RovantBingo]: "BingoArea" (left, top, right, bottom: a press there never drags the
 // window); "ScoreTable" (x, y, row step, gap before the total, label width, value width, font);
@@ -49,10 +49,12 @@ public:
     // The spin stops without a sound, the reels stop wobbling.
     void BeforeClose() override;
     void FreeGameControls() override;
+    std::size_t CheckMessageBingoInit(const std::string& text) const override;
     void DoMessageBingoInit(std::string& text) override;
     void CheckGameStartMessage(const std::string& text) override;
     void DoGameStartMessage(std::string& text) override;
     void DoGameEndMessage() override;
+    std::unique_ptr<THallTable> OfflineTable(std::uint32_t seed) const override;
 
     RovantBingoModel::TBoard Board;
 

@@ -264,12 +264,14 @@ TNext TBoard::Evaluate() {
                     cell.Markable = true;
                     cell.MarkFrame = FrameMarked;
                     cell.Source = SourcePlain;
-                    cell.Hint = !cell.GoldenDot;
                 } else if (reel.Value == ColumnSymbol && !reel.Used) {
                     cell.Markable = true;
                     cell.MarkFrame = FrameColumn;
                     cell.Source = (r - 1) * ReelsPerRow + column;
                 }
+                // Every cell the spin lets the user mark says so; the golden dot's sparkles
+                // instead.
+                cell.Hint = cell.Markable && !cell.GoldenDot;
                 any = any || cell.Markable;
             }
         }

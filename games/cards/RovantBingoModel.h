@@ -26,7 +26,7 @@ constexpr std::int32_t ColumnSymbol = 100, Wild = 101;
 // Which reel allows a cell's mark: a wild reel, a plain match, else the reel's number 1..10
 // (reel j of row 1 is j, of row 2 j + 5).
 constexpr std::int32_t SourceWild = 0, SourcePlain = -1;
-// The mark sprite's frames: a plain match's hint, a mark a column symbol allows, one the
+// The mark sprite's frames: the hint on a markable cell, a mark a column symbol allows, one the
 // wild allows, a mark made (a plain match shows it too while hovered).
 constexpr std::int32_t FrameHint = 1, FrameColumn = 2, FrameWild = 3, FrameMarked = 4;
 // The golden dot stays while at least this many cells are unmarked; marking it gives
@@ -61,7 +61,7 @@ struct TCell {
     bool Marked = false;
     // A mark may be made here now.
     bool Markable = false;
-    // A plain match: the cell shows it.
+    // Markable and not under the golden dot: the cell shows its frame.
     bool Hint = false;
     bool InPattern = false;
     bool GoldenDot = false;

@@ -10,7 +10,10 @@
 class TRovantBingoTable : public THallTable {
 public:
     static constexpr std::int32_t Number = 13;
-    static constexpr std::uint8_t kSpins = 30;
+    // As many spins as a person plays in a round's two minutes, finding each cell a spin
+    // allows and marking it (about a mark in one and a half seconds), the golden dot's two
+    // included.
+    static constexpr std::uint8_t kSpins = 12;
     static constexpr const char* kPoints = "5,10,100,350,750,600,1000";
 
     TRovantBingoTable(std::uint32_t seed, TTimes times) : THallTable(Number, seed, times) {}

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "games/cards/ZarvoTable.h"
 #include "gfx/Components.h"
 
 #include <algorithm>
@@ -566,11 +567,12 @@ void TZarvo::FreeGameControls() {
 
 // ---- The hall's messages -----------------------------------------------------------------
 
-void TZarvo::DoMessageBingoInit(std::string& text) {
+std::size_t TZarvo::CheckMessageBingoInit(const std::string& text) const {
     if (text.empty()) throw Exception("Hall message: Zarvo's spins are missing");
-    Board.SpinsPerRound = static_cast<std::uint8_t>(text[0]);
-    text.erase(0, 1);
+    return 1;
 }
+
+void TZarvo::DoMessageBingoInit(std::string& text) { Board.SpinsPerRound = static_cast<std::uint8_t>(text[0]); }
 
 void TZarvo::DoGameStartMessage(std::string&) {
     if (!Bought || !controls_) return;
@@ -744,3 +746,5 @@ void TZarvo::PointerDown(TShiftState shift, std::int32_t x, std::int32_t y, bool
     ShowScore();
     Evaluate();
 }
+
+std::unique_ptr<THallTable> TZarvo::OfflineTable(std::uint32_t seed) const { return std::make_unique<TZarvoTable>(seed); }

@@ -202,9 +202,11 @@ public:
     // The spin stops without a sound.
     void BeforeClose() override;
     void FreeGameControls() override;
+    std::size_t CheckMessageBingoInit(const std::string& text) const override;
     void DoMessageBingoInit(std::string& text) override;
     void DoGameStartMessage(std::string& text) override;
     void DoGameEndMessage() override;
+    std::unique_ptr<THallTable> OfflineTable(std::uint32_t seed) const override;
     void Top10Changed() override;
 
     ZarvoModel::TBoard Board;

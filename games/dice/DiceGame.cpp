@@ -510,8 +510,8 @@ void TDiceGame::ScoreClick(std::int32_t row, bool& handled) {
         gaveUpDuringQuestion_ = false;
         questionOpen_ = true;
         CallGuard guard(*this);
-        const std::uint8_t answer =
-            MsgBoxRef(Screen, GameText(setup_.NoPoint), "System", MsgYesNo, mbYes, GameNumber, question_);
+        const std::uint8_t answer = MsgBoxIdle(Screen, GameText(setup_.NoPoint), "System", MsgYesNo, mbYes, GameNumber,
+                                               question_, false, [this](TMsgform* box) { PlaceZeroQuestion(*box); });
         questionOpen_ = false;
         if (guard.unlock() || ReleaseRequested()) return;
         if (answer != mbYes || gaveUpDuringQuestion_) return;
@@ -520,6 +520,16 @@ void TDiceGame::ScoreClick(std::int32_t row, bool& handled) {
         if (!MyTurn || RollCount < 1 || !RowFree(PlayerNo, row)) return;
     }
     ScoreMine(row);
+}
+
+void TDiceGame::PlaceZeroQuestion(TMsgform& box) const {
+    if (!setup_.ZeroQuestionOverChat || !Chat || !Chat->View() || !Chat->View()->CurrentRoom() || !Screen) return;
+    // The player answers with the row and the turn's clock in view.
+    const TRect& chat = Chat->View()->CurrentRoom()->View->AbsRect();
+    const std::int32_t left = (chat.Left + chat.Right - box.Width()) / 2;
+    const std::int32_t top = (chat.Top + chat.Bottom - box.Height()) / 2;
+    box.SetPosition(std::clamp(left, 0, std::max(0, Screen->Width() - box.Width())),
+                    std::clamp(top, 0, std::max(0, Screen->Height() - box.Height())));
 }
 
 void TDiceGame::ScoreMine(std::int32_t row) {

@@ -75,6 +75,9 @@ struct TDiceSetup {
     std::string CloseQuestion;
     // A give-up notice while my zero-score question is open cancels the score.
     bool GiveUpCancelsPendingScore = true;
+    // The zero-score question stands over the chat box, clear of the sheet whose row it
+    // asks about, instead of in the middle of the window.
+    bool ZeroQuestionOverChat = false;
     // A round's end also makes every die unclickable.
     bool RoundEndFreezesDice = true;
     // A last die of its own kind (PowerYatzy's power die): its faces, the layout key of its
@@ -311,6 +314,7 @@ private:
     void RoundEnd(std::int32_t seat);
     void GaveUpNotice(const std::string& name);
     void ScoreClick(std::int32_t row, bool& handled);
+    void PlaceZeroQuestion(TMsgform& box) const;
 
     TDiceSetup setup_;
     // A give-up notice arrived while my zero-score question was open.

@@ -28,6 +28,7 @@ TDiceSetup YatzySetup() {
     setup.Chat.EditKey = "Chatedit";
     setup.Chat.WelcomeKey = "4_start";
     setup.Chat.DumpFile = "Yatzy.txt";
+    setup.ZeroQuestionOverChat = true;
     return setup;
 }
 

@@ -1,6 +1,8 @@
 #include "games/racing/Racing.h"
 
 #include "core/Exception.h"
+#include "core/MyError.h"
+#include "core/MyStrings.h"
 #include "core/MyTimer.h"
 #include "games/racing/UnitEngineTrack.h"
 #include "scene/Cadencer.h"
@@ -8,13 +10,17 @@
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
+#include "lobby/Chatform.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/Optionsform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -32,22 +38,26 @@ std::string Bytes(std::initializer_list<std::uint8_t> bytes) {
     return out;
 }
 
-// The start field: a signed decimal number of 64 bits up to the field's end; 0 when it is
-// no number (the race then starts at the next tick).
-std::int64_t StartField(std::string_view rest) {
+// The lights go out this long after the start time.
+constexpr std::int64_t kLightsOutMs = 8000;
+
+// The start field: a signed decimal number up to the field's end. Text that is no number gives
+// 0 (the race then starts at the next tick). A number whose lights would go out after the last
+// time a 64-bit clock can show (or that 64 bits cannot hold) is a start the clock never
+// reaches: none, and the message is ignored.
+std::optional<std::int64_t> StartField(std::string_view rest) {
     rest = rest.substr(0, rest.find('\x01'));
-    if (rest.empty()) return 0;
-    const bool negative = rest[0] == '-';
-    std::size_t i = rest[0] == '-' || rest[0] == '+' ? 1 : 0;
-    if (i == rest.size()) return 0;
-    std::uint64_t value = 0;
-    for (; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c < '0' || c > '9') return 0;
-        if (value > (static_cast<std::uint64_t>(INT64_MAX) - static_cast<std::uint64_t>(c - '0')) / 10) return 0;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+    if (!rest.empty() && rest[0] == '+') rest.remove_prefix(1);
+    const std::size_t digits = !rest.empty() && rest[0] == '-' ? 1 : 0;
+    if (rest.size() == digits ||
+        !std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(digits), rest.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
+    if (value > std::numeric_limits<std::int64_t>::max() - kLightsOutMs) return std::nullopt;
+    return value;
 }
 
 // A track the server names: a plain name whose ".trk" the game's pack holds, never a path.
@@ -56,6 +66,25 @@ bool BareTrackName(const std::string& level) {
     return std::none_of(level.begin(), level.end(), [](char c) {
         return c == '\\' || static_cast<unsigned char>(c) < 32;
     }) && level.find("..") == std::string::npos;
+}
+
+// One record of the error log: what failed, the stack of its throw and the machine's facts with
+// ErrorLines; through the lobby window, which sends it on to the server, when there is one.
+void WriteErrorRecord(const std::string& what) {
+    TMyError record;
+    record.CaptureStack();
+    record.Description = what;
+    if (Chatform) {
+        Chatform->AddErrorInfo(record);
+        return;
+    }
+    record.Version = ClientVersion;
+    record.AddSystemInfo();
+    try {
+        record.AppendToFile(ExeFolder() + "Errorlog.txt");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tavaline: %s\n", e.what());
+    }
 }
 
 // A number of the debug panel, with the decimal comma.
@@ -179,6 +208,7 @@ void TRacing::BuildScreen() {
     Engine->SetViewSize(width, height);
     Engine->OnLap = [this](std::int32_t car) { LapDone(car); };
     Engine->OnFinish = [this](TEngine&) { Finished(); };
+    Engine->OnRaceOver = [this](TEngine&) { RaceOver(); };
     Engine->LoadTrack(Level + ".trk");
 
     // 5. The cars.
@@ -186,6 +216,8 @@ void TRacing::BuildScreen() {
 
     // 6.
     GameArea->Show();
+    // Loaded now, so a picture the pack lacks shows at once, not at the finish.
+    if (!IsPreview()) resultFrame_ = TMybitmap::CreateNamed(GameKey(Number, "Result"));
 }
 
 void TRacing::AddCars() {
@@ -231,6 +263,9 @@ void TRacing::AddCars() {
 void TRacing::ScreenFailed(const std::string& why) {
     // Reported once; then the game leaves its table instead of staying half made.
     BuildError = why.empty() ? std::string("The race could not be set up") : why;
+    // Written before the engine goes, which empties ErrorLines: while a track loads they tell
+    // which pictures were loaded, so the record shows how far the loading went.
+    WriteErrorRecord(BuildError);
     if (Engine && Engine->Cadencer) Engine->Cadencer->SetEnabled(false);
     if (Form && !IsPreview()) {
         Form->Show();
@@ -243,11 +278,11 @@ void TRacing::ScreenFailed(const std::string& why) {
 
 void TRacing::MakeDebugPanel() {
     TMyfont* font = EnsureFonts().GetFont(kDebugFont);
+    // In the game area, whose view covers the window's content there: the texts are not
+    // painted by the window but drawn over the race (ShowDebugPanel).
+    const std::int32_t left = GameArea ? GameArea->Left() : 0, top = GameArea ? GameArea->Top() : 0;
     const auto text = [&](std::int32_t x, std::int32_t row, const std::string& caption) {
-        auto* t = new TText(Screen, x, 10 + 20 * row, 0, 0, caption, font, TText::KindPlain);
-        t->SetZOrder(50);
-        t->Show();
-        return t;
+        return new TText(Screen, left + x, top + 10 + 20 * row, 0, 0, caption, font, TText::KindPlain);
     };
     constexpr std::int32_t columns[2] = {20, 200};
     for (std::size_t c = 0; c < DebugCars.size(); ++c)
@@ -255,6 +290,32 @@ void TRacing::MakeDebugPanel() {
     DebugTime = text(400, 0, "");
     DebugCounter = text(400, 1, "0");
     DebugFps = text(400, 2, "");
+    ShowDebugPanel();
+}
+
+void TRacing::ShowDebugPanel() {
+    if (!Engine || !GameArea) return;
+    std::vector<const TText*> texts;
+    for (const auto& column : DebugCars) texts.insert(texts.end(), column.begin(), column.end());
+    for (const TText* t : {DebugTime, DebugCounter, DebugFps})
+        if (t) texts.push_back(t);
+    // Only as large as the texts reach: the picture goes to the view at every change.
+    const std::int32_t left = GameArea->Left(), top = GameArea->Top();
+    std::int32_t right = 0, bottom = 0;
+    for (const TText* t : texts)
+        if (const TMyfont* font = t->Font()) {
+            right = std::max(right, t->Left() - left + font->TextWidth(t->Text()));
+            bottom = std::max(bottom, t->Top() - top + font->Height());
+        }
+    right = std::min(right, GameArea->Width());
+    bottom = std::min(bottom, GameArea->Height());
+    if (right <= 0 || bottom <= 0) return Engine->ShowOverlay(nullptr, 0, 0);
+    TPBitmap sheet;
+    sheet.SetSize(right, bottom);
+    for (const TText* t : texts)
+        if (TMyfont* font = t->Font(); font && !t->Text().empty())
+            (void)font->DrawTextToPBitmap(sheet, TRect{0, 0, right, bottom}, t->Left() - left, t->Top() - top, t->Text());
+    Engine->ShowOverlay(PictureOf(sheet), 0, 0);
 }
 
 // ---- Buttons -------------------------------------------------------------------------------
@@ -282,16 +343,19 @@ void TRacing::HandleNetMessage(std::string& payload) {
     const std::string rest = payload.substr(1);
     payload.clear();
     switch (code) {
-        case StartCode:
+        case StartCode: {
             if (!Engine) return;
             if (IsPreview()) {
                 StartRaceNow();
                 return;
             }
-            StartTime = StartField(rest);
+            const std::optional<std::int64_t> start = StartField(rest);
+            if (!start) return;
+            StartTime = *start;
             Started = false;
             if (LightTimer) LightTimer->SetEnabled(true);
             return;
+        }
         case StateCode: {
             // The car's byte and its 32 bytes of state; anything shorter is no state.
             if (!Engine || rest.size() < 1 + TCarFrame::kStateSize) return;
@@ -301,7 +365,10 @@ void TRacing::HandleNetMessage(std::string& payload) {
             frame.UnpackState(state);
             frame.Full = 1;
             (void)Engine->ApplyCarState(static_cast<std::uint8_t>(rest[0]), frame);
-            if (IsTest && DebugCounter) DebugCounter->SetText(std::to_string(++StatesReceived));
+            if (IsTest && DebugCounter) {
+                DebugCounter->SetText(std::to_string(++StatesReceived));
+                ShowDebugPanel();
+            }
             return;
         }
         case KeyCode: {
@@ -340,7 +407,7 @@ void TRacing::StartLights() {
     CallGuard guard(*this);
     const std::int64_t now = GetTime();
     const std::int64_t t = StartTime;
-    if (now > t + 8000) {
+    if (now > t + kLightsOutMs) {
         ShowLight(-1);
         if (LightTimer) LightTimer->SetEnabled(false);
         if (!Started) StartRaceNow();
@@ -394,13 +461,22 @@ void TRacing::KeyUp(TRacer&, std::int32_t key) {
 void TRacing::UpdateHud() {
     if (!Engine || ReleaseRequested()) return;
     if (IsTest && DebugTime) DebugTime->SetText(Racing::LapTimeText(Engine->RaceTime()));
+    // A car that finished is beyond its last lap: the count ends at the race's laps.
     if (Lapcount)
-        Lapcount->SetText(LapLabel + " " + std::to_string(Engine->CurrentLap()) + " / " + std::to_string(Matchlength));
+        Lapcount->SetText(LapLabel + " " + std::to_string(std::min(Engine->CurrentLap(), Matchlength)) + " / " +
+                          std::to_string(Matchlength));
+    // Once the race is over its clock shows the time it took.
     if (Time) Time->SetText(Racing::LapTimeText(Engine->RaceTime()));
-    // Ties take the next free line; seats without a car have none.
+    // Ties take the next free line; seats without a car have none. After the finish the
+    // lines keep the order it settled, while the cars drive on.
     std::array<std::string, MostPlayers> lines{};
     const std::int32_t shown = std::min(Players, MostPlayers);
-    for (std::int32_t seat = 1; seat <= shown; ++seat) {
+    for (std::int32_t seat = 1; seat <= shown && RaceFinished; ++seat) {
+        const std::int32_t placed = seat <= static_cast<std::int32_t>(FinishOrder.size()) ? FinishOrder[seat - 1] : 0;
+        const TBasePlayer* player = placed ? GetPlayer(placed) : nullptr;
+        if (player) lines[static_cast<std::size_t>(seat - 1)] = std::to_string(seat) + ".   " + player->Name;
+    }
+    for (std::int32_t seat = 1; seat <= shown && !RaceFinished; ++seat) {
         const std::int32_t car = CarOfSeat(seat);
         if (car < 0) continue;
         std::int32_t p = Engine->CarPosition(car + 1);
@@ -432,6 +508,7 @@ void TRacing::UpdateDebugPanel() {
         column[7]->SetText("S: " + Decimal(frame.Steer) + " " + (car->Visible ? "True" : "False"));
     }
     if (DebugFps) DebugFps->SetText(Engine->FramesPerSecondText());
+    ShowDebugPanel();
 }
 
 // ---- Laps and the finish --------------------------------------------------------------------
@@ -477,7 +554,94 @@ void TRacing::Finished() {
     std::string message(1, static_cast<char>(FinishCode));
     for (std::size_t place = 1; place < order.size(); ++place)
         if (order[place] != 0) message += static_cast<char>(order[place]);
+    FinishOrder = std::move(order);
     Send(message);
+}
+
+void TRacing::RaceOver() {
+    if (!Engine || IsPreview() || ReleaseRequested()) return;
+    // The first car home ends the race for every car: whoever it was, my place is settled.
+    Finished();
+    UpdateHud();
+    // Nothing on the HUD changes any more.
+    if (HudTimer) HudTimer->SetEnabled(false);
+    ShowResult();
+}
+
+void TRacing::ShowResult() {
+    const auto mine = std::find(FinishOrder.begin(), FinishOrder.end(), PlayerNo);
+    const auto place = static_cast<std::int32_t>(mine - FinishOrder.begin()) + 1;
+    if (mine == FinishOrder.end())
+        ResultTitle = GetLangText(kSection, "ResultTitle");
+    else if (place == 1)
+        ResultTitle = GetLangText(kSection, "ResultWon");
+    else
+        ResultTitle = FillPlaceholders(std::to_string(place), GetLangText(kSection, "ResultPlace"));
+    for (std::size_t i = 0; i < ResultLine.size(); ++i) {
+        const std::int32_t seat = i < FinishOrder.size() ? FinishOrder[i] : 0;
+        const TBasePlayer* player = seat ? GetPlayer(seat) : nullptr;
+        const TRacer* car = player ? Engine->Racer(CarOfSeat(seat)) : nullptr;
+        ResultLine[i] = player ? std::to_string(i + 1) + ".   " + player->Name : std::string();
+        // Only the cars home by the end have a time of their own.
+        ResultTime[i] = car && car->FinishTime != 0 ? Racing::LapTimeText(car->FinishTime) : std::string();
+    }
+    // The view lies over the window's content: the result is drawn into the race.
+    TLayoutEntry box(kSection, "Result");
+    (void)box.NextInt(0);
+    if (resultFrame_) Engine->ShowResult(DrawResult(), box.NextInt(0));
+}
+
+std::shared_ptr<TPicture> TRacing::DrawResult() const {
+    // The box as wide as the layout says, as high as the places need. Each text by its layout
+    // entry (left, top, right, bottom, kind, font) in the box: kind 3 centres it, 4 puts it to
+    // the right; the places' lines follow the first one.
+    struct Place {
+        std::int32_t left, top, right, bottom, kind;
+        TMyfont* font;
+    };
+    const auto place = [](const char* key) {
+        TLayoutEntry e(kSection, key);
+        Place p{};
+        p.left = e.NextInt(0);
+        p.top = e.NextInt(0);
+        p.right = e.NextInt(0);
+        p.bottom = e.NextInt(0);
+        p.kind = e.NextInt(0);
+        p.font = EnsureFonts().GetFont(e.Rest().empty() ? std::string("font1") : e.Rest());
+        return p;
+    };
+    const Place title = place("ResultTitle"), line = place("ResultLine"), time = place("ResultTime");
+    const std::int32_t step = std::max(line.bottom - line.top, 1) + 4;
+    TLayoutEntry box(kSection, "Result");
+    const std::int32_t width = std::clamp(box.NextInt(300), 1, 2 * resultFrame_->Width());
+    const std::int32_t height =
+        std::clamp(line.top + static_cast<std::int32_t>(FinishOrder.size()) * step + 8, 1, 2 * resultFrame_->Height());
+    const BitmapRef frame = MakeFrameFromQuarters(*resultFrame_, width, height);
+    TPBitmap picture;
+    picture.SetSize(width, height);
+    frame->CopyRectToPBitmap(0, 0, width, height, picture, 0, 0);
+    const auto write = [&](const Place& p, std::int32_t down, const std::string& text) {
+        if (!p.font || text.empty()) return;
+        const std::int32_t w = p.font->TextWidth(text);
+        std::int32_t x = p.left;
+        if (p.kind == TText::KindMarqueeCentred) x = p.left + (p.right - p.left - w) / 2;
+        if (p.kind == TText::KindMarqueeRight) x = p.right - w;
+        const std::int32_t y = p.top + down + (p.bottom - p.top - p.font->Height()) / 2;
+        (void)p.font->DrawTextToPBitmap(picture, TRect{p.left, p.top + down, p.right, p.bottom + down},
+                                        std::max(x, p.left), y, text);
+    };
+    write(title, 0, ResultTitle);
+    for (std::size_t i = 0; i < ResultLine.size(); ++i) {
+        write(line, static_cast<std::int32_t>(i) * step, ResultLine[i]);
+        write(time, static_cast<std::int32_t>(i) * step, ResultTime[i]);
+    }
+    auto out = std::make_shared<TPicture>();
+    out->Width = width;
+    out->Height = height;
+    out->Pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) out->Pixels.push_back(picture.Pixel(x, y));
+    return out;
 }
 
 // ---- Leaving --------------------------------------------------------------------------------

@@ -63,6 +63,9 @@ public:
     void KeyUp(TRacer& car, std::int32_t key);
     void LapDone(std::int32_t car);
     void Finished();
+    // The first car finished: my place is settled too (22 goes out unless it went already),
+    // the HUD stops on its last lap and time, and the result shows over the race.
+    void RaceOver();
     // The buttons.
     void MinimizeClick();
     void CloseClick();
@@ -104,10 +107,19 @@ public:
     TText* BestRound = nullptr;
     std::string LapLabel, BestLabel;
     bool RaceFinished = false;
+    // The seats by place as the finish message gave them (FinishOrder[0] came first); 0
+    // where no seat was placed.
+    std::vector<std::int32_t> FinishOrder;
+    // The result drawn over the race once it is over: the title (won, or my place), and a
+    // line and a finish time a place.
+    std::string ResultTitle;
+    std::array<std::string, MostPlayers> ResultLine{};
+    std::array<std::string, MostPlayers> ResultTime{};
     // The light shown last: -1 none (hidden), 0 "go", 1..3; -2 before the first.
     std::int32_t Light = -2;
     // The test game's panel: car 0's and car 1's lines, the race time, the count of car
-    // states received and the frames per second.
+    // states received and the frames per second; placed in the game area and drawn over the
+    // race.
     std::array<std::vector<TText*>, 2> DebugCars;
     TText* DebugTime = nullptr;
     TText* DebugCounter = nullptr;
@@ -122,9 +134,15 @@ protected:
 private:
     void BuildScreen();
     void AddCars();
+    void ShowResult();
+    // The result's box with its texts, in the layout's fonts.
+    std::shared_ptr<TPicture> DrawResult() const;
     void ShowLight(std::int32_t light);
     void MakeDebugPanel();
     void UpdateDebugPanel();
+    void ShowDebugPanel();
     void ScreenFailed(const std::string& why);
     std::vector<std::int32_t> carOfSeat_;
+    // The box the result is drawn in, loaded with the screen.
+    BitmapRef resultFrame_;
 };

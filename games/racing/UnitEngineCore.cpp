@@ -91,6 +91,33 @@ TGlyphSheet SheetFromFont(TMyfont& font) {
     return out;
 }
 
+// A picture in the HUD at its own size, centred on CentreX with its top at Top, pure black
+// see-through; the sprite is made under Parent at its first picture. None (or an empty
+// picture) hides it.
+void ShowHudPicture(THudSprite*& sprite, TSceneNode& parent, const char* name, std::shared_ptr<const TPicture> picture,
+                    float centreX, float top) {
+    if (!picture || picture->Width <= 0 || picture->Height <= 0) {
+        if (sprite) sprite->Visible = false;
+        return;
+    }
+    if (!sprite) {
+        sprite = &parent.Add<THudSprite>();
+        sprite->Name = name;
+        TSceneMaterial& m = sprite->Material.Own;
+        m.Blending = TBlendingMode::Transparency;
+        m.SetImageAlpha(TImageAlpha::SuperBlackTransparent);
+        m.TextureMode = TTextureMode::Replace;
+        m.Wrap = false;
+        m.NoLighting = true;
+    }
+    sprite->X = centreX;
+    sprite->Y = top + static_cast<float>(picture->Height) / 2;
+    sprite->Width = static_cast<float>(picture->Width);
+    sprite->Height = static_cast<float>(picture->Height);
+    sprite->Material.Own.SetPicture(std::move(picture));
+    sprite->Visible = true;
+}
+
 }  // namespace
 
 // ---- TCarFrame -----------------------------------------------------------------------------
@@ -198,6 +225,18 @@ bool IsGameFileName(std::string_view name) {
     return !name.empty() && name.find(':') == std::string_view::npos && name.find('/') == std::string_view::npos;
 }
 
+std::shared_ptr<TPicture> PictureOf(const TPBitmap& bitmap) {
+    auto picture = std::make_shared<TPicture>();
+    picture->Width = bitmap.Width();
+    picture->Height = bitmap.Height();
+    picture->Pixels.reserve(static_cast<std::size_t>(picture->Width) * picture->Height);
+    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+        const std::uint32_t* row = bitmap.ScanLine(y);
+        picture->Pixels.insert(picture->Pixels.end(), row, row + bitmap.Width());
+    }
+    return picture;
+}
+
 // ---- TEngine -------------------------------------------------------------------------------
 
 // What the effects take from the engine.
@@ -208,7 +247,7 @@ struct TEngine::FXHost final : TFXHost {
         return {bytes.begin(), bytes.end()};
     }
     std::shared_ptr<TPicture> LoadGamePicture(const std::string& name) override { return engine.LoadPicture(name); }
-    double Random() override { return engine.Random.Next(); }
+    double Random() override { return engine.EffectsRandom.Next(); }
     TEngine& engine;
 };
 
@@ -255,6 +294,7 @@ TEngine::~TEngine() {
     free(CameraTarget);
     free(Sun);
     free(Camera);
+    free(Overlay);
     Cadencer.reset();
     if (TMygfxControl* host = Host(); host && Viewer) host->SetView(nullptr);
     Viewer.reset();
@@ -423,7 +463,7 @@ void TEngine::InitScene(const platform::GlViewMaker& maker) {
     Camera->Target = CameraTarget;
     // 8. The sound, while it is on.
     if (SoundOn()) Sound = std::make_unique<TSound>(*this, SoundVolume);
-    // The effects, from the game's files and the race's random source.
+    // The effects, from the game's files and a random source of their own.
     if (Effects) {
         fxHost_ = std::make_unique<FXHost>(*this);
         FXManager = std::make_unique<TFXManager>(*fxHost_);
@@ -502,21 +542,31 @@ std::int32_t TEngine::StartRace(std::int32_t laps) {
 }
 
 void TEngine::EndRace() {
-    if (Track && Track->State == TLevel::kRunning) Track->State = TLevel::kOver;
+    if (!Track || Track->State != TLevel::kRunning) return;
+    Track->State = TLevel::kOver;
+    Track->RaceEndMs = NowMs();
+    if (OnRaceOver) OnRaceOver(*this);
 }
 
 std::int32_t TEngine::CarPosition(std::int32_t n) const {
     if (!Track || n < 1 || n > RacerCount()) return 0;
-    const float progress = Racer(n - 1)->Progress;
-    std::int32_t ahead = 0;
+    // A finished car goes on round the track, but its place is the one it finished in.
+    const TRacer& car = *Racer(n - 1);
+    const auto ahead = [&car](const TRacer& other) {
+        if (car.FinishTime != 0) return other.FinishTime != 0 && other.FinishTime < car.FinishTime;
+        return other.FinishTime != 0 || other.Progress > car.Progress;
+    };
+    std::int32_t before = 0;
     for (std::int32_t i = 0; i < RacerCount(); ++i)
-        if (Racer(i)->Progress > progress) ++ahead;
-    return ahead + 1;
+        if (ahead(*Racer(i))) ++before;
+    return before + 1;
 }
 
 double TEngine::RaceTime() const {
-    if (!Track || Track->State != TLevel::kRunning) return 0;
-    return static_cast<double>(NowMs() - Track->RaceStartMs) / 86400000.0;
+    if (!Track) return 0;
+    if (Track->State == TLevel::kRunning) return static_cast<double>(NowMs() - Track->RaceStartMs) / 86400000.0;
+    if (Track->State == TLevel::kOver) return static_cast<double>(Track->RaceEndMs - Track->RaceStartMs) / 86400000.0;
+    return 0;
 }
 
 std::int32_t TEngine::CurrentLap() const {
@@ -543,6 +593,23 @@ void TEngine::ShowCountdown(std::int32_t n) {
     } else if (CameraPoint) {
         PlaySound(9, *CameraPoint, 1, 1);
     }
+    if (Viewer) Viewer->Invalidate();
+}
+
+void TEngine::ShowResult(std::shared_ptr<const TPicture> picture, std::int32_t top) {
+    if (!Track) return;
+    const TMygfxControl* host = Host();
+    ShowHudPicture(Track->HudResult, *Track, "HudResult", std::move(picture),
+                   host ? static_cast<float>(host->Width()) / 2 : 0, static_cast<float>(top));
+    if (Viewer) Viewer->Invalidate();
+}
+
+void TEngine::ShowOverlay(std::shared_ptr<const TPicture> picture, std::int32_t x, std::int32_t y) {
+    if (!Scene) return;
+    const float width = picture ? static_cast<float>(picture->Width) : 0;
+    // The last of the top nodes: the HUD draws in tree order, so it lies over the track's.
+    ShowHudPicture(Overlay, *Scene, "Overlay", std::move(picture), static_cast<float>(x) + width / 2,
+                   static_cast<float>(y));
     if (Viewer) Viewer->Invalidate();
 }
 
@@ -647,7 +714,12 @@ TMymem& TEngine::LoadStream(const std::string& name) {
 TPBitmap& TEngine::LoadBitmap(const std::string& name) {
     if (!IsGameFileName(name)) throw Exception("Refused to open " + name + ": not a game picture");
     ErrorLines.push_back(name);
-    Game.LoadGraphic(name, SharedBitmap);
+    {
+        // A race is nothing without its pictures (a road map standing in as a transparent
+        // square would leave no cell on the road): a missing one fails the race's set-up.
+        const TMissingPictureRefusal refusal;
+        Game.LoadGraphic(name, SharedBitmap);
+    }
     // 15-bit colour: five bits a channel, widened again so white stays white.
     for (std::int32_t y = 0; y < SharedBitmap.Height(); ++y) {
         std::uint32_t* row = SharedBitmap.ScanLine(y);
@@ -664,17 +736,6 @@ TPBitmap& TEngine::LoadBitmap(const std::string& name) {
     return SharedBitmap;
 }
 
-std::shared_ptr<TPicture> TEngine::LoadPicture(const std::string& name) {
-    const TPBitmap& bitmap = LoadBitmap(name);
-    auto picture = std::make_shared<TPicture>();
-    picture->Width = bitmap.Width();
-    picture->Height = bitmap.Height();
-    picture->Pixels.reserve(static_cast<std::size_t>(picture->Width) * picture->Height);
-    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
-        const std::uint32_t* row = bitmap.ScanLine(y);
-        picture->Pixels.insert(picture->Pixels.end(), row, row + bitmap.Width());
-    }
-    return picture;
-}
+std::shared_ptr<TPicture> TEngine::LoadPicture(const std::string& name) { return PictureOf(LoadBitmap(name)); }
 
 bool TEngine::FileExists(const std::string& name) const { return IsGameFileName(name) && Game.GameFileExists(name); }

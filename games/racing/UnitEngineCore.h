@@ -112,9 +112,7 @@ struct TCarFrame {
     bool operator==(const TCarFrame&) const = default;
 };
 
-// The one random source of a race. The game seeds it with the table's seed, so every client
-// draws the same start slots; the computer drivers, the effects and the sound's picks draw
-// from it as well. The same numbers on every client for the same seed and calls.
+// A random source of a race: the same numbers on every client for the same seed and calls.
 class TRaceRandom {
 public:
     void Seed(std::uint32_t seed) { state_ = seed; }
@@ -140,6 +138,8 @@ std::vector<std::string> TextLines(std::span<const std::uint8_t> bytes);
 // A name the racing game may open: a pack entry's name, never a path. Names holding ":" or
 // "/" are refused.
 bool IsGameFileName(std::string_view name);
+// A copy of a bitmap's pixels as a picture the scene can draw.
+std::shared_ptr<TPicture> PictureOf(const TPBitmap& bitmap);
 
 // ---- The engine ----------------------------------------------------------------------------
 
@@ -179,6 +179,8 @@ public:
     std::function<void(TRacer& car, std::int32_t key)> OnKeyUp;
     std::function<void(TEngine& engine)> OnFinish;
     std::function<void(std::int32_t car)> OnLap;  // 1-based, while the race runs
+    // The race is over: the first car finished (after OnFinish when that was the local car).
+    std::function<void(TEngine& engine)> OnRaceOver;
 
     // ---- Set-up ----
     // The scene: the viewer from maker (empty: the program's; "OpenGL is not available!" when
@@ -198,12 +200,16 @@ public:
     std::int32_t RacerCount() const;
     // The number of cars, or 0 when nothing was started (no track, no cars, running already).
     std::int32_t StartRace(std::int32_t laps);
-    // The first car beyond the last lap ends the race; the cars go on moving.
+    // The first car beyond the last lap ends the race; the cars go on moving and the clock
+    // stops.
     void EndRace();
-    // 1 + the cars ahead of car n (1-based); equal progress shares a place; 0 for no track or
-    // a number outside 1..RacerCount.
+    // 1 + the cars ahead of car n (1-based); 0 for no track or a number outside
+    // 1..RacerCount. A car that finished is ahead of every car that did not and behind those
+    // that finished before it; among the others the greater progress is ahead, and equal
+    // progress shares a place.
     std::int32_t CarPosition(std::int32_t n) const;
-    // The time since the start while the race runs, else 0: days, on the monotonic clock.
+    // The time since the start while the race runs, the time the race took once it is over,
+    // else 0: days, on the monotonic clock.
     double RaceTime() const;
     // The lap of the viewed car, 0 when there is none.
     std::int32_t CurrentLap() const;
@@ -211,6 +217,13 @@ public:
     std::string FramesPerSecondText();
     // 0..3: the start light of that number (1..3 beep, 0 "go"); -1 hides it.
     void ShowCountdown(std::int32_t n);
+    // The race's result over the view at its own size, centred across it with its top at Top
+    // (pixels), pure black see-through; none hides it. Nothing without a track.
+    void ShowResult(std::shared_ptr<const TPicture> picture, std::int32_t top);
+    // A picture over everything the race draws, its top-left at (x, y) of the view, pure black
+    // see-through; none takes it away. For what the game writes over the race: the view
+    // covers the window's content where it lies.
+    void ShowOverlay(std::shared_ptr<const TPicture> picture, std::int32_t x, std::int32_t y);
 
     // ---- Network state ----
     // Car n's keys and respawning, with Full also its state; nothing for no car n.
@@ -240,7 +253,8 @@ public:
     // load); a name that is no game file name raises.
     TMymem& LoadStream(const std::string& name);
     // The game picture into the shared bitmap, in 15-bit colour; ErrorLines tells which and
-    // how large.
+    // how large. A picture the packs lack raises "Picture not found: " and its entry's name
+    // where a lobby message's handling would let it stand in.
     TPBitmap& LoadBitmap(const std::string& name);
     // A copy of LoadBitmap's picture.
     std::shared_ptr<TPicture> LoadPicture(const std::string& name);
@@ -262,6 +276,7 @@ public:
     TSceneNode* CameraTarget = nullptr;
     TSceneNode* CameraSeat = nullptr;   // the camera's place behind the car; the listener
     TSceneNode* CameraPoint = nullptr;  // on the camera each frame; the start beep's source
+    THudSprite* Overlay = nullptr;      // ShowOverlay's, made at its first call
     TLevel* Track = nullptr;
     std::vector<TCarConfig> Cars;
     std::vector<TDriverConfig> Drivers;
@@ -272,7 +287,12 @@ public:
     std::unique_ptr<TSound> Sound;
     std::unique_ptr<TFXManager> FXManager;  // with Effects
     TFontFileHook FileIO;
+    // The drivers' source. The game seeds it with the table's seed, so every client draws the
+    // same start slots and its computer drivers and cars' steps take the same numbers after.
     TRaceRandom Random;
+    // The particles' and the sound's picks: how many numbers they take depends on the graphics
+    // and sound options, so they never draw from Random and every client drives alike.
+    TRaceRandom EffectsRandom;
 
     TMygfxControl* Host() const;
     std::int64_t NowMs() const;

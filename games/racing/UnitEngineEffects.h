@@ -17,8 +17,8 @@
 class TInifile;
 
 // What the effects take from the race engine: the game's files and pictures by name (a
-// missing one raises, as every game file the race needs does) and the race's one random
-// source, so every client draws the same particles.
+// missing one raises, as every game file the race needs does) and a random source that the
+// drivers do not draw from.
 class TFXHost {
 public:
     virtual ~TFXHost() = default;

@@ -281,10 +281,15 @@ bool TRacer::CountLap() {
     // Nothing counts before the start.
     if (!track || track->State == TLevel::kLoaded || !track->Checkpoints || Passed != track->Checkpoints->Count())
         return false;
+    // A car that finished has driven its laps: it may go on round, but counts no more.
+    if (FinishTime != 0) {
+        Passed = 0;
+        return false;
+    }
     if (Lap < 255) ++Lap;
     Passed = 0;
     if (track->State == TLevel::kRunning && Engine->OnLap) Engine->OnLap(Index + 1);
-    if (Lap <= track->Laps || FinishTime != 0) return false;
+    if (Lap <= track->Laps) return false;
     FinishTime = static_cast<double>(Engine->NowMs() - track->RaceStartMs) / 86400000.0;
     if (CarKind() == TCarKind::Local && Engine->OnFinish) Engine->OnFinish(*Engine);
     Engine->EndRace();

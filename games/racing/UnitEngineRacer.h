@@ -49,8 +49,8 @@ public:
     // within 1000 units.
     void FindNearestPathPoint();
     // A lap is done when every checkpoint of it was passed: the lap count grows, the race
-    // hears of it, and a car beyond the last lap finishes (the first one ends the race).
-    // True when the car finished just now.
+    // hears of it, and a car beyond the last lap finishes (the first one ends the race). A
+    // finished car counts no more laps. True when the car finished just now.
     bool CountLap();
     // The standing in the race: laps, checkpoints and the way to the next.
     void UpdateProgress();

@@ -95,7 +95,7 @@ void TSound::PlayGroup(std::int32_t group, TSceneNode& object, std::int64_t loop
     if (!ValidGroup(group)) return;
     const std::vector<std::string>& names = groups_[static_cast<std::size_t>(group)];
     if (names.empty()) return;
-    const std::string name = names[static_cast<std::size_t>(Engine.Random.Below(static_cast<std::int32_t>(names.size())))];
+    const std::string name = names[static_cast<std::size_t>(Engine.EffectsRandom.Below(static_cast<std::int32_t>(names.size())))];
     PlayNamed(group, name, loops, volume, object);
 }
 

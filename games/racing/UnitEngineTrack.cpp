@@ -72,7 +72,8 @@ TLevel::TLevel(TEngine& engine) : Engine(engine) { Name = "Track"; }
 TLevel::~TLevel() {
     // The HUD, the water and the sky, the dust; then the cars last to first and everything
     // else, while the libraries and the collision manager they name still stand.
-    TSceneNode* const first[] = {HudPanel, HudArrow, HudNitroBar, HudNitroCount, HudLights, Water, SkyBox, DustHolder};
+    TSceneNode* const first[] = {HudPanel, HudArrow, HudNitroBar, HudNitroCount, HudLights, HudResult,
+                                 Water,    SkyBox,   DustHolder};
     for (TSceneNode* n : first)
         if (n) n->Free();
     if (Cars)
@@ -584,7 +585,8 @@ void TLevel::StepSpectator(float dt) {
 
 void TLevel::Step(float dt) {
     if (!Loaded) return;
-    if (State == kRunning)
+    // The camera stays with my car after the race too: the player drives on.
+    if (State == kRunning || State == kOver)
         if (const TRacer* car = Racer(ViewedCar)) {
             FollowCar(*car);
             CameraTowardsSeat(dt);

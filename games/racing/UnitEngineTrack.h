@@ -113,11 +113,13 @@ public:
     THudSprite* HudNitroBar = nullptr;
     THudSprite* HudNitroCount = nullptr;
     THudSprite* HudLights = nullptr;
+    THudSprite* HudResult = nullptr;  // made when the race is over
 
     bool Loaded = false;
     bool Spectator = false;  // no local car races: the user picks the car to follow
     std::uint8_t State = kLoaded;
     std::int64_t RaceStartMs = 0;  // on the monotonic clock
+    std::int64_t RaceEndMs = 0;    // when the first car finished
     float WaterTime = 0, SwitchTime = 0, AnimTime = 0;
     std::int32_t ViewedCar = -1;  // the local car, -1 when none
     std::int32_t SpectatorCar = 0;

@@ -3,12 +3,8 @@
 #include "core/MyPack.h"
 #include "core/MyStrings.h"
 #include "games/GameRegistry.h"
-#include "games/PlaceholderGame.h"
 #include "gfx/Components.h"
-#include "gfx/MessageUnit.h"
-#include "lobby/BaseGame.h"
 #include "lobby/Games.h"
-#include "platform/EventLoop.h"
 #include "tests/gfx/HeadlessGfx.h"
 #include "tests/lobby/GameFixture.h"
 
@@ -56,37 +52,12 @@ protected:
     std::unique_ptr<TGames> hall = std::make_unique<TGames>();
 };
 
-TEST_F(DemoGames, EveryTypeHasAPackAWindowAndAMessageBoxOnTheDemoData) {
-    ASSERT_TRUE(std::filesystem::exists(folder + "Data18.pac")) << "made by the build";
+TEST_F(DemoGames, EveryTypeHasANameAndAPackOnTheDemoData) {
     EXPECT_EQ(4, hall->TestEntryGame() ? hall->TestEntryGame()->Number : 0);
     for (std::int32_t n = 1; n <= 18; ++n) {
         SCOPED_TRACE(n);
-        TGame& type = *hall->FindGame(n);
-        EXPECT_FALSE(type.Name.empty());
-        // A game with its own window has its own tests.
-        if (type.GameClass != &MakeGame<TPlaceholderGame>) continue;
-        TBaseGame* game = hall->CreateGame(type, type.MinPlayers, 1, 1, 1, "", 0);
-        ASSERT_NE(nullptr, game);
-        game->Start();
-        // The hall games' packs hold their frame's window.
-        const bool hallGame = n >= 13 && n <= 16;
-        EXPECT_EQ(hallGame ? 1000 : 640, game->Form->Width());
-        EXPECT_EQ(hallGame ? 700 : 480, game->Form->Height());
-        auto* placeholder = dynamic_cast<TPlaceholderGame*>(game);
-        ASSERT_NE(nullptr, placeholder);
-        // The close button sits inside the window.
-        EXPECT_LE(placeholder->CloseButton->AbsRect().Right, game->Form->Width());
-        std::string text;
-        platform::MainLoop().Post([&] {
-            if (TMsgform* box = game->Screen->CurrentMsgform) {
-                text = box->Text()->Text();
-                CloseMsgform(box);
-            }
-        });
-        game->ShowWrongControl(200, "", TWrongControlSpelling::Subcontrol);
-        EXPECT_EQ("Wrong control: 200", text);
-        game->Form->Close();
-        EXPECT_EQ(nullptr, hall->ActiveGame);
+        EXPECT_FALSE(hall->FindGame(n)->Name.empty());
+        EXPECT_TRUE(std::filesystem::exists(folder + "Data" + std::to_string(n) + ".pac")) << "made by the build";
     }
 }
 

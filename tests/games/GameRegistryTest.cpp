@@ -1,28 +1,15 @@
 #include "games/GameRegistry.h"
 
-#include "core/MyPack.h"
-#include "games/PlaceholderGame.h"
-#include "gfx/Components.h"
 #include "lobby/Games.h"
 #include "lobby/UserLists.h"
-#include "tests/lobby/GameFixture.h"
-#include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-#include <string>
-#include <vector>
 
 namespace game_registry_test {
 
 namespace {
-
-bool PackOpen(const std::string& name) {
-    for (std::int32_t i = 0; i < Mypacks().PackCount(); ++i)
-        if (Mypacks().PackAt(i).GetPackName() == name) return true;
-    return false;
-}
 
 TEST(RegisterGames, EighteenTypesInNumberOrderEachWithItsClasses) {
     TGames hall;
@@ -89,61 +76,6 @@ TEST(RegisterGames, HallAndMemberOnlyQuestionsReadTheRegisteredFlags) {
     EXPECT_EQ((std::set<std::int32_t>{13, 14, 15, 16, 17}), hallGames);
     EXPECT_TRUE(changed);
     EXPECT_FALSE(withoutHall);
-}
-
-class PlaceholderGames : public test::GameFixture {
-protected:
-    PlaceholderGames() { RegisterGames(*hall); }
-};
-
-TEST_F(PlaceholderGames, EveryTypeShowsItsWindowAndLeavesByItsCloseButton) {
-    for (std::int32_t n = 1; n <= 18; ++n) {
-        SCOPED_TRACE(n);
-        TGame& type = *hall->FindGame(n);
-        // A game with its own window needs its own pictures; it has its own tests.
-        if (type.GameClass != &MakeGame<TPlaceholderGame>) continue;
-        TBaseGame* game = hall->CreateGame(type, type.MaxPlayers, 1, 1, 1, "", 0);
-        ASSERT_NE(nullptr, game);
-        game->Start();
-        auto* placeholder = dynamic_cast<TPlaceholderGame*>(game);
-        ASSERT_NE(nullptr, placeholder);
-        EXPECT_TRUE(game->Form->Visible());
-        EXPECT_EQ(64, game->Form->Width());
-        ASSERT_NE(nullptr, placeholder->CloseButton);
-        EXPECT_TRUE(placeholder->CloseButton->IsShowing());
-        EXPECT_EQ(50, placeholder->CloseButton->Left());
-        const std::string pack = "Data" + std::to_string(n) + ".pac";
-        EXPECT_TRUE(PackOpen(pack));
-        const TRect& r = placeholder->CloseButton->AbsRect();
-        windows.click(game->Form->Window(), {r.Left + 1, r.Top + 1});
-        EXPECT_EQ(nullptr, hall->ActiveGame);
-        EXPECT_FALSE(PackOpen(pack));
-    }
-}
-
-TEST_F(PlaceholderGames, LeavingTellsTheServerAndTheTablesCloseEndsTheGame) {
-    ConnectLobby();
-    // Any two-seat type still without a game of its own will do; now that every type has its
-    // game, this hall's racing type plays the placeholder instead.
-    TGame* type = nullptr;
-    for (std::int32_t n = 1; n <= 18 && !type; ++n) {
-        TGame* t = hall->FindGame(n);
-        if (t->GameClass == &MakeGame<TPlaceholderGame> && t->MaxPlayers >= 2) type = t;
-    }
-    if (!type) {
-        type = hall->FindGame(7);
-        type->GameClass = &MakeGame<TPlaceholderGame>;
-        type->PlayerClass = &MakePlayer<TBasePlayer>;
-    }
-    ASSERT_NE(nullptr, type);
-    TBaseGame* game = hall->CreateGame(*type, 2, 1, 1, 1, "", 0);
-    game->Start();
-    game->ReceiveGameMessage(std::string("\x09\x01\x02\x05\x06hi\x01", 8));  // a chat line: dropped
-    ASSERT_EQ(game, hall->ActiveGame);
-    game->ReceiveGameMessage("\x15");  // the table was closed
-    EXPECT_EQ(nullptr, hall->ActiveGame);
-    ASSERT_TRUE(test::PumpUntil([&] { return server->MessageCount() >= 1; }));
-    EXPECT_EQ((std::vector<std::string>{std::string("G") + char(type->Number) + "\x19"}), ServerMessages());
 }
 
 }  // namespace

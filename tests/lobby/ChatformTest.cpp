@@ -70,9 +70,9 @@ TEST_F(ChatformFixture, FormCreateBuildsEveryElementFromTheDemoLayout) {
     EXPECT_EQ(calls, (std::vector<std::string>{"hall"}));
     // The calendar's places of the lobby: the window, the previews and the people's page.
     EXPECT_EQ(started.calendar.DaySlot(1).Surface, form->Painter);
-    EXPECT_EQ(started.calendar.DaySlot(9).Surface, form->Menu2);
-    EXPECT_EQ(started.calendar.DaySlot(13).Surface, form->Menu3);
-    EXPECT_EQ(started.calendar.DaySlot(16).Surface, nullptr) << "the options window's place";
+    EXPECT_EQ(started.calendar.DaySlot(2).Surface, form->Menu2);
+    EXPECT_EQ(started.calendar.DaySlot(6).Surface, form->Menu3);
+    EXPECT_EQ(started.calendar.DaySlot(3).Surface, nullptr) << "the options window's place";
     EXPECT_EQ(Chatform, form);
     EXPECT_EQ(LobbyPainter, form->Painter);
     EXPECT_EQ(MyApplication->MainForm, form);
@@ -201,7 +201,7 @@ TEST_F(ChatformFixture, FormCreateBuildsEveryElementFromTheDemoLayout) {
 
     // The window's places leave the calendar with it.
     Free();
-    for (const std::int32_t day : {1, 9, 13}) EXPECT_EQ(started.calendar.DaySlot(day).Surface, nullptr) << day;
+    for (const std::int32_t day : {1, 2, 6}) EXPECT_EQ(started.calendar.DaySlot(day).Surface, nullptr) << day;
     EXPECT_EQ(BannerTimer, nullptr);
 }
 

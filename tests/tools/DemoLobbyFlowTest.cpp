@@ -15,6 +15,7 @@
 #include "games/board/Puzzle.h"
 #include "games/board/Quadrel.h"
 #include "games/board/SuperLudo.h"
+#include "games/cards/HallGame.h"
 #include "games/cards/Spades.h"
 #include "games/cards/SpadesTable.h"
 #include "games/dice/DiceGame.h"
@@ -38,10 +39,14 @@
 #include "lobby/Logon.h"
 #include "lobby/Optionsform.h"
 #include "lobby/TavalineMain.h"
+#include "lobby/Tour.h"
+#include "lobby/User.h"
+#include "lobby/Webform.h"
 #include "platform/EventLoop.h"
 #include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "platform/GlView.h"
+#include "platform/Http.h"
 #include "platform/HttpRecording.h"
 #include "platform/PositionalSoundRecording.h"
 #include "platform/SoundRecording.h"
@@ -54,6 +59,8 @@
 #include "tests/support/PumpUntil.h"
 #include "tests/support/VirtualTimers.h"
 #include "tools/demolobby/DemoLobby.h"
+#include "tools/demolobby/DemoWebHost.h"
+#include "tools/demolobby/DemoWebPages.h"
 #include "tools/lobbyserver/LobbyServer.h"
 
 #include <gtest/gtest.h>
@@ -62,17 +69,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace demo_lobby_flow_test {
@@ -125,15 +136,8 @@ protected:
         SetExeFolder(scratch.Path());
 
         const test::ConnectionSettings settings = test::LoadConnectionSettings();
-        demolobby::Settings demo;
-        demo.paceMs = 0;
-        demo.seed = 2024;
-        demo.calendarDay = 3;
-        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
-            std::lock_guard lock(recordMutex);
-            record.push_back(line);
-        });
-        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
+        webHost = std::make_unique<demolobby::DemoWebHost>(0, demolobby::DemoWebPage);
+        StartDemoLobby(0);
         std::ofstream(scratch / "Options.ini", std::ios::binary)
             << "[Generel]\r\nTest=True\r\nServer=127.0.0.1\r\nPorts=" << server->Port()
             << "\r\nLanguage=en\r\nServerlanguage=local\r\n[Connection]\r\nHandshakeConstant=" << settings.handshakeConstant
@@ -145,9 +149,64 @@ protected:
         GameHall = new TGames();
         RegisterGames(*GameHall);
         start.Http = &http;
+        StartProgram();
+    }
+    // The demo lobby on a port of the system's choice (0) or on the one it had; what the users
+    // chose in their options it keeps in the scratch folder.
+    void StartDemoLobby(std::uint16_t port) {
+        demolobby::Settings demo;
+        demo.paceMs = 0;
+        demo.seed = 2024;
+        demo.calendarDay = calendarDay;
+        demo.webHost = webHost->Address();
+        demo.keptFile = scratch / "demolobby-kept.txt";
+        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
+            std::lock_guard lock(recordMutex);
+            record.push_back(line);
+        });
+        lobbyserver::LobbyServer::Options options;
+        options.port = port;
+        server = std::make_unique<lobbyserver::LobbyServer>(test::LoadConnectionSettings(), options, lobby.get());
+    }
+    // The program's start with the start-up's name and password, which log on at once.
+    void StartProgram() {
         Arguments args({"username=Rita", "password=demo-word"});
         StartClient(args.argc(), args.argv(), start);
         answerer_ = g_timeout_add(1, &DemoLobbyFlow::AnswerBoxes, this);
+    }
+    // The lobby closed as a person closes it, and the program and the demo lobby started anew
+    // (as the script that runs them does), with only what the first run left in their files.
+    void Restart() {
+        const std::size_t ended = exits.size();
+        Chatform->Close();
+        ASSERT_TRUE(Run([&] { return exits.size() > ended; }, 5000)) << testing::PrintToString(boxes);
+        g_source_remove(answerer_);
+        ShutDownClient();
+        test::PumpPending();
+        lobby->Stop();
+        server.reset();
+        lobby.reset();
+        // A port of its own again: the one given up may be taken meanwhile by another program's
+        // connection. Only the options' port follows it.
+        StartDemoLobby(0);
+        const fs::path options = scratch / "Options.ini";
+        const test::Bytes bytes = test::ReadFile(options.string());
+        std::string text(bytes.begin(), bytes.end());
+        const std::size_t at = text.find("Ports=");
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, text.find_first_of("\r\n", at) - at, "Ports=" + std::to_string(server->Port()));
+        std::ofstream(options, std::ios::binary) << text;
+        delete GameHall;
+        // What a new process starts with.
+        OptionBits = 0;
+        MemberFlag = 0;
+        OwnUser = TUser();
+        SessionName.clear();
+        SoundEnabled = true;
+        GameHall = new TGames();
+        RegisterGames(*GameHall);
+        StartProgram();
+        LogOn();
     }
 
     ~DemoLobbyFlow() override {
@@ -164,6 +223,7 @@ protected:
         lobby->Stop();
         server.reset();
         lobby.reset();
+        webHost.reset();
         SetExeFolder("");
         LobbyLinks = savedLinks_;
         SoundEnabled = savedSound_;
@@ -223,6 +283,14 @@ protected:
             if (!answer || !box->Button(answer)) answer = static_cast<std::uint8_t>(box->Buttons().front()->Tag);
             box->SetResult(answer);
         }
+        // A web window is read and closed: what its view was asked to load.
+        for (TWebform* window : std::vector<TWebform*>(OpenWebforms())) {
+            if (window->Closed()) continue;
+            const TBrowserContainer* loading = window->Browser() ? window->Browser()->LoadingContainer() : nullptr;
+            const auto* view = loading ? static_cast<const platform::FakeWebView*>(loading->Browser()->View()) : nullptr;
+            webWindows.push_back(view ? view->currentUrl() : std::string());
+            window->Close();
+        }
     }
 
     // ---- What a person does.
@@ -235,11 +303,19 @@ protected:
     }
     void LoggedOn() {
         StartAll();
+        LogOn();
+    }
+    // The logon window's first paint logs on; the lobby opens with its help box.
+    void LogOn() {
         Logon->Show();
         windows.activate(Logon->Window());
         windows.paintAll();
-        ASSERT_TRUE(Run([&] { return Chatform && Chatform->Visible() && Recorded("logon Rita accepted") && !boxes.empty(); }))
-            << testing::PrintToString(Record());
+        const std::size_t boxesBefore = boxes.size();
+        ++logons_;
+        ASSERT_TRUE(Run([&] {
+            return Chatform && Chatform->Visible() && RecordedStartingWith("logon Rita accepted") == logons_ &&
+                   boxes.size() > boxesBefore;
+        })) << testing::PrintToString(Record());
         session_ = LobbyNet ? LobbyNet->SessionNumber() : 0;
         ASSERT_NE(session_, 0u);
         Idle(500);
@@ -349,13 +425,24 @@ protected:
             if (puzzle->LevelDialogShown()) Click(puzzle->Form, puzzle->LevelButtons[2]);
         }
     }
-    // My car driven at the keyboard round the track; the window closed once I finished.
+    // My car driven at the keyboard round the track to the race's end and on for a few
+    // seconds more, as a player drives on past the line; the end as the player sees it, then
+    // the window closed.
     void PlayRace(TRacing& game) {
-        if (game.RaceFinished) {
+        if (!game.Engine || !game.Started) return;
+        // A new race (it may stand where the last one stood).
+        if (raceWatched_ != &game || (raceEnd_.Over() && !game.RaceFinished)) {
+            raceWatched_ = &game;
+            raceEnd_ = {};
+            raceOverAt_ = -1;
+        }
+        raceEnd_.Look(game);
+        if (raceEnd_.Over() && raceOverAt_ < 0) raceOverAt_ = GetMilliseconds();
+        if (raceEnd_.Over() && GetMilliseconds() - raceOverAt_ > 5000) {
+            raceEnd_.Ended(game);
             driver_.Release(*game.Engine);
             return game.LeaveGame();
         }
-        if (!game.Engine || !game.Started) return;
         if (!game.Form->Active()) windows.activate(game.Form->Window());
         (void)driver_.Steer(*game.Engine);
     }
@@ -430,6 +517,51 @@ protected:
         windows.mouseUp(w, {tx, ty});
     }
 
+    // ---- What a person sees.
+
+    // Why a caption of the lobby cannot be read in full where it stands: its label narrower
+    // than its text, reaching out of Within, or too faint on what lies behind it (below a
+    // contrast of 4.5 to 1 at its strongest pixel, against what that pixel shows without the
+    // caption); empty when it can.
+    std::string Unreadable(TText* label, const TRect& within) {
+        if (!label || !label->IsShowing()) return "not shown";
+        if (label->Width() < label->TextWidth())
+            return "cut to " + std::to_string(label->Width()) + " of " + std::to_string(label->TextWidth()) + " pixels";
+        const TRect r = label->AbsRect();
+        if (r.Left < within.Left || r.Right > within.Right || r.Top < within.Top || r.Bottom > within.Bottom)
+            return "out of its place at " + std::to_string(r.Left) + ".." + std::to_string(r.Right);
+        const auto picture = [&] {
+            windows.paintAll();
+            return platform::HeadlessWindowSystem::of(Chatform->Window()).shown();
+        };
+        const platform::PixelImage with = picture();
+        label->Hide();
+        const platform::PixelImage without = picture();
+        label->Show();
+        (void)picture();
+        const auto luminance = [](std::uint32_t pixel) {
+            const auto linear = [](std::uint32_t c) {
+                const double v = c / 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(pixel >> 16 & 0xFF) + 0.7152 * linear(pixel >> 8 & 0xFF) + 0.0722 * linear(pixel & 0xFF);
+        };
+        double contrast = 0;
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+            for (std::int32_t x = r.Left; x < r.Right; ++x) {
+                const double a = luminance(with.at(x, y)), b = luminance(without.at(x, y));
+                contrast = std::max(contrast, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+        if (contrast < 4.5) return "faint: a contrast of " + std::to_string(contrast);
+        return {};
+    }
+    // The hall's page that shows, inside its frame (the demo pages' rim is 3 pixels wide).
+    static TRect ShownHallPage() {
+        const TRect page = (GameHall->Page1->IsShowing() ? GameHall->Page1 : GameHall->Page2)->AbsRect();
+        constexpr std::int32_t kRim = 3;
+        return {page.Left + kRim, page.Top + kRim, page.Right - kRim, page.Bottom - kRim};
+    }
+
     // ---- What the flows leave behind.
 
     std::vector<std::string> Record() {
@@ -462,7 +594,7 @@ protected:
         ASSERT_NE(LobbyNet, nullptr);
         EXPECT_EQ(LobbyNet->GetState(), TClient::Connected);
         EXPECT_EQ(LobbyNet->SessionNumber(), session_) << "the connection was dropped";
-        EXPECT_EQ(RecordedStartingWith("session started"), 1u) << "a new session: " << testing::PrintToString(Record());
+        EXPECT_EQ(RecordedStartingWith("session started"), logons_) << "a new session: " << testing::PrintToString(Record());
         for (const std::string& raw : Chat->CurrentRoom()->RawLines)
             EXPECT_EQ(raw.find("Reconnecting"), std::string::npos) << raw;
     }
@@ -486,6 +618,8 @@ protected:
         return std::nullopt;
     }
 
+    // The day of the advent calendar the demo lobby gives at the logon.
+    std::int32_t calendarDay = 1;
     test::ScratchFolder scratch;
     platform::HeadlessWindowSystem windows;
     platform::FakeWebEngine web;
@@ -497,16 +631,23 @@ protected:
     std::mutex recordMutex;
     std::vector<std::string> record;
     std::vector<std::string> boxes;
+    // The addresses of the web windows that opened, in order.
+    std::vector<std::string> webWindows;
+    std::unique_ptr<demolobby::DemoWebHost> webHost;
     std::vector<std::string> systemMessages;
     std::vector<int> exits;
 
 private:
     bool started_ = false;
     racetest::KeyboardDriver driver_;
+    racetest::RaceEndWatch raceEnd_;
+    const TRacing* raceWatched_ = nullptr;
+    std::int64_t raceOverAt_ = -1;
     TLobbyLinks savedLinks_;
     bool savedSound_ = true;
     guint answerer_ = 0;
     std::uint32_t session_ = 0;
+    std::size_t logons_ = 0;
 };
 
 // The logon opens the lobby on its Games page with the game bar and the hall's buttons; the
@@ -526,10 +667,10 @@ TEST_F(DemoLobbyFlow, LogonGamesPageOptionsCalendarAndClose) {
     Click(Optionsform, Optionsform->CloseButton);
     ASSERT_TRUE(Run([] { return !Optionsform->Visible(); }, 2000));
 
-    // The server gave day 3: a closed door stands in the lobby; it opens with a click.
+    // The server gave day 1: a closed door stands in the lobby; it opens with a click.
     TCalendarday* door = nullptr;
     ASSERT_TRUE(Run([&] {
-        door = Calendar->DaySlot(3).Door;
+        door = Calendar->DaySlot(1).Door;
         return door && door->Button && door->Button->IsShowing();
     }, 2000));
     Click(Chatform, door->Button);
@@ -542,6 +683,157 @@ TEST_F(DemoLobbyFlow, LogonGamesPageOptionsCalendarAndClose) {
     EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_TRUE(Recorded("logoff Rita"));
     EXPECT_EQ(ErrorLog(), "");
+}
+
+// What the options window sets lasts into the next start: the sound in Options.ini, on the
+// disk within the second, the switches the server keeps and the face with the demo lobby,
+// which sends them back at the next logon.
+TEST_F(DemoLobbyFlow, EachOptionSetInTheWindowIsThereAtTheNextStart) {
+    LoggedOn();
+    struct Case {
+        const char* what;
+        TCheck* TOptionsform::*box;
+        std::int32_t state;  // the state set, from the one a new user has
+    };
+    const Case kCases[] = {
+        {"the sounds off", &TOptionsform::SoundCheck, 0},
+        {"the rich graphics on", &TOptionsform::GfxCheck, 1},
+        {"the friend status on", &TOptionsform::FriendStatusCheck, 1},
+        {"strangers' tells ignored", &TOptionsform::IgnoreTellCheck, 1},
+        {"the second face", &TOptionsform::BoyFaces, 1},
+    };
+    LobbyLinks.ShowOptions();
+    ASSERT_TRUE(Run([] { return Optionsform->Visible(); }, 2000));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TCheck* box = Optionsform->*c.box;
+        EXPECT_NE(box->State(), c.state) << "a new user has it already";
+        Click(Optionsform, box);
+        Idle(200);
+        EXPECT_EQ(box->State(), c.state);
+    }
+    Click(Optionsform, Optionsform->CloseButton);
+    ASSERT_TRUE(Run([] { return !Optionsform->Visible(); }, 2000));
+    Idle(1500);
+    EXPECT_EQ(TInifile(scratch / "Options.ini").ReadString("Generel", "SoundOn", ""), "False");
+    NothingWentWrong();
+
+    Restart();
+    LobbyLinks.ShowOptions();
+    ASSERT_TRUE(Run([] { return Optionsform->Visible(); }, 2000));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ((Optionsform->*c.box)->State(), c.state);
+    }
+    EXPECT_FALSE(SoundEnabled);
+    EXPECT_EQ(OptionBits, TOptionsform::GfxOption | TOptionsform::FriendStatusOption | TOptionsform::IgnoreTellOption);
+    Click(Optionsform, Optionsform->CloseButton);
+    ASSERT_TRUE(Run([] { return !Optionsform->Visible(); }, 2000));
+    NothingWentWrong();
+}
+
+// Every caption of the game bar, with its player count (as the demo lobby gives it, and of
+// two digits), and the tournament button's with its count, reads in full on the hall's page.
+TEST_F(DemoLobbyFlow, TheGameBarsCaptionsReadInFullOnTheHallsPage) {
+    LoggedOn();
+    for (const std::int32_t players : {-1, 12}) {
+        for (std::int32_t i = 0; i < GameHall->Count(); ++i) {
+            TGame& type = *GameHall->GetGame(i);
+            SCOPED_TRACE(type.Name + (players < 0 ? "" : ", " + std::to_string(players) + " players"));
+            if (players >= 0) GameHall->GameSelect->SetCaption(type.Number, type.Name, players);
+            TGameButton* button = GameHall->GameSelect->ButtonOfGame(type.Number);
+            ASSERT_NE(button, nullptr);
+            ASSERT_NE(button->CaptionText(), nullptr);
+            EXPECT_EQ(button->CaptionText()->Text().rfind(type.Name, 0), 0u) << button->CaptionText()->Text();
+            EXPECT_EQ(Unreadable(button->CaptionText(), button->AbsRect()), "") << button->CaptionText()->Text();
+        }
+    }
+    SCOPED_TRACE("the tournaments");
+    ASSERT_NE(GameHall->TourPageButton->CaptionText(), nullptr);
+    EXPECT_EQ(Unreadable(GameHall->TourPageButton->CaptionText(), ShownHallPage()), "")
+        << GameHall->TourPageButton->CaptionText()->Text();
+    NothingWentWrong();
+}
+
+// The button that starts my table reads in full in both its words: "Play alone" while
+// nobody is chosen, "Accept" once a joiner is.
+TEST_F(DemoLobbyFlow, TheAcceptButtonsCaptionReadsInFullBeforeAndAfterAJoinerIsChosen) {
+    LoggedOn();
+    CreateTable(4);
+    TGame& yatzy = *GameHall->FindGame(4);
+    ASSERT_TRUE(Run([&] { return yatzy.JoinsList->RowCount() > 0 && GameHall->JoinJaButton->IsShowing(); }, 5000));
+    const struct {
+        const char* word;
+        bool chosen;
+    } kCases[] = {{"JoinJaSingle", false}, {"JoinJa", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.word);
+        if (c.chosen) yatzy.ToggleJoiner(0);
+        Idle(100);
+        ASSERT_NE(GameHall->JoinJaButton->CaptionText(), nullptr);
+        EXPECT_EQ(GameHall->JoinJaButton->Caption(), GetLangText("Games", c.word));
+        EXPECT_EQ(Unreadable(GameHall->JoinJaButton->CaptionText(), ShownHallPage()), "")
+            << GameHall->JoinJaButton->Caption();
+    }
+    Click(Chatform, GameHall->DelButton);
+    ASSERT_TRUE(Run([&] { return yatzy.OwnTableRow() < 0; }, 5000));
+    NothingWentWrong();
+}
+
+// Each type's own table plays to what was picked in its play-to menu: Create, the pick, the
+// table the demo lobby opens and the game it starts, which is then left.
+TEST_F(DemoLobbyFlow, EachTypesTablePlaysToThePickOfItsMenu) {
+    LoggedOn();
+    struct Case {
+        std::int32_t game;
+        const char* pick;  // the menu item's caption
+        std::int64_t playTo;
+        const char* level;
+    };
+    const Case kCases[] = {
+        {1, "3 games", 3, ""},   {2, "11 points", 11, ""}, {3, "5 games", 5, ""},
+        {4, "3 games", 3, ""},   {5, "5 games", 5, ""},    {6, "4 games", 4, ""},
+        {7, "6 Canyon", 6, "Canyon"},                      {8, "100 points", 100, ""},
+        {9, "3 games", 3, ""},   {10, "5 games", 5, ""},   {11, "2 games", 2, ""},
+        {12, "3 games", 3, ""},  {18, "300 points", 300, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("game " + std::to_string(c.game) + ", " + c.pick);
+        Choose(c.game);
+        TGame& type = *GameHall->FindGame(c.game);
+        Click(Chatform, GameHall->CreateButton);
+        ASSERT_TRUE(Run([&] { return type.PlayToMenu->IsOpen() && !type.PlayToMenu->IsOpening(); }, 2000));
+        TRollover* item = nullptr;
+        for (std::int32_t i = 0; i < type.PlayToMenu->ItemCount(); ++i)
+            if (type.PlayToMenu->GetItem(i)->Caption() == c.pick) item = type.PlayToMenu->GetItem(i);
+        ASSERT_NE(item, nullptr);
+        Click(Chatform, item);
+        const std::string opened = "table Rita opened, play to " + std::to_string(c.playTo);
+        ASSERT_TRUE(Run([&] { return Recorded(opened) && type.OwnTableRow() >= 0; }, 5000)) << testing::PrintToString(Record());
+        EXPECT_EQ(type.CreatedList->GetCellText(2, type.OwnTableRow()), std::to_string(c.playTo));
+
+        // Alone where the game allows it, else with the joiners it needs at least.
+        const std::size_t games = RecordedStartingWith("game over: ");
+        const std::int32_t joiners = type.MinPlayers - 1;
+        ASSERT_TRUE(Run([&] { return type.JoinsList->RowCount() >= joiners; }, 5000));
+        for (std::int32_t row = 0; row < joiners; ++row) type.ToggleJoiner(row);
+        ASSERT_TRUE(Run([&] { return GameHall->JoinJaButton->IsShowing(); }, 2000));
+        Click(Chatform, GameHall->JoinJaButton);
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());
+        EXPECT_EQ(GameHall->ActiveGame->Matchlength, c.playTo);
+        EXPECT_EQ(GameHall->ActiveGame->Level, c.level);
+        const auto all = Record();
+        const auto started = std::find_if(all.rbegin(), all.rend(), [](const std::string& l) { return l.rfind("game started: ", 0) == 0; });
+        ASSERT_NE(started, all.rend());
+        EXPECT_TRUE(started->ends_with(", play to " + std::to_string(c.playTo))) << *started;
+        // A while of the game (Quadrel's and Puzzle's level picked), then its window's close.
+        Run([] { return false; }, 2000, [&] { PlayMyMove(); });
+        GameHall->ActiveGame->LeaveGame();
+        ASSERT_TRUE(Run([&] { return GameHall->ActiveGame == nullptr && RecordedStartingWith("game over: ") > games; }, 5000))
+            << (GameHall->ActiveGame != nullptr) << testing::PrintToString(Record()) << testing::PrintToString(boxes);
+        Idle(500);
+    }
+    NothingWentWrong();
 }
 
 // Maja's open table, joined and played to its end; the demo users' running table watched on
@@ -574,12 +866,299 @@ TEST_F(DemoLobbyFlow, JoinMajasTableAndWatchARunningTable) {
     NothingWentWrong();
 }
 
+// Every door of the demo calendar hides on its place: inside it, over no control or caption
+// of its window (the chat's doors over each menu page in turn, the Watch page's with a table
+// watched, a game's in its window while the game runs), and a click opens it.
+TEST_F(DemoLobbyFlow, EveryDoorOfTheCalendarStandsClearOfTheControlsAndOpens) {
+    // The most a colour channel steps from a pixel to its neighbour on a plain background.
+    constexpr std::int32_t kPlainStep = 16;
+    LoggedOn();
+    // Given one day at a time, every day comes as a closed door.
+    for (std::int32_t day = 2; day <= TCalendar::Days; ++day) SetCalendarDay(day, false);
+    std::map<std::string, std::vector<std::int32_t>> places;
+    for (std::int32_t day = 1; day <= TCalendar::Days; ++day) places[Calendar->DaySlot(day).Place].push_back(day);
+    std::set<const TMygfx*> doors;
+    for (std::int32_t day = 1; day <= TCalendar::Days; ++day) {
+        const TCalendarday* door = Calendar->DaySlot(day).Door;
+        ASSERT_NE(door, nullptr);
+        doors.insert(door->Button);
+        doors.insert(door->Picture);
+    }
+    // The elements of the window that the door's rectangle covers: those showing, and the web
+    // views, whose pages show whenever the server sends one; the place, what holds it and a
+    // backdrop as large as the place aside.
+    const auto covered = [&](const TMygfx* surface, const TRect& rect) {
+        std::set<const TMygfx*> holders;
+        const TMygfx* root = surface;
+        for (; root->Parent(); root = root->Parent()) holders.insert(root);
+        holders.insert(root);
+        const TRect place = surface->AbsRect();
+        std::vector<std::string> found;
+        std::function<void(const TMygfx*)> walk = [&](const TMygfx* element) {
+            for (const TMygfx* child : element->Children()) {
+                if (doors.count(child)) continue;
+                const bool webView = dynamic_cast<const TBrowser*>(child) != nullptr && !child->HiddenByParent();
+                if (!child->IsShowing() && !webView) continue;
+                const TRect& r = child->AbsRect();
+                const bool backdrop = IntersectRect(r, place) == place;
+                if (!holders.count(child) && !backdrop && RectsOverlap(r, rect))
+                    found.push_back(std::string(typeid(*child).name()) + " " + std::to_string(r.Left) + "," +
+                                    std::to_string(r.Top) + "-" + std::to_string(r.Right) + "," + std::to_string(r.Bottom));
+                if (child->IsShowing()) walk(child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    // The window as it shows without the doors: a caption, a line or a picture drawn in a
+    // background under a door shows as a step between neighbouring pixels there, which a
+    // smooth background never makes.
+    const auto roughness = [](const platform::PixelImage& image, const TRect& rect) {
+        std::int32_t most = 0;
+        for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
+            for (std::int32_t x = rect.Left; x < rect.Right; ++x)
+                for (const int shift : {0, 8, 16}) {
+                    const auto c = static_cast<std::int32_t>((image.at(x, y) >> shift) & 0xFF);
+                    if (x + 1 < rect.Right)
+                        most = std::max(most, std::abs(c - static_cast<std::int32_t>((image.at(x + 1, y) >> shift) & 0xFF)));
+                    if (y + 1 < rect.Bottom)
+                        most = std::max(most, std::abs(c - static_cast<std::int32_t>((image.at(x, y + 1) >> shift) & 0xFF)));
+                }
+        return most;
+    };
+    const auto checkDays = [&](const std::vector<std::int32_t>& days, TForm* form, TMygfx* surface,
+                               const std::string& state) {
+        for (const std::int32_t day : days) Calendar->DaySlot(day).Door->Button->Hide();
+        windows.paintAll();
+        const platform::PixelImage shown = platform::ComposeWithPages(platform::HeadlessWindowSystem::of(form->Window()), web);
+        for (const std::int32_t day : days) Calendar->DaySlot(day).Door->Button->Show();
+        for (const std::int32_t day : days) {
+            SCOPED_TRACE("day " + std::to_string(day) + state);
+            const TCalendarday* door = Calendar->DaySlot(day).Door;
+            ASSERT_TRUE(door->Button && door->Button->IsShowing() && door->Surface == surface) << "the door is not there";
+            const TRect rect = door->Button->AbsRect();
+            EXPECT_EQ(IntersectRect(rect, surface->AbsRect()), rect) << "the door reaches out of its place";
+            ASSERT_EQ(rect.Width() * rect.Height(), door->Width * door->Height) << "the door is cut";
+            EXPECT_EQ(covered(surface, rect), std::vector<std::string>{});
+            EXPECT_LE(roughness(shown, rect), kPlainStep) << "the door hides a caption or picture of the background";
+        }
+    };
+    for (const auto& [place, days] : places) {
+        SCOPED_TRACE(place);
+        TForm* form = Chatform;
+        TMygfx* surface = nullptr;
+        if (place == "chat") {
+            surface = Chatform->Painter;
+            for (std::int32_t page = 1; page <= Chatform->MenuBar->TabCount(); ++page) {
+                Click(Chatform, Chatform->MenuBar->GetTab(page));
+                Idle(300);
+                checkDays(days, form, surface, ", menu page " + std::to_string(page));
+            }
+        } else if (place == "preview") {
+            surface = Chatform->Menu2;
+            Click(Chatform, Chatform->MenuBar->GetTab(TChatform::PagePreviews));
+            ASSERT_TRUE(Run([] { return GameHall->EmbeddedPreview->Game && GameHall->EmbeddedPreview->TableImage; }, 10000));
+            Idle(1000);
+            checkDays(days, form, surface, "");
+        } else if (place == "friends") {
+            surface = Chatform->Menu3;
+            Click(Chatform, Chatform->MenuBar->GetTab(TChatform::PageUsers));
+            Idle(300);
+            checkDays(days, form, surface, "");
+        } else if (place == "options") {
+            LobbyLinks.ShowOptions();
+            ASSERT_TRUE(Run([] { return Optionsform->Visible(); }, 2000));
+            form = Optionsform;
+            surface = Optionsform->Painter;
+            checkDays(days, form, surface, "");
+        } else {
+            ASSERT_EQ(place.rfind("game", 0), 0u) << "a place no window has";
+            Click(Chatform, Chatform->MenuBar->GetTab(TChatform::PageHall));
+            Choose(std::atoi(place.c_str() + 4));
+            Click(Chatform, GameHall->SingleplayerButton);
+            ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000));
+            Idle(2000);
+            form = GameHall->ActiveGame->Form;
+            surface = GameHall->ActiveGame->Screen;
+            checkDays(days, form, surface, "");
+        }
+        for (const std::int32_t day : days) {
+            SCOPED_TRACE("day " + std::to_string(day));
+            TCalendarday* door = Calendar->DaySlot(day).Door;
+            if (!door->Button || !door->Button->IsShowing()) continue;
+            Click(form, door->Button);
+            EXPECT_TRUE(Run([&] { return door->Opened; }, 1000)) << "the click did not open the door";
+        }
+        if (form == Optionsform) Click(Optionsform, Optionsform->CloseButton);
+        if (GameHall->ActiveGame) GameHall->ActiveGame->LeaveGame();
+        ASSERT_TRUE(Run([] { return !GameHall->ActiveGame && !Optionsform->Visible(); }, 5000));
+    }
+    Idle(4000);
+    for (std::int32_t day = 1; day <= TCalendar::Days; ++day)
+        EXPECT_TRUE(Recorded("calendar day " + std::to_string(day) + " opened")) << day;
+    NothingWentWrong();
+}
+
+// The tournament of the demo lobby on the Tours page: joined, it starts with its sound and a
+// status line asks for ready; ready, its round starts a table with the sound again, the round
+// is played to its end and the tournament ends with its notice and chat line, making room for
+// the next one.
+TEST_F(DemoLobbyFlow, TheTournamentIsJoinedPlaysItsRoundAndEnds) {
+    LoggedOn();
+    const auto roomHas = [](const std::string& text) {
+        const auto& lines = Chat->CurrentRoom()->RawLines;
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    // The lobby tells of it in the room.
+    EXPECT_TRUE(roomHas(FillPlaceholderValues(GetLangText("Games", "TourInfoAdded"), {GameHall->FindGame(4)->Name + "(1)", ""})));
+    Choose(4);
+    Click(Chatform, GameHall->TourPageButton);
+    ASSERT_TRUE(Run([] { return GameHall->TourList->IsShowing() && GameHall->TourList->RowCount() == 1; }, 2000))
+        << "the Tours page lists " << GameHall->TourList->RowCount() << " tournaments";
+    EXPECT_EQ(GameHall->TourPageButton->Caption(), GameHall->Texts.TourPage + " (1)");
+    EXPECT_EQ(GameHall->TourList->GetCellText(0, 0), GameHall->Texts.TourAsap);
+    EXPECT_EQ(GameHall->TourList->GetCellText(2, 0), "1 / 2");
+    const auto statusLines = [] {
+        std::vector<std::string> lines;
+        for (std::int32_t row = 0; row < GameHall->TourStatus->RowCount(); ++row)
+            lines.push_back(GameHall->TourStatus->GetCellText(1, row));
+        return lines;
+    };
+    EXPECT_EQ(statusLines(), std::vector<std::string>{GameHall->Texts.TourStatusJoin});
+    const auto fanfares = [this] {
+        const auto started = sound.Started();
+        return std::count(started.begin(), started.end(), "Tournement.wav");
+    };
+
+    Click(Chatform, GameHall->TourJa);
+    ASSERT_TRUE(Run([] { return GameHall->TourReady->IsShowing(); }, 2000)) << testing::PrintToString(statusLines());
+    EXPECT_TRUE(Recorded("tournament 1 joined by Rita"));
+    EXPECT_EQ(GameHall->TourList->GetCellText(0, 0), GameHall->Texts.TourStarted);
+    EXPECT_EQ(statusLines(), std::vector<std::string>{FillPlaceholders("1", GameHall->Texts.TourStatusNotReady)});
+    EXPECT_EQ(fanfares(), 1) << "the start of a tournament I take part in";
+
+    Click(Chatform, GameHall->TourReady);
+    ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());
+    EXPECT_EQ(fanfares(), 2) << "the round's start";
+    EXPECT_EQ(statusLines(), std::vector<std::string>{GameHall->Texts.TourStatusPlaying});
+    const std::string round = "Round 1 of " + GameHall->FindGame(4)->Name + "(P:1;ID:1) has started";
+    EXPECT_TRUE(roomHas(round));
+    EXPECT_EQ(GameHall->ActiveGame->GameType->Number, 4);
+    PlayToTheEnd();
+
+    ASSERT_TRUE(Run([] { return GameHall->FindTour(2) != nullptr; }, 5000)) << testing::PrintToString(Record());
+    Idle(1000);
+    const bool won = Recorded("tournament 1 over: won");
+    EXPECT_TRUE(won || Recorded("tournament 1 over: lost")) << testing::PrintToString(Record());
+    const std::string notice =
+        ": " + FillPlaceholders(won ? "1,2" : "1", won ? GameHall->Texts.TourInfoWon : GameHall->Texts.TourInfoOut);
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) {
+        return box.size() > notice.size() && box.compare(box.size() - notice.size(), notice.size(), notice) == 0;
+    })) << testing::PrintToString(boxes);
+    EXPECT_TRUE(roomHas("The tournament " + GameHall->FindGame(4)->Name + "(P:1;ID:1) is over"));
+    // The finished one has gone; the next waits for its players.
+    EXPECT_EQ(GameHall->FindTour(1), nullptr);
+    EXPECT_EQ(GameHall->TourList->RowCount(), 1);
+    EXPECT_EQ(GameHall->TourPageButton->Caption(), GameHall->Texts.TourPage + " (1)");
+    NothingWentWrong();
+}
+
+// The hall's Help button opens the demo lobby's page of how to play: a row for every game
+// type of the hall with its name and players, where the demo lobby offers it (the start
+// button for a hall game, Create for the tables it runs, Join for Maja's, Alone where the
+// game plays offline) and how it is played; the chosen game's row stands out.
+TEST_F(DemoLobbyFlow, TheHelpButtonShowsHowToPlayEveryGame) {
+    LoggedOn();
+    Choose(4);
+    Click(Chatform, GameHall->HelpButton);
+    ASSERT_EQ(webWindows.size(), 1u);
+    const std::string address = webWindows.front();
+    ASSERT_EQ(address.rfind(webHost->Address() + "/help/index.php?", 0), 0u) << address;
+    const platform::HttpReply page = platform::MakeCurlHttpClient()->Get(address);
+    ASSERT_TRUE(page.ok) << page.error;
+    ASSERT_EQ(page.status, 200);
+    std::set<std::string> tables;
+    for (const demolobby::DemoGameInfo& g : demolobby::DemoGames())
+        if (!g.hallStart) tables.insert(std::to_string(g.number));
+    for (std::int32_t i = 0; i < GameHall->Count(); ++i) {
+        const TGame& type = *GameHall->GetGame(i);
+        SCOPED_TRACE(type.Name);
+        const std::string id = "<tr id=\"game" + std::to_string(type.Number) + "\"";
+        const std::size_t at = page.body.find(id);
+        ASSERT_NE(at, std::string::npos);
+        const std::string row = page.body.substr(at, page.body.find("</tr>", at) - at);
+        EXPECT_NE(row.find("<b>" + type.Name + "</b>"), std::string::npos) << row;
+        const std::string players = type.MinPlayers == type.MaxPlayers
+                                        ? std::to_string(type.MinPlayers)
+                                        : std::to_string(type.MinPlayers) + " to " + std::to_string(type.MaxPlayers);
+        EXPECT_NE(row.find("<td>" + players + "</td>"), std::string::npos) << row;
+        EXPECT_EQ(row.find("Alone") != std::string::npos, type.PlaysOffline && !type.HallGame) << row;
+        EXPECT_EQ(row.find("start button") != std::string::npos, type.HallGame) << row;
+        EXPECT_EQ(row.find("Create") != std::string::npos, tables.count(std::to_string(type.Number)) == 1) << row;
+        EXPECT_EQ(row.find("Join Maja's") != std::string::npos, type.Number == 4) << row;
+        EXPECT_EQ(row.find("class=\"chosen\"") != std::string::npos, type.Number == 4) << row;
+    }
+    Idle(500);
+    NothingWentWrong();
+}
+
+// The hall's buttons that used to open a blank window or an empty page each show what they
+// are for: Top 100 and Rating a page of the demo lobby's web host about the chosen game that
+// says what needs the game hall's server, Tours the tournament the demo lobby runs.
+TEST_F(DemoLobbyFlow, TopHundredRatingAndToursShowWhatTheyAreFor) {
+    LoggedOn();
+    struct Case {
+        const char* name;
+        TRollover* TGames::*button;
+        const char* path;  // the web host's page, none for a page of the hall
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Top 100", &TGames::Top100Button, "/hiscore/top.php", "<h1>Top 100: Yatzy</h1>"},
+        {"Rating", &TGames::RatingButton, "/hiscore/rating.php", "<h1>Rating: Yatzy</h1>"},
+        {"Tours", &TGames::TourPageButton, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(4);
+        webWindows.clear();
+        Click(Chatform, GameHall->*c.button);
+        if (!c.path) {
+            ASSERT_TRUE(Run([] { return GameHall->TourList->IsShowing(); }, 2000));
+            EXPECT_EQ(GameHall->TourList->RowCount(), 1);
+            ASSERT_EQ(GameHall->TourStatus->RowCount(), 1) << "its status line";
+            EXPECT_TRUE(GameHall->TourJa->IsShowing());
+            // The line is read whole, and neither list lies over the other or the buttons.
+            const std::string line = GameHall->TourStatus->GetCellText(1, 0);
+            EXPECT_LE(GameHall->TourStatus->TextWidth(line), GameHall->TourStatus->ColumnWidth(1)) << line;
+            const TRect& list = GameHall->TourList->AbsRect();
+            const TRect& status = GameHall->TourStatus->AbsRect();
+            EXPECT_FALSE(RectsOverlap(list, status));
+            for (TMygfx* button : {static_cast<TMygfx*>(GameHall->TourJa), static_cast<TMygfx*>(GameHall->TourPageButton)}) {
+                EXPECT_FALSE(RectsOverlap(list, button->AbsRect()));
+                EXPECT_FALSE(RectsOverlap(status, button->AbsRect()));
+            }
+            continue;
+        }
+        ASSERT_EQ(webWindows.size(), 1u);
+        ASSERT_EQ(webWindows.front().rfind(webHost->Address() + c.path + "?", 0), 0u) << webWindows.front();
+        const platform::HttpReply page = platform::MakeCurlHttpClient()->Get(webWindows.front());
+        ASSERT_TRUE(page.ok) << page.error;
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find(c.says), std::string::npos) << page.body;
+        EXPECT_NE(page.body.find("<td>Maja</td>"), std::string::npos) << "the demo's players";
+        EXPECT_NE(page.body.find("game hall's server"), std::string::npos) << "what needs the real server";
+    }
+    Idle(500);
+    NothingWentWrong();
+}
+
 // The flows of one game, the registry's number: a game that is registered with a game of its
 // own and that the demo lobby runs is walked, the others are skipped. A table game: Create,
 // the demo users come and are accepted, and the game is played to its end; then Alone, its
 // offline game against the computer; then Play alone, where one may play it alone. A hall
-// game: its start button opens the hall, a round runs on the demo's clock, the window's close
-// leaves it.
+// game: its start button opens the hall, a round bought runs on the demo's clock, the window's
+// close leaves it; then Alone, the game's own hall played offline to a round's scores.
 class DemoLobbyGameFlow : public DemoLobbyFlow, public testing::WithParamInterface<std::int32_t> {};
 
 TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
@@ -591,12 +1170,36 @@ TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
     if (g.hallStart) {
         GameHall->StartHallGame(g.number);
         ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 5000)) << testing::PrintToString(Record());
+        // The next round, bought.
+        const auto buy = [&](THallGame& hallGame) {
+            ASSERT_TRUE(Run([&] { return hallGame.BuyButton && hallGame.BuyButton->IsShowing(); }, 5000));
+            Click(hallGame.Form, hallGame.BuyButton);
+        };
+        const bool ownHall = dynamic_cast<THallGame*>(GameHall->ActiveGame) != nullptr;
+        if (auto* hallGame = dynamic_cast<THallGame*>(GameHall->ActiveGame)) buy(*hallGame);
         for (int i = 0; i < 160 && GameHall->ActiveGame; ++i) {
             lobby->Advance(1000);
             Idle(1000);
         }
         ASSERT_NE(GameHall->ActiveGame, nullptr);
         GameHall->ActiveGame->LeaveGame();
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame == nullptr; }, 5000));
+        NothingWentWrong();
+        if (!ownHall) return;
+
+        // Alone: the game's own hall with the computer's users, a round bought and played to
+        // its scores, then the window's close.
+        Click(Chatform, GameHall->SingleplayerButton);
+        ASSERT_TRUE(Run([] { return GameHall->ActiveGame != nullptr; }, 2000)) << "Alone started nothing";
+        auto* alone = dynamic_cast<THallGame*>(GameHall->ActiveGame);
+        ASSERT_NE(alone, nullptr);
+        EXPECT_TRUE(alone->IsTest);
+        buy(*alone);
+        ASSERT_TRUE(Run([&] { return alone->State() == THallGame::Running; }, 60000));
+        EXPECT_TRUE(alone->Bought);
+        ASSERT_TRUE(Run([&] { return alone->State() == THallGame::Waiting; }, 200000)) << "the round's scores came";
+        EXPECT_GE(alone->Top10->List().IndexOf(alone->GetPlayer(1)->Name), 0);
+        alone->LeaveGame();
         ASSERT_TRUE(Run([] { return GameHall->ActiveGame == nullptr; }, 5000));
         NothingWentWrong();
         return;

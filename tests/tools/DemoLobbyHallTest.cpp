@@ -232,7 +232,7 @@ TEST_F(DemoLobbyHall, ARovantBingoRoundPlayedByItsRulesOverTheProtocol) {
     // the price, the phase and the time.
     const std::string& init = entry[2];
     const std::string points(TRovantBingoTable::kPoints);
-    ASSERT_EQ(init.substr(1, 2 + points.size()), std::string(1, '\x1E') + points + "\x08");
+    ASSERT_EQ(init.substr(1, 2 + points.size()), std::string(1, static_cast<char>(TRovantBingoTable::kSpins)) + points + "\x08");
     EXPECT_EQ(init.substr(2 + points.size() + 1, 6), std::string("\x05\x01") + "0030");
     RovantBingoModel::TBoard board([random = std::mt19937(3)](std::int32_t n) mutable {
         return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));

@@ -89,23 +89,25 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
         "users_lists", "users_menu", "users_friend_menu", "gamebar",
         "bar_window_rooms", "bar_window_menus", "logon_name_selected",
         "lobby_window", "lobby_page_games", "lobby_page_watch", "lobby_page_people", "lobby_page_web",
-        "lobby_page_live", "lobby_demo_logon", "lobby_demo_reconnect",
+        "lobby_page_live", "lobby_demo_logon", "lobby_demo_tour_joined", "lobby_demo_reconnect",
         "web_window", "web_camera_off", "web_camera_on",
         "yatzy_mid_game", "painted_mid_game", "tripleyatzy_mid_game",
-        "yamb_mid_game", "yamb_first_roll", "gammon_mid_game", "poweryatzy_mid_game", "ludo_mid_game",
+        "yamb_mid_game", "yamb_first_roll", "gammon_mid_game", "gammon_match_won", "poweryatzy_mid_game",
+        "ludo_mid_game", "yatzy_zero_question",
         "superludo_wheel", "superludo_help",
         "quadrel_mid_game", "quadrel_level_dialog", "quadrel_paused",
         "puzzle_mid_game", "puzzle_level_dialog",
         "cards_fanned_hand", "cards_mid_rotation", "cards_medium_small_backs",
         "spades_bidding", "spades_mid_hand",
         "splash", "question", "language_chooser", "player_info", "options",
-        "hall_tables", "hall_watch", "hall_watch_window", "hall_tournaments",
+        "hall_tables", "hall_tables_play_alone", "hall_playto_menu", "hall_watch", "hall_watch_window", "hall_tournaments",
         "hall_frame_waiting", "hall_frame_round",
-        "rovantbingo_mid_round", "rovantbingo_wild_spin",
+        "hall_play_now", "rovantbingo_mid_round", "rovantbingo_wild_spin",
         "poker_window", "poker_close_question", "blockrovant_no_page",
-        "pyramids_mid_round", "pyramidsplus_mid_round", "zarvo_mid_change",
+        "pyramids_mid_round", "pyramidsplus_mid_round", "zarvo_mid_change", "zarvo_effect_cards",
         "update_half", "scene_test",
-        "scene_sky_water", "race_track", "race_grid", "racing_window", "racing_lights"};
+        "scene_sky_water", "race_track", "race_tracks_above", "race_grid", "racing_window", "racing_lights",
+        "racing_result", "racing_test_game"};
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
         const fs::path file = fs::path(out) / (name + ".png");
@@ -128,6 +130,7 @@ TEST(Gallery, DrawsEveryControlIntoAPictureThatShowsSomething) {
     EXPECT_NE(ReadRgbPng(out + "/tabs_bar.png").pixels, ReadRgbPng(out + "/tabs_bar_blink_dim.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/tabs_bar.png").pixels, ReadRgbPng(out + "/tabs_bar_hovered.png").pixels);
     EXPECT_NE(ReadRgbPng(out + "/users_lists.png").pixels, ReadRgbPng(out + "/users_menu.png").pixels);
+    EXPECT_NE(ReadRgbPng(out + "/hall_tables.png").pixels, ReadRgbPng(out + "/hall_tables_play_alone.png").pixels);
     // The lobby the demo lobby fills is not the gallery's own.
     EXPECT_NE(ReadRgbPng(out + "/lobby_window.png").pixels, ReadRgbPng(out + "/lobby_demo_logon.png").pixels);
     // Each menu page shows something of its own.

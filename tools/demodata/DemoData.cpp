@@ -42,8 +42,9 @@ std::vector<FontSpec> fontSpecs() {
         {"font3", kFaces + "/DejaVuSans.ttf", 11, 0x00A8C8F0, false, {}},
         {"font4", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00F0C850, false, {}},
         {"font5", kFaces + "/DejaVuSans.ttf", 14, 0x00E0E0E0, true, {}},
-        // Narrow captions: the game bar's names and counts, the hall buttons' captions.
-        {"font6", kFaces + "/DejaVuSansCondensed.ttf", 8, 0x00FFFFFF, true, {}},
+        // Narrow captions, light on the hall's dark pages: the game bar's names and counts,
+        // the hall buttons' captions.
+        {"fonthall", kFaces + "/DejaVuSansCondensed.ttf", 8, 0x00FFFFFF, true, {}},
         {"font99", kFaces + "/DejaVuSans.ttf", 16, 0x00FFD700, true, symbols},
         // The day numbers on the advent calendar's doors.
         {"fontxmas", kFaces + "/DejaVuSans-Bold.ttf", 16, 0x00FFE8B0, true, {}},

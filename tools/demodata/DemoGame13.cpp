@@ -109,7 +109,7 @@ DemoPicture mark(int frame) {
     DemoPicture p = blank("cell" + std::to_string(frame) + ".r32", kCellW, kCellH);
     const double cx = kCellW / 2.0, cy = kCellH / 2.0;
     switch (frame) {
-        case 1:  // a plain match: a green ring that leaves the number readable
+        case 1:  // a cell the spin lets be marked: a green frame that leaves the number readable
             border(p, 0, 0, kCellW, kCellH, 3, DemoRgb(60, 190, 70));
             break;
         case 2:  // a column symbol's mark

@@ -1,5 +1,5 @@
-// Zarvo's pack: the hall's frame with the board's field reaching up under a lower banner and
-// the spinners' light panels; the 16 small (180 x 182) and 9 big (180 x 370) cards, each with
+// Zarvo's pack: the hall's frame with the board's field reaching up to just under its lower
+// banner and the spinners' light panels; the 16 small (180 x 182) and 9 big (180 x 370) cards, each with
 // its cells drawn where games/cards/ZarvoModel.cpp puts them and a word for its effect; the
 // cells' three marks, the star, and the spinners' blur frames. The places follow the layout in
 // data/settings/Game15.ini: keep them together.
@@ -83,6 +83,22 @@ int wordWidth(const RenderedFont& font, const std::string& word) {
     return w;
 }
 
+// Where a card's word goes, clear of what the game lays on it: the cells with their rings,
+// the countdown, the cycling numbers and the digit spinners. Centred left of Right, at Y.
+struct WordPlace {
+    int right, y;
+};
+
+WordPlace wordPlace(bool small, int kind) {
+    if (!small) return {kCardW, kind == 8 ? 14 : 200};
+    switch (kind) {
+        case 13:
+        case 15: return {110, 92};
+        case 16: return {kCardW, 108};
+        default: return {kCardW, 92};
+    }
+}
+
 DemoPicture card(bool small, int kind, const RenderedFont& label, const RenderedFont& title) {
     const int h = small ? kSmallH : kBigH;
     DemoPicture p = blank(std::string(small ? "cardsmall" : "cardbig") + std::to_string(kind) + ".r32", kCardW, h);
@@ -96,8 +112,8 @@ DemoPicture card(bool small, int kind, const RenderedFont& label, const Rendered
     const std::string word = effectWord(small, kind);
     const std::uint32_t ink = DemoRgb(110, 40, 40);
     if (!word.empty()) {
-        const int y = small ? 92 : 200;
-        DemoDrawWord(p, label, word, ink, (kCardW - wordWidth(label, word)) / 2, small && kind == 15 ? 140 : y);
+        const WordPlace at = wordPlace(small, kind);
+        DemoDrawWord(p, label, word, ink, (at.right - wordWidth(label, word)) / 2, at.y);
     }
     if (!small && kind == 9) {
         // The share's box.
@@ -181,7 +197,8 @@ void field(DemoGamePack& pack) {
     for (int y = kFieldTop; y < kFieldBottom; ++y)
         for (int x = kFieldLeft; x < kFieldRight; ++x) {
             const int shade = 30 - (y - kFieldTop) * 30 / (kFieldBottom - kFieldTop);
-            p.pixels[std::size_t(y) * p.width + x] = DemoRgb(24 + shade / 2, 28 + shade / 2, 70 + shade);
+            const bool rim = y == kFieldTop || y == kFieldBottom - 1 || x == kFieldLeft || x == kFieldRight - 1;
+            p.pixels[std::size_t(y) * p.width + x] = rim ? DemoRgb(150, 125, 70) : DemoRgb(24 + shade / 2, 28 + shade / 2, 70 + shade);
         }
     roundedBox(p, kSpinX - 8, kSpinY - 8, 6 * kSpinW + 5 * kSpinGap + 16, kSpinH + 16, 10, DemoRgb(200, 170, 80),
                DemoRgb(60, 60, 120), DemoRgb(40, 40, 90));

@@ -171,6 +171,13 @@ void Hud(DemoGamePack& pack) {
     pack.pictures.push_back(arrow);
 }
 
+// The box the result shows in over the race, as dark as the panel beside it: the game cuts it
+// to the seats from its quarters.
+DemoPicture Result() {
+    return DemoFramedPanel("result.r32", 320, 240, 10, DemoRgb(200, 170, 80), DemoRgb(26, 30, 44), DemoRgb(26, 30, 44),
+                           false);
+}
+
 // ---- The window ----
 
 constexpr int kWindowW = 860, kWindowH = 530;
@@ -226,6 +233,7 @@ void DemoGame7(DemoGamePack& pack) {
     pack.files.push_back(PlayerFont());
     Tables(pack);
     Hud(pack);
+    pack.pictures.push_back(Result());
     DemoGame7Scenery(pack);
     DemoGame7Track(pack);
     DemoGame7Car(pack);

@@ -1,7 +1,7 @@
 // TripleYatzy's own pictures in Data9.pac: the table with the sheet of two seats' three
-// columns, the dice (each face rolling, plain and highlighted), the roll indicator, the
-// seat marker and the buttons. The grid follows the sheet's layout in
-// data/settings/Game9.ini: keep the two together.
+// columns under its titled header band, the dice (each face rolling, plain and
+// highlighted), the roll indicator, the seat marker and the buttons. The grid follows the
+// sheet's layout in data/settings/Game9.ini: keep the two together.
 #include "tools/demodata/DemoGames.h"
 #include "tools/demodata/FontRasterizer.h"
 
@@ -18,7 +18,7 @@ constexpr int kRows = 21, kColumns = 6;
 int rowTop(int row) { return kTop + kTitle + (row - 1) * kRow; }
 int sheetBottom() { return rowTop(kRows) + kTitle; }
 
-DemoPicture table() {
+DemoPicture table(const RenderedFont& title) {
     DemoPicture p{"screen.r32", kWidth, kHeight, std::vector<std::uint32_t>(std::size_t(kWidth) * kHeight, 0), {}};
     for (int y = 0; y < kHeight; ++y) {
         const int shade = 30 - y * 40 / kHeight;
@@ -33,6 +33,8 @@ DemoPicture table() {
     const int right = kLeft + kNameW + kColumns * kCellW;
     DemoFill(p, kLeft, kTop, right, sheetBottom(), DemoRgb(16, 52, 40));
     DemoFill(p, kLeft, kTop, right, kTop + kTitle, DemoRgb(40, 84, 66));
+    // The header band names the sheet above its row names; the seats' names fill the rest.
+    DemoDrawWord(p, title, "TripleYatzy", DemoRgb(240, 225, 170), kLeft + 6, kTop + (kTitle - title.height) / 2);
     const std::uint32_t line = DemoRgb(90, 140, 116);
     for (int row = 1; row <= kRows; ++row) {
         if (row == 7 || row == 8 || row == 21)
@@ -72,7 +74,7 @@ void DemoGame9(DemoGamePack& pack) {
     const RenderedFont word = RenderFont({"tripledbutton", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 13, 0x00FFFFFF, false, {}});
     const RenderedFont small = RenderFont({"tripledsmall", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}});
     auto& pics = pack.pictures;
-    pics.push_back(table());
+    pics.push_back(table(word));
     pics.push_back(marker());
     const DemoDieLook ivory{DemoRgb(120, 110, 90), DemoRgb(250, 248, 238), DemoRgb(215, 210, 195), DemoRgb(20, 20, 30)};
     const DemoDieLook gold{DemoRgb(250, 200, 60), DemoRgb(255, 245, 190), DemoRgb(235, 205, 120), DemoRgb(150, 30, 20)};

@@ -12,6 +12,8 @@ struct GameLook {
     const char* name;     // written on the background
     int r, g, b;          // the background's main colour
     DemoGameContent own;  // the game's own pictures and sounds, once it has them
+    // The message box's width: Yatzy's fits over its chat box, beside the sheet.
+    int boxWidth = 300;
 };
 
 // Game numbers 1 .. 18 in order.
@@ -19,7 +21,7 @@ constexpr std::array<GameLook, 18> kGames{{
     {"Quadrel", 40, 60, 120, &DemoGame1},
     {"Backgammon", 90, 60, 30, &DemoGame2},
     {"Puzzle", 30, 90, 110, &DemoGame3},
-    {"Yatzy", 20, 90, 50, &DemoGame4},
+    {"Yatzy", 20, 90, 50, &DemoGame4, 250},
     {"Painted", 110, 50, 90, &DemoGame5},
     {"Ludo", 120, 90, 20, &DemoGame6},
     {"Racing", 60, 60, 60, &DemoGame7},
@@ -71,7 +73,7 @@ void addCommon(DemoGamePack& pack, const GameLook& look, const RenderedFont& tit
     pack.pictures.push_back(closeButton("closeof.r32", false));
     // The game's message box ("Wrong control" and the game's own questions) and its Yes
     // button.
-    pack.pictures.push_back(DemoFramedPanel("message.r32", 300, 130, 12, DemoRgb(230, 190, 90),
+    pack.pictures.push_back(DemoFramedPanel("message.r32", look.boxWidth, 130, 12, DemoRgb(230, 190, 90),
                                             DemoRgb(look.r, look.g, look.b), DemoRgb(look.r / 3, look.g / 3, look.b / 3),
                                             true));
     DemoPicture yesOn = DemoFramedPanel("mbyeson.r32", 76, 24, 7, DemoRgb(250, 220, 120), DemoRgb(90, 120, 190),

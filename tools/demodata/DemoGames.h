@@ -41,10 +41,11 @@ void DemoGame3(DemoGamePack& pack);
 // Backgammon's board, checkers, dice, cube, buttons, double box and options panel.
 void DemoGame2(DemoGamePack& pack);
 // The racing game's files: the font of the names above the cars ("PlayerFont.glf"), the car
-// and driver tables and the race's HUD (start lights, nitro charges, panel, bar, arrow).
+// and driver tables, the race's HUD (start lights, nitro charges, panel, bar, arrow) and the
+// box its result is drawn in ("Result").
 void DemoGame7(DemoGamePack& pack);
-// Its tracks Harbour, Tropico and Canyon (DemoGame7Track.cpp): ground meshes, pictures and road
-// maps, the tree, flag and nitro meshes and the track files.
+// Its tracks Harbour, Tropico and Canyon (DemoGame7Track.cpp), each with a road of its own:
+// ground meshes, pictures and road maps, the tree, flag and nitro meshes and the track files.
 void DemoGame7Track(DemoGamePack& pack);
 // Its car "RovantCar" and driver (DemoGame7Car.cpp): the body, hood, wheel and flag meshes, the
 // driver's two figures and eight frames, and the body's, wheel's and driver's pictures.

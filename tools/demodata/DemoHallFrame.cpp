@@ -1,5 +1,5 @@
 // The frame the hall games (13 to 16) share in their packs: the 1000 x 700 window with the
-// board's place on the left and the column on the right for the round clock, the player
+// game's banner and the board's place under it on the left, and the column on the right for the round clock, the player
 // count, the top-10 table, the user list and the chat; the buttons, the message box's
 // background with the buy button, the top-3 box's line and medals, and the chat's symbol
 // button and picker. The places follow the frame's layout in data/settings/Game13.ini to
@@ -17,17 +17,25 @@ constexpr int kWidth = 1000, kHeight = 700;
 constexpr int kColumnLeft = 712, kColumnRight = 988, kColumnTop = 44, kColumnBottom = 690;
 constexpr int kTop10Top = 100, kTop10Bottom = 328, kUsersTop = 332, kUsersBottom = 468, kChatTop = 470;
 
+// The banner's place (Game13.ini .. Game16.ini "Banner"): left, top, width; its height is the
+// game's.
+constexpr int kBannerLeft = 16, kBannerTop = 44, kBannerWidth = 680;
+
 struct HallLook {
     const char* name;
     int r, g, b;
+    // What the game is about, on its banner.
+    const char* tagline;
+    int bannerHeight;
 };
 
 HallLook LookOf(int number) {
     switch (number) {
-        case 13: return {"RovantBingo", 120, 40, 110};
-        case 14: return {"Pyramids", 110, 90, 50};
-        case 15: return {"Zarvo", 40, 40, 110};
-        default: return {"PyramidsPlus", 100, 80, 60};
+        case 13: return {"RovantBingo", 120, 40, 110, "Mark the numbers the reels spin and fill the round's pattern", 96};
+        case 14: return {"Pyramids", 110, 90, 50, "Clear the three peaks card by card before the clock runs out", 96};
+        // Its board reaches up under a lower banner.
+        case 15: return {"Zarvo", 40, 40, 110, "Fill the cards with the numbers you spin", 72};
+        default: return {"PyramidsPlus", 100, 80, 60, "Clear the columns card by card before the clock runs out", 96};
     }
 }
 
@@ -42,7 +50,40 @@ void frameRect(DemoPicture& p, int x0, int y0, int x1, int y1, std::uint32_t col
     DemoFill(p, x1 - 1, y0, x1, y1, colour);
 }
 
-DemoPicture background(const HallLook& look, const RenderedFont& title, const RenderedFont& label) {
+struct HallFonts {
+    RenderedFont title, word, small;
+};
+
+// The banner's place shows the game's own banner until the hall's server sends a page for
+// it: the banner view then lies over this.
+void banner(DemoPicture& p, const HallLook& look, const HallFonts& fonts) {
+    const int x0 = kBannerLeft, y0 = kBannerTop, x1 = kBannerLeft + kBannerWidth, y1 = kBannerTop + look.bannerHeight;
+    for (int x = x0; x < x1; ++x) {
+        const int shade = 50 - (x - x0) * 70 / kBannerWidth;
+        DemoFill(p, x, y0, x + 1, y1, DemoRgb(look.r + shade, look.g + shade, look.b + shade));
+    }
+    // Light slants across its right end.
+    for (int y = y0; y < y1; ++y)
+        for (int x = x1 - 260; x < x1; ++x)
+            if ((x + y) % 36 < 10) {
+                std::uint32_t& px = p.pixels[std::size_t(y) * p.width + x];
+                const int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
+                px = DemoRgb(r + 24, g + 24, b + 24);
+            }
+    const std::uint32_t gold = DemoRgb(220, 190, 90);
+    frameRect(p, x0, y0, x1, y1, gold);
+    frameRect(p, x0 + 1, y0 + 1, x1 - 1, y1 - 1, gold);
+    const bool tall = look.bannerHeight >= 90;
+    const int nameY = y0 + (tall ? 12 : 6), taglineY = nameY + fonts.title.height + (tall ? 6 : 2);
+    DemoDrawWord(p, fonts.title, look.name, DemoRgb(255, 235, 160), 32, nameY);
+    DemoDrawWord(p, fonts.word, look.tagline, DemoRgb(245, 240, 225), 32, taglineY);
+    DemoDrawWord(p, fonts.small, "The real hall's server shows its own banners here.", DemoRgb(215, 200, 160), 32,
+                 y1 - fonts.small.height - (tall ? 10 : 5));
+}
+
+DemoPicture background(const HallLook& look, const HallFonts& fonts) {
+    const RenderedFont& title = fonts.title;
+    const RenderedFont& label = fonts.word;
     DemoPicture p = blank("screen.r32", kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         const int shade = 40 - y * 60 / kHeight;
@@ -64,7 +105,7 @@ DemoPicture background(const HallLook& look, const RenderedFont& title, const Re
     // The board's field and the banner's place above it.
     DemoFill(p, 10, 146, 702, 690, DemoRgb(look.r * 2 / 3, look.g * 2 / 3, look.b * 2 / 3));
     frameRect(p, 10, 146, 702, 690, DemoRgb(150, 125, 70));
-    DemoFill(p, 16, 44, 696, 140, DemoRgb(30, 30, 40));
+    banner(p, look, fonts);
     return p;
 }
 
@@ -86,11 +127,13 @@ DemoPicture medal(int place, const RenderedFont& font) {
 
 void DemoHallFrame(DemoGamePack& pack) {
     const HallLook look = LookOf(pack.number);
-    const RenderedFont title = RenderFont({"halltitle", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 22, 0x00FFFFFF, false, {}});
-    const RenderedFont word = RenderFont({"hallbutton", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 13, 0x00FFFFFF, false, {}});
-    const RenderedFont small = RenderFont({"hallsmall", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}});
+    const HallFonts fonts{RenderFont({"halltitle", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 22, 0x00FFFFFF, false, {}}),
+                          RenderFont({"hallbutton", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 13, 0x00FFFFFF, false, {}}),
+                          RenderFont({"hallsmall", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}})};
+    const RenderedFont& word = fonts.word;
+    const RenderedFont& small = fonts.small;
     auto& pics = pack.pictures;
-    pics.push_back(background(look, title, word));
+    pics.push_back(background(look, fonts));
     for (const bool hover : {true, false}) {
         const std::string state = hover ? "on" : "of";
         pics.push_back(DemoDiceButton("minimize" + state + ".r32", "_", small, hover, 24, 24));

@@ -1,7 +1,7 @@
-// The demo pictures of the game hall: its buttons with their words, the start buttons of the
-// hall games and their background, every type's preview button and table picture, the
-// watch window's background and the watch menu's tiles, the game hint and the bar windows
-// with the icons they list.
+// The demo pictures of the game hall: its buttons with their words (the accept button with a
+// sign, its word being its caption), the start buttons of the hall games and their
+// background, every type's preview button and table picture, the watch window's background
+// and the watch menu's tiles, the game hint and the bar windows with the icons they list.
 #include "tools/demodata/DemoPictures.h"
 #include "tools/demodata/FontRasterizer.h"
 
@@ -24,6 +24,21 @@ DemoPicture wordButton(const std::string& name, const std::string& word, int w, 
     DemoPicture p = DemoFramedPanel(name, w, h, 5, on ? DemoRgb(250, 220, 120) : DemoRgb(190, 160, 80),
                                     on ? DemoRgb(100, 130, 200) : DemoRgb(60, 80, 140), DemoRgb(30, 40, 90), false);
     DemoDrawWord(p, font, word, on ? DemoRgb(255, 250, 230) : DemoRgb(230, 230, 235));
+    return p;
+}
+
+// The button that starts my table with the joiners I chose: a play sign, the word being its
+// caption under it ("Accept", or "Play alone" while nobody is chosen).
+DemoPicture playButton(const std::string& name, int w, int h, bool on) {
+    DemoPicture p = DemoFramedPanel(name, w, h, 5, on ? DemoRgb(250, 220, 120) : DemoRgb(190, 160, 80),
+                                    on ? DemoRgb(100, 130, 200) : DemoRgb(60, 80, 140), DemoRgb(30, 40, 90), false);
+    const std::uint32_t sign = on ? DemoRgb(255, 250, 230) : DemoRgb(230, 230, 235);
+    // A triangle pointing right, 10 pixels high, in the middle.
+    const int half = 5, left = w / 2 - 4, top = h / 2 - half;
+    for (int y = 0; y <= 2 * half; ++y) {
+        const int reach = half - std::abs(y - half);
+        for (int x = 0; x <= 2 * reach; ++x) p.pixels[std::size_t(top + y) * w + std::size_t(left + x)] = sign;
+    }
     return p;
 }
 
@@ -67,6 +82,16 @@ DemoPicture operatorIcon(const std::string& name, int n, std::uint32_t frame, st
     return p;
 }
 
+// The panel under the start button of the games 13 to 17 (Hall.ini puts the button 30 pixels
+// down its middle), with what the button is for around it.
+DemoPicture hallGamePanel(const RenderedFont& font) {
+    DemoPicture p = DemoFramedPanel("HallGameBackground.r32", 420, 90, 10, DemoRgb(220, 190, 90), DemoRgb(120, 40, 60),
+                                    DemoRgb(60, 20, 40), false);
+    DemoDrawWord(p, font, "No table to open, no one to wait for:", DemoRgb(250, 235, 190), -1, 11);
+    DemoDrawWord(p, font, "this game runs all day, and Play now takes you straight in", DemoRgb(250, 235, 190), -1, 66);
+    return p;
+}
+
 }  // namespace
 
 void AddHallPictures(std::vector<DemoPicture>& pictures) {
@@ -78,7 +103,7 @@ void AddHallPictures(std::vector<DemoPicture>& pictures) {
         const char* word;
         int width;
     } buttons[] = {
-        {"Create", "Create", 52},  {"Join", "Join", 52},         {"Del", "Withdraw", 52}, {"JoinJa", "Start", 52},
+        {"Create", "Create", 52},  {"Join", "Join", 52},         {"Del", "Withdraw", 52},
         {"Top100", "Top 100", 52}, {"Menu12", "Rating", 52},     {"Board", "Alone", 52},  {"Tour", "Tours", 52},
         {"TourJa", "Join", 52},    {"TourNo", "Leave", 52},      {"TourReady", "Ready", 52}, {"TourNot", "Wait", 52},
     };
@@ -87,6 +112,7 @@ void AddHallPictures(std::vector<DemoPicture>& pictures) {
         const std::string state = on ? "on" : "of";
         for (const auto& b : buttons)
             pictures.push_back(wordButton(std::string(b.name) + state + ".r32", b.word, b.width, 22, on, font));
+        pictures.push_back(playButton("JoinJa" + state + ".r32", 52, 22, on));
         for (int n = 13; n <= 17; ++n)
             pictures.push_back(wordButton("StartButton" + std::to_string(n) + state + ".r32", "Play now", 110, 30, on, font));
         pictures.push_back(wordButton("Peek" + state + ".r32", "Here", 40, 30, on, font));
@@ -97,8 +123,7 @@ void AddHallPictures(std::vector<DemoPicture>& pictures) {
     // The watch window: the table at the top, its players under it.
     pictures.push_back(DemoFramedPanel("Peek.r32", 330, 290, 12, DemoRgb(200, 170, 80), DemoRgb(50, 45, 80),
                                        DemoRgb(25, 22, 40), false));
-    pictures.push_back(DemoFramedPanel("HallGameBackground.r32", 420, 90, 10, DemoRgb(220, 190, 90),
-                                       DemoRgb(120, 40, 60), DemoRgb(60, 20, 40), false));
+    pictures.push_back(hallGamePanel(font));
     DemoPicture hint = DemoFramedPanel("GameHint.r32", 260, 40, 10, DemoRgb(250, 220, 120), DemoRgb(70, 110, 60),
                                        DemoRgb(30, 60, 30), false);
     pictures.push_back(std::move(hint));

@@ -246,6 +246,10 @@ std::vector<DemoSound> MakeDemoSounds() {
         {"Jingle.wav", waveOf(joined(tone(120, 1320, 1320, 12, 0.35), tone(220, 1760, 1760, 9, 0.35)))},
         // The hall: a player comes to my open table.
         {"Join.wav", waveOf(joined(tone(70, 880, 880, 14, 0.3), tone(110, 1175, 1175, 10, 0.3)))},
+        // A tournament I take part in starts, and so does each of its rounds: a short fanfare.
+        {"Tournement.wav", waveOf(joined(joined(joined(tone(90, 392, 392, 6, 0.35), tone(90, 523, 523, 6, 0.35)),
+                                                joined(tone(90, 659, 659, 6, 0.35), silence(40))),
+                                         tone(380, 784, 784, 4, 0.4)))},
         // The dice games: a roll, the player's turn, a Yatzy.
         {"Roll.wav", waveOf(rattle())},
         {"Yourturn.wav", waveOf(joined(tone(130, 660, 660, 9, 0.35), tone(240, 880, 880, 7, 0.35)))},

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string_view>
@@ -290,7 +292,7 @@ const DemoGame kDemoGames[] = {
     {kTripleYatzy, "TripleYatzy", 2, 1, false, &MakeSeatTable<TTripleYatzyTable>, &DicePaced},
     {kYamb, "Yamb", 2, 1, false, &MakeSeatTable<TYambTable>, &DicePaced},
     {kPowerYatzy, "PowerYatzy", 2, 1, false, &MakeSeatTable<TPowerYatzyTable>, &DicePaced},
-    {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced},
+    {kGammon, "backgammon", 2, 1, false, &MakeGammonTable, &GammonPaced, 0, false, 11},
     {kLudo, "Ludo", 4, 3, true, &MakeSeatTable<TLudoTable>, &LudoPaced},
     {kSuperLudo, "SuperLudo", 4, 3, true, &MakeSeatTable<TSuperLudoTable>, &SuperLudoPaced},
     {kQuadrel, "Quadrel", 2, 1, true, &MakeQuadrelTable, &NeverPaced, TQuadrelTable::TickMs},
@@ -343,6 +345,7 @@ std::vector<DemoGameInfo> DemoGames() {
 
 DemoLobby::DemoLobby(Settings settings, Record record) : settings_(std::move(settings)), record_(std::move(record)) {
     seedState_ = settings_.seed ? settings_.seed : std::random_device()();
+    LoadKept();
     // The pacer also runs the clock of a table that plays by it, paced or not.
     pacer_ = std::thread([this] { PaceLoop(); });
 }
@@ -460,11 +463,13 @@ void DemoLobby::Reset() {
         watchDue_.reset();
     }
     user_.clear();
+    userRoom_ = 0;
     watched_.reset();
     hostTableOpen_ = false;
     userTables_.clear();
     game_.reset();
     hallOffered_ = 0;
+    tour_ = {};
 }
 
 void DemoLobby::Attach(lobbyserver::LobbyServer& server) {
@@ -522,6 +527,20 @@ void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& me
             return Watch(body);
         case Code::PeekDone:
             return StopWatching(body);
+        case Code::Option:
+            return KeepOption(body);
+        case Code::Setface:
+            return KeepFace(body);
+        case Code::CalendarDay:
+            return Note("calendar day " + std::to_string(Read<Out::CalendarDay>(body).Day) + " opened");
+        case Code::TourJoin:
+            return JoinTour(body);
+        case Code::TourLeave:
+            return LeaveTour(body);
+        case Code::TourReady:
+            return TourReady(body, true);
+        case Code::TourNotReady:
+            return TourReady(body, false);
         default:
             return;
     }
@@ -586,7 +605,7 @@ void DemoLobby::Welcome() {
     // the room then shown, and the lobby opens with its rooms and users.
     for (const DemoRoom& room : kRooms)
         Send(Build(In::GetChatrooms{.Kind = kPublicRoom, .Room = room.id, .Extra = 0, .Caption = room.caption, .Image = "Forum"}));
-    Send(Build(In::Adduser{.Face = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = user_}));
+    Send(Build(In::Adduser{.Face = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = user_}));
     for (const DemoUser& u : kUsers)
         Send(Build(In::Adduser{.Face = u.face, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = u.name}));
     for (const std::uint16_t room : {kLobbyRoom, std::uint16_t(2), std::uint16_t(3)})
@@ -594,19 +613,23 @@ void DemoLobby::Welcome() {
             if (room == kLobbyRoom || u.otherRoom == room)
                 Send(Build(In::AddChatroomUser{.Room = room, .Icon = u.face, .Kind = 0, .Contact = 0, .Member = 1,
                                                .Flags = 0, .Name = u.name}));
-    Send(Build(In::AddChatroomUser{.Room = kLobbyRoom, .Icon = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
-                                   .Name = user_}));
+    Send(Build(In::AddChatroomUser{.Room = kLobbyRoom, .Icon = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1,
+                                   .Flags = 0, .Name = user_}));
     Send(Build(In::Gotochatroom{.Room = kLobbyRoom}));
+    userRoom_ = kLobbyRoom;
+    const auto kept = kept_.find(lower(user_));
     Send(Build(In::Done{.SessionName = user_,
                         .WebKey = "demo",
                         .TitleSuffix = "Demo lobby",
                         .ServerId = 1,
                         .Kind = 0,
-                        .Face = 1,
+                        .Face = kept == kept_.end() ? std::uint8_t(0) : kept->second.face,
                         .UserId = 1000,
                         .WebHost = settings_.webHost}));
     Send(Build(In::SetUTC{.ServerUtcOffset = 0}));
     Send(Build(In::Fanstatus{.Member = 1}));
+    // The switches this user set before; a user the lobby has not seen keeps his own.
+    if (kept != kept_.end()) Send(Build(In::Options{.Bits = kept->second.bits}));
     // As a lobby does after the logon: the hall's page with the game list, not an empty one.
     Send(Build(In::Setmenu{.MenuTab = kGamesMenuTab}));
     const auto line = [this](const std::string& speaker, const std::string& text) {
@@ -617,6 +640,7 @@ void DemoLobby::Welcome() {
     line(kHost, "My table of Yatzy is open under Games: join it, or open one of your own.");
     line(kBystander, "Or pick a game and press Alone to try it without anyone.");
     ListHostTable();
+    AnnounceTour();
     std::int32_t day = settings_.calendarDay;
     if (day == 0) {
         const std::time_t now = std::time(nullptr);
@@ -737,9 +761,78 @@ void DemoLobby::Chat(const std::string& body) {
 void DemoLobby::EnterRoom(const std::string& body) {
     const auto enter = Read<Out::AddChatroomUser>(body);
     if (std::none_of(std::begin(kRooms), std::end(kRooms), [&](const DemoRoom& r) { return r.id == enter.Room; })) return;
-    Send(Build(In::AddChatroomUser{.Room = enter.Room, .Icon = 1, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
-                                   .Name = user_}));
+    Send(Build(In::AddChatroomUser{.Room = enter.Room, .Icon = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1,
+                                   .Flags = 0, .Name = user_}));
     Send(Build(In::Gotochatroom{.Room = enter.Room}));
+    userRoom_ = enter.Room;
+}
+
+void DemoLobby::KeepOption(const std::string& body) {
+    const auto option = Read<Out::Option>(body);
+    if (option.Bit != 1 && option.Bit != 8 && option.Bit != 16 && option.Bit != 32) return;
+    Kept& kept = kept_[lower(user_)];
+    if (option.Value)
+        kept.bits |= option.Bit;
+    else
+        kept.bits &= ~std::int64_t(option.Bit);
+    Note("option " + std::to_string(option.Bit) + (option.Value ? " on" : " off"));
+    SaveKept();
+}
+
+void DemoLobby::KeepFace(const std::string& body) {
+    const auto face = Read<Out::Setface>(body);
+    // The options window offers five faces.
+    if (face.Face > 4) return;
+    kept_[lower(user_)].face = face.Face;
+    Note("face " + std::to_string(face.Face));
+    SaveKept();
+    // The user's row shows the new face where he is.
+    if (userRoom_)
+        Send(Build(In::AddChatroomUser{.Room = userRoom_, .Icon = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1,
+                                       .Flags = 0, .Name = user_}));
+}
+
+std::uint8_t DemoLobby::UserIcon() const {
+    // The lobby's icons: ten a state (five girls' faces, then five boys'), the plain state
+    // second; the user is of kind 0, whose faces are the boys'.
+    constexpr std::uint8_t kFirstPlainBoy = 16;
+    const auto kept = kept_.find(lower(user_));
+    return static_cast<std::uint8_t>(kFirstPlainBoy + (kept == kept_.end() ? 0 : kept->second.face));
+}
+
+// The kept file: a line a user, "name TAB bits TAB face"; names hold no control bytes.
+void DemoLobby::LoadKept() {
+    if (settings_.keptFile.empty()) return;
+    std::ifstream in(settings_.keptFile, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab1 = line.find('\t');
+        const std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos) continue;
+        const std::string name = line.substr(0, tab1);
+        const auto bits = ParseDecimal(line.substr(tab1 + 1, tab2 - tab1 - 1));
+        const auto face = ParseDecimal(line.substr(tab2 + 1));
+        if (!printableName(name) || !bits || !face || *face < 0 || *face > 4) continue;
+        kept_[lower(name)] = {*bits & (1 | 8 | 16 | 32), static_cast<std::uint8_t>(*face)};
+    }
+}
+
+void DemoLobby::SaveKept() const {
+    if (settings_.keptFile.empty()) return;
+    // Written beside and moved over the old one, so a stop halfway leaves the old one whole.
+    const std::string temporary = settings_.keptFile + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const auto& [name, kept] : kept_)
+            out << name << '\t' << kept.bits << '\t' << int(kept.face) << '\n';
+        if (!out.flush()) {
+            Note("the kept options could not be written to " + temporary);
+            return;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, settings_.keptFile, error);
+    if (error) Note("the kept options could not be written to " + settings_.keptFile);
 }
 
 void DemoLobby::LeaveRoom(const std::string& body) {
@@ -957,10 +1050,90 @@ void DemoLobby::EndGame() {
     // A game that every person left ends without a result.
     Note("game over: " + (game_->result.empty() ? std::string("left") : game_->result));
     const bool fromHostTable = game_->fromHostTable;
+    const bool tourRound = game_->tourRound;
+    const bool won = game_->result == "won";
     const std::string key = game_->names.empty() ? std::string() : game_->names.front();
     game_.reset();
     Send(Build(In::DelGamerunning{.TableKey = key}));
     if (fromHostTable) ListHostTable();
+    if (tourRound) EndTour(won);
+}
+
+// ---- The tournament ------------------------------------------------------------------
+
+namespace {
+// Its seats; Olek has taken the other one.
+constexpr std::int64_t kTourSeats = 2;
+constexpr const char* kTourOpponent = kJoiners[0];
+// The start time of a tournament that starts as soon as it is full: the zero of a date.
+constexpr const char* kTourAsap = "30.12.1899 00:00:00";
+constexpr std::uint8_t kTourOpen = 0;
+// Round status types: out (lost), out (won), not ready, ready, playing.
+constexpr std::uint8_t kTourLost = 0, kTourWon = 1, kTourNotReady = 2, kTourIsReady = 3, kTourPlaying = 4;
+// Tournament notices: out after a round, won the tournament.
+constexpr std::uint8_t kTourInfoOut = 4, kTourInfoWon = 5;
+}  // namespace
+
+void DemoLobby::AnnounceTour() {
+    const std::int64_t id = tour_.id + 1;
+    tour_ = {.id = id};
+    Send(Build(In::Newtour{.TourId = id, .Kind = kTourOpen, .Joined = 0, .Started = 0, .StartTime = kTourAsap,
+                           .Game = kYatzy, .Text = "Demo cup", .PlayTo = 1, .MaxPlayers = kTourSeats, .Players = 1}));
+    Send(Build(In::TourAdded{.TourId = id, .Text = "the Demo cup against Olek, under Tours on the Games page"}));
+    Note("tournament " + std::to_string(id) + " announced");
+}
+
+void DemoLobby::JoinTour(const std::string& body) {
+    const auto join = Read<Out::TourJoin>(body);
+    if (join.TourId != tour_.id || tour_.joined || tour_.started) return;
+    tour_.joined = true;
+    Note("tournament " + std::to_string(tour_.id) + " joined by " + user_);
+    Send(Build(In::TourJoin{.TourId = tour_.id}));
+    Send(Build(In::TourPlayers{.TourId = tour_.id, .Players = kTourSeats}));
+    // Full: it starts, and the first round waits for the user to say ready.
+    tour_.started = true;
+    Send(Build(In::TourStart{.TourId = tour_.id, .MaxPlayers = kTourSeats}), true);
+    Send(Build(In::TourRoundStatus{.TourId = tour_.id, .Line = 1, .StatusType = kTourNotReady, .Value = 1}));
+}
+
+void DemoLobby::LeaveTour(const std::string& body) {
+    const auto leave = Read<Out::TourLeave>(body);
+    if (leave.TourId != tour_.id || !tour_.joined || tour_.started) return;
+    tour_.joined = false;
+    Send(Build(In::TourLeave{.TourId = tour_.id}));
+    Send(Build(In::TourPlayers{.TourId = tour_.id, .Players = 1}));
+}
+
+void DemoLobby::TourReady(const std::string& body, bool ready) {
+    const auto id = Read<Out::TourReady>(body).TourId;
+    // The client offers ready only while no game of the user's runs.
+    if (id != tour_.id || !tour_.started || !tour_.joined || tour_.ready == ready || game_) return;
+    tour_.ready = ready;
+    if (!ready) {
+        Send(Build(In::TourNotReady{.TourId = id}));
+        Send(Build(In::TourRoundStatus{.TourId = id, .Line = 1, .StatusType = kTourNotReady, .Value = 1}));
+        return;
+    }
+    Send(Build(In::TourReady{.TourId = id}));
+    Send(Build(In::TourRoundStatus{.TourId = id, .Line = 1, .StatusType = kTourIsReady, .Value = 1}));
+    Note("tournament " + std::to_string(id) + " round 1 started");
+    Send(Build(In::TourRoundStarted{.TourId = id, .Round = 1, .Value1 = 1, .Value2 = kTourSeats}), true);
+    Send(Build(In::TourRoundStatus{.TourId = id, .Line = 1, .StatusType = kTourPlaying}));
+    StartGame(kYatzy, 1, {user_, kTourOpponent}, false);
+    game_->tourRound = true;
+}
+
+void DemoLobby::EndTour(bool won) {
+    const std::int64_t id = tour_.id;
+    Note("tournament " + std::to_string(id) + " over: " + (won ? "won" : "lost"));
+    Send(Build(In::TourRoundStatus{.TourId = id, .Line = 1, .StatusType = won ? kTourWon : kTourLost,
+                                   .Text = kTourOpponent, .Value = 0}));
+    Send(Build(In::TourInfo{.TourId = id, .InfoKind = won ? kTourInfoWon : kTourInfoOut, .Value1 = 1, .Value2 = kTourSeats}),
+         true);
+    Send(Build(In::TourFinished{.TourId = id, .Value1 = won ? user_ : kTourOpponent, .Value2 = won ? kTourOpponent : user_}));
+    // A finished tournament leaves the list; the next one is open at once.
+    Send(Build(In::CMessageTourDelFinished{.TourId = id}));
+    AnnounceTour();
 }
 
 }  // namespace demolobby

@@ -9,6 +9,7 @@
 #include <utility>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,10 @@ struct Settings {
     // The advent calendar's day the logon gives (1..25); 0: in December the day of the month
     // up to the 25th, else no calendar.
     std::int32_t calendarDay = 0;
+    // The file that keeps what the users chose in their options windows (the switches the
+    // server holds and the face) from one run of the demo lobby to the next; empty: kept
+    // while it runs only.
+    std::string keptFile;
 };
 
 // The conversation of the demo lobby with the one client of its server: the version
@@ -124,6 +129,15 @@ private:
         std::string result;         // "won" or "lost" once the table closed
         // Where the table's clock stands, for a game that plays by it.
         std::chrono::steady_clock::time_point clock{};
+        // A round of the tournament: its end is the tournament's.
+        bool tourRound = false;
+    };
+    // The tournament the demo offers: two seats, one of them Olek's, a single round of Yatzy.
+    struct Tour {
+        std::int64_t id = 0;
+        bool joined = false;
+        bool started = false;
+        bool ready = false;
     };
     // The demo users' own table that runs on the Watch page: its whole game is played when
     // it begins, and its messages are shown one by one to whoever watches.
@@ -138,6 +152,12 @@ private:
     struct Paced {
         std::chrono::steady_clock::time_point due;
         std::string message;
+    };
+    // What the lobby keeps of a user between logons, as a server does: the option bits the
+    // switches of the options window sent (sound on until told otherwise) and the face.
+    struct Kept {
+        std::int64_t bits = 1;
+        std::uint8_t face = 0;
     };
 
     void Attach(lobbyserver::LobbyServer& server);
@@ -155,6 +175,12 @@ private:
     void Logon(const std::string& body);
     void SendUpdatePiece(const std::string& body);
     void Welcome();
+    void KeepOption(const std::string& body);
+    void KeepFace(const std::string& body);
+    void LoadKept();
+    void SaveKept() const;
+    // The icon of the user's rows: the face a user of kind 0 chose.
+    std::uint8_t UserIcon() const;
     void Chat(const std::string& body);
     void EnterRoom(const std::string& body);
     void LeaveRoom(const std::string& body);
@@ -180,6 +206,13 @@ private:
     void StopWatching(const std::string& body);
     void OnlyDiceGames();
     std::uint32_t NextSeed();
+    // The tournament: announced at the logon and again after each end; the user joins,
+    // says ready and plays its round against Olek.
+    void AnnounceTour();
+    void JoinTour(const std::string& body);
+    void LeaveTour(const std::string& body);
+    void TourReady(const std::string& body, bool ready);
+    void EndTour(bool won);
 
     const Settings settings_;
     const Record record_;
@@ -189,12 +222,15 @@ private:
     // table's clock. Taken before paceMutex_ when both are.
     std::mutex talkMutex_;
     std::string user_;  // the session name once the logon is accepted
+    std::uint16_t userRoom_ = 0;  // the room the user is in
+    std::map<std::string, Kept> kept_;  // by the user's name in lower case
     bool hostTableOpen_ = false;
     std::vector<Table> userTables_;
     std::unique_ptr<Game> game_;
     std::unique_ptr<Watched> watched_;
     // The hall game the user's start button asked for, until the client accepts it.
     std::uint8_t hallOffered_ = 0;
+    Tour tour_;
     std::uint32_t seedState_ = 0;
 
     // The paced sending.

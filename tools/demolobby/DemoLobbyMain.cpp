@@ -1,17 +1,21 @@
 // demolobby: a lobby server on 127.0.0.1 for trying the client without a game hall of one's
 // own. It logs on any name with a password, except the one it is told to refuse, shows
-// rooms, users and chat, lists a Yatzy table and plays the dice games, backgammon, Quadrel and Puzzle with the
-// user against computer seats.
+// rooms, users and chat, lists a Yatzy table and a tournament and plays the dice games, backgammon, Quadrel and Puzzle with the
+// user against computer seats. Its web host answers the pages the lobby opens (the hall's
+// help, Top 100 and rating), and its logon reply names that host.
 //
-//   demolobby [--port N (default 9999, 0: any free port)] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER] [--log FILE]
+//   demolobby [--port N (default 9999, 0: any free port)] [--web-port N (default: the port less one; any free one with port 0)] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER] [--log FILE] [--keep FILE]
 //
 // The handshake constant (and any scrambling keys) come from the [Connection] section of the
-// options file, the client's Options.ini; the web host the logon reply names from its
-// [Generel] WWW or LookupHost. One line for each event of note: "listening on PORT",
+// options file, the client's Options.ini. One line for each event of note: "listening on PORT",
 // "logon NAME accepted", "chat ROOM NAME: LINE", "game started: ...", "game over: won"; on
 // standard output, or into the file --log names (made anew at each start), so that a client
-// started from the same terminal keeps it to itself.
+// started from the same terminal keeps it to itself. What each user set in the options window
+// that a server keeps (the switches and the face) is sent back at the next logon; --keep names
+// the file that keeps it for the next run too.
 #include "tools/demolobby/DemoLobby.h"
+#include "tools/demolobby/DemoWebHost.h"
+#include "tools/demolobby/DemoWebPages.h"
 #include "tools/lobbyserver/LobbyServer.h"
 
 #include <algorithm>
@@ -31,7 +35,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: demolobby [--port N] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER] [--log FILE]\n";
+    "usage: demolobby [--port N] [--web-port N] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER] "
+    "[--log FILE] [--keep FILE]\n";
 constexpr std::uint16_t kDefaultPort = 9999;
 constexpr const char* kDefaultOptions = "Options.ini";
 
@@ -41,28 +46,6 @@ std::optional<T> number(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-// The web host the client uses: [Generel] WWW of the options file, else the host that looks
-// the lobbies up ([Generel] LookupHost) as an address; empty when it names neither. The
-// logon reply names it, so the client keeps the one it has.
-std::string webHostOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line, section, www, lookup;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '[') {
-            section = line;
-            continue;
-        }
-        if (section != "[Generel]") continue;
-        if (line.rfind("WWW=", 0) == 0) www = line.substr(4);
-        if (line.rfind("LookupHost=", 0) == 0) lookup = line.substr(11);
-    }
-    if (!www.empty() || lookup.empty()) return www;
-    if (lookup.find("://") == std::string::npos) lookup = "http://" + lookup;
-    while (!lookup.empty() && lookup.back() == '/') lookup.pop_back();
-    return lookup;
 }
 
 std::mutex outputMutex;
@@ -79,6 +62,9 @@ void printLine(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::uint16_t port = kDefaultPort;
+    // Beside the lobby's port: the client keeps the web host the logon reply names, so the
+    // same port keeps its options the same from one run to the next.
+    std::optional<std::uint16_t> webPort;
     std::string options = kDefaultOptions;
     demolobby::Settings settings;
     for (int i = 1; i < argc; ++i) {
@@ -91,6 +77,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             port = *value;
+        } else if (arg == "--web-port" && hasValue) {
+            const auto value = number<std::uint16_t>(argv[++i]);
+            if (!value) {
+                std::fputs("demolobby: the web port must be a number from 0 (any free port) to 65535\n", stderr);
+                return 2;
+            }
+            webPort = *value;
         } else if (arg == "--options" && hasValue) {
             options = argv[++i];
         } else if (arg == "--refuse" && hasValue) {
@@ -131,6 +124,8 @@ int main(int argc, char** argv) {
             }
             if (output != stdout) std::fclose(output);
             output = log;
+        } else if (arg == "--keep" && hasValue) {
+            settings.keptFile = argv[++i];
         } else if (arg == "--seed" && hasValue) {
             const auto value = number<std::uint32_t>(argv[++i]);
             if (!value) {
@@ -156,7 +151,8 @@ int main(int argc, char** argv) {
 
     try {
         const lobbyserver::ConnectionSettings connection = lobbyserver::ReadConnectionSettings(options);
-        settings.webHost = webHostOf(options);
+        const demolobby::DemoWebHost web(webPort.value_or(port == 0 ? 0 : port - 1), demolobby::DemoWebPage);
+        settings.webHost = web.Address();
         demolobby::DemoLobby lobby(settings, printLine);
         lobbyserver::LobbyServer::Options serverOptions;
         serverOptions.port = port;
@@ -164,7 +160,7 @@ int main(int argc, char** argv) {
         serverOptions.systemClock = true;
         {
             lobbyserver::LobbyServer server(connection, serverOptions, &lobby);
-            printLine("listening on " + std::to_string(server.Port()));
+            printLine("listening on " + std::to_string(server.Port()) + ", web pages on " + std::to_string(web.Port()));
             int signal = 0;
             sigwait(&ending, &signal);
             lobby.Stop();

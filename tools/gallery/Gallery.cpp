@@ -6,8 +6,10 @@
 #include "core/MyPack.h"
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
+#include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
 #include "platform/Clock.h"
+#include "platform/EventLoop.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "platform/SystemMessage.h"
 #include "tools/gallery/Gallery.h"
@@ -90,6 +92,36 @@ void CopyWindow(const TPaint* painter, TPBitmap& buffer) {
             if (const std::uint32_t px = shown->Pixel(x, y)) buffer.ScanLine(y)[x] = px;
 }
 
+WindowPicture PictureDuringBox(platform::HeadlessWindowSystem& windows, TPaint* painter, std::uint8_t answer,
+                               const std::function<void()>& open) {
+    // The box's nested loop runs the posted step; the picture outlives a step that never runs.
+    auto picture = std::make_shared<WindowPicture>();
+    platform::MainLoop().Post([&windows, link = TMyLink<TPaint>(painter), answer, picture] {
+        TPaint* shownOn = link.Get();
+        TMsgform* box = shownOn ? shownOn->CurrentMsgform : nullptr;
+        if (!box) return;
+        windows.paintAll();
+        if (const TPBitmap* shown = shownOn->BackBufferIfMade()) {
+            picture->width = shown->Width();
+            picture->height = shown->Height();
+            for (std::int32_t y = 0; y < picture->height; ++y)
+                for (std::int32_t x = 0; x < picture->width; ++x) picture->pixels.push_back(shown->Pixel(x, y));
+        }
+        box->SetResult(answer);
+    });
+    open();
+    return *picture;
+}
+
+void CopyWindowPicture(const WindowPicture& picture, TPBitmap& buffer) {
+    const std::int32_t w = std::min(picture.width, buffer.Width());
+    const std::int32_t h = std::min(picture.height, buffer.Height());
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+            if (const std::uint32_t px = picture.pixels[std::size_t(y) * std::size_t(picture.width) + std::size_t(x)])
+                buffer.ScanLine(y)[x] = px;
+}
+
 bool MouseAt(TMygfx* root, TMouseEventKind kind, TShiftState shift, std::int32_t x, std::int32_t y) {
     bool handled = false;
     TMygfx::DispatchMouse(root, shift, 0, x, y, handled, kind);
@@ -169,7 +201,6 @@ int main(int argc, char** argv) {
         ShotsBarWindows(gallery);
         ShotsLobby(gallery);
         ShotsCalendar(gallery);
-        ShotsGameWindow(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsPainted(gallery, fs::absolute(pack).parent_path().string() + "/");
         ShotsTripleYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");

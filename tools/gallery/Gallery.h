@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class TChatform;
 class TInifile;
 namespace platform {
 class FakeWebEngine;
@@ -34,6 +35,16 @@ std::unique_ptr<TInifile> IniFromPack(const std::string& name);
 // What a window of its own (a game's, the logon's) shows, drawn over the shot's buffer
 // where its pixels are not 0 (outside its shape).
 void CopyWindow(const TPaint* painter, TPBitmap& buffer);
+// What a window of its own showed while Open waited in a modal box on its painter: the
+// window is painted and kept as it showed, and the box is answered with Answer, so Open
+// returns. CopyWindowPicture draws the kept pixels as CopyWindow does.
+struct WindowPicture {
+    std::int32_t width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+WindowPicture PictureDuringBox(platform::HeadlessWindowSystem& windows, TPaint* painter, std::uint8_t answer,
+                               const std::function<void()>& open);
+void CopyWindowPicture(const WindowPicture& picture, TPBitmap& buffer);
 // Sends one mouse event to the tree under Root; whether an element handled it.
 bool MouseAt(TMygfx* root, TMouseEventKind kind, TShiftState shift, std::int32_t x, std::int32_t y);
 
@@ -145,8 +156,6 @@ void ShotsBarWindows(Gallery& g);
 void ShotsLobby(Gallery& g);
 // Shots of the advent calendar.
 void ShotsCalendar(Gallery& g);
-// Shots of a game window; the game packs lie in DataFolder.
-void ShotsGameWindow(Gallery& g, const std::string& dataFolder);
 // Shots of Yatzy's window; its pack lies in DataFolder.
 void ShotsYatzy(Gallery& g, const std::string& dataFolder);
 // Shots of Painted's window; its pack lies in DataFolder.
@@ -197,6 +206,9 @@ void ShotsBrowserGames(Gallery& g, const std::string& dataFolder);
 void ShotsDemoLobby(Gallery& g);
 // Loads every page that waits on the fake engine, each with a drawn stand-in picture.
 void FinishPages(platform::FakeWebEngine& engine);
+// The lobby's window as the screen shows it, its pages loaded and shown in their holes, into
+// Name.png.
+void ShootLobby(Gallery& g, TChatform& lobby, platform::FakeWebEngine& engine, const std::string& name);
 // Shots of the small dialogs and the options window.
 void ShotsDialogs(Gallery& g);
 // The update window with its bar half full.

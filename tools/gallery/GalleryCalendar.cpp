@@ -1,5 +1,5 @@
-// Shots of the advent calendar: the doors of the first days on a window, one of them opened
-// and faded in.
+// Shots of the advent calendar: the doors of the first days on a window (the places of all of
+// them on the one window), one of them opened and faded in.
 #include "gfx/MyGfx.h"
 #include "lobby/Calendar.h"
 #include "tools/gallery/Gallery.h"
@@ -29,7 +29,8 @@ void ShotsCalendar(Gallery& g) {
             auto* kept = new KeptCalendar();
             g.Keep(kept);
             TCalendar& calendar = *kept->Calendar;
-            calendar.AttachPlace("chat", painter);
+            // The places of the first days, whichever windows they are, on this one.
+            for (int day = 1; day <= 8; ++day) calendar.AttachPlace(calendar.DaySlot(day).Place, painter);
             // Each day given on its own comes as a closed door.
             for (int day = 1; day <= 8; ++day) calendar.SetCalendarDay(day, false);
             if (!opened) return;

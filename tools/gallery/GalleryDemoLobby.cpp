@@ -1,15 +1,18 @@
-// The lobby as a newcomer sees it after logging on to the demo lobby: the demo lobby's
-// conversation runs on its server in this process, the logon window connects to it in test
-// mode and the dispatcher builds the lobby from what it sends.
+// The lobby as a newcomer sees it after logging on to the demo lobby on the 24th of December,
+// and with the demo tournament joined: the demo lobby's conversation runs on its server in
+// this process, the logon window connects to it in test mode and the dispatcher builds the
+// lobby from what it sends.
 #include "core/MyIni.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfxHost.h"
 #include "games/GameRegistry.h"
 #include "lobby/Browser.h"
+#include "lobby/Calendar.h"
 #include "lobby/Chatform.h"
 #include "lobby/Client.h"
 #include "lobby/Games.h"
+#include "lobby/GameSelect.h"
 #include "lobby/LobbyDispatcher.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/Logon.h"
@@ -55,7 +58,7 @@ void PumpUntil(const std::function<bool()>& done, const std::function<std::strin
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until)
-            throw std::runtime_error("the demo lobby's logon did not finish: " + state());
+            throw std::runtime_error("the demo lobby did not get as far: " + state());
         platform::MainLoop().PumpOnce(true);
     }
 }
@@ -81,6 +84,8 @@ void ShotsDemoLobby(Gallery& g) {
     demolobby::Settings demo;
     demo.paceMs = 0;
     demo.seed = 1;
+    // The 24th: the days before it opened, wherever they hide on the lobby, and its door.
+    demo.calendarDay = 24;
     demolobby::DemoLobby conversation(demo, {});
     lobbyserver::LobbyServer::Options serverOptions;
     serverOptions.record = false;
@@ -97,6 +102,9 @@ void ShotsDemoLobby(Gallery& g) {
     // The hall's views on the lobby's Games page, as the client's start-up hooks them in.
     hall.ReadSettings();
     InstallHallLinks();
+    // The program's calendar, which the lobby's window takes its places from.
+    auto calendar = std::make_unique<TCalendar>();
+    TCalendar* savedCalendar = std::exchange(Calendar, calendar.get());
     auto* lobby = new TChatform();
     SoundEnabled = false;
     platform::HttpRecording http;
@@ -122,22 +130,20 @@ void ShotsDemoLobby(Gallery& g) {
     });
     g_source_remove(closer);
     g.Windows().activate(lobby->Window());
-    FinishPages(engine);
-    // What the screen would show: the window's content with the pages in its holes.
-    const auto shoot = [&](const std::string& name, std::int32_t ms) {
-        g.Advance(ms);
-        lobby->Painter->InvalidateArea(0, 0, lobby->Width(), lobby->Height());
-        g.Windows().paintAll();
-        const platform::PixelImage shown =
-            platform::ComposeWithPages(platform::HeadlessWindowSystem::of(lobby->Window()), engine);
-        TPBitmap picture;
-        picture.SetSize(shown.width, shown.height);
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) picture.ScanLine(y)[x] = shown.at(x, y);
-        WritePng(g.OutDir() / (name + ".png"), picture);
-        std::printf("  %s.png\n", name.c_str());
+    const auto click = [&](TMygfx* element) {
+        const TRect& r = element->AbsRect();
+        g.Windows().click(lobby->Window(), {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     };
-    shoot("lobby_demo_logon", 10);
+    ShootLobby(g, *lobby, engine, "lobby_demo_logon");
+
+    // The demo tournament on Yatzy's Tours page, joined: it has started and asks for ready.
+    click(hall.GameSelect->ButtonOfGame(4));
+    click(hall.TourPageButton);
+    PumpUntil([&] { return hall.TourList->IsShowing() && hall.TourList->RowCount() == 1; },
+              [&] { return std::to_string(hall.TourList->RowCount()) + " tournaments listed"; });
+    click(hall.TourJa);
+    PumpUntil([&] { return hall.TourReady->IsShowing(); }, [] { return std::string("the tournament did not start"); });
+    ShootLobby(g, *lobby, engine, "lobby_demo_tour_joined");
 
     // The line dropped on purpose and back, then the connection's figures, as typed into the
     // chat: the room tells of the reconnect, of its end, and shows the status.
@@ -152,7 +158,8 @@ void ShotsDemoLobby(Gallery& g) {
                            Chat->CurrentRoom()->View->RowCount() >= rowsBefore + 2; },
               [&] { return "connection state " + std::to_string(LobbyNet ? LobbyNet->GetState() : -1); });
     enter("/netstatus");
-    shoot("lobby_demo_reconnect", 1000);  // the last rows have slid into the view
+    g.Advance(990);  // the last rows slide into the view
+    ShootLobby(g, *lobby, engine, "lobby_demo_reconnect");
 
     ReleaseLobbyNet(LobbyNet);
     FreeObject(logon);
@@ -160,6 +167,8 @@ void ShotsDemoLobby(Gallery& g) {
     while (platform::MainLoop().PumpOnce(false)) {
     }
     conversation.Stop();
+    Calendar = savedCalendar;
+    calendar.reset();
     OptionsIni = savedOptions;
     options.reset();
     AppFolder = savedFolder;

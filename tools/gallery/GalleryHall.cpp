@@ -119,19 +119,42 @@ void ShotsHall(Gallery& g, const std::string& dataFolder) {
     hall->ReadSettings();
     TGames* savedHall = std::exchange(GameHall, hall.get());
 
-    g.Shot("hall_tables", kPageWidth, kPageHeight, [&](TMygfx* root) {
+    // My open Yatzy table among others, with two joiners: one chosen (the accept button says
+    // "Accept"), or none yet ("Play alone").
+    for (const bool chosen : {true, false})
+        g.Shot(chosen ? "hall_tables" : "hall_tables_play_alone", kPageWidth, kPageHeight, [&](TMygfx* root) {
+            BuildHall(g, *hall, root);
+            hall->OpenHallPage(true);
+            // Yatzy chosen in the game bar, as the user's click would.
+            if (TGameBar* bar = hall->GameSelect->Bar1()) bar->SelectButton(bar->IndexOfTag(4));
+            hall->AddTable(Table(4, "Carmen", 3, "1610"));
+            hall->AddTable(Table(4, "Dmitri", 5, "1390"));
+            hall->AddTable(Table(4, "Tester1", 3, "1500"));
+            hall->AddTable(Table(2, "Oskar", 7, "1450"));
+            hall->AddRunning(Running(4, {"Mateo", "Ingrid", "zoe"}));
+            hall->AddJoiner(In::Join{4, "Alice", 1550});
+            hall->AddJoiner(In::Join{4, "bob", 1320});
+            if (chosen) hall->FindGame(4)->ToggleJoiner(0);
+            hall->UpdateCounts();
+        });
+
+    // Spades chosen and Create pressed: its play-to menu, open in full.
+    g.Shot("hall_playto_menu", kPageWidth, kPageHeight, [&](TMygfx* root) {
         BuildHall(g, *hall, root);
         hall->OpenHallPage(true);
-        // Yatzy chosen in the game bar, as the user's click would.
-        if (TGameBar* bar = hall->GameSelect->Bar1()) bar->SelectButton(bar->IndexOfTag(4));
-        hall->AddTable(Table(4, "Carmen", 3, "1610"));
-        hall->AddTable(Table(4, "Dmitri", 5, "1390"));
-        hall->AddTable(Table(4, "Tester1", 3, "1500"));
-        hall->AddTable(Table(2, "Oskar", 7, "1450"));
-        hall->AddRunning(Running(4, {"Mateo", "Ingrid", "zoe"}));
-        hall->AddJoiner(In::Join{4, "Alice", 1550});
-        hall->AddJoiner(In::Join{4, "bob", 1320});
-        hall->FindGame(4)->ToggleJoiner(0);
+        if (TGameBar* bar = hall->GameSelect->Bar1()) bar->SelectButton(bar->IndexOfTag(8));
+        hall->ShowType(8);
+        hall->CreateClick();
+        g.Advance(400);
+        g.Windows().paintAll();
+    });
+
+    g.Shot("hall_play_now", kPageWidth, kPageHeight, [&](TMygfx* root) {
+        BuildHall(g, *hall, root);
+        hall->OpenHallPage(true);
+        // RovantBingo chosen: a hall game has its start button on its panel, no tables.
+        for (TGameBar* bar : {hall->GameSelect->Bar1(), hall->GameSelect->Bar2(), hall->GameSelect->Bar3()})
+            if (bar && bar->IndexOfTag(13) > 0) bar->SelectButton(bar->IndexOfTag(13));
         hall->UpdateCounts();
     });
 

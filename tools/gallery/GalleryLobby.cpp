@@ -123,6 +123,21 @@ void FinishPages(platform::FakeWebEngine& engine) {
     }
 }
 
+void ShootLobby(Gallery& g, TChatform& lobby, platform::FakeWebEngine& engine, const std::string& name) {
+    FinishPages(engine);
+    g.Advance(10);
+    lobby.Painter->InvalidateArea(0, 0, lobby.Width(), lobby.Height());
+    g.Windows().paintAll();
+    // What the screen would show: the window's content with the pages in its holes.
+    const platform::PixelImage shown =
+        platform::ComposeWithPages(platform::HeadlessWindowSystem::of(lobby.Window()), engine);
+    TPBitmap picture;
+    picture.SetSize(shown.width, shown.height);
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) picture.ScanLine(y)[x] = shown.at(x, y);
+    WritePng(g.OutDir() / (name + ".png"), picture);
+    std::printf("  %s.png\n", name.c_str());
+}
 
 void ShotsLobby(Gallery& g) {
     platform::FakeWebEngine engine;
@@ -146,19 +161,7 @@ void ShotsLobby(Gallery& g) {
     for (const auto& page : pages) {
         // As the user's click on the tab (the first shot: the window as it opens).
         if (page.tab) lobby->MenuBar->SelectTab(page.tab);
-        FinishPages(engine);
-        g.Advance(10);
-        lobby->Painter->InvalidateArea(0, 0, lobby->Width(), lobby->Height());
-        g.Windows().paintAll();
-        // What the screen would show: the window's content with the pages in its holes.
-        const platform::PixelImage shown =
-            platform::ComposeWithPages(platform::HeadlessWindowSystem::of(lobby->Window()), engine);
-        TPBitmap picture;
-        picture.SetSize(shown.width, shown.height);
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) picture.ScanLine(y)[x] = shown.at(x, y);
-        WritePng(g.OutDir() / (std::string(page.name) + ".png"), picture);
-        std::printf("  %s.png\n", page.name);
+        ShootLobby(g, *lobby, engine, page.name);
     }
     FreeObject(lobby);
     GameHall = savedHall;

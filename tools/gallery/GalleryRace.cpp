@@ -1,7 +1,8 @@
 // The racing game's tracks before the start, each seen from its view position as the race's
-// engine loads it from the demo Data7.pac: Harbour on the left, Tropico with its lagoon on the
-// right, drawn offscreen side by side; and the grid of Harbour with six cars waiting for the start,
-// their shadows on the road and their drivers' names over them.
+// engine loads it from the demo Data7.pac: Harbour on the left, Tropico with its lagoon in the
+// middle, Canyon on the right, drawn offscreen side by side; the same three from high above, each
+// road's shape round its lap; and the grid of Harbour with six cars waiting for the start, their
+// shadows on the road and their drivers' names over them.
 #include "core/MyObject.h"
 #include "core/MyStrings.h"
 #include "games/racing/UnitEngine.h"
@@ -13,6 +14,8 @@
 #include "scene/gl/SceneViewer.h"
 #include "tools/gallery/Gallery.h"
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -79,31 +82,43 @@ void ShotsRace(Gallery& g, const std::string& dataFolder) {
     if (!platform::OffscreenGlAvailable(&why)) throw std::runtime_error("no offscreen GL for the race shots: " + why);
     SetExeFolder(dataFolder);
     constexpr int kWidth = 480, kHeight = 360;
-    std::vector<TrackView> views(2);
-    const char* const tracks[] = {"Harbour.trk", "Tropico.trk"};
-    g.Shot(
-        "race_track", 2 * kWidth, kHeight,
-        [&](TMygfx*) {
-            for (std::size_t i = 0; i < views.size(); ++i) OpenView(views[i], kWidth, kHeight, tracks[i]);
-            // A few frames on: the camera takes the view position, the water moves.
-            for (int step = 0; step < 4; ++step) {
-                g.Advance(40);
-                for (TrackView& v : views) (void)v.engine->Cadencer->Progress();
-            }
-        },
-        [&](TPBitmap& buffer) {
-            for (std::size_t i = 0; i < views.size(); ++i) {
-                TrackView& v = views[i];
-                if (!v.view || !v.view->drawFrame()) throw std::runtime_error(std::string(tracks[i]) + " drew nothing");
-                const platform::PixelImage shown =
-                    platform::ComposeWithGlViews(platform::HeadlessWindowSystem::of(v.game->Form->Window()));
-                const std::int32_t left = static_cast<std::int32_t>(i) * kWidth;
-                for (std::int32_t y = 0; y < shown.height && y < kHeight && y < buffer.Height(); ++y)
-                    for (std::int32_t x = 0; x < shown.width && x < kWidth && left + x < buffer.Width(); ++x)
-                        buffer.ScanLine(y)[left + x] = shown.at(x, y);
-            }
-        });
-    for (TrackView& v : views) CloseView(v);
+    const char* const tracks[] = {"Harbour.trk", "Tropico.trk", "Canyon.trk"};
+    std::vector<TrackView> views(std::size(tracks));
+    // The three side by side, each from where Place puts the camera (nothing: the track's own
+    // view position).
+    const auto sideBySide = [&](const char* shot, int width, int height, const std::function<void(TrackView&)>& place) {
+        g.Shot(
+            shot, static_cast<int>(views.size()) * width, height,
+            [&](TMygfx*) {
+                for (std::size_t i = 0; i < views.size(); ++i) OpenView(views[i], width, height, tracks[i]);
+                // A few frames on: the camera takes the view position, the water moves.
+                for (int step = 0; step < 4; ++step) {
+                    g.Advance(40);
+                    for (TrackView& v : views) (void)v.engine->Cadencer->Progress();
+                }
+                if (place)
+                    for (TrackView& v : views) place(v);
+            },
+            [&](TPBitmap& buffer) {
+                for (std::size_t i = 0; i < views.size(); ++i) {
+                    TrackView& v = views[i];
+                    if (!v.view || !v.view->drawFrame()) throw std::runtime_error(std::string(tracks[i]) + " drew nothing");
+                    const platform::PixelImage shown =
+                        platform::ComposeWithGlViews(platform::HeadlessWindowSystem::of(v.game->Form->Window()));
+                    const std::int32_t left = static_cast<std::int32_t>(i) * width;
+                    for (std::int32_t y = 0; y < shown.height && y < height && y < buffer.Height(); ++y)
+                        for (std::int32_t x = 0; x < shown.width && x < width && left + x < buffer.Width(); ++x)
+                            buffer.ScanLine(y)[left + x] = shown.at(x, y);
+                }
+            });
+        for (TrackView& v : views) CloseView(v);
+    };
+    sideBySide("race_track", kWidth, kHeight, {});
+    // From high over the middle of the map, a little to the south, the whole ground in view.
+    sideBySide("race_tracks_above", 400, 400, [](TrackView& v) {
+        v.engine->Camera->SetPosition(256, 760, 300);
+        v.engine->CameraTarget->SetPosition(256, 0, 256);
+    });
 
     // Six cars on Harbour's grid before the start, seen from beside the finish line.
     constexpr int kGridWidth = 640, kGridHeight = 400;

@@ -1,6 +1,8 @@
 // Shots of the racing game's window from the demo data and Data7.pac, the race drawn
 // offscreen into its game area: mid-lap on Harbour with the HUD, the positions and the best
-// lap of the computer car that finished its first lap, and the start lights at light 2.
+// lap of the computer car that finished its first lap, the start lights at light 2, the
+// result over the race once a one-lap race is over, and the offline test race with its panel
+// of numbers.
 #include "core/MyObject.h"
 #include "core/MyStrings.h"
 #include "games/GameRegistry.h"
@@ -67,8 +69,9 @@ void ShotsRacing(Gallery& g, const std::string& dataFolder) {
         view = made.get();
         return std::unique_ptr<platform::GlView>(std::move(made));
     });
-    const auto open = [&](const char* const (&names)[3]) {
-        auto* game = dynamic_cast<TRacing*>(hall->CreateGame(*hall->FindGame(TRacing::Number), 3, 1, 7, 3, "Harbour", 0));
+    const auto open = [&](const char* const (&names)[3], std::int32_t laps = 3) {
+        auto* game =
+            dynamic_cast<TRacing*>(hall->CreateGame(*hall->FindGame(TRacing::Number), 3, 1, 7, laps, "Harbour", 0));
         if (!game) throw std::runtime_error("no racing game");
         for (std::int32_t seat = 1; seat <= 3; ++seat) game->GetPlayer(seat)->SetName(names[seat - 1]);
         game->Start();
@@ -125,6 +128,50 @@ void ShotsRacing(Gallery& g, const std::string& dataFolder) {
                                      std::to_string(game->GetTime() - 5500) + "\x01");
             for (int step = 0; step < 10; ++step) g.Advance(20);
             if (game->Light != 2) throw std::runtime_error("the lights show " + std::to_string(game->Light));
+        },
+        [&](TPBitmap& buffer) {
+            DrawRace(*game, view, buffer);
+            FreeObject(game);
+            game = nullptr;
+        });
+
+    g.Shot(
+        "racing_result", kWidth, kHeight,
+        [&](TMygfx*) {
+            const char* const names[3] = {"Tester1", "Olek", "\x03"};
+            game = open(names, 1);
+            game->ReceiveGameMessage(std::string(1, static_cast<char>(TRacing::StartCode)) +
+                                     std::to_string(game->GetTime() - 8100) + "\x01");
+            for (int step = 0; step < 9000 && !game->RaceFinished; ++step) {
+                SteerMyCar(*game->Engine);
+                g.Advance(20);
+            }
+            if (!game->RaceFinished) throw std::runtime_error("the race did not end");
+            // On past the line a little, as a player drives on.
+            for (int step = 0; step < 60; ++step) {
+                SteerMyCar(*game->Engine);
+                g.Advance(20);
+            }
+        },
+        [&](TPBitmap& buffer) {
+            DrawRace(*game, view, buffer);
+            FreeObject(game);
+            game = nullptr;
+        });
+
+    g.Shot(
+        "racing_test_game", kWidth, kHeight,
+        [&](TMygfx*) {
+            // The offline test race with its panel of my car's and the computer's numbers: past
+            // the lights, my car on its way, the panel written by the HUD's last update.
+            game = dynamic_cast<TRacing*>(hall->StartTestGame(*hall->FindGame(TRacing::Number)));
+            if (!game || !game->Engine) throw std::runtime_error("the test race was not set up");
+            g.Windows().activate(game->Form->Window());
+            for (int step = 0; step < 500; ++step) {
+                SteerMyCar(*game->Engine);
+                g.Advance(20);
+            }
+            game->UpdateHud();
         },
         [&](TPBitmap& buffer) {
             DrawRace(*game, view, buffer);

@@ -1,7 +1,8 @@
 // A shot of Zarvo's window from the demo data and Data15.pac, mid-change: a few spins marked
 // (every cell a spin lets the user mark, a star's on the lowest open cell), a completed card
 // faded away, the cards above it on their way down while the spinners turn for the next spin,
-// and the top-10 table with the others' scores.
+// and the top-10 table with the others' scores; and a round's first board of the cards that do
+// something, each with its word beside what the card holds.
 #include "core/MyStrings.h"
 #include "games/GameRegistry.h"
 #include "games/cards/Zarvo.h"
@@ -44,16 +45,22 @@ void ShotsZarvo(Gallery& g, const std::string& dataFolder) {
     RegisterGames(*hall);
     hall->ReadSettings();
     TZarvo* zarvo = nullptr;
+    // The user's window on the hall, its generator on a fixed seed.
+    const auto open = [&]() -> TZarvo* {
+        auto* game = dynamic_cast<TZarvo*>(hall->CreateGame(*hall->FindGame(TZarvo::Number), 1, 1, 1, 1, "", 0));
+        if (!game) return nullptr;
+        zarvo = game;
+        g.Keep(game);
+        game->GetPlayer(1)->SetName("Tester1");
+        game->SeedSource = [] { return 11u; };
+        game->Start();
+        return game;
+    };
     g.Shot(
         "zarvo_mid_change", 1000, 700,
         [&](TMygfx*) {
-            auto* game = dynamic_cast<TZarvo*>(hall->CreateGame(*hall->FindGame(TZarvo::Number), 1, 1, 1, 1, "", 0));
+            TZarvo* game = open();
             if (!game) return;
-            zarvo = game;
-            g.Keep(game);
-            game->GetPlayer(1)->SetName("Tester1");
-            game->SeedSource = [] { return 11u; };
-            game->Start();
             const auto feed = [&](const std::string& m) { game->ReceiveGameMessage(m); };
             feed(Msg(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "0\x08" "Olek\x08" "0\x08" "1\x08"
                           "Ines\x08" "0\x08" "0"));
@@ -82,6 +89,27 @@ void ShotsZarvo(Gallery& g, const std::string& dataFolder) {
             }
             // Halfway down.
             for (int i = 0; i < 10 && game->Cards->Phase() == TCardList::Falling; ++i) g.Advance(10);
+            g.Windows().paintAll();
+        },
+        [&](TPBitmap& buffer) { CopyWindow(zarvo ? zarvo->Screen : nullptr, buffer); });
+    g.Shot(
+        "zarvo_effect_cards", 1000, 700,
+        [&](TMygfx*) {
+            TZarvo* game = open();
+            if (!game) return;
+            const auto feed = [&](const std::string& m) { game->ReceiveGameMessage(m); };
+            feed(Msg(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "0"));
+            feed(Msg(243, "2,2"));
+            feed(Msg(233, std::string("\x14") + "\x05\x01" "0003" "0\x08" "0\x08" "0"));
+            // Every draw the pool's last: the round deals the cards that do something, each
+            // with its word (a digit card's spinners, a countdown, the cycling numbers).
+            game->Board.Random = [](std::int32_t n) { return n - 1; };
+            feed(Msg(237, std::string("\x01") + "0200"));
+            game->Board.Random = [state = 11u](std::int32_t n) mutable {
+                state = state * 1103515245u + 12345u;
+                return static_cast<std::int32_t>((state >> 16) % static_cast<std::uint32_t>(n));
+            };
+            for (int t = 0; t < 300 && (game->Spinning() || game->Cards->Running()); ++t) g.Advance(10);
             g.Windows().paintAll();
         },
         [&](TPBitmap& buffer) { CopyWindow(zarvo ? zarvo->Screen : nullptr, buffer); });

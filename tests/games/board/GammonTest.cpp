@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace gammon_test {
 
 using namespace std::string_literals;
@@ -561,6 +565,70 @@ TEST_F(Gammon, BearingOffTheLastCheckerWinsWithTheResultKind) {
         EXPECT_EQ("You won the game! Points won: " + std::to_string(c.kind) + ".", boxes.back());
         EXPECT_EQ(2, Points(1)) << "the next game starts";
         game->Form->Close();
+    }
+}
+
+// The match's last game leaves its result in the window: the box stands over the final
+// score (a won match offers no turn), and the table's close that follows at once takes the
+// window only once the box is answered. Before, a won match showed nothing: the window
+// went with the close, and only the lobby's line told the result.
+TEST_F(Gammon, TheMatchsLastGameShowsItsResultBeforeTheWindowGoes) {
+    struct Case {
+        const char* name;
+        std::int32_t length;
+        std::function<void()> end;
+        const char* box;
+        std::int32_t own, opponent;
+        bool won;
+    };
+    const Case cases[] = {
+        {"the server gives me the game", 1, [&] { Feed(Msg(G::Won)); }, "You won the game! Points won: 3.", 3, 0, true},
+        {"I accept the opponent's gammon",
+         2,
+         [&] {
+             answers = {mbYes};
+             Feed(Msg(G::Resign, {2}));
+         },
+         "You won the game! Points won: 2.", 2, 0, true},
+        {"I bear off my last checker",
+         1,
+         [&] {
+             std::vector<TPlace> places{{true, 0, 23}};
+             for (std::int32_t i = 0; i < 15; ++i) places.push_back({false, i, i == 0 ? 10 : 6});
+             SetPosition(places);
+             MyRoll(2, 1);
+             auto [fx, fy] = CentreOf(0);
+             const GammonModel::TGeometry& g = Model().Geometry;
+             Drag(fx, fy, g.TakeoutX + g.TakeoutWidth / 2, g.TopY + g.Height / 2);
+         },
+         "You won the game! Points won: 2.", 2, 0, true},
+        {"the opponent wins it", 1, [&] { Feed(Msg(G::Lost, {1})); }, "Ann won. Points lost: 1.", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Started(c.length);
+        boxes.clear();
+        bool windowKept = false, turnOffered = true;
+        std::string score;
+        OnBox = [&] {
+            // The opponent's offer comes before the result.
+            if (boxes.back() != c.box) return;
+            turnOffered = Showing(game->RollButton) || game->Countdown->Running() || game->MyTurn;
+            score = game->ScoreList->GetCellText(1, 0) + ":" + game->ScoreList->GetCellText(2, 0);
+            Feed(Msg(G::Closed));
+            windowKept = hall->ActiveGame == game && game->Form->Visible();
+        };
+        c.end();
+        OnBox = nullptr;
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(c.box, boxes.back());
+        if (c.won) {
+            EXPECT_FALSE(turnOffered) << "the match is over";
+        }
+        EXPECT_EQ(std::to_string(c.own) + ":" + std::to_string(c.opponent), score);
+        EXPECT_TRUE(windowKept) << "the window stays while its result is shown";
+        EXPECT_EQ(nullptr, hall->ActiveGame) << "and goes with the table once it is answered";
+        game = nullptr;
     }
 }
 

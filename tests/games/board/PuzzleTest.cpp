@@ -99,14 +99,18 @@ TEST_F(PuzzleWindow, AgainstAPersonTheWindowIsReadyAtOnce) {
     EXPECT_EQ(small->Pixel(16, 4), 0u);
 }
 
+// Against a computer seat the level comes first: the next bubble and the pause wait for
+// it, the window's own buttons do not (they were hidden too, so the window could not be
+// closed before a level was picked).
 TEST_F(PuzzleWindow, AgainstAComputerSeatTheLevelIsChosenFirst) {
     ASSERT_NE(nullptr, OpenGame({"Me", std::string(1, '\x02')}));
     EXPECT_TRUE(TakeSent().empty());
     ASSERT_TRUE(game->LevelDialogShown());
     EXPECT_EQ(game->LevelTexts[1]->Text(), "Medium");
-    for (TMygfx* hidden : std::initializer_list<TMygfx*>{game->NextBubble, game->PauseButton, game->MinimizeButton,
-                                                          game->CloseButton})
+    for (TMygfx* hidden : std::initializer_list<TMygfx*>{game->NextBubble, game->PauseButton})
         EXPECT_FALSE(hidden->Visible());
+    for (TMygfx* shown : std::initializer_list<TMygfx*>{game->MinimizeButton, game->CloseButton})
+        EXPECT_TRUE(shown->IsShowing());
     Click(game->LevelButtons[2]);
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{Msg(Ready, {3})}));
     EXPECT_FALSE(game->LevelDialogShown());
@@ -115,6 +119,15 @@ TEST_F(PuzzleWindow, AgainstAComputerSeatTheLevelIsChosenFirst) {
     Feed(Msg(Ready));
     Feed(Msg(Defeated, {1, 2, 3}) + "5\x01");
     EXPECT_EQ(TakeSent(Ready), (std::vector<std::string>{Msg(Ready, {3})}));
+    game->Form->Close();
+    // Closed before any level is picked: it leaves.
+    ASSERT_NE(nullptr, OpenGame({"Me", std::string(1, '\x02')}));
+    ASSERT_TRUE(game->LevelDialogShown());
+    TakeSent();
+    Click(game->CloseButton);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{Msg(Leave)}));
+    EXPECT_EQ(nullptr, hall->ActiveGame);
+    game = nullptr;
 }
 
 TEST_F(PuzzleWindow, AShotFliesToItsCellAndTheClockWaitsForTheFieldToRest) {

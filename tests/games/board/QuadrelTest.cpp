@@ -370,6 +370,34 @@ TEST_F(QuadrelWindow, TheOpponentsWellIsDrawnFromItsMessages) {
     for (const std::string& p : TakeSent()) EXPECT_EQ(static_cast<std::uint8_t>(p[0]), Position);
 }
 
+// The status bars compare the wells' highest filled rows, each well's falling piece
+// counted: a piece just in at the top stands as high as a full well.
+TEST_F(QuadrelWindow, TheStatusBarsCountEachWellsFallingPiece) {
+    Started();
+    const std::int32_t width = game->Status1->Width();
+    ASSERT_GT(width, 0);
+    struct Case {
+        const char* name;
+        std::string message;  // for the opponent's well; none: as started
+        std::int32_t ownTop, opponentTop;
+    };
+    const Case cases[] = {
+        {"my first piece at the top, the opponent's well empty", "", 0, kRows},
+        {"the opponent's first next piece: still empty", Msg(FirstNext, {1}), 0, kRows},
+        {"the opponent's square comes in at the top", Msg(NewPieceCode, {2, 4 + 3, -1 + 3}), 0, 0},
+        {"and falls to rows 20 and 21", Msg(Position, {4 + 3, 19 + 3, 0 + 1}), 0, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.message.empty()) Feed(c.message);
+        const std::int32_t split = StatusSplit(width, c.ownTop, c.opponentTop);
+        EXPECT_EQ(game->Status1->ClipRect().Left, split);
+        EXPECT_EQ(game->Status1->ClipRect().Right, width);
+        EXPECT_EQ(game->Status2->ClipRect().Left, 0);
+        EXPECT_EQ(game->Status2->ClipRect().Right, split);
+    }
+}
+
 TEST_F(QuadrelWindow, AWeightsAndABombsFramesArePacedAndTheTickStartsAfresh) {
     Started();
     // A weight over a column with three holes, dropped.

@@ -41,10 +41,8 @@ public:
         if (FreedCount) ++*FreedCount;
     }
     // The first InitPartBytes bytes of 233 are the game's.
-    void DoMessageBingoInit(std::string& text) override {
-        InitParts.push_back(text.substr(0, InitPartBytes));
-        text.erase(0, InitPartBytes);
-    }
+    std::size_t CheckMessageBingoInit(const std::string&) const override { return InitPartBytes; }
+    void DoMessageBingoInit(std::string& text) override { InitParts.push_back(text); }
     void DoGameStartMessage(std::string& text) override {
         StartParts.push_back(text);
         Calls.push_back(Bought ? "start bought" : "start watching");

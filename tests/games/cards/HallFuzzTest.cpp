@@ -1,7 +1,8 @@
 // Odd hall messages fed to the frame in each state of the client, and to a watched hall: cut
 // short, fields at the edges of their ranges, spoiled, unknown codes. Nothing may crash or
 // trip the sanitizers; a number that is none is a data error; the state machine holds (a
-// message in the wrong state ends the stay, once) and a round still plays afterwards.
+// message in the wrong state, or of the round's course that cannot be read, ends the stay,
+// once) and a round still plays afterwards.
 #include "core/Exception.h"
 #include "games/cards/HallGame.h"
 #include "lobby/GamePreview.h"
@@ -145,8 +146,8 @@ protected:
         std::int32_t fed = 0;
         for (const std::string& m : stream) {
             if (!Running()) {
-                // The stay ended, once: one leave byte from my own hall, none from a watched one.
-                EXPECT_EQ(TakeSent(THallGame::Leave).size(), watched ? 0u : 1u);
+                // The stay ended, once: one leave byte, from a watched hall too.
+                EXPECT_EQ(TakeSent(THallGame::Leave).size(), 1u);
                 state = (state + 1) % 4;
                 NewStay(static_cast<THallGame::TState>(state), watched);
             }
@@ -163,7 +164,7 @@ protected:
         EXPECT_GT(dataErrors, 0) << "numbers that are none were reported";
         EXPECT_GT(stays, 8) << "messages in the wrong state ended stays";
         if (watched) {
-            EXPECT_TRUE(TakeSent().empty()) << "a watched hall sends nothing";
+            EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"})) << "a watched hall sends only its leave";
             hall->Previews.clear();
             watching = false;
         }

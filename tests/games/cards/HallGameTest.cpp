@@ -7,6 +7,10 @@
 #include "core/MyStrings.h"
 #include "games/cards/HallGame.h"
 #include "games/cards/HallTable.h"
+#include "games/cards/Pyramids.h"
+#include "games/cards/PyramidsPlus.h"
+#include "games/cards/RovantBingo.h"
+#include "games/cards/Zarvo.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "lobby/GamePreview.h"
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -57,6 +62,16 @@ protected:
         Feed(kUsers);
         Feed(kStandings);
         Feed(Init(1, "0030"));
+        return g;
+    }
+    // In the hall after the messages Before, its frees counted in Freed, no box and no send
+    // left over.
+    TProbeHall* EnterAfter(const std::vector<std::string>& before, std::int32_t& freed) {
+        boxes.clear();
+        TProbeHall* g = Enter();
+        g->FreedCount = &freed;
+        for (const std::string& m : before) Feed(m);
+        (void)TakeSent();
         return g;
     }
     bool Gone() const { return hall->ActiveGame == nullptr; }
@@ -102,13 +117,9 @@ TEST_F(HallGame, AMessageInTheWrongStateEndsTheStayWithOneBoxAndOneLeave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.clear();
-        TProbeHall* g = Enter();
         std::int32_t freed = 0;
-        g->FreedCount = &freed;
-        for (const std::string& m : c.before) Feed(m);
+        TProbeHall* g = EnterAfter(c.before, freed);
         ASSERT_FALSE(Gone());
-        (void)TakeSent();
         // The same message comes again while the box is open: nothing more happens.
         bool again = false;
         OnBox = [&] {
@@ -124,18 +135,62 @@ TEST_F(HallGame, AMessageInTheWrongStateEndsTheStayWithOneBoxAndOneLeave) {
     }
 }
 
-TEST_F(HallGame, APhaseOutsideOneToThreeAndNumbersThatAreNoneAreDataErrors) {
+// A message of the round's course that cannot be read ends the stay at once, as one in the
+// wrong state does: one box, one leave, the data error still reported; the init's game part
+// is not taken when its common part is bad.
+TEST_F(HallGame, ABadMessageOfTheRoundsCourseEndsTheStayAtOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        std::string bad;
+    };
+    const std::string part = "\x0A" "3,4";
+    const auto init = [&](const std::string& common) { return HallMsg(233, part + common); };
+    const Case cases[] = {
+        {"an init of phase 0", {}, init(std::string("\x05\x00") + "0030" + kNoTop3)},
+        {"an init of phase 4", {}, init(std::string("\x05\x04") + "0030" + kNoTop3)},
+        {"an init of phase 255", {}, init(std::string("\x05\xFF") + "0030" + kNoTop3)},
+        {"an init's time of letters", {}, init(std::string("\x05\x01") + "00x0" + kNoTop3)},
+        {"an init cut short", {}, init("\x05\x01" "00")},
+        {"an init's part cut short", {}, HallMsg(233, "\x0A" "3")},
+        {"an init's place that is no number", {}, init(std::string("\x05\x01") + "0030" + HallFields({"x", "0", "0"}))},
+        {"a wait cut short", {Init(1, "0030")}, HallMsg(236)},
+        {"a wait's time of letters", {Init(1, "0030")}, WaitStart(true, "0a20")},
+        {"a round's start cut short", {Init(1, "0030")}, HallMsg(237, "\x01" "013")},
+        {"a round's start with a time of letters", {Init(1, "0030")}, RoundStart(true, "01-0")},
+        {"scores cut short", {Init(3, "0000")}, HallMsg(239)},
+        {"scores with a place that is no number", {Init(3, "0000")},
+         Scores(false, "0030", HallFields({"first", "0", "0"}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t freed = 0;
+        TProbeHall* g = EnterAfter(c.before, freed);
+        ASSERT_FALSE(Gone());
+        // The game's part of the bad inits; what the game took, as the box finds it.
+        g->InitPartBytes = part.size();
+        g->InitParts.clear();
+        std::size_t inits = 99;
+        OnBox = [&] { inits = g->InitParts.size(); };
+        Armed();
+        EXPECT_THROW(g->ReceiveGameMessage(c.bad), Exception);
+        OnBox = nullptr;
+        EXPECT_EQ(boxes, (std::vector<std::string>{kCloseInactive}));
+        EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"}));
+        EXPECT_TRUE(Gone());
+        EXPECT_EQ(freed, 1);
+        EXPECT_EQ(inits, 0u) << "the game's part is taken only with a good common part";
+    }
+}
+
+// Numbers of the lists that are none are data errors: the rest of that message is not
+// handled, and the stay goes on.
+TEST_F(HallGame, NumbersOfTheListsThatAreNoneAreDataErrors) {
     struct Case {
         const char* name;
         std::string message;
     };
     const Case cases[] = {
-        {"phase 0", Init(0, "0030")},
-        {"phase 4", Init(4, "0030")},
-        {"phase 255", Init(255, "0030")},
-        {"a time of letters", Init(1, "00x0")},
-        {"an init cut short", HallMsg(233, "\x05\x01" "00")},
-        {"a place that is no number", Init(1, "0030", HallFields({"x", "0", "0"}))},
         {"a user's type", HallMsg(234, HallFields({"Dan", "7", "zero"}))},
         {"a score in the standings", HallMsg(235, HallFields({"Dan", "8O", "1"}))},
     };
@@ -166,6 +221,7 @@ TEST_F(HallGame, APhaseOutsideOneToThreeAndNumbersThatAreNoneAreDataErrors) {
     EXPECT_THROW(g->ReceiveGameMessage(HallMsg(241, "\x01" "Ida\x08" "1O")), Exception);
     EXPECT_EQ(g->Top10->List().IndexOf("Ida"), -1);
     EXPECT_EQ(g->State(), THallGame::Running);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(HallGame, SilenceBringsAPingAfterAMinuteAndLeavesHalfAMinuteLater) {
@@ -470,31 +526,40 @@ TEST_F(HallGame, TheLogHoldsTheMessagesAndTheHandlersWhenItIsOn) {
     EXPECT_FALSE(std::filesystem::exists(folder + "Anna.txt"));
 }
 
-TEST_F(HallGame, AWatchedHallSendsNothingAndLeavesQuietly) {
+// A watched hall sends nothing of the game but its leave, and that without the box the base
+// shows for a watched game that sends: whether a message in the wrong state ends the stay or
+// the game leaves.
+TEST_F(HallGame, AWatchedHallSendsOnlyItsLeaveAndShowsNoBox) {
     TGamePreview preview;
     preview.Table = 1;
-    hall->Previews.push_back(&preview);
     watching = true;
-    game = dynamic_cast<TProbeHall*>(hall->CreateGame(*hall->FindGame(TProbeHall::Number), 1, 1, 1, 1, "", 1));
-    ASSERT_NE(game, nullptr);
-    std::int32_t freed = 0;
-    game->FreedCount = &freed;
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-    game->Start();
-    EXPECT_EQ(game->Chat, nullptr);
-    EXPECT_EQ(game->BannerView, nullptr);
-    for (const std::string& m : {kUsers, kStandings, Init(1, "0030"), RoundStart(true, "0100"), RoundEnd()}) Feed(m);
-    EXPECT_EQ(game->State(), THallGame::Over);
-    game->SendProgress(5);
-    Armed();
-    Advance(200000);
-    EXPECT_TRUE(sent.empty()) << "no ready, no ping, no score";
-    Feed(RoundEnd());
-    EXPECT_EQ(freed, 1);
-    EXPECT_TRUE(sent.empty()) << "no leave byte";
-    EXPECT_TRUE(boxes.empty());
-    game = nullptr;
-    hall->Previews.clear();
+    for (const bool wrongMessage : {true, false}) {
+        SCOPED_TRACE(wrongMessage ? "a message in the wrong state" : "leaving");
+        hall->Previews.push_back(&preview);
+        game = dynamic_cast<TProbeHall*>(hall->CreateGame(*hall->FindGame(TProbeHall::Number), 1, 1, 1, 1, "", 1));
+        ASSERT_NE(game, nullptr);
+        std::int32_t freed = 0;
+        game->FreedCount = &freed;
+        game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+        game->Start();
+        EXPECT_EQ(game->Chat, nullptr);
+        EXPECT_EQ(game->BannerView, nullptr);
+        for (const std::string& m : {kUsers, kStandings, Init(1, "0030"), RoundStart(true, "0100"), RoundEnd()}) Feed(m);
+        EXPECT_EQ(game->State(), THallGame::Over);
+        game->SendProgress(5);
+        Armed();
+        Advance(200000);
+        EXPECT_TRUE(sent.empty()) << "no ready, no ping, no score";
+        if (wrongMessage)
+            Feed(RoundEnd());
+        else
+            game->LeaveGame();
+        EXPECT_EQ(freed, 1);
+        EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"})) << "the leave byte, once";
+        EXPECT_TRUE(boxes.empty());
+        game = nullptr;
+        hall->Previews.clear();
+    }
 }
 
 TEST_F(HallGame, ARoundPlayedAgainstTheHallsTable) {
@@ -529,15 +594,132 @@ TEST_F(HallGame, ARoundPlayedAgainstTheHallsTable) {
     EXPECT_EQ(g->Top3Rows[0].Name->Text(), "Anna");
     EXPECT_TRUE(g->OwnName->Visible());
     EXPECT_EQ(g->OwnPoints->Text(), "30");
-    // The next round I did not buy.
+    // The next round I did not buy: it does not start, the wait begins again.
     Run(5000);
-    EXPECT_EQ(g->State(), THallGame::Running);
+    EXPECT_EQ(g->State(), THallGame::Waiting);
     EXPECT_FALSE(g->Bought);
-    EXPECT_EQ(g->MessageText->Text(), "A round is on. The next one starts after it, in");
+    EXPECT_EQ(g->MessageText->Text(), "The next round starts in");
+    EXPECT_EQ(g->MessageTimer->Label()->Text(), "0:05");
+    EXPECT_TRUE(g->BuyButton->Visible());
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(TakeSent(THallGame::Final).size(), 1u);
     g->LeaveGame();
     EXPECT_TRUE(table.Over());
+}
+
+// Alone: each hall game plays its own hall with the computer's users, as the server would
+// run it: the user comes in, buys into the next round, the board plays it against the clock,
+// the user's final score comes back into the standings with the others', and leaving ends it.
+class HallAlone : public test::DiceWindow<THallGame> {
+protected:
+    // The clock in steps of its hall's beat while When does not hold, up to Ms.
+    bool RunUntil(const std::function<bool()>& when, std::int64_t ms) {
+        for (std::int64_t t = 0; t < ms && !when(); t += THallGame::OfflineClockMs) {
+            Armed();
+            Advance(THallGame::OfflineClockMs);
+        }
+        return when();
+    }
+};
+
+TEST_F(HallAlone, EveryHallGamePlaysItsRoundsAlone) {
+    struct Case {
+        std::int32_t number;
+        // The board plays: its first spin turns, or its deal comes.
+        std::function<bool(THallGame*)> boardPlays;
+    };
+    const auto spins = [](THallGame* g) { return dynamic_cast<TSpinHallGame*>(g)->Spinning(); };
+    const auto deals = [](THallGame* g) { return dynamic_cast<TPyramidsGame*>(g)->Dealing(); };
+    const Case cases[] = {{TRovantBingo::Number, spins}, {TPyramids::Number, deals}, {TZarvo::Number, spins},
+                          {TPyramidsPlus::Number, deals}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        game = dynamic_cast<THallGame*>(hall->StartTestGame(*hall->FindGame(c.number)));
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(game->IsTest);
+        THallGame* g = game;
+        ASSERT_TRUE(RunUntil([&] { return g->State() == THallGame::Waiting; }, 1000)) << "the hall let me in";
+        EXPECT_EQ(g->Users->Count(), 1 + THallGame::OfflineUsers);
+        EXPECT_TRUE(g->BuyButton->Visible());
+        Click(g->BuyButton);
+        ASSERT_TRUE(RunUntil([&] { return g->State() == THallGame::Running; }, 60000));
+        EXPECT_TRUE(g->Bought);
+        EXPECT_TRUE(g->GameTimer->Visible());
+        EXPECT_TRUE(c.boardPlays(g));
+        ASSERT_TRUE(RunUntil([&] { return g->State() == THallGame::Waiting; }, 200000)) << "the round ended, the scores came";
+        EXPECT_GE(g->Top10->List().IndexOf("Tester1"), 0) << "my final score is in the standings";
+        EXPECT_GT(g->Top10->Count(), 1) << "the computer's users scored too";
+        EXPECT_TRUE(g->OwnName->Visible());
+        EXPECT_TRUE(boxes.empty());
+        g->LeaveGame();
+        EXPECT_EQ(hall->ActiveGame, nullptr);
+        game = nullptr;
+        // The hall is gone with the game: nothing more comes.
+        Advance(1000);
+    }
+}
+
+
+// What a person sees of a hall before the server says anything: the banner's place shows a
+// banner of its own, exactly as large as the place (the board below it stays clear of it), and
+// the lobby's panel under a hall game's Play now button says what the button is for. A plain
+// fill has each row of one colour inside its rim; words or a picture make rows that are not.
+class HallLook : public test::DiceWindow<THallGame> {
+protected:
+    // The rows inside Rect that hold more than one colour, leaving out Skip and a rim of Rim.
+    static std::int32_t RowsWithAPicture(TMybitmap& b, TRect rect, std::int32_t rim, TRect skip = {}) {
+        b.EnsureLoaded();
+        std::int32_t rows = 0;
+        for (std::int32_t y = rect.Top + rim; y < rect.Bottom - rim; ++y) {
+            bool first = true, mixed = false;
+            std::uint32_t colour = 0;
+            for (std::int32_t x = rect.Left + rim; x < rect.Right - rim && !mixed; ++x) {
+                if (x >= skip.Left && x < skip.Right && y >= skip.Top && y < skip.Bottom) continue;
+                const std::uint32_t pixel = b.Pixel(x, y) & 0xFFFFFF;
+                mixed = !first && pixel != colour;
+                colour = pixel;
+                first = false;
+            }
+            rows += mixed;
+        }
+        return rows;
+    }
+};
+
+TEST_F(HallLook, TheBannersPlaceAndThePlayNowPanelShowWhatTheyAreFor) {
+    for (const std::int32_t number : {TRovantBingo::Number, TPyramids::Number, TZarvo::Number, TPyramidsPlus::Number}) {
+        SCOPED_TRACE(number);
+        TGame& type = *hall->FindGame(number);
+        game = dynamic_cast<THallGame*>(hall->CreateGame(type, 1, 1, 1, 1, "", 0));
+        ASSERT_NE(game, nullptr);
+        game->GetPlayer(1)->SetName("Anna");
+        game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+        Armed();
+        game->Start();
+        TLayoutEntry at(game->GameName, "Banner");
+        const std::int32_t x = at.NextInt(0), y = at.NextInt(0), w = at.NextInt(0), h = at.NextInt(0);
+        const TRect banner{x, y, x + w, y + h};
+        TMybitmap& screen = *game->Screen->Background();
+        EXPECT_GE(RowsWithAPicture(screen, banner, 6), 10) << "a banner, not a plain band";
+        std::int32_t edge = 0;
+        for (std::int32_t column = banner.Left; column < banner.Right; ++column)
+            edge += (screen.Pixel(column, banner.Bottom - 1) & 0xFFFFFF) != (screen.Pixel(column, banner.Bottom) & 0xFFFFFF);
+        EXPECT_GT(edge, w / 2) << "the banner ends where its place does";
+        answers.push_back(mbYes);
+        Click(game->CloseButton);
+        ASSERT_EQ(hall->ActiveGame, nullptr);
+        game = nullptr;
+    }
+    // The lobby's panel, on the lobby's own pictures.
+    const BitmapRef panel = TMybitmap::CreateNamed("HallGameBackground");
+    ASSERT_NE(panel.get(), nullptr);
+    TLayoutEntry placed("Message", "HallGameBackground");
+    const std::int32_t px = placed.NextInt(0), py = placed.NextInt(0);
+    TLayoutEntry button("RovantBingo", "StartButton");
+    const std::int32_t bx = button.NextInt(0) - px, by = button.NextInt(0) - py;
+    TMybitmap& picture = *panel;
+    EXPECT_GE(RowsWithAPicture(picture, {0, 0, picture.Width(), picture.Height()}, 12, {bx, by, bx + 110, by + 30}), 10)
+        << "words beside the button";
 }
 
 }  // namespace

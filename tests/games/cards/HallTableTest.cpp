@@ -92,19 +92,52 @@ TEST(HallTable, ARoundBoughtIntoRunsToItsScoresAndTheNextWait) {
                                                           "Cid", "0", "10"})));
     EXPECT_EQ(scores[1], Msg(243, "3,0"));
     EXPECT_FALSE(hall.table.Bought());
-    // The next round is not bought: its start says so.
-    EXPECT_EQ(OfCode(hall.table.Advance(10000), 237), (std::vector<std::string>{Msg(237, std::string(1, '\0') + "0100")}));
+    // The next round is not bought: the wait begins again, and no score is taken.
+    EXPECT_EQ(Payloads(hall.table.Advance(10000)), (std::vector<std::string>{Msg(236, std::string(1, '\0') + "0010")}));
     EXPECT_TRUE(hall.Send("\xF8" "10\x01").empty());
 }
 
-TEST(HallTable, ABuyDuringARoundIsForTheNextAndScoresAreTakenOnlyFromPlayers) {
+// A round starts only when the user bought into it: a wait that ends without the buy begins
+// again (236, not bought, the wait's whole time), however often; the wait the buy comes in
+// ends with the round.
+TEST(HallTable, ARoundStartsOnlyWhenBought) {
+    struct Case {
+        const char* name;
+        std::int32_t waitsBefore;  // waits that end before the buy
+        std::int32_t buyAfterMs;   // into the wait the buy comes in
+    };
+    const Case cases[] = {
+        {"bought in the first wait", 0, 4000},
+        {"bought in the second wait", 1, 9000},
+        {"bought in the fourth wait", 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hall hall;
+        (void)hall.table.Start();
+        for (std::int32_t k = 0; k < c.waitsBefore; ++k) {
+            EXPECT_EQ(Payloads(hall.table.Advance(10000)), (std::vector<std::string>{Msg(236, std::string(1, '\0') + "0010")}));
+            EXPECT_EQ(hall.table.Phase(), THallTable::TPhase::Waiting);
+        }
+        EXPECT_TRUE(hall.Send("\xF8" "40\x01").empty()) << "no score before a round";
+        (void)hall.table.Advance(c.buyAfterMs);
+        EXPECT_EQ(OfCode(hall.Send("\xF7"), 236).size(), 1u);
+        const TOutList start = hall.table.Advance(10000 - c.buyAfterMs);
+        EXPECT_EQ(OfCode(start, 237), (std::vector<std::string>{Msg(237, "\x01" "0100")}));
+        EXPECT_TRUE(OfCode(start, 236).empty());
+        EXPECT_EQ(hall.table.Round(), 1);
+    }
+}
+
+TEST(HallTable, ABuyAsARoundEndsIsForTheNextAndScoresAreTakenOnlyFromPlayers) {
     Hall hall;
     (void)hall.table.Start();
-    (void)hall.table.Advance(10000);
     EXPECT_TRUE(hall.Send("\xF8" "40\x01").empty());
+    (void)hall.Send("\xF7");
+    (void)hall.table.Advance(10000 + 60000);
+    ASSERT_EQ(hall.table.Phase(), THallTable::TPhase::Over);
     EXPECT_TRUE(hall.Send("\xF7").empty());
     EXPECT_TRUE(hall.table.BoughtNext());
-    (void)hall.table.Advance(60000);
     const std::vector<std::string> scores = OfCode(hall.table.Advance(2000), 239);
     ASSERT_EQ(scores.size(), 1u);
     EXPECT_EQ(scores[0].substr(0, 6), std::string("\xEF\x01") + "0010");
@@ -115,12 +148,14 @@ TEST(HallTable, ABuyDuringARoundIsForTheNextAndScoresAreTakenOnlyFromPlayers) {
 TEST(HallTable, OneLongStepPassesThroughEveryPhaseInOrderAndBystandersScoreOnTheirBeat) {
     Hall hall({5, 20, 1000, 4000});
     (void)hall.table.Start();
+    (void)hall.Send("\xF7");
     const TOutList out = hall.table.Advance(5000 + 20000 + 1000 + 5000);
     std::vector<std::uint8_t> codes;
     for (const std::string& p : Payloads(out)) codes.push_back(static_cast<std::uint8_t>(p[0]));
     // 237 and its count, a bystander's score at 4, 8, 12, 16 and 20 s of the round (the
-    // last as the clock runs out), 238, 239 and its count, the next 237 and its count.
-    EXPECT_EQ(codes, (std::vector<std::uint8_t>{237, 243, 241, 241, 241, 241, 241, 238, 239, 243, 237, 243}));
+    // last as the clock runs out), 238, 239 and its count, and the next wait, not bought,
+    // begins again.
+    EXPECT_EQ(codes, (std::vector<std::uint8_t>{237, 243, 241, 241, 241, 241, 241, 238, 239, 243, 236}));
     // A bystander's score only rises.
     std::int32_t bob = -1, cid = -1;
     for (const std::string& p : OfCode(out, 241)) {
@@ -130,7 +165,7 @@ TEST(HallTable, OneLongStepPassesThroughEveryPhaseInOrderAndBystandersScoreOnThe
         EXPECT_GT(score, last);
         last = score;
     }
-    EXPECT_EQ(hall.table.Round(), 2);
+    EXPECT_EQ(hall.table.Round(), 1);
 }
 
 TEST(HallTable, PingsChatLinesLeavingAndTheGamesOwnParts) {
@@ -146,7 +181,8 @@ TEST(HallTable, PingsChatLinesLeavingAndTheGamesOwnParts) {
     const std::vector<std::string> start = OfCode(table.Start(), 233);
     ASSERT_EQ(start.size(), 1u);
     EXPECT_EQ(start[0].substr(0, 13), std::string("\xE9\x0A" "5,10\x08\x05\x01") + "0001");
-    EXPECT_EQ(OfCode(table.Advance(1000), 237), (std::vector<std::string>{Msg(237, std::string("\x07\x00" "0001", 6))}));
+    (void)table.Receive(1, "\xF7");
+    EXPECT_EQ(OfCode(table.Advance(1000), 237), (std::vector<std::string>{Msg(237, std::string("\x07\x01" "0001", 6))}));
 
     EXPECT_EQ(Payloads(table.Receive(1, "\xFA")), (std::vector<std::string>{Msg(246)}));
     EXPECT_EQ(Payloads(table.Receive(1, "\xFC\x02")), (std::vector<std::string>{Msg(252, "\x02")}));

@@ -1,7 +1,7 @@
 // PyramidsPlus' window on the demo data: the round's deal from the hall's list, lists that are
 // no deal, plays onto the suits' jokers, cleared boards asking for the next and the hall's new
-// boards (only while the user plays), the round's end, and a round against its hall with its
-// boards answered.
+// boards (dealt in every state of the client, played only in the user's round), the round's
+// end, and a round against its hall with its boards answered.
 #include "core/Exception.h"
 #include "games/cards/PyramidsPlus.h"
 #include "games/cards/PyramidsTable.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,21 +112,30 @@ TEST_F(PyramidsPlus, TheRoundsListIsDealtInItsOrder) {
     EXPECT_EQ(sounds.Asked("NewRound.wav"), 1);
 }
 
-TEST_F(PyramidsPlus, AListThatIsNoDealChangesNothing) {
+TEST_F(PyramidsPlus, AListThatIsNoDealEndsTheStayOrChangesNothing) {
     const std::string good = Bytes(Range(1, 58));
     std::string twice = good, zero = good, high = good;
     twice[10] = twice[11];
     zero[3] = '\0';
     high[57] = static_cast<char>(59);
+    // A round's start with no deal ends the stay at once, nothing dealt.
+    for (const std::string& bad : {good.substr(0, 57), good + '\x01', twice, zero, high, std::string()}) {
+        SCOPED_TRACE(bad.size());
+        boxes.clear();
+        TPyramidsPlus* g = Enter();
+        Feed(Init());
+        bool dealing = true;
+        OnBox = [&] { dealing = g->Dealing(); };
+        Armed();
+        EXPECT_THROW(g->ReceiveGameMessage(RoundStart(bad)), Exception);
+        OnBox = nullptr;
+        EXPECT_EQ(boxes, (std::vector<std::string>{"The hall no longer answers: you leave it."}));
+        EXPECT_EQ(hall->ActiveGame, nullptr);
+        EXPECT_FALSE(dealing);
+    }
+    boxes.clear();
     TPyramidsPlus* g = Enter();
     Feed(Init());
-    for (const std::string& bad : {good.substr(0, 57), good + '\x01', twice, zero, high, std::string()}) {
-        EXPECT_THROW(g->ReceiveGameMessage(RoundStart(bad)), Exception) << bad.size();
-        EXPECT_EQ(g->State(), THallGame::Waiting);
-        EXPECT_TRUE(g->MessageText->Visible());
-        EXPECT_FALSE(g->GameTimer->Visible());
-        EXPECT_FALSE(g->Dealing());
-    }
     Feed(RoundStart(good));
     EXPECT_EQ(g->State(), THallGame::Running);
     Settle();
@@ -211,69 +221,97 @@ TEST_F(PyramidsPlus, ClearedBoardsAskForTheNextAndTheHallsBoardIsDealtInItsOrder
     EXPECT_EQ(g->Board.BoardCounter(), 3);
 }
 
-TEST_F(PyramidsPlus, ANewBoardCountsOnlyWhileTheUserPlaysTheRound) {
+// A new board (252) is dealt in every state of the client; its cards play only while the user
+// plays a round whose end check was not made, and no second final goes.
+TEST_F(PyramidsPlus, ANewBoardIsDealtInEveryStateOfTheClient) {
     const std::string order = Bytes(Range(1, 58));
     const std::string other = Bytes(Range(58, 1));
-    // Joined, waiting, watching a round, after the round's end, after the end check.
-    TPyramidsPlus* g = Enter();
-    Feed(NewBoard(order));
-    Feed(Init());
-    Feed(NewBoard(order));
-    Feed(RoundStart(order, false));
-    Feed(NewBoard(order));
-    EXPECT_FALSE(g->Dealing());
-    EXPECT_FALSE(g->CardPicture(1)->Visible());
-    Feed(HallMsg(238));
-    Feed(NewBoard(order));
-    EXPECT_FALSE(g->Dealing());
-    EXPECT_TRUE(boxes.empty());
-    g->LeaveGame();
-
-    g = Playing(order);
-    Feed(HallMsg(238));
-    (void)TakeSent();
-    Feed(NewBoard(other));
-    EXPECT_FALSE(g->Dealing());
-    EXPECT_EQ(g->Board.Place(1, 1).Card, 1);
-    g->LeaveGame();
-
-    // The end check made: the stock out and nothing to play; a late board changes nothing and
-    // no second final goes.
-    g = Playing(order);
-    while (g->Board.StockCount() > 0 && !g->FinalSent()) {
-        std::int32_t j = 0, i = 0;
-        bool played = false;
-        for (std::int32_t row = 5; row >= 1 && !played; --row)
-            for (std::int32_t col = 1; col <= 8 && !played; ++col)
-                if (g->Board.Place(col, row).Open && g->Board.CanPlay(g->Board.Place(col, row).Card)) {
-                    j = col;
-                    i = row;
-                    played = true;
-                }
-        if (played)
-            Play(j, i);
-        else {
-            RightClickAt(300, 300);
-            Settle();
+    // Plays the open places it can, then draws, until the stock is out and nothing plays.
+    const auto playOut = [this](TPyramidsPlus* g) {
+        for (int guard = 0; guard < 200 && !g->FinalSent(); ++guard) {
+            bool played = false;
+            for (std::int32_t row = 5; row >= 1 && !played; --row)
+                for (std::int32_t col = 1; col <= 8 && !played; ++col)
+                    if (g->Board.Place(col, row).Open && g->Board.CanPlay(g->Board.Place(col, row).Card)) {
+                        Play(col, row);
+                        played = true;
+                    }
+            if (!played) {
+                RightClickAt(300, 300);
+                Settle();
+            }
         }
+    };
+    struct Case {
+        const char* name;
+        std::function<TPyramidsPlus*()> into;
+        bool plays;  // the user may play the new board's cards
+    };
+    const Case cases[] = {
+        {"joined", [&] { return Enter(); }, false},
+        {"waiting", [&] { TPyramidsPlus* g = Enter(); Feed(Init()); return g; }, false},
+        {"a round the user does not play",
+         [&] {
+             TPyramidsPlus* g = Enter();
+             Feed(Init());
+             Feed(RoundStart(order, false));
+             return g;
+         },
+         false},
+        {"the user's round", [&] { return Playing(order); }, true},
+        {"after the round's end",
+         [&] {
+             TPyramidsPlus* g = Playing(order);
+             Feed(HallMsg(238));
+             return g;
+         },
+         false},
+        {"after the end check",
+         [&] {
+             TPyramidsPlus* g = Playing(order);
+             playOut(g);
+             return g;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPyramidsPlus* g = c.into();
+        ASSERT_NE(g, nullptr);
+        if (HasFatalFailure()) return;
+        (void)TakeSent();
+        // The board comes from the list without the waste's card and the stock's.
+        std::vector<std::int32_t> board;
+        for (std::int32_t card = 58; card >= 1; --card) {
+            bool kept = card == g->Board.Waste();
+            for (std::int32_t j = 1; j <= g->Board.StockCount(); ++j) kept = kept || g->Board.StockCard(j) == card;
+            if (!kept) board.push_back(card);
+        }
+        Feed(NewBoard(other));
+        EXPECT_TRUE(g->Dealing());
+        Settle();
+        for (std::int32_t i = 1; i <= 5; ++i)
+            for (std::int32_t j = 1; j <= 8; ++j) {
+                const std::int32_t card = board[static_cast<std::size_t>(8 * (i - 1) + j - 1)];
+                EXPECT_EQ(g->Board.Place(j, i).Card, card) << j << "," << i;
+                EXPECT_TRUE(g->CardPicture(card)->Visible()) << j << "," << i;
+            }
+        EXPECT_EQ(g->InputActive, c.plays);
+        // A card of row 5 that plays onto the waste, pressed: it flies only in the user's round.
+        for (std::int32_t j = 1; j <= 8; ++j)
+            if (g->Board.CanPlay(g->Board.Place(j, 5).Card)) {
+                PressCard(g->Board.Place(j, 5).Rect);
+                EXPECT_EQ(g->Flying(), c.plays);
+                break;
+            }
+        Settle();
+        // The round's end sends the final only for a round whose end check was not made.
+        if (g->State() == THallGame::Running) Feed(HallMsg(238));
+        EXPECT_EQ(TakeSent(THallGame::Final).size(), c.plays ? 1u : 0u);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        g->LeaveGame();
+        boxes.clear();
     }
-    for (int guard = 0; guard < 60 && !g->FinalSent(); ++guard) {
-        bool played = false;
-        for (std::int32_t row = 5; row >= 1 && !played; --row)
-            for (std::int32_t col = 1; col <= 8 && !played; ++col)
-                if (g->Board.Place(col, row).Open && g->Board.CanPlay(g->Board.Place(col, row).Card)) {
-                    Play(col, row);
-                    played = true;
-                }
-        if (!played) break;
-    }
-    ASSERT_TRUE(g->FinalSent());
-    (void)TakeSent();
-    Feed(NewBoard(other));
-    EXPECT_FALSE(g->Dealing());
-    EXPECT_FALSE(g->InputActive);
-    Feed(HallMsg(238));
-    EXPECT_TRUE(TakeSent(THallGame::Final).empty());
 }
 
 TEST_F(PyramidsPlus, ANewBoardMidFlightOrMidDealLaysItAtOnce) {

@@ -28,8 +28,9 @@ TEST(PyramidsTable, TheInitNamesTheBonusesBeforeTheCommonPart) {
     ASSERT_EQ(init.size(), 1u);
     EXPECT_EQ(init[0].substr(0, 17), std::string("\xE9") + "10,50,200\x08" "\x05\x01" "0010");
     // No game part in the round's start; the bystander climbs by a few cards' worth.
+    (void)table.Receive(1, "\xF7");
     TOutList round = table.Advance(10000);
-    EXPECT_EQ(OfCode(round, THallTable::RoundStart), (std::vector<std::string>{std::string("\xED\x00", 2) + "0100\x01"}));
+    EXPECT_EQ(OfCode(round, THallTable::RoundStart), (std::vector<std::string>{std::string("\xED\x01") + "0100\x01"}));
     const std::vector<std::string> scores = OfCode(table.Advance(5000), THallTable::Top10Add);
     ASSERT_FALSE(scores.empty());
     EXPECT_EQ(scores[0].substr(0, 5), "\xF1\x01" "Bob");
@@ -67,12 +68,12 @@ TEST(PyramidsTable, PlusDealsEachRoundAndEachClearedBoardOfTheUsersRound) {
     (void)table.Advance(60000);
     EXPECT_TRUE(table.Receive(1, "\xFC\x04").empty());
     (void)table.Advance(2000);
+    EXPECT_TRUE(table.Receive(1, "\xFC\x02").empty()) << "no board while waiting";
+    (void)table.Receive(1, "\xF7");
     const std::vector<std::string> next = OfCode(table.Advance(10000), THallTable::RoundStart);
     ASSERT_EQ(next.size(), 1u);
     EXPECT_NE(next[0].substr(1, 58), order);
-    EXPECT_EQ(next[0][59], '\0') << "the user did not buy this one";
     EXPECT_EQ(table.BoardsCleared(), 0);
-    EXPECT_TRUE(table.Receive(1, "\xFC\x02").empty()) << "a round the user watches";
 }
 
 }  // namespace

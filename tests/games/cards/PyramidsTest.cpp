@@ -78,7 +78,7 @@ protected:
     std::string Text(TText* t) const { return t->Text(); }
 };
 
-TEST_F(Pyramids, TheInitNamesTheBonusesAndABadOneChangesNothing) {
+TEST_F(Pyramids, TheInitNamesTheBonusesAndABadOneEndsTheStay) {
     TPyramids* g = Enter();
     Feed(Init("7,40,150"));
     EXPECT_EQ(g->State(), THallGame::Waiting);
@@ -90,17 +90,24 @@ TEST_F(Pyramids, TheInitNamesTheBonusesAndABadOneChangesNothing) {
     // Nothing of the board shows before a round is bought.
     EXPECT_FALSE(g->PlaceBack(1)->Visible());
     EXPECT_FALSE(g->StockBack(25)->Visible());
+    EXPECT_TRUE(boxes.empty());
+    // Bonuses that are none, or good ones before a common part that is none: the stay ends
+    // at once, and the bonuses were not taken.
     for (const std::string& bad : {HallMsg(233, std::string("10,50,200") + "\x05\x01" "0030"),
                                    HallMsg(233, std::string("10,50\x08") + "\x05\x01" "0030"),
-                                   HallMsg(233, std::string("10,x,200\x08") + "\x05\x01" "0030"), HallMsg(233)}) {
+                                   HallMsg(233, std::string("10,x,200\x08") + "\x05\x01" "0030"), HallMsg(233),
+                                   HallMsg(233, std::string("10,50,200\x08") + "\x05\x07" "0030")}) {
+        boxes.clear();
         TPyramids* h = Enter();
+        std::int32_t streakBonus = -1;
+        OnBox = [&] { streakBonus = h->Board.StreakBonus; };
+        Armed();
         EXPECT_THROW(h->ReceiveGameMessage(bad), Exception);
-        EXPECT_EQ(h->State(), THallGame::Joined);
-        EXPECT_EQ(h->Board.StreakBonus, 0);
-        Feed(Init());
-        EXPECT_EQ(h->State(), THallGame::Waiting);
+        OnBox = nullptr;
+        EXPECT_EQ(boxes, (std::vector<std::string>{"The hall no longer answers: you leave it."}));
+        EXPECT_EQ(hall->ActiveGame, nullptr);
+        EXPECT_EQ(streakBonus, 0);
     }
-    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Pyramids, TheDealShowsAnItemATickAndLaysThePlaces) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -113,22 +114,68 @@ TEST(RovantBingoModel, CardsHoldFiveDifferentNumbersOfTheirColumnsRangeAndReelsD
 }
 
 TEST(RovantBingoModel, TheFortyTwoPatterns) {
-    for (std::int32_t n = 1; n <= PatternCount; ++n) {
-        const TPattern* p = StoredPattern(n);
+    // Each pattern as its five rows read top to bottom, each row's cells left to right; "#"
+    // a cell of the pattern.
+    struct Case {
+        std::int32_t n;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {1, "..#.. .#.#. #...# ##### #...#"},
+        {2, "####. #...# ####. #...# ####."},
+        {3, ".#### #.... #.... #.... .####"},
+        {4, "####. #...# #...# #...# ####."},
+        {5, "##### #.... ###.. #.... #####"},
+        {6, "##### #.... ###.. #.... #...."},
+        {7, ".###. #.... #..## #...# .###."},
+        {8, "#...# #...# ##### #...# #...#"},
+        {9, "....# ....# ....# #...# .###."},
+        {10, "#..#. #.#.. ##... #.#.. #..#."},
+        {11, "#.... #.... #.... #.... #####"},
+        {12, "#...# ##.## #.#.# #...# #...#"},
+        {13, "#...# ##..# #.#.# #..## #...#"},
+        {14, "##### #...# #...# #...# #####"},
+        {15, "####. #...# ####. #.... #...."},
+        {16, "##### #.... ##### ....# #####"},
+        {17, "##### ..#.. ..#.. ..#.. ..#.."},
+        {18, "#...# #...# #...# #...# #####"},
+        {19, "#...# #...# #...# .#.#. ..#.."},
+        {20, "#...# .#.#. ..#.. .#.#. #...#"},
+        {21, "#...# .#.#. ..#.. ..#.. ..#.."},
+        {22, "##### ...#. ..#.. .#... #####"},
+        {23, "##### ....# ##### #.... #####"},
+        {24, "##### ....# ..### ....# #####"},
+        {25, "#...# #...# ##### ....# ....#"},
+        {26, "##### #.... ##### #...# #####"},
+        {27, "##### #...# ##### ....# #####"},
+        {28, "##### #.... #.... #.... #...."},
+        {29, "#...# #..## #.#.# ##..# #...#"},
+        {30, "##### #...# #...# #...# #...#"},
+        {31, "##### #.... ##### #...# #...#"},
+        {32, "##### ....# ....# ....# #####"},
+        {33, "##### ....# ....# ....# ....#"},
+        {34, "....# ....# ....# ....# #####"},
+        {35, "#.... #.... ##### #...# #...#"},
+        {36, "....# ....# ##### #...# #...#"},
+        {37, "#.... #.... ##### #...# #####"},
+        {38, "##### #...# ##### ....# ....#"},
+        {39, "....# ....# ##### #...# #####"},
+        {40, "..#.. ..#.. ##### ..#.. ..#.."},
+        {41, "..... .###. .###. .###. ....."},
+        {42, "..#.. .###. ..#.. ##### #####"},
+    };
+    ASSERT_EQ(std::size(cases), static_cast<std::size_t>(PatternCount));
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pattern " + std::to_string(c.n));
+        const TPattern* p = StoredPattern(c.n);
         ASSERT_NE(p, nullptr);
-        std::int32_t cells = 0;
-        for (const auto& column : *p)
-            for (const bool cell : column) cells += cell ? 1 : 0;
-        EXPECT_GE(cells, 7) << n;
-        EXPECT_LE(cells, 18) << n;
+        const std::string rows = c.rows;
+        for (std::size_t row = 0; row < 5; ++row)
+            for (std::size_t column = 0; column < 5; ++column)
+                EXPECT_EQ((*p)[column][row], rows[6 * row + column] == '#') << "column " << column + 1 << ", row " << row + 1;
     }
     EXPECT_EQ(StoredPattern(0), nullptr);
     EXPECT_EQ(StoredPattern(43), nullptr);
-    // Rows run top to bottom, columns left to right.
-    const TPattern& eleven = *StoredPattern(11);
-    EXPECT_TRUE(eleven[0][4]) << "column 1, row 5";
-    EXPECT_FALSE(eleven[4][0]) << "column 5, row 1";
-    EXPECT_TRUE(eleven[0][0]);
     // A row cut short leaves its missing cells out; a missing row is empty.
     const char* rows[] = {"#", "##", nullptr, "#####", "#.#.#.#"};
     const TPattern built = BuildPatterns(rows)[0];
@@ -171,7 +218,7 @@ TEST(RovantBingoModel, WhatASpinMakesMarkable) {
         EXPECT_EQ(s.board.Cell(2, 1, 1).Source, SourcePlain);
         EXPECT_FALSE(s.board.Cell(2, 1, 1).Hint) << "no hint under the dot";
         EXPECT_EQ(s.board.Cell(4, 1, 1).Source, SourceWild) << "the wild comes first";
-        EXPECT_FALSE(s.board.Cell(4, 1, 1).Hint);
+        EXPECT_TRUE(s.board.Cell(4, 1, 1).Hint) << "every markable cell shows it";
         // Marking with the wild uses the first unused wild reel up; the spin is wild no more.
         const TMarkResult m = s.board.Mark({3, 4, 4});
         EXPECT_EQ(m.ReelUsed, 1);

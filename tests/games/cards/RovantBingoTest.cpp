@@ -113,15 +113,6 @@ TEST_F(RovantBingo, TheInitsSpinsAndPointsAndTheRoundsPattern) {
     EXPECT_FALSE(g->CellView({1, 1, 1}).Number->Visible());
     EXPECT_FALSE(g->PatternCell(1, 1)->Visible());
 
-    // A round's start names a pattern of the 42; another byte is a data error that changes
-    // nothing: the wait goes on and a good start is taken after it.
-    for (const std::string& bad : {RoundStart(0), RoundStart(43), RoundStart(255), HallMsg(237, std::string("\x01") + "0130")}) {
-        EXPECT_THROW(g->ReceiveGameMessage(bad), Exception);
-        EXPECT_EQ(g->State(), THallGame::Waiting);
-        EXPECT_TRUE(g->MessageText->Visible());
-        EXPECT_FALSE(g->GameTimer->Visible());
-        EXPECT_FALSE(g->Spinning());
-    }
     Feed(RoundStart(11));
     EXPECT_EQ(g->State(), THallGame::Running);
     EXPECT_TRUE(g->Spinning());
@@ -134,11 +125,49 @@ TEST_F(RovantBingo, TheInitsSpinsAndPointsAndTheRoundsPattern) {
     EXPECT_EQ(g->CellView({3, 2, 4}).Number->Text(), std::to_string(g->Board.Cell(3, 2, 4).Number));
     EXPECT_TRUE(boxes.empty());
 
-    // An init without its byte 8 is cut short: the stay stays where it was.
-    TRovantBingo* h = Enter();
-    EXPECT_THROW(h->ReceiveGameMessage(HallMsg(233, std::string("\x0C") + "7,12")), Exception);
-    EXPECT_EQ(h->State(), THallGame::Joined);
-    EXPECT_EQ(Value(1), "0 x 5");
+}
+
+// A round's start names a pattern of the 42, and an init's settings end with the byte 8 and
+// come with a common part that can be read: anything else ends the stay at once, with one
+// box and one leave, and the board keeps the spins and points it had.
+TEST_F(RovantBingo, ABadInitOrPatternEndsTheStayAtOnce) {
+    struct Case {
+        const char* name;
+        bool waiting;
+        std::string bad;
+    };
+    const Case cases[] = {
+        {"pattern 0", true, RoundStart(0)},
+        {"pattern 43", true, RoundStart(43)},
+        {"pattern 255", true, RoundStart(255)},
+        {"no pattern", true, HallMsg(237, std::string("\x01") + "0130")},
+        {"settings without their byte 8", false, HallMsg(233, std::string("\x0C") + "7,12")},
+        {"settings before a phase of none", false, Init(12, "7,12", 4)},
+        {"settings before a time cut short", false, HallMsg(233, std::string("\x0C") + "7,12\x08" "\x05\x01" "00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        TRovantBingo* g = c.waiting ? EnterWaiting(30) : Enter();
+        (void)TakeSent();
+        // The board as the box finds it, while the game still stands.
+        std::int32_t spins = -1, points = -1;
+        bool spinning = true;
+        OnBox = [&] {
+            spins = g->Board.SpinsPerRound;
+            points = g->Board.Points(1);
+            spinning = g->Spinning();
+        };
+        Armed();
+        EXPECT_THROW(g->ReceiveGameMessage(c.bad), Exception);
+        OnBox = nullptr;
+        EXPECT_EQ(boxes, (std::vector<std::string>{"The hall no longer answers: you leave it."}));
+        EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"}));
+        EXPECT_EQ(hall->ActiveGame, nullptr);
+        EXPECT_EQ(spins, c.waiting ? 30 : 0);
+        EXPECT_EQ(points, 5);
+        EXPECT_FALSE(spinning);
+    }
 }
 
 TEST_F(RovantBingo, SpinsCountDownWithAProgressScoreAfterEachAndOneFinal) {
@@ -226,6 +255,55 @@ TEST_F(RovantBingo, MarksByThePointerScoreInTheTableWithTheLastSoundAndTheGolden
     EXPECT_TRUE(boxes.empty());
 }
 
+// After every spin each cell that may be marked shows its frame, whatever reel allows it (a
+// plain match, the wild, a column symbol); the others show none. The golden dot's cell
+// sparkles instead.
+TEST_F(RovantBingo, EveryMarkableCellIsFramedAfterEverySpin) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> reels;  // the ten reels' draws of this spin
+    };
+    const Case spins[] = {
+        {"plain matches", {0, 10, 10, 10, 10, 10, 10, 10, 10, 1}},
+        {"a wild", {15, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+        {"a column symbol", {10, 10, 16, 10, 10, 10, 10, 10, 10, 10}},
+        {"plain matches again", {10, 2, 10, 10, 10, 10, 10, 10, 10, 2}},
+    };
+    TRovantBingo* g = EnterWaiting(10);
+    std::vector<std::int32_t> reels;
+    for (const Case& c : spins) reels.insert(reels.end(), c.reels.begin(), c.reels.end());
+    Script(reels);
+    Feed(RoundStart(1));
+    for (const Case& c : spins) {
+        SCOPED_TRACE(c.name);
+        SpinOut();
+        ASSERT_TRUE(g->InputActive);
+        std::int32_t framed = 0;
+        for (std::int32_t card = 1; card <= 4; ++card)
+            for (std::int32_t col = 1; col <= 5; ++col)
+                for (std::int32_t row = 1; row <= 5; ++row) {
+                    const TCell& cell = g->Board.Cell(card, col, row);
+                    const TRovantBingo::TCellView& view = g->CellView({card, col, row});
+                    if (cell.Marked || cell.GoldenDot) continue;
+                    SCOPED_TRACE(std::to_string(card) + "/" + std::to_string(col) + "/" + std::to_string(row));
+                    EXPECT_TRUE(view.Number->Visible());
+                    EXPECT_EQ(view.Mark->Visible(), cell.Markable);
+                    if (cell.Markable) {
+                        EXPECT_EQ(view.Mark->CurrentFrame(), FrameHint);
+                        ++framed;
+                    }
+                }
+        EXPECT_GT(framed, 0);
+        // Every cell the reels allow is marked, up to the next spin.
+        for (int guard = 0; guard < 200 && g->InputActive; ++guard)
+            for (std::int32_t card = 1; card <= 4 && g->InputActive; ++card)
+                for (std::int32_t col = 1; col <= 5 && g->InputActive; ++col)
+                    for (std::int32_t row = 1; row <= 5 && g->InputActive; ++row)
+                        if (g->Board.Cell(card, col, row).Markable) ClickCell({card, col, row});
+        ASSERT_TRUE(g->Spinning());
+    }
+}
+
 TEST_F(RovantBingo, HoverAndTheReelsSymbols) {
     HeardSounds sounds;
     // A wild on reel 1 and a column symbol on reel 2 of row 1.
@@ -281,7 +359,8 @@ TEST_F(RovantBingo, HoverAndTheReelsSymbols) {
     EXPECT_EQ(g->CellView({3, 4, 4}).Mark->CurrentFrame(), FrameWild);
     MoveToCell({1, 3, 3});
     EXPECT_TRUE(g->CellView({3, 4, 4}).Number->Visible()) << "the cell left shows its number again";
-    EXPECT_FALSE(g->CellView({3, 4, 4}).Mark->Visible());
+    EXPECT_TRUE(g->CellView({3, 4, 4}).Mark->Visible()) << "and its frame";
+    EXPECT_EQ(g->CellView({3, 4, 4}).Mark->CurrentFrame(), FrameHint);
 
     // The wild pays one mark: it stops wobbling and goes; the column symbol then pays one
     // mark in its column on card 1 or 3, and goes too.
@@ -376,6 +455,40 @@ TEST_F(RovantBingo, ARoundPlayedAgainstTheHallsTable) {
     EXPECT_TRUE(boxes.empty());
     g->LeaveGame();
     EXPECT_TRUE(table.Over());
+}
+
+// The demo's hall gives a round as many spins as a person plays in its time: marking a cell
+// the reels allow every second and a half, the user spins all of them before the clock runs
+// out.
+TEST_F(RovantBingo, TheHallsSpinsFitItsRoundAtAPersonsPace) {
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        TRovantBingo* g = Enter("Anna", seed);
+        TRovantBingoTable table(seed);
+        Connect(table);
+        Click(g->BuyButton);
+        Deliver();
+        for (int t = 0; t < 600 && g->State() != THallGame::Running; ++t) Run(100);
+        ASSERT_TRUE(g->Bought);
+        std::int32_t sinceMark = 0;
+        while (g->State() == THallGame::Running && !g->Board.Finished()) {
+            Run(10);
+            sinceMark += 10;
+            if (!g->InputActive || sinceMark < 1500) continue;
+            sinceMark = 0;
+            bool marked = false;
+            for (std::int32_t c = 1; c <= 4 && !marked; ++c)
+                for (std::int32_t col = 1; col <= 5 && !marked; ++col)
+                    for (std::int32_t row = 1; row <= 5 && !marked; ++row)
+                        if (g->Board.Cell(c, col, row).Markable && !g->Board.Cell(c, col, row).Marked) {
+                            ClickCell({c, col, row});
+                            marked = true;
+                        }
+        }
+        EXPECT_TRUE(g->Board.Finished()) << g->Board.SpinsUsed() << " of " << g->Board.SpinsAllowed() << " spins";
+        EXPECT_EQ(g->State(), THallGame::Running) << "the round's clock ran out first";
+        g->LeaveGame();
+    }
 }
 
 // Whether the message's code may come only in another state than the client's.

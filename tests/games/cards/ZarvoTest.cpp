@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,51 @@ TEST_F(Zarvo, LeavingMidSpinStopsItSilently) {
     EXPECT_EQ(hall->ActiveGame, nullptr);
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"}));
     Tick(2000);
+}
+
+// A card's word says what the card does; the demo's cards write it in dark red. Nothing the
+// game lays on the card may hide it: the cells with their rings, the countdown, the cycling
+// numbers, the share, the points and the digit spinners.
+TEST_F(Zarvo, EveryCardsWordLiesClearOfWhatTheCardHolds) {
+    TZarvo* g = Playing();
+    const std::uint32_t ink = 0x6E2828;
+    for (const bool small : {true, false})
+        for (std::int32_t kind = 1; kind <= (small ? SmallKinds : BigKinds); ++kind) {
+            SCOPED_TRACE((small ? "small " : "big ") + std::to_string(kind));
+            TCard card;
+            card.Id = 1000;
+            card.Small = small;
+            card.Kind = kind;
+            for (std::int32_t k = 0; k < card.Info().Cells; ++k) card.Cells.push_back({k + 1});
+            card.Countdown = card.Info().CountFrom;
+            TCardData view(*g, card, 0, 0);
+            std::vector<TRect> held;
+            for (const TCellData& cell : view.Cells) {
+                held.push_back(cell.Hit);
+                held.push_back(cell.Mark->AbsRect());
+            }
+            for (TText* text : {view.CountdownText, view.BigNumber, view.ShareText})
+                if (text) held.push_back(text->AbsRect());
+            for (TText* text : view.CycleTexts)
+                if (text) held.push_back(text->AbsRect());
+            if (!view.PointsText->Text().empty()) held.push_back(view.PointsText->AbsRect());
+            if (view.Spinners)
+                for (const auto& spinner : view.Spinners->Spinners) held.push_back(spinner->Number->AbsRect());
+            TMybitmap* picture = view.Picture->GetFrame(kind - 1);
+            ASSERT_NE(picture, nullptr);
+            picture->EnsureLoaded();
+            std::int32_t inked = 0, hidden = 0;
+            for (std::int32_t y = 0; y < picture->Height(); ++y)
+                for (std::int32_t x = 0; x < picture->Width(); ++x) {
+                    if ((picture->Pixel(x, y) & 0xFFFFFF) != ink) continue;
+                    ++inked;
+                    hidden += std::any_of(held.begin(), held.end(), [&](const TRect& r) {
+                        return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+                    });
+                }
+            EXPECT_EQ(inked > 0, card.Info().Effect != TEffect::None) << "the effect's word is on the card";
+            EXPECT_EQ(hidden, 0) << "of " << inked << " pixels of the word";
+        }
 }
 
 TEST_F(Zarvo, ARoundAgainstItsHallToTheScores) {

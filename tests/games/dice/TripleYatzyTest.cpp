@@ -66,6 +66,25 @@ TEST_F(TripleYatzyWindow, BuildsTheNewerFormOfTheTable) {
     EXPECT_TRUE(game->Chat->Picker()->IsShown());
 }
 
+// The sheet's header band above the row names carries a title, in the colours of neither
+// the band nor its frame; it was an empty strip.
+TEST_F(TripleYatzyWindow, TheHeaderBandAboveTheRowNamesIsTitled) {
+    ASSERT_NE(nullptr, Open(2, 1, 3, {"Me", "Ann"}));
+    windows.paintAll();
+    const TPBitmap* shown = game->Screen->BackBufferIfMade();
+    ASSERT_NE(nullptr, shown);
+    const TTripleYatzy::TGeometry& g = game->Geometry();
+    // Inside the band's first cell, clear of its frame lines.
+    const TRect cell{g.Left + 2, g.Top + 2, g.Left + g.NameWidth - 2, g.Top + g.TitleHeight - 2};
+    const std::uint32_t band = shown->Pixel(cell.Left, cell.Top);
+    std::int32_t written = 0;
+    for (std::int32_t y = cell.Top; y < cell.Bottom; ++y)
+        for (std::int32_t x = cell.Left; x < cell.Right; ++x) written += shown->Pixel(x, y) != band;
+    EXPECT_GT(written, 50);
+    // The seats' names keep the rest of the band.
+    EXPECT_LE(cell.Right, game->Seat(1)->NameLabel->AbsRect().Left);
+}
+
 TEST_F(TripleYatzyWindow, TheSeedRollsTheDiceAndTheirStartsAndOneMessageCarriesTheValues) {
     ASSERT_NE(nullptr, Open(2, 1, 3, {}, 1000));
     Feed(dm::BuildTurn(1));

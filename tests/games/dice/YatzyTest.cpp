@@ -372,6 +372,48 @@ TEST_F(YatzyWindow, AZeroScoreAsksAndTheAnswerIsCheckedAgainstTheTurn) {
     EXPECT_EQ("X", Cell(1, 20));
 }
 
+// The zero-score question is answered while the turn's clock runs: it stands over the chat
+// box, inside the window, and leaves every row of the sheet, the dice and the clock in
+// view. In the middle of the window it hid the rows it asks about.
+TEST_F(YatzyWindow, TheZeroScoreQuestionLeavesTheSheetAndTheClockInView) {
+    ASSERT_NE(nullptr, Open(4, 1, 3));
+    Feed(dm::BuildTurn(1));
+    Click(game->RollButton);
+    Tick(800);
+    SetDice({1, 1, 2, 2, 3, 4});
+    TakeSent();
+    std::vector<std::pair<std::string, TRect>> inView;
+    for (std::int32_t row = 1; row <= YatzyModel::RowCount; ++row) {
+        inView.push_back({"row name " + std::to_string(row), game->RowNames[row]->AbsRect()});
+        for (std::int32_t seat = 1; seat <= 4; ++seat)
+            inView.push_back({"seat " + std::to_string(seat) + " row " + std::to_string(row),
+                              game->Seat(seat)->Cells[row]->AbsRect()});
+    }
+    for (std::int32_t die = 1; die <= 6; ++die) inView.push_back({"die " + std::to_string(die), game->Die(die)->Image->AbsRect()});
+    inView.push_back({"the clock", game->Countdown->Label()->AbsRect()});
+    TRect box{};
+    bool counting = false;
+    answers = {mbNo};
+    OnBox = [&] {
+        box = game->Screen->CurrentMsgform->AbsRect();
+        counting = game->Countdown->Running();
+    };
+    ClickCell(20);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_TRUE(counting);
+    EXPECT_FALSE(box.IsEmpty());
+    EXPECT_GE(box.Left, 0);
+    EXPECT_GE(box.Top, 0);
+    EXPECT_LE(box.Right, game->Screen->Width());
+    EXPECT_LE(box.Bottom, game->Screen->Height());
+    for (const auto& [name, r] : inView) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(r.IsEmpty());
+        const bool overlaps = r.Left < box.Right && box.Left < r.Right && r.Top < box.Bottom && box.Top < r.Bottom;
+        EXPECT_FALSE(overlaps);
+    }
+}
+
 TEST_F(YatzyWindow, TheCountdownWarnsInTheChatAndThenLeavesTheGame) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
     Feed(dm::BuildTurn(1));

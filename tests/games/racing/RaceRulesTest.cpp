@@ -177,7 +177,8 @@ TEST_F(RaceRules, TheRaceStartsOnceAndItsClockRunsWhileItRuns) {
     EXPECT_EQ(e.CurrentLap(), 1);
     e.EndRace();
     EXPECT_EQ(e.Track->State, TLevel::kOver);
-    EXPECT_EQ(e.RaceTime(), 0) << "the time stops with the race";
+    Advance(2000);
+    EXPECT_NEAR(e.RaceTime() * 86400.0, 1.5, 1e-9) << "the time stops with the race and keeps its value";
 }
 
 TEST_F(RaceRules, AWatchedRaceHasASpectatorAndNoHud) {

@@ -55,7 +55,7 @@ protected:
 };
 
 // Every car drives a lap and finishes; nothing turns into NaN or sinks into the ground, and the
-// places follow the progress values all the way.
+// places follow the progress values all the way, the cars home first by their times.
 TEST_F(RacerRace, ComputerCarsFinishALapOnHarbour) {
     struct Case {
         std::int32_t cars;
@@ -97,8 +97,14 @@ TEST_F(RacerRace, ComputerCarsFinishALapOnHarbour) {
             }
             if (f % 30 != 0) continue;
             for (std::int32_t n = 1; n <= c.cars; ++n) {
+                // The cars home first by their times, the others by their progress.
+                const TRacer& me = *engine->Racer(n - 1);
                 std::int32_t ahead = 0;
-                for (std::int32_t i = 0; i < c.cars; ++i) ahead += engine->Racer(i)->Progress > engine->Racer(n - 1)->Progress;
+                for (std::int32_t i = 0; i < c.cars; ++i) {
+                    const TRacer& other = *engine->Racer(i);
+                    ahead += me.FinishTime != 0 ? other.FinishTime != 0 && other.FinishTime < me.FinishTime
+                                                : other.FinishTime != 0 || other.Progress > me.Progress;
+                }
                 if (engine->CarPosition(n) != ahead + 1) {
                     ADD_FAILURE() << "car " << n << " placed " << engine->CarPosition(n) << " at frame " << f;
                     broken = true;

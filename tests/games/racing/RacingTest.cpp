@@ -7,6 +7,8 @@
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "lobby/GamePreview.h"
+#include "lobby/LobbyGlobals.h"
+#include "lobby/Optionsform.h"
 #include "platform/GlView.h"
 #include "platform/PositionalSoundRecording.h"
 #include "scene/Cadencer.h"
@@ -20,6 +22,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,9 +41,28 @@ std::string Bytes(std::initializer_list<int> bytes) {
     return out;
 }
 
+// A track of two start points and two checkpoints on Harbour's ground and road, its pictures
+// and files as named, with More after them: lines joined with CR LF.
+std::string TrackText(const std::string& name, const std::string& map, const std::string& groundFile,
+                      const std::string& groundTexture, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> lines = {"TRACK_NAME", name,       "TRACK_MAP",      map,
+                                      "GROUND_FILE", groundFile, "GROUND_TEXTURE", groundTexture};
+    for (const std::string x : {"230", "240"}) lines.insert(lines.end(), {"START_POINT", "S" + x, x, "1", "200", "90"});
+    for (const std::string x : {"250", "300"})
+        lines.insert(lines.end(), {"CHECKPOINT", "C" + x, "4", "4", "4", x, "0", "200", "0", "0", "0", "0", "-"});
+    lines.insert(lines.end(), more.begin(), more.end());
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
 class RacingWindow : public test::DiceWindow<TRacing> {
 protected:
     RacingWindow() {
+        // The program's folder is the test's own, with the game's pack: a record of the error
+        // log lands there.
+        std::filesystem::copy_file(TAV_BINARY_DIR "/data/Data7.pac", scratch / "Data7.pac");
+        SetExeFolder(scratch.Path());
         SetGlViewMaker(platform::MakeNeverDrawingGlView);
         SoundEnabled = true;
         SetPositionalSoundMaker([this] {
@@ -85,6 +112,15 @@ protected:
         return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
             return c.rfind("play ", 0) == 0 && c.find(" " + sample + " x") != std::string::npos;
         }));
+    }
+    // The records of the error log, one a line, taken: the log is empty afterwards.
+    std::vector<std::string> TakeErrorRecords() {
+        std::vector<std::string> records;
+        std::ifstream log(scratch / "Errorlog.txt", std::ios::binary);
+        for (std::string line; std::getline(log, line);) records.push_back(line.substr(0, line.find('\r')));
+        log.close();
+        std::filesystem::remove(scratch / "Errorlog.txt");
+        return records;
     }
     TLevel& Track() const { return *game->Engine->Track; }
     TRacer& Car(std::int32_t seat) const { return *game->Engine->Racer(game->CarOfSeat(seat)); }
@@ -157,6 +193,42 @@ TEST_F(RacingWindow, TheStartFieldIsReadAsSixtyFourBitsAndANonNumberStartsAtTheN
     EXPECT_EQ(Track().State, TLevel::kRunning);
 }
 
+// The lights add 4 to 8 s to the start time, which overflowed for a time near the end of 64
+// bits. A start the clock never reaches (its lights would go out after the clock's last time,
+// or 64 bits cannot hold it) is ignored, as other fields out of range are; the times at both
+// ends that the clock can reach are taken.
+TEST_F(RacingWindow, AStartTimeTheClockNeverReachesIsIgnored) {
+    ASSERT_TRUE(Race({"Anna", "\x02"}));
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::string field;
+        bool taken;
+        std::int64_t time;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", false, 0},
+        {"9223372036854767808", false, 0},  // out one millisecond after the clock's last
+        {"+9223372036854775000", false, 0},
+        {"9223372036854775808", false, 0},  // beyond 64 bits
+        {"-9223372036854775809", false, 0},
+        {"99999999999999999999999", false, 0},
+        {"9223372036854767807", true, kMax - 8000},
+        {"-9223372036854775808", true, kMin},  // long past: the race starts at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::int64_t before = game->GetTime();
+        game->StartTime = before;
+        game->LightTimer->SetEnabled(false);
+        Feed(Bytes({62}) + c.field + "\x01");
+        game->StartLights();
+        EXPECT_EQ(game->StartTime, c.taken ? c.time : before);
+        EXPECT_EQ(game->LightTimer->GetEnabled(), c.taken && c.time > 0);
+        EXPECT_EQ(game->Started, c.taken && c.time < 0);
+    }
+}
+
 TEST_F(RacingWindow, TheTestGameStartsItselfWithItsPanelInTheDebugFont) {
     TGame& type = *hall->FindGame(TRacing::Number);
     auto* test = dynamic_cast<TRacing*>(hall->StartTestGame(type));
@@ -177,8 +249,59 @@ TEST_F(RacingWindow, TheTestGameStartsItselfWithItsPanelInTheDebugFont) {
     EXPECT_EQ(test->DebugCars[0][0]->Text().rfind("X: ", 0), 0u);
 }
 
-// The offline test race on the demo track, driven from the keyboard to its end: my laps and my
-// finish go out, the computer car races too, and leaving after the finish says nothing.
+// The test game's panel was painted by the window at its places taken in the window, so its
+// first rows lay over the title bar and the rest under the race's view, which covers the game
+// area. Now its texts lie in the game area and are drawn over the race: the view's overlay is
+// a picture of the texts, each where it lies in the area, and nothing else.
+TEST_F(RacingWindow, TheTestGamesPanelLiesInTheGameAreaAndIsDrawnOverTheRace) {
+    TGame& type = *hall->FindGame(TRacing::Number);
+    auto* test = dynamic_cast<TRacing*>(hall->StartTestGame(type));
+    ASSERT_TRUE(test && test->Engine);
+    game = test;
+    link = test;
+    Run(8100, 10);  // past the start: the HUD has written the panel
+    ASSERT_TRUE(test->Started);
+    std::vector<const TText*> texts(test->DebugCars[0].begin(), test->DebugCars[0].end());
+    texts.insert(texts.end(), test->DebugCars[1].begin(), test->DebugCars[1].end());
+    texts.insert(texts.end(), {test->DebugTime, test->DebugCounter, test->DebugFps});
+    const TRect area = test->GameArea->AbsRect();
+    const THudSprite* overlay = test->Engine->Overlay;
+    ASSERT_TRUE(overlay && overlay->Visible);
+    ASSERT_TRUE(overlay->Material.Own.Picture());
+    const TPicture& panel = *overlay->Material.Own.Picture();
+    EXPECT_EQ(overlay->X - overlay->Width / 2, 0);
+    EXPECT_EQ(overlay->Y - overlay->Height / 2, 0);
+    EXPECT_EQ(overlay->Width, panel.Width);
+    EXPECT_EQ(overlay->Height, panel.Height);
+    std::vector<bool> covered(panel.Pixels.size(), false);
+    for (const TText* t : texts) {
+        SCOPED_TRACE(t->Text());
+        ASSERT_FALSE(t->Text().empty());
+        const TMyfont& font = *t->Font();
+        const TRect at{t->Left(), t->Top(), t->Left() + font.TextWidth(t->Text()), t->Top() + font.Height()};
+        EXPECT_GE(at.Left, area.Left);
+        EXPECT_GE(at.Top, area.Top);
+        EXPECT_LE(at.Right, area.Right);
+        EXPECT_LE(at.Bottom, area.Bottom);
+        int lit = 0;
+        for (std::int32_t y = at.Top - area.Top; y < at.Bottom - area.Top && y < panel.Height; ++y)
+            for (std::int32_t x = at.Left - area.Left; x < at.Right - area.Left && x < panel.Width; ++x) {
+                lit += (panel.At(x, y) & 0xFFFFFF) != 0;
+                covered[static_cast<std::size_t>(y) * panel.Width + x] = true;
+            }
+        EXPECT_GT(lit, 0) << "the text is not in the picture where it lies";
+    }
+    for (std::size_t i = 0; i < covered.size(); ++i)
+        if (!covered[i]) {
+            ASSERT_EQ(panel.Pixels[i] & 0xFFFFFF, 0u) << "a pixel beside the texts at " << i;
+        }
+}
+
+// The offline test race on the demo track, driven from the keyboard to its end, and on a while
+// after it as a player would: the first car home ends it, whichever it was. The lap counter
+// never runs past the race's one lap, the time stops at the time the race took, the result
+// shows my place and the finish order that went out, and the camera stays with my car; my
+// laps went out while the race ran, and leaving after the end says nothing.
 TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
     TGame& type = *hall->FindGame(TRacing::Number);
     auto* race = dynamic_cast<TRacing*>(hall->StartTestGame(type));
@@ -188,21 +311,25 @@ TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
     race->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
     windows.activate(game->Form->Window());
     racetest::KeyboardDriver driver;
-    std::int64_t ms = 0;
-    for (; ms < 8 * 60 * 1000 && !race->RaceFinished; ms += 20) {
+    racetest::RaceEndWatch end;
+    std::int64_t ms = 0, after = 0;
+    for (; ms < 8 * 60 * 1000 && after < 6000; ms += 20) {
         ASSERT_TRUE(ms < 8000 || driver.Steer(*race->Engine));
         Advance(20);
+        end.Look(*race);
+        if (end.Over()) after += 20;
     }
     ASSERT_TRUE(race->RaceFinished) << "after " << ms << " ms, lap " << race->Engine->CurrentLap() << ", passed "
                                     << int(Car(1).Passed) << " at " << Car(1).Position().X << ","
                                     << Car(1).Position().Z;
+    end.Ended(*race);
     driver.Release(*race->Engine);
     // My one lap is reported while the race runs: not when the computer came first.
-    const auto laps = std::count(sent.begin(), sent.end(), Bytes({212}));
-    const bool first = Car(1).FinishTime <= Car(2).FinishTime || Car(2).FinishTime == 0;
-    EXPECT_EQ(laps, first ? 1 : 0);
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), Bytes({TRacing::FinishCode, first ? 2 : 1}));
+    const bool first = race->FinishOrder.front() == 1;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), Bytes({212})), first ? 1 : 0);
+    const auto finishes = std::count_if(sent.begin(), sent.end(), [](const std::string& p) { return p[0] == '\x16'; });
+    EXPECT_EQ(finishes, 1);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Bytes({TRacing::FinishCode, first ? 2 : 1})), sent.end());
     EXPECT_NE(race->BestRound->Text(), "Best: ?");
     // Keys went out with the car's state before them.
     const auto keys = std::count_if(sent.begin(), sent.end(), [](const std::string& p) { return p[0] == '\xD3'; });
@@ -213,6 +340,52 @@ TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(Left());
     game = nullptr;
+}
+
+// The demo's three tracks are roads of their own: no two share their road map or their
+// checkpoints. On each a race of one lap is driven from the keyboard against a computer car:
+// both get round and finish, each well within what a lap of that road takes.
+TEST_F(RacingWindow, EachDemoTrackHasARoadOfItsOwnAndARaceFinishesOnIt) {
+    struct Drive {
+        std::string name;
+        std::vector<std::uint8_t> road{};
+        std::vector<TVector> checkpoints{};
+        double mine = 0, computer = 0;  // finish times, seconds
+    };
+    std::vector<Drive> tracks{{"Harbour"}, {"Tropico"}, {"Canyon"}};
+    for (Drive& t : tracks) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(Race({"Anna", "\x02"}, 1, 1, t.name));
+        ASSERT_TRUE(game->Engine) << game->BuildError;
+        t.road = Track().RoadMap;
+        for (std::size_t i = 0; i < Track().Checkpoints->Count(); ++i)
+            t.checkpoints.push_back(Track().Checkpoints->Child(i).Position());
+        windows.activate(game->Form->Window());
+        Feed(Bytes({62}) + std::to_string(GetMilliseconds() - 7100) + "\x01");
+        racetest::KeyboardDriver driver;
+        for (std::int64_t ms = 0; ms < 4 * 60 * 1000 && (Car(1).FinishTime == 0 || Car(2).FinishTime == 0); ms += 20) {
+            if (game->Started) driver.Steer(*game->Engine);
+            Advance(20);
+        }
+        driver.Release(*game->Engine);
+        t.mine = Car(1).FinishTime * 86400;
+        t.computer = Car(2).FinishTime * 86400;
+        EXPECT_GT(t.mine, 0) << "my car: lap " << int(Car(1).Lap) << " passed " << int(Car(1).Passed) << " at "
+                             << Car(1).Position().X << "," << Car(1).Position().Z;
+        EXPECT_GT(t.computer, 0) << "the computer's car: lap " << int(Car(2).Lap) << " passed " << int(Car(2).Passed)
+                                 << " at " << Car(2).Position().X << "," << Car(2).Position().Z;
+        Close();
+    }
+    for (std::size_t a = 0; a < tracks.size(); ++a)
+        for (std::size_t b = a + 1; b < tracks.size(); ++b) {
+            SCOPED_TRACE(tracks[a].name + " and " + tracks[b].name);
+            const auto differ = std::inner_product(tracks[a].road.begin(), tracks[a].road.end(), tracks[b].road.begin(),
+                                                   std::size_t{0}, std::plus<>(), std::not_equal_to<>());
+            // Of the some 30 000 cells of a road, most lie elsewhere on another track.
+            EXPECT_GT(differ, 20000u);
+            EXPECT_NE(tracks[a].checkpoints, tracks[b].checkpoints);
+            EXPECT_GT(std::fabs(tracks[a].computer - tracks[b].computer), 3.0) << "a lap takes its own time";
+        }
 }
 
 TEST_F(RacingWindow, AWatchedRaceStartsAtOnceWithoutLightsAndSendsNothing) {
@@ -261,6 +434,44 @@ TEST_F(RacingWindow, TheSeatsGetTheirCarsColoursAndKindsAndEveryClientDrawsTheSa
     Close();
     ASSERT_TRUE(Race({"Anna", "Bob", "\x03", "Dan"}, 4));
     for (std::int32_t seat = 1; seat <= 4; ++seat) EXPECT_EQ(Car(seat).StartSlot, slots[seat - 1]) << seat;
+}
+
+// Every client drives every computer car itself, from the table's seed. The particles and the
+// sound's picks took their numbers from the drivers' source, so a client with the graphics or
+// the sound option on drove the computer car elsewhere than one without. The same race with
+// every option on and with every option off: the computer car is in the same place all along.
+TEST_F(RacingWindow, TheComputerCarDrivesAlikeWhateverTheGraphicsAndSoundOptions) {
+    const std::int32_t options = OptionBits;
+    const auto drive = [&](bool high) {
+        OptionBits = high ? TOptionsform::GfxOption : 0;
+        SoundEnabled = high;
+        std::vector<TVector> places;
+        if (!Race({"Anna", "\x02"}, 1, 2)) return places;
+        EXPECT_EQ(game->Engine->Effects, high);
+        EXPECT_EQ(game->Engine->Sound != nullptr, high);
+        Feed(Bytes({62}) + std::to_string(game->GetTime()) + "\x01");
+        for (int step = 1; step <= 4000; ++step) {
+            Advance(20);
+            if (step % 100 == 0) places.push_back(Car(2).Position());
+        }
+        Close();
+        return places;
+    };
+    const std::vector<TVector> high = drive(true);
+    const std::vector<TVector> low = drive(false);
+    OptionBits = options;
+    SoundEnabled = true;
+    ASSERT_EQ(high.size(), 40u);
+    ASSERT_EQ(low.size(), high.size());
+    float farthest = 0;
+    for (const TVector& at : high) farthest = std::max(farthest, Distance3(high.front(), at));
+    EXPECT_GT(farthest, 100.0f) << "the computer car hardly moved";
+    for (std::size_t i = 0; i < high.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "after " << (i + 1) * 2 << " s");
+        EXPECT_EQ(high[i].X, low[i].X);
+        EXPECT_EQ(high[i].Y, low[i].Y);
+        EXPECT_EQ(high[i].Z, low[i].Z);
+    }
 }
 
 TEST_F(RacingWindow, MyKeysSendTheCarStateFirstAndTheHornOnlyItsKey) {
@@ -485,6 +696,114 @@ TEST_F(RacingWindow, AScreenThatCannotBeBuiltIsReportedOnceAndTheGameLeavesItsTa
         EXPECT_EQ(sent.back(), Bytes({25})) << c.level;
         EXPECT_EQ(std::count(sent.begin(), sent.end(), Bytes({62})), 0) << c.level;
         EXPECT_TRUE(Left()) << c.level;
+        game = nullptr;
+        test::PumpPending();
+    }
+}
+
+// A picture that a track names and the pack lacks, while a lobby message is handled (where a
+// missing picture stands in as a transparent square): the race loaded all the same, with no
+// cell of its road map on the road, no ground or no sky. Now the screen is refused as any
+// other that cannot be built: one box names the picture, the game leaves its table, and one
+// record of the error log names it.
+TEST_F(RacingWindow, ATrackPictureThePackLacksRefusesTheScreenInsteadOfStandingIn) {
+    struct Case {
+        std::string level;
+        std::string track;
+        bool highQuality;  // the sky is loaded only then
+        std::string picture;
+    };
+    const Case cases[] = {
+        {"NoRoad", TrackText("NoRoad", "NoSuchMap", "HarbourGround.3ds", "HarbourGround"), false, "7_NoSuchMap.r32"},
+        {"NoGround", TrackText("NoGround", "HarbourMap", "HarbourGround.3ds", "NoSuchGround"), false,
+         "7_NoSuchGround.r32"},
+        {"NoSky", TrackText("NoSky", "HarbourMap", "HarbourGround.3ds", "HarbourGround", {"CUBEMAPS", "NoSuchSky"}),
+         true, "7_NoSuchSky_RT.r32"},
+        {"NoCrate",
+         TrackText("NoCrate", "HarbourMap", "HarbourGround.3ds", "HarbourGround",
+                   {"OBJECT", "HarbourGround", "NoSuchCrate", "-", "-", "OPAQUE", "-"}),
+         false, "7_NoSuchCrate.r32"},
+    };
+    test::PackBuilder extra;
+    for (const Case& c : cases) extra.Stored("7_" + c.level + ".trk", c.track);
+    OpenPack("Missing.pac", extra);
+    const std::int32_t options = OptionBits;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        boxes.clear();
+        sent.clear();
+        OptionBits = c.highQuality ? TOptionsform::GfxOption : 0;
+        TRacing* made = nullptr;
+        {
+            // As the lobby builds the screen: inside the handling of the start message.
+            const TMissingPictureStandIn standIn;
+            made = Race({"Anna", "Bob"}, 1, 2, c.level);
+        }
+        OptionBits = options;
+        ASSERT_TRUE(made);
+        ASSERT_EQ(boxes.size(), 1u) << "the race was set up without " << c.picture;
+        EXPECT_NE(boxes[0].find("Picture not found: " + c.picture), std::string::npos) << boxes[0];
+        EXPECT_EQ(sent.back(), Bytes({25}));
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), Bytes({62})), 0);
+        EXPECT_TRUE(Left());
+        const std::vector<std::string> records = TakeErrorRecords();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_NE(records[0].find("<Description>Picture not found: " + c.picture + "</Description>"), std::string::npos)
+            << records[0];
+        game = nullptr;
+        test::PumpPending();
+    }
+}
+
+// A race screen that cannot be built showed its box and left, and the error log heard nothing
+// of it; the engine then emptied the lines that told how far the track had loaded. Now each
+// failure is one record: what failed and, when it came while the track loaded, the pictures
+// loaded so far with their sizes.
+TEST_F(RacingWindow, AScreenThatCannotBeBuiltLeavesOneErrorRecordWithThePicturesLoadedSoFar) {
+    test::PackBuilder extra;
+    extra.Stored("7_BadGround.trk", TrackText("BadGround", "HarbourMap", "Broken.3ds", "HarbourGround"));
+    extra.Stored("7_Broken.3ds", "no mesh at all");
+    std::string lonely = TrackText("Lonely", "HarbourMap", "HarbourGround.3ds", "HarbourGround");
+    lonely.erase(lonely.find("START_POINT\r\nS240"), std::string("START_POINT\r\nS240\r\n240\r\n1\r\n200\r\n90\r\n").size());
+    extra.Stored("7_Lonely.trk", lonely);
+    OpenPack("Failing.pac", extra);
+    struct Case {
+        std::string level;
+        std::string why;
+        std::vector<std::string> lines;  // the Errorlog parameters; "size" stands for "<w>x<h>x4"
+    };
+    const Case cases[] = {
+        {"Nowhere", "Unknown track: Nowhere", {}},
+        {"BadGround", "Broken.3ds", {"HarbourGround", "size"}},
+        {"Lonely", "1 start points for 2 players", {}},
+    };
+    TakeErrorRecords();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        boxes.clear();
+        ASSERT_TRUE(Race({"Anna", "Bob"}, 1, 2, c.level));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(Left());
+        const std::vector<std::string> records = TakeErrorRecords();
+        ASSERT_EQ(records.size(), 1u);
+        const std::string& record = records[0];
+        const std::size_t description = record.find("<Description>");
+        ASSERT_NE(description, std::string::npos) << record;
+        EXPECT_NE(record.find(c.why, description), std::string::npos) << record;
+        EXPECT_NE(record.find("<Stack>"), std::string::npos);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            const std::string name = "Errorlog" + std::to_string(i + 1);
+            const std::size_t at = record.find("<Parameter:" + name + ">");
+            ASSERT_NE(at, std::string::npos) << record;
+            const std::size_t from = at + name.size() + 12;
+            const std::string value = record.substr(from, record.find("</Parameter:", from) - from);
+            if (c.lines[i] == "size")
+                EXPECT_TRUE(std::regex_match(value, std::regex("[0-9]+x[0-9]+x4"))) << value;
+            else
+                EXPECT_EQ(value, c.lines[i]);
+        }
+        EXPECT_EQ(record.find("<Parameter:Errorlog" + std::to_string(c.lines.size() + 1) + ">"), std::string::npos)
+            << record;
         game = nullptr;
         test::PumpPending();
     }

@@ -588,7 +588,15 @@ TEST_F(Track, WithEffectsTheDustEmitterWaitsInItsHolder) {
 
 TEST_F(Track, TheDemoTracksLoadWithTheirRoadOnTheGround) {
     demoPack = true;
-    for (const char* name : {"Harbour", "Tropico", "Canyon"}) {
+    // Each road its own: how many checkpoints and points of the computers' line it has, and
+    // how many trees stand clear of it (the flag besides).
+    struct Case {
+        const char* name;
+        std::size_t checkpoints, pathPoints, proxies;
+    };
+    const Case cases[] = {{"Harbour", 8, 32, 11}, {"Tropico", 9, 40, 10}, {"Canyon", 13, 56, 11}};
+    for (const Case& c : cases) {
+        const char* name = c.name;
         Close();
         Open();
         engine->SetQuality(true);  // sky, reflections, rippling water, effects, every object
@@ -598,9 +606,9 @@ TEST_F(Track, TheDemoTracksLoadWithTheirRoadOnTheGround) {
         ASSERT_TRUE(t.Loaded) << name;
         EXPECT_EQ(t.TrackName, name);
         EXPECT_EQ(t.StartPoints->Count(), 6u) << name;
-        EXPECT_EQ(t.Checkpoints->Count(), 8u) << name;
+        EXPECT_EQ(t.Checkpoints->Count(), c.checkpoints) << name;
         ASSERT_EQ(t.Paths.size(), 1u) << name;
-        EXPECT_EQ(t.Paths[0].size(), 32u) << name;
+        EXPECT_EQ(t.Paths[0].size(), c.pathPoints) << name;
         EXPECT_EQ(t.Pickups->Count(), 2u) << name;
         EXPECT_EQ(t.CollisionBoxes->Count(), 4u) << name;
         EXPECT_FLOAT_EQ(t.Gravity, 20) << name;
@@ -614,8 +622,7 @@ TEST_F(Track, TheDemoTracksLoadWithTheirRoadOnTheGround) {
         ASSERT_NE(t.SkyBox, nullptr) << name;
         EXPECT_EQ(t.SkyBox->FaceMaterial(TSkyBox::Back)->Picture()->Width, 128) << name;
         EXPECT_NE(t.DustEmitter, nullptr) << name;
-        EXPECT_EQ(t.Proxies->Count(), std::string(name) == "Tropico" ? 7u : 11u)
-            << name << ": the trees out of the lagoon and the flag";
+        EXPECT_EQ(t.Proxies->Count(), c.proxies) << name << ": the trees off the road and out of the lagoon, and the flag";
         // Every start point and checkpoint lies on the road, on the ground.
         for (TSceneNode* holder : {t.StartPoints, t.Checkpoints})
             for (std::size_t i = 0; i < holder->Count(); ++i) {
