@@ -312,6 +312,9 @@ void TMyedit::HandleKeyDown(std::uint16_t key, TShiftState shift) {
     case 'V':
         if (control) PasteFromClipboard();
         break;
+    case 'A':
+        if (control) SelectAll();
+        break;
     case platform::vk::Delete:
         if (withShift) {
             CutToClipboard();

@@ -221,8 +221,8 @@ void TChatform::NetStatus() {
     Tnet* net = LobbyNet;
     if (!net) return;
     const TMyclientsocket* socket = net->Socket();
-    AddSystemLine("System: Bytessent to server: " + std::to_string(net->SentTotal()) +
-                  "\nBytesread from server: " + std::to_string(net->ReceivedTotal()) +
+    AddSystemLine("System: Bytes sent to server: " + std::to_string(net->SentTotal()) +
+                  "\nBytes read from server: " + std::to_string(net->ReceivedTotal()) +
                   "\nBytes not read server: " + std::to_string(net->UnreadBytes()) +
                   "\nBytes not sent server: " + std::to_string(net->UnsentBytes()) +
                   "\nIP and port: " + (socket ? socket->LocalAddress() : std::string()) + ":" +

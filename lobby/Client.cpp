@@ -506,6 +506,9 @@ void TClient::SocketConnected() {
         request += std::to_string(receivedTotal_);
         request += '\1';
         (void)SendRaw(request.data(), static_cast<std::int32_t>(request.size()));
+        // A server that takes the connection and never answers must not hold the session
+        // in its reconnect for ever: the reply has as long as a handshake's.
+        handshakeTimer_->SetEnabled(true);
         return;
     }
     if (state_ != Connecting) return;  // a connect that completes after the client was closed
@@ -666,6 +669,7 @@ bool TClient::ResumeReply() {
     receive_.SetPosition(cursor);
     const std::int32_t following = receive_.GetSize() - resumeAt_;
     resumeAt_ = -1;
+    handshakeTimer_->SetEnabled(false);
     state_ = Connected;
     CountReceived(following);
 
@@ -676,7 +680,9 @@ bool TClient::ResumeReply() {
     send_.SetPosition(send_.GetPosition() - static_cast<std::int32_t>(sentTotal_ - held));
     sentTotal_ = held;
     SocketWrite();
-    return false;
+    return fire(*this, [&] {
+        if (const Event handler = OnResumed) handler(socket_);
+    });
 }
 
 void TClient::CountReceived(std::int32_t bytes) {
@@ -902,8 +908,22 @@ void TClient::KeepAlive() {
 
 void TClient::HandshakeTimeout() {
     handshakeTimer_->SetEnabled(false);
-    if (state_ != Handshake) return;
-    (void)FailHandshake();
+    if (state_ != Handshake && state_ != ResumeRequested) return;
+    CallGuard guard(*this);
+    // The deadline's tick and the answer can come in one turn of the loop, the tick first
+    // (a loop held up by a busy machine serves both at once): what arrived in time is read
+    // before the deadline is judged.
+    if (socket_ && socket_->AvailableBytes() > 0) {
+        CallGuard reading(*socket_);
+        (void)SocketRead();
+    }
+    if (ReleaseRequested()) return;
+    if (state_ == Handshake) {
+        (void)FailHandshake();
+    } else if (state_ == ResumeRequested) {
+        // As a refused resume: the next attempt follows, spaced from this one.
+        (void)CloseSocket();
+    }
 }
 
 void TClient::SetTimeSync(bool on) {

@@ -123,6 +123,8 @@ public:
     ErrorEvent OnError;
     DataErrorEvent OnDataError;
     Event OnReconnecting;
+    // The server took the resume: the session goes on where the drop left it.
+    Event OnResumed;
 
     TClient();
 
@@ -193,7 +195,7 @@ public:
     // The send buffer, acknowledged bytes first, its cursor at the first unsent byte.
     const TMymem& SendBuffer() const { return send_; }
 
-    // Timer handlers.
+    // Timer handlers. The handshake timer also waits for the reply to a resume request.
     void KeepAlive();
     void HandshakeTimeout();
 

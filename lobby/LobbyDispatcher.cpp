@@ -325,6 +325,7 @@ void HandleDone(const In::Done& m) {
         if (net) {
             net->OnDisconnected = OfferRestart;
             net->OnReconnecting = ShowReconnecting;
+            net->OnResumed = ShowResumed;
         }
     }
     AddToCurrentRoom(GetLangText("Message", "logontext"));
@@ -468,11 +469,18 @@ bool EndsWithAnyCase(const std::string& name, std::string_view end) {
     return name.size() >= end.size() && platform::CompareTextCp1252(std::string_view(name).substr(name.size() - end.size()), end) == 0;
 }
 
+// The operator's picture views: one window a number, refilled when the server asks again,
+// and gone with the lobby window.
+TMyLink<TBarWindows> gBarWindows;
+
 void ShowIcons(std::int32_t number) {
-    const std::vector<std::pair<std::string, std::string>> icons = OperatorIcons(number);
-    auto* window = new TBarWindow(number);
-    for (const auto& [picture, caption] : icons) window->AddIcon(picture, caption);
-    window->Show();
+    TBarWindows* windows = gBarWindows.Get();
+    if (!windows) {
+        windows = new TBarWindows();
+        gBarWindows = windows;
+        if (Chatform) Chatform->Adopt(windows);
+    }
+    (void)ShowOperatorIcons(*windows, number);
 }
 
 void ShowChatFonts() {
@@ -634,6 +642,18 @@ std::vector<std::pair<std::string, std::string>> OperatorIcons(std::int32_t numb
     return icons;
 }
 
+TBarWindow* ShowOperatorIcons(TBarWindows& windows, std::int32_t number) {
+    // A tab's picture is named without its state: the bar adds "on" and "of" itself.
+    TBarWindow::Icons tabs;
+    for (const auto& [picture, caption] : OperatorIcons(number)) tabs.emplace_back(caption, caption);
+    return windows.Show(number, tabs);
+}
+
+TBarWindow* OperatorIconWindow(std::int32_t number) {
+    const TBarWindows* windows = gBarWindows.Get();
+    return windows ? windows->Find(number) : nullptr;
+}
+
 // ---- Texts ---------------------------------------------------------------------------------
 
 std::string PlaysoundFileName(const std::string& name) {
@@ -726,6 +746,11 @@ void ReportDataError(TMyclientsocket*, const std::string& text, const std::strin
 
 void ShowReconnecting(TMyclientsocket*) {
     if (Chat) Chat->AddLine(-1, 6, 7, "Reconnecting");
+}
+
+void ShowResumed(TMyclientsocket*) {
+    // Said as the reconnect was: a line of the room, so the two read as a pair.
+    if (Chat) Chat->AddLine(-1, 6, 7, GetLangTextDef("Message", "Reconnected", "Reconnected"));
 }
 
 void OfferRestart(TMyclientsocket*) {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+class TBarWindow;
+class TBarWindows;
 class TClient;
 class TMyclientsocket;
 class Tnet;
@@ -59,6 +61,9 @@ void ShowConnectionError(TMyclientsocket* sender, const std::string& text);
 void ReportDataError(TMyclientsocket* sender, const std::string& text, const std::string& detail);
 // The connection's reconnecting event once logged on: a line in the current room.
 void ShowReconnecting(TMyclientsocket* sender);
+// The connection's resumed event once logged on: the line [Message] Reconnected in the
+// current room, telling that the connection is back.
+void ShowResumed(TMyclientsocket* sender);
 // The connection's disconnected event once logged on: asks whether to start again, starts
 // a new copy logged on as the same user on Yes, and ends the process 100 ms later.
 void OfferRestart(TMyclientsocket* sender);
@@ -71,6 +76,11 @@ void InstallLobbyDispatcher();
 // the top-left pixel near red 248, green 216, blue 192), number 2 the menu pictures
 // (40 x 40, named "...of", near red 248 and green 176 with blue below 9).
 std::vector<std::pair<std::string, std::string>> OperatorIcons(std::int32_t number);
+// The window of that number of the set, showing those pictures as tabs (each in its two
+// states) with their captions.
+TBarWindow* ShowOperatorIcons(TBarWindows& windows, std::int32_t number);
+// The operator's icon view of that number while its window is up; none otherwise.
+TBarWindow* OperatorIconWindow(std::int32_t number);
 
 // "Wrong control: " and the code, with the rest's first byte and the rest when the
 // message had more than its code.

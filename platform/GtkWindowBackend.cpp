@@ -958,9 +958,10 @@ void GtkWindowSystem::setClipboardText(const std::string& cp1252) {
 
 std::unique_ptr<WindowSystem> makeGtkWindowSystem() {
     if (!InitGtk()) {
+        // Said to the person who started the program, who can do something about it.
         const char* display = std::getenv("DISPLAY");
-        throw std::runtime_error(std::string("no X display can be opened (DISPLAY=") + (display ? display : "") +
-                                 ") in start the window system");
+        if (!display || !*display) throw std::runtime_error("no X display could be opened (DISPLAY is not set)");
+        throw std::runtime_error("the X display " + Utf8ToCp1252(display) + " named by DISPLAY could not be opened");
     }
     return std::make_unique<GtkWindowSystem>();
 }

@@ -7,8 +7,9 @@
 namespace platform {
 
 // The windows of the running program: GTK 3 on X11, events served by the GLib default main
-// context (the main loop). Throws std::runtime_error when no display can be opened. One
-// per process, on the main thread; it outlives its windows.
+// context (the main loop). Throws std::runtime_error when no display can be opened; its
+// text says why, in words for the person who started the program. One per process, on the
+// main thread; it outlives its windows.
 [[nodiscard]] std::unique_ptr<WindowSystem> makeGtkWindowSystem();
 
 // A child view that paints itself in one colour (0x00RRGGBB). For the real-window tests.

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     try {
         windows = platform::makeGtkWindowSystem();
     } catch (const std::runtime_error& e) {
-        platform::FatalExit(ClientTitle, std::string("The game hall needs a display: ") + e.what());
+        platform::FatalExit(ClientTitle, std::string("The game hall needs a display: ") + e.what() + ".");
     }
     InitGraphics(*windows);
 

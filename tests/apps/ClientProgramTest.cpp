@@ -69,6 +69,31 @@ std::optional<platform::Point> find(const platform::PixelImage& screen, const Pi
     return std::nullopt;
 }
 
+// Starts the client of the folder with its standard error going to the file Errors and,
+// for it alone, the environment variable Name set to Value (none: not set at all).
+pid_t StartClient(platform::ProcessStarter& starter, const test::ScratchFolder& folder,
+                  std::vector<std::string> args, const std::string& errors, const char* name, const char* value) {
+    const int savedErr = ::dup(STDERR_FILENO);
+    const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (errorFile < 0) return -1;
+    ::dup2(errorFile, STDERR_FILENO);
+    ::close(errorFile);
+    const char* ours = std::getenv(name);
+    const std::optional<std::string> saved = ours ? std::optional<std::string>(ours) : std::nullopt;
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+    const pid_t pid = starter.Start({folder / "Tavaline", std::move(args), folder.Path()});
+    if (saved)
+        ::setenv(name, saved->c_str(), 1);
+    else
+        ::unsetenv(name);
+    ::dup2(savedErr, STDERR_FILENO);
+    ::close(savedErr);
+    return pid;
+}
+
 TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
     std::unique_ptr<platform::WindowSystem> system;
     try {
@@ -96,21 +121,7 @@ TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
     // The client's stderr goes to a file, and its sound to ALSA, which on a machine without
     // a sound card (as CI's) has a word about every device it tries.
     const std::string errors = folder / "stderr.txt";
-    const int savedErr = ::dup(STDERR_FILENO);
-    const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(errorFile, 0);
-    ::dup2(errorFile, STDERR_FILENO);
-    ::close(errorFile);
-    const char* drivers = std::getenv("ALSOFT_DRIVERS");
-    const std::optional<std::string> savedDrivers = drivers ? std::optional<std::string>(drivers) : std::nullopt;
-    ::setenv("ALSOFT_DRIVERS", "alsa", 1);
-    const pid_t pid = starter->Start({folder / "Tavaline", {"/debug"}, folder.Path()});
-    if (savedDrivers)
-        ::setenv("ALSOFT_DRIVERS", savedDrivers->c_str(), 1);
-    else
-        ::unsetenv("ALSOFT_DRIVERS");
-    ::dup2(savedErr, STDERR_FILENO);
-    ::close(savedErr);
+    const pid_t pid = StartClient(*starter, folder, {"/debug"}, errors, "ALSOFT_DRIVERS", "alsa");
     ASSERT_GT(pid, 0);
     bool splashSeen = false;
     std::optional<platform::Point> logonAt;
@@ -142,6 +153,41 @@ TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
     for (std::string line; std::getline(in, line);) {
         EXPECT_NE(line.rfind("ALSA lib", 0), 0u) << line;
         EXPECT_NE(line.rfind("AL lib", 0), 0u) << line;
+    }
+}
+
+// Started where no display can be opened, the program says so in words a person reads, and
+// ends without starting anything else or writing an error record.
+TEST(ClientProgram, WithoutADisplayItSaysWhyAndEnds) {
+    const fs::path installed = TAV_BINARY_DIR "/install/Tavaline";
+    ASSERT_TRUE(fs::exists(installed / "Tavaline")) << installed << " is assembled by the build";
+    struct Case {
+        const char* display;  // none: DISPLAY is not set at all
+        const char* said;
+    };
+    const Case cases[] = {
+        {nullptr, "Halvorstrand: The game hall needs a display: no X display could be opened (DISPLAY is not set)."},
+        {"", "Halvorstrand: The game hall needs a display: no X display could be opened (DISPLAY is not set)."},
+        {":4711", "Halvorstrand: The game hall needs a display: the X display :4711 named by DISPLAY could not be opened."},
+    };
+    auto starter = platform::MakeSpawnProcessStarter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display ? std::string("DISPLAY=") + c.display : std::string("no DISPLAY"));
+        test::ScratchFolder folder;
+        fs::copy_file(installed / "Tavaline", folder / "Tavaline");
+        fs::copy_file(installed / "data.pac", folder / "data.pac");
+        const std::string errors = folder / "stderr.txt";
+        const pid_t pid = StartClient(*starter, folder, {}, errors, "DISPLAY", c.display);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_TRUE(test::PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) << "it never ended";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        std::ifstream in(errors);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        EXPECT_EQ(lines, std::vector<std::string>{c.said});
+        EXPECT_FALSE(fs::exists(folder / "Errorlog.txt")) << "no error record for a missing display";
     }
 }
 

@@ -144,8 +144,8 @@ TEST_F(ChatInput, TheCommandsActOnTheRoomAndTheConnection) {
     ReceivedSoFar();
     Enter("/netstatus");
     const std::string status = LastLine();
-    EXPECT_EQ(status.rfind("System: Bytessent to server: " + std::to_string(net->SentTotal()) + "\n", 0), 0u) << status;
-    for (const std::string& part : {"\nBytesread from server: " + std::to_string(net->ReceivedTotal()),
+    EXPECT_EQ(status.rfind("System: Bytes sent to server: " + std::to_string(net->SentTotal()) + "\n", 0), 0u) << status;
+    for (const std::string& part : {"\nBytes read from server: " + std::to_string(net->ReceivedTotal()),
                                    std::string("\nBytes not read server: 0"), std::string("\nBytes not sent server: 0"),
                                    "\nIP and port: 127.0.0.1:" + std::to_string(server->Port()),
                                    std::string("\nReconnections: 0")})

@@ -278,6 +278,87 @@ TEST_F(TClientControl, ResumeSendsAgainWhatTheServerLacks) {
     EXPECT_EQ(s.stream, "{" + framed(sent[0]) + framed(sent[1]) + framed(sent[2])) << "each byte once";
 }
 
+// A server that answers late, in pieces, after a stall. When a busy machine holds the loop up
+// until the answer and the deadline's tick come in one turn, the tick first, the answer that
+// came in time still counts. A resume request the server never answers is given up at the
+// deadline like a refused one, and the next attempt resumes; the resume tells that the
+// session is back. The stall is the proxy's: the timers only move when the test moves them.
+TEST_F(TClientControl, ASlowServersAnswerCountsUntilTheDeadlineAndAnUnansweredResumeIsTriedAgain) {
+    enum class Stall { Challenge, ResumeReply, ResumeNeverAnswered };
+    const struct {
+        const char* name;
+        Stall stall;
+    } cases[] = {
+        {"the challenge comes 30 s late, read with the deadline's tick", Stall::Challenge},
+        {"the resume reply comes 30 s late, read with the deadline's tick", Stall::ResumeReply},
+        {"the resume request is never answered", Stall::ResumeNeverAnswered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startServer();
+        test::FaultProxy proxy(server->Port(), {.seed = 9, .largestPiece = 2, .delayOneIn = 2});
+        events.clear();
+        makeClient(proxy.Port());
+        using test::FaultProxy;
+        // Until the answer stands in the client's socket: the loop is not served meanwhile,
+        // as on a machine too busy to run it.
+        const auto arrived = [&](std::int32_t bytes) {
+            for (int i = 0; i < 5000 && (proxy.Waiting(FaultProxy::ToClient) > 0 ||
+                                         !client->Socket() || client->Socket()->AvailableBytes() < bytes);
+                 ++i)
+                ::usleep(1000);
+            return client->Socket() && client->Socket()->AvailableBytes() >= bytes;
+        };
+        if (c.stall == Stall::Challenge) proxy.Hold(FaultProxy::ToClient, true);
+        client->Open(true, false);
+        if (c.stall == Stall::Challenge) {
+            ASSERT_TRUE(waitFor([&] { return client->GetState() == TClient::Handshake && server->Take().connections.size() == 1; }));
+            advance(30000);
+            proxy.Hold(FaultProxy::ToClient, false);
+            ASSERT_TRUE(arrived(5));
+            advance(1);
+            EXPECT_EQ(client->GetState(), TClient::Connected);
+            EXPECT_EQ(count("connected"), 1);
+            EXPECT_TRUE(waitFor([&] { return server->Take().handshakes == 1; }));
+            EXPECT_EQ(proxy.Connections(), 1) << "no second attempt";
+        } else {
+            ASSERT_TRUE(waitFor([&] { return client->GetState() == TClient::Connected && client->SessionNumber() != 0; }));
+            proxy.Hold(FaultProxy::ToClient, true);
+            server->Drop();
+            ASSERT_TRUE(waitFor([&] { return client->GetState() == TClient::ResumeRequested && server->Take().resumes == 1; }));
+            if (c.stall == Stall::ResumeReply) {
+                advance(30000);
+                proxy.Hold(FaultProxy::ToClient, false);
+                ASSERT_TRUE(arrived(3));
+                advance(1);
+                EXPECT_EQ(client->GetState(), TClient::Connected);
+                EXPECT_EQ(proxy.Connections(), 2) << "no further attempt";
+            } else {
+                advance(30000);
+                test::PumpPending();
+                EXPECT_EQ(client->GetState(), TClient::ResumeRequested) << "the reply still has its time";
+                advance(1);
+                // The next attempt goes at once: the one given up began 30 s ago.
+                ASSERT_TRUE(waitFor([&] { return proxy.Connections() == 3 && server->Take().resumes == 2; }));
+                proxy.Hold(FaultProxy::ToClient, false);
+                ASSERT_TRUE(waitFor([&] { return client->GetState() == TClient::Connected; }));
+            }
+            EXPECT_EQ(count("resumed"), 1);
+            EXPECT_EQ(count("reconnecting"), c.stall == Stall::ResumeReply ? 1 : 2);
+            EXPECT_EQ(events.back(), "resumed");
+            EXPECT_EQ(count("disconnected") + count("error"), 0);
+            // The session goes on where it was.
+            server->Send("Again");
+            ASSERT_TRUE(waitFor([&] { return !messages.empty() && messages.back() == "Again"; }));
+            EXPECT_EQ(server->Take().handshakes, 1);
+        }
+        FreeObject(client);
+        client = nullptr;
+        test::PumpPending();
+        server.reset();
+    }
+}
+
 TEST_F(TClientControl, RefusedResumeWaitsFiveSecondsBeforeTheNextAttempt) {
     connect();
     server->SetRefuseResume(true);

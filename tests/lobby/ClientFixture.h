@@ -71,6 +71,7 @@ protected:
             events.push_back("dataerror " + e + " | " + m);
         };
         client->OnReconnecting = [this](TMyclientsocket*) { events.push_back("reconnecting"); };
+        client->OnResumed = [this](TMyclientsocket*) { events.push_back("resumed"); };
         return client;
     }
 

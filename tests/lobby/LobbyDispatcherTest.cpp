@@ -4,6 +4,7 @@
 #include "core/MyTimer.h"
 #include "games/GameRegistry.h"
 #include "games/dice/Yatzy.h"
+#include "lobby/BarWindow.h"
 #include "lobby/BaseGame.h"
 #include "lobby/ClientRestart.h"
 #include "lobby/Calendar.h"
@@ -964,16 +965,18 @@ TEST_F(LobbyDispatcher, DecliningTheRestartOnlyEndsTheProgram) {
     EXPECT_EQ(exits, (std::vector<std::string>{"flush", "exit 0"}));
 }
 
+// A picture's body, black but for its top-left pixel.
+test::Bytes picture(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    test::Bytes body(static_cast<std::size_t>(w * h * 4), 0);
+    body[0] = b;
+    body[1] = g;
+    body[2] = r;
+    return body;
+}
+
 // The operator's views: the room and menu pictures by size, name and corner colour, the
 // chat fonts (but 20 and 99) each shown in itself, and the packs' sounds.
 TEST_F(LobbyDispatcher, OperatorViewsListWhatThePacksHold) {
-    const auto picture = [](int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        test::Bytes body(static_cast<std::size_t>(w * h * 4), 0);
-        body[0] = b;
-        body[1] = g;
-        body[2] = r;
-        return body;
-    };
     const std::string pack = scratch / "operator.pac";
     test::OpenPackOf(pack, {{"Roomaon.r32", picture(35, 35, 248, 216, 192), 35, 35},
                             {"RoombON.r32", picture(35, 35, 232, 200, 208), 35, 35},
@@ -1006,10 +1009,60 @@ TEST_F(LobbyDispatcher, OperatorViewsListWhatThePacksHold) {
     Mypacks().Close(pack);
 }
 
+// A server that sends the icon views again and again: each number keeps one window,
+// filled anew each time instead of a window per message, and the windows go with the lobby
+// window. One closed with its OK button is made again by the next request. The tabs show
+// the pictures in both their states, so nothing is missing.
+TEST_F(LobbyDispatcher, IconViewsKeepOneWindowEachAndGoWithTheLobby) {
+    const std::string pack = scratch / "operator.pac";
+    test::OpenPackOf(pack, {{"Roomaon.r32", picture(35, 35, 248, 216, 192), 35, 35},
+                            {"Roomaof.r32", picture(35, 35, 1, 1, 1), 35, 35},
+                            {"Roombon.r32", picture(35, 35, 248, 216, 192), 35, 35},
+                            {"Roombof.r32", picture(35, 35, 1, 1, 1), 35, 35},
+                            {"Menuaof.r32", picture(40, 40, 248, 176, 0), 40, 40},
+                            {"Menuaon.r32", picture(40, 40, 1, 1, 1), 40, 40}});
+    const std::size_t rooms = OperatorIcons(1).size(), menus = OperatorIcons(2).size();
+    ASSERT_GE(rooms, 2u);
+    ASSERT_GE(menus, 1u);
+    const std::size_t before = windows.windows().size();
+    for (int i = 0; i < 20; ++i) {
+        (void)Dispatch(Build(In::ShowRoomIcons{}));
+        (void)Dispatch(Build(In::ShowMenuIcons{}));
+    }
+    EXPECT_EQ(windows.windows().size(), before + 2);
+    const TMyLink<TBarWindow> roomWindow(OperatorIconWindow(1)), menuWindow(OperatorIconWindow(2));
+    ASSERT_TRUE(roomWindow && menuWindow);
+    EXPECT_EQ(static_cast<std::size_t>(roomWindow->Bar()->TabCount()), rooms) << "filled anew, not added to";
+    EXPECT_EQ(static_cast<std::size_t>(menuWindow->Bar()->TabCount()), menus);
+    EXPECT_GE(roomWindow->Bar()->IndexOfCaption("Rooma"), 1);
+    EXPECT_TRUE(roomWindow->Form()->Visible());
+
+    roomWindow->OkButton()->OnClick(roomWindow->OkButton());
+    PumpPending();
+    EXPECT_FALSE(roomWindow) << "closing frees it";
+    EXPECT_EQ(OperatorIconWindow(1), nullptr);
+    EXPECT_EQ(windows.windows().size(), before + 1);
+    (void)Dispatch(Build(In::ShowRoomIcons{}));
+    const TMyLink<TBarWindow> again(OperatorIconWindow(1));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(static_cast<std::size_t>(again->Bar()->TabCount()), rooms);
+    EXPECT_EQ(windows.windows().size(), before + 2);
+
+    EXPECT_EQ(FileText(scratch / "Errorlog.txt"), "") << "no picture was missing";
+
+    Free();
+    PumpPending();
+    EXPECT_FALSE(again) << "the lobby window took its icon views with it";
+    EXPECT_FALSE(menuWindow);
+    EXPECT_EQ(OperatorIconWindow(2), nullptr);
+    Mypacks().Close(pack);
+}
+
 // The whole logon against a server: the logon window connects and says Init, the version
 // question is answered, the logon message follows the end of the version exchange, and
 // the server's acceptance puts the lobby in the logon window's place, with the restart
-// offer for a lost connection from then on.
+// offer for a lost connection from then on. A dropped line is told in the room shown, both
+// when the reconnect begins and when the session is back.
 TEST_F(LobbyDispatcher, TheLogonExchangeEndsInTheLobby) {
     Disconnect();  // the logon makes a connection of its own
     test::LoopbackLobbyServer::Options o;
@@ -1076,6 +1129,17 @@ TEST_F(LobbyDispatcher, TheLogonExchangeEndsInTheLobby) {
                                             Build(connect)};
     ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3), expected);
+
+    AddRoom(3, 2, "Lobby");
+    const std::uint32_t session = LobbyNet->SessionNumber();
+    server->Drop();
+    ASSERT_TRUE(test::PumpUntil([&] { return server->Take().resumes == 1 && LobbyNet->GetState() == TClient::Connected; }));
+    EXPECT_EQ(LobbyNet->SessionNumber(), session);
+    const std::vector<std::string> lines = CurrentLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"Reconnecting", Lang("Message", "Reconnected")}));
+    EXPECT_EQ(Chat->CurrentRoom()->RawLines.back(), ChatLine::RawLine(6, 7, Lang("Message", "Reconnected")));
 
     ReleaseLobbyNet(LobbyNet);
     FreeObject(Logon);

@@ -331,6 +331,23 @@ TEST_F(TLogonStart, TheWindowIsBuiltFromItsLayoutAndTheOptions) {
     EXPECT_TRUE(Application->Terminated());
 }
 
+// Control+A selects the whole of what an edit holds, so that typing replaces it: the name
+// remembered from the last logon, or a password typed wrong.
+TEST_F(TLogonStart, ControlASelectsTheWholeEditSoTypingReplacesIt) {
+    options->WriteString("Generel", "Name", "Bert");
+    TLogon* logon = ShowLogon();
+    ASSERT_TRUE(logon->NameEdit()->Focused());
+    windows.pressKey('A', std::nullopt, platform::CtrlKey);
+    windows.typeText("Anna");
+    EXPECT_EQ(logon->NameEdit()->Text(), "Anna");
+    windows.pressKey(platform::vk::Return, '\r');
+    ASSERT_TRUE(logon->PasswordEdit()->Focused());
+    windows.typeText("wrong");
+    windows.pressKey('A', std::nullopt, platform::CtrlKey);
+    windows.typeText("right");
+    EXPECT_EQ(logon->PasswordEdit()->Text(), "right");
+}
+
 // Without an option the server is the layout's choice for the language, else the web host.
 TEST_F(TLogonStart, TheServerDefaultsToTheLanguagesAndThenToTheWebHost) {
     TLogon* logon = ShowLogon();

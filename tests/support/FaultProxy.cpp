@@ -74,6 +74,20 @@ void FaultProxy::ResetAt(Direction direction, std::uint64_t position) {
     std::sort(resets_[direction].begin(), resets_[direction].end());
 }
 
+void FaultProxy::Hold(Direction direction, bool on) {
+    {
+        std::lock_guard lock(mutex_);
+        held_[direction] = on;
+    }
+    const std::uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+std::size_t FaultProxy::Waiting(Direction direction) const {
+    std::lock_guard lock(mutex_);
+    return pipes_[direction].pending.size();
+}
+
 int FaultProxy::Connections() const {
     std::lock_guard lock(mutex_);
     return connections_;
@@ -146,7 +160,7 @@ void FaultProxy::Run() {
                 fds[2 + s].fd = fds_[s];
                 if (fds_[s] < 0) continue;
                 if (pipes_[1 - s].pending.size() < kLargestPending) fds[2 + s].events |= POLLIN;
-                if (pipes_[s].pending.empty() || resetDirection_ >= 0) continue;
+                if (pipes_[s].pending.empty() || resetDirection_ >= 0 || held_[s]) continue;
                 if (pipes_[s].notBefore > now) {
                     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pipes_[s].notBefore - now);
                     const int ms = static_cast<int>(wait.count()) + 1;
@@ -196,7 +210,7 @@ void FaultProxy::Run() {
         }
         for (int d = 0; d < 2; ++d) {
             Pipe& pipe = pipes_[d];
-            if (fds_[d] < 0 || pipe.pending.empty() || pipe.notBefore > now) continue;
+            if (fds_[d] < 0 || pipe.pending.empty() || pipe.notBefore > now || held_[d]) continue;
             std::size_t piece = std::min(NextPiece(), pipe.pending.size());
             std::vector<std::uint64_t>& at = resets_[d];
             while (!at.empty() && at.front() < passed_[d]) at.erase(at.begin());

@@ -35,6 +35,11 @@ public:
     // Resets both connections once the bytes passed in that direction, counted over the
     // proxy's whole life, reach position.
     void ResetAt(Direction direction, std::uint64_t position);
+    // A stalled peer: while held, what comes for that direction waits in the proxy (it is
+    // still read, so the sender never blocks); released, it goes on in pieces as usual.
+    void Hold(Direction direction, bool on);
+    // The bytes waiting in the proxy for that direction.
+    std::size_t Waiting(Direction direction) const;
 
     int Connections() const;
     int Resets() const;
@@ -67,6 +72,7 @@ private:
     // Set when a reset point was reached: the reset waits until the peer's kernel has every
     // byte passed so far, or the position would not be where the peer's stream breaks.
     int resetDirection_ = -1;
+    bool held_[2] = {false, false};
     std::chrono::steady_clock::time_point resetDeadline_{};
     int connections_ = 0;
     int resetCount_ = 0;

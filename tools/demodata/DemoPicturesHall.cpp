@@ -1,12 +1,13 @@
 // The demo pictures of the game hall: its buttons with their words (the accept button with a
 // sign, its word being its caption), the start buttons of the hall games and their
 // background, every type's preview button and table picture, the watch window's background
-// and the watch menu's tiles, the game hint and the bar windows.
+// and the watch menu's tiles, the game hint and the bar windows with the icons they list.
 #include "tools/demodata/DemoPictures.h"
 #include "tools/demodata/FontRasterizer.h"
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -66,6 +67,21 @@ DemoPicture previewButton(int n, bool on) {
     return p;
 }
 
+// An icon of the operator's picture views: a square in a frame whose colour, down to the
+// top-left pixel, marks the kind, with a light dot in its middle.
+DemoPicture operatorIcon(const std::string& name, int n, std::uint32_t frame, std::uint32_t fill) {
+    DemoPicture p{name, n, n, std::vector<std::uint32_t>(std::size_t(n) * n, fill), {}};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            std::uint32_t& pixel = p.pixels[std::size_t(y) * n + x];
+            if (x < 2 || y < 2 || x >= n - 2 || y >= n - 2)
+                pixel = frame;
+            else if (std::hypot(x - (n - 1) / 2.0, y - (n - 1) / 2.0) <= n / 6.0)
+                pixel = DemoRgb(240, 240, 240);
+        }
+    return p;
+}
+
 // The panel under the start button of the games 13 to 17 (Hall.ini puts the button 30 pixels
 // down its middle), with what the button is for around it.
 DemoPicture hallGamePanel(const RenderedFont& font) {
@@ -114,4 +130,19 @@ void AddHallPictures(std::vector<DemoPicture>& pictures) {
     for (int n = 1; n <= 2; ++n)
         pictures.push_back(DemoFramedPanel("Barwindow" + std::to_string(n) + ".r32", 420, 160, 10,
                                            DemoRgb(200, 170, 80), DemoRgb(40, 50, 80), DemoRgb(20, 25, 40), false));
+    // What the bar windows list, each with its other state beside it: room icons (35 x 35,
+    // their "on" picture's corner a light peach) and menu icons (40 x 40, their "of"
+    // picture's corner orange).
+    const std::pair<const char*, std::uint32_t> rooms[] = {
+        {"Dice", DemoRgb(70, 120, 190)}, {"Cards", DemoRgb(160, 60, 80)}, {"Talk", DemoRgb(60, 140, 90)}};
+    for (const auto& [name, fill] : rooms) {
+        pictures.push_back(operatorIcon(std::string(name) + "on.r32", 35, DemoRgb(248, 216, 192), fill));
+        pictures.push_back(operatorIcon(std::string(name) + "of.r32", 35, DemoRgb(200, 170, 80), fill));
+    }
+    const std::pair<const char*, std::uint32_t> menus[] = {{"Games", DemoRgb(90, 110, 180)},
+                                                          {"Mates", DemoRgb(150, 90, 160)}};
+    for (const auto& [name, fill] : menus) {
+        pictures.push_back(operatorIcon(std::string(name) + "of.r32", 40, DemoRgb(248, 176, 0), fill));
+        pictures.push_back(operatorIcon(std::string(name) + "on.r32", 40, DemoRgb(250, 220, 120), fill));
+    }
 }

@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
         ShotsSymbols(gallery);
         ShotsUsers(gallery);
         ShotsLogon(gallery);
+        ShotsBarWindows(gallery);
         ShotsLobby(gallery);
         ShotsCalendar(gallery);
         ShotsYatzy(gallery, fs::absolute(pack).parent_path().string() + "/");

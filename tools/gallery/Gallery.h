@@ -150,6 +150,8 @@ void ShotsSymbols(Gallery& g);
 void ShotsUsers(Gallery& g);
 // Shots of the logon window and the server dialog.
 void ShotsLogon(Gallery& g);
+// Shots of the operator's picture views.
+void ShotsBarWindows(Gallery& g);
 // Shots of the lobby window.
 void ShotsLobby(Gallery& g);
 // Shots of the advent calendar.

@@ -20,6 +20,7 @@
 #include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "platform/HttpRecording.h"
+#include "platform/VirtualKeys.h"
 #include "tools/demolobby/DemoLobby.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/lobbyserver/LobbyServer.h"
@@ -143,6 +144,22 @@ void ShotsDemoLobby(Gallery& g) {
     click(hall.TourJa);
     PumpUntil([&] { return hall.TourReady->IsShowing(); }, [] { return std::string("the tournament did not start"); });
     ShootLobby(g, *lobby, engine, "lobby_demo_tour_joined");
+
+    // The line dropped on purpose and back, then the connection's figures, as typed into the
+    // chat: the room tells of the reconnect, of its end, and shows the status.
+    const auto enter = [&](const std::string& line) {
+        if (TMyedit* edit = lobby->CurrentChatEdit()) edit->SetFocus();
+        g.Windows().typeText(line);
+        g.Windows().pressKey(platform::vk::Return, '\r');
+    };
+    const std::int32_t rowsBefore = Chat->CurrentRoom()->View->RowCount();
+    enter("/hangup");
+    PumpUntil([&] { return LobbyNet && LobbyNet->GetState() == TClient::Connected && LobbyNet->ReconnectCount() == 1 &&
+                           Chat->CurrentRoom()->View->RowCount() >= rowsBefore + 2; },
+              [&] { return "connection state " + std::to_string(LobbyNet ? LobbyNet->GetState() : -1); });
+    enter("/netstatus");
+    g.Advance(990);  // the last rows slide into the view
+    ShootLobby(g, *lobby, engine, "lobby_demo_reconnect");
 
     ReleaseLobbyNet(LobbyNet);
     FreeObject(logon);

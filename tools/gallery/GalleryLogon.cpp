@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -69,6 +70,11 @@ void ShotsLogon(Gallery& g) {
     logonShot(g, http, "logon_typed", [&](TLogon*) {
         g.Windows().typeText("Anna\r");
         g.Windows().typeText("secret");
+    });
+    // Control+A in the name: the whole name selected, ready to be typed over.
+    logonShot(g, http, "logon_name_selected", [&](TLogon* logon) {
+        logon->NameEdit()->SetText("Anna");
+        g.Windows().pressKey('A', std::nullopt, platform::CtrlKey);
     });
     // The box the logon keeps up while it connects; the shot shows it without the wait.
     TMsgformRef box;
