@@ -15,7 +15,6 @@ using namespace YambModel;
 namespace {
 
 constexpr const char* kSection = "Yamb";
-constexpr std::int32_t kMarkerStepMs = 5;
 
 TDiceSetup YambSetup() {
     TDiceSetup setup = NewerDiceSetup(kSection, TYamb::Number, "10_Start", "Yamb.txt");
@@ -23,15 +22,20 @@ TDiceSetup YambSetup() {
     setup.RollsPerTurn = RollsPerTurn;
     // The sheet and the dice tray.
     setup.SheetAreas = {{16, 136, 484, 544}, {521, 56, 724, 249}};
+    setup.WonKey = "Won";
+    setup.SeatTotals = true;
+    setup.RoundsWon = TDiceSetup::TRoundsWon::Counted;
     return setup;
 }
 
 using DiceLayout::FieldAt;
 using DiceLayout::FontNamed;
+using DiceLayout::ShowText;
 
-std::int32_t CellNumber(std::int32_t column, std::int32_t row) { return (column - 1) * RowCount + row; }
-std::int32_t ColumnOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) / RowCount + 1 : 0; }
-std::int32_t RowOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) % RowCount + 1 : 0; }
+constexpr DiceLayout::TCellNumbers kCells{RowCount};
+std::int32_t CellNumber(std::int32_t column, std::int32_t row) { return kCells.Cell(column, row); }
+std::int32_t ColumnOf(std::int32_t cell) { return kCells.Column(cell); }
+std::int32_t RowOf(std::int32_t cell) { return kCells.Row(cell); }
 std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
@@ -41,17 +45,12 @@ TYambPlayer::~TYambPlayer() {
         for (TText* cell : column) FreeObject(cell);
     for (auto& column : Locks)
         for (TMyImage* lock : column) FreeObject(lock);
-    FreeObject(NameLabel);
-    FreeObject(WonLabel);
-    FreeObject(TotalLabel);
 }
 
 TYamb::TYamb(const TGameParams& params) : TDiceGame(params, YambSetup()) {}
 
 TYamb::~TYamb() {
     FreeObject(CallTimer);
-    FreeObject(MarkerTimer);
-    FreeObject(SeatMarker);
     FreeObject(CallHeader);
     FreeObject(CalledMarker);
     for (TText* label : RowNames) FreeObject(label);
@@ -61,19 +60,13 @@ TYambPlayer* TYamb::Seat(std::int32_t seat) const { return dynamic_cast<TYambPla
 
 void TYamb::BuildGameScreen() {
     BuildDiceScreen();
-    MarkerTimer = new TMyTimer;
-    MarkerTimer->SetInterval(kMarkerStepMs);
-    MarkerTimer->OnTimer = [this](TMyTimer*) { MarkerStep(); };
     CallTimer = new TMyTimer;
     CallTimer->SetInterval(CallTimeoutMs);
     CallTimer->OnTimer = [this](TMyTimer*) { CallTimeout(); };
-    // Every draw of this game, its dice and their start delays, comes from the table's seed.
-    Random.SetState(static_cast<std::uint32_t>(Seed));
 }
 
 void TYamb::LeaveGame() {
     if (ReleaseRequested()) return;
-    if (MarkerTimer) MarkerTimer->SetEnabled(false);
     if (CallTimer) CallTimer->SetEnabled(false);
     TDiceGame::LeaveGame();
 }
@@ -124,29 +117,9 @@ void TYamb::LayoutSheet() {
         }
     }
 
-    for (std::int32_t seat = 1; seat <= SeatCount; ++seat) {
-        TYambPlayer* player = Seat(seat);
-        if (!player) continue;
-        const std::string n = std::to_string(seat);
-        player->NameLabel = TText::Create2(Screen, kSection, "Name" + n);
-        player->WonLabel = TText::Create2(Screen, kSection, "Won" + n);
-        player->TotalLabel = TText::Create2(Screen, kSection, "Total" + n);
-        if (seat <= Players) {
-            player->NameLabel->SetText(player->Name);
-            ShowWon(seat);
-        } else {
-            player->NameLabel->Hide();
-            player->WonLabel->Hide();
-            player->TotalLabel->Hide();
-        }
-    }
-    SeatMarker = TMyImage::CreateForGame(Screen, "Selected", GameNumber);
-    SeatMarker->SetPosition(MarkerX(1), g.Top);
-    // Under the cells it marks; a ring the cells show through.
-    SeatMarker->SetZOrder(-2);
-    SeatMarker->Transparent = true;
-    SeatMarker->Show();
-    MarkerTarget = MarkerX(1);
+    LayoutSeats();
+    // Under the cells it marks and their writable marks.
+    MakeSeatMarker(MarkerX(1), g.Top, -2);
 
     CallHeader = TMyImage::CreateForGame(Screen, "CallHeader", GameNumber);
     CallHeader->SetPosition(g.HeaderX[1], g.HeaderY);
@@ -167,12 +140,6 @@ std::pair<std::int32_t, std::int32_t> TYamb::CellCentre(std::int32_t seat, std::
     const TGeometry& g = geometry_;
     const std::int32_t x = g.SeatX[At(std::clamp(seat, 1, SeatCount))] + (column - 1) * g.ColumnWidth + g.ColumnWidth / 2;
     return {x, g.Top + (std::clamp(row, 1, RowCount) - 1) * g.RowHeight + g.RowHeight / 2};
-}
-
-void TYamb::ShowWon(std::int32_t seat) {
-    TYambPlayer* player = Seat(seat);
-    if (!player || !player->WonLabel) return;
-    player->WonLabel->SetText(GetLangText(kSection, "RoundsWon") + ": " + std::to_string(player->RoundsWon));
 }
 
 bool TYamb::MyCellAllowed(std::int32_t column, std::int32_t row) const {
@@ -205,14 +172,8 @@ void TYamb::UpdateSheet(std::int32_t seat) {
     player->Sheet.Update();
     for (std::int32_t k = 1; k <= Columns; ++k)
         for (std::int32_t row = 1; row <= RowCount; ++row)
-            if (TText* cell = player->Cells[At(k)][At(row)]) {
-                const std::string text = player->Sheet.CellText(k, row);
-                if (cell->Text() != text) cell->SetText(text);
-            }
-    if (player->TotalLabel) {
-        const std::string total = std::to_string(player->Sheet.Total());
-        if (player->TotalLabel->Text() != total) player->TotalLabel->SetText(total);
-    }
+            ShowText(player->Cells[At(k)][At(row)], player->Sheet.CellText(k, row));
+    ShowText(player->TotalLabel, std::to_string(player->Sheet.Total()));
     if (CalledRow < 1 && CalledMarker) CalledMarker->Hide();
 }
 
@@ -266,10 +227,7 @@ void TYamb::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     if (CallTimer) CallTimer->SetEnabled(false);
     const TScoreResult result =
         YambModel::ScoreRow(player->Sheet, ColumnOf(cell), RowOf(cell), DiceValues(), automatic);
-    if (result.YambSound) {
-        StopSounds();
-        PlaySound("Yatzy.wav");
-    }
+    if (result.YambSound) PlayYatzySound();
     if (seat == PlayerNo) UpdateLocks(true);
     UpdateSheet(seat);
     for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Column, m.Row, m.Value));
@@ -291,36 +249,13 @@ void TYamb::SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t ro
 }
 
 void TYamb::ResetSheets() {
-    for (std::int32_t seat = 1; seat <= static_cast<std::int32_t>(PlayerList.size()); ++seat) {
-        TYambPlayer* player = Seat(seat);
-        if (!player) continue;
-        player->Sheet.Reset();
-        UpdateSheet(seat);
-    }
+    TDiceGame::ResetSheets();
     UpdateLocks(true);
 }
 
 void TYamb::MarkTurn(std::int32_t seat) {
     ClearCall();
-    if (!SeatMarker || seat < 1 || seat > SeatCount) return;
-    MarkerTarget = MarkerX(seat);
-    if (MarkerTimer) MarkerTimer->SetEnabled(SeatMarker->Left() != MarkerTarget);
-}
-
-void TYamb::MarkerStep() {
-    const std::int32_t x = SeatMarker->Left();
-    if (x == MarkerTarget) {
-        MarkerTimer->SetEnabled(false);
-        return;
-    }
-    SeatMarker->SetPosition(x + (MarkerTarget > x ? 1 : -1), SeatMarker->Top());
-}
-
-void TYamb::RoundWon(std::int32_t seat) {
-    TYambPlayer* player = Seat(seat);
-    if (!player) return;
-    ++player->RoundsWon;
-    ShowWon(seat);
+    TDiceGame::MarkTurn(seat);
 }
 
 bool TYamb::HandleOwnMessage(std::string_view payload) {
@@ -385,13 +320,7 @@ void TYamb::AutoMove() {
     const TAutoMove move = YambModel::AutoMove(player->Sheet, DiceValues(), CalledRow, RollCount);
     if (move.Call) MakeCall(move.Call);
     // After the last roll the player only writes.
-    if (RollCount < RollsPerTurn)
-        for (const auto& die : Dice) {
-            if (move.Hold[At(die->Number - 1)])
-                die->Hold(true);
-            else
-                die->Release(true);
-        }
+    if (RollCount < RollsPerTurn) HoldAsMoved(move.Hold);
     if (move.Score) {
         if (move.Cell.Row) ScoreRow(CurrentSeat, CellNumber(move.Cell.Column, move.Cell.Row), true);
         return;
@@ -399,9 +328,8 @@ void TYamb::AutoMove() {
     RollDice(true);
 }
 
-DiceMessages::TLimits TYamb::Limits() const { return TYambTable::Limits(std::clamp(Players, 1, SeatCount)); }
+DiceMessages::TLimits TYamb::Limits() const { return TYambTable::Limits(TableSeats()); }
 
 std::unique_ptr<TDiceTable> TYamb::MakeTestTable() {
-    return std::make_unique<TYambTable>(std::clamp(Players, 1, SeatCount), Matchlength,
-                                        static_cast<std::uint32_t>(Seed));
+    return std::make_unique<TYambTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
 }
