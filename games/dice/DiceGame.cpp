@@ -220,8 +220,13 @@ TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, c
     setup.Chat.DumpFile = dumpFile;
     setup.Chat.LobbyPickerSize = true;
     setup.Seats = 2;
+    setup.WonKey = "Won";
+    setup.SeatTotals = true;
+    setup.RoundsWon = TDiceSetup::TRoundsWon::Counted;
     setup.TurnBars = false;
     setup.DrawsFromSeed = true;
+    // The sheet and the dice tray.
+    setup.SheetAreas = {{16, 136, 484, 544}, {521, 56, 724, 249}};
     return setup;
 }
 

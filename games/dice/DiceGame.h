@@ -112,8 +112,9 @@ struct TDiceSetup {
 };
 
 // The setup TripleYatzy, Yamb and PowerYatzy share: their pictures, texts, sounds, one banner,
-// the values of a roll in one message, the Symbol button after the start, the chat box. The
-// game adds its dice, rolls and sheet areas.
+// the values of a roll in one message, the Symbol button after the start, the chat box, two
+// seats with their rounds won and totals in labels of their own, the sliding marker, the
+// sheet areas of Yamb's and PowerYatzy's sheet. The game adds its dice and rolls.
 TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, const std::string& welcomeKey,
                           const std::string& dumpFile);
 

@@ -25,11 +25,6 @@ TDiceSetup PowerYatzySetup() {
     // The most a turn can have; the power die decides where a turn's rolling ends.
     setup.RollsPerTurn = MostRolls;
     setup.LastDie = {PowerFaces, "Power", "Power", "Power0"};
-    // The sheet and the dice tray.
-    setup.SheetAreas = {{16, 136, 484, 544}, {521, 56, 724, 249}};
-    setup.WonKey = "Won";
-    setup.SeatTotals = true;
-    setup.RoundsWon = TDiceSetup::TRoundsWon::Counted;
     return setup;
 }
 

@@ -18,10 +18,9 @@ TDiceSetup TripleYatzySetup() {
     TDiceSetup setup = NewerDiceSetup(kSection, TTripleYatzy::Number, "9_Start", "TripleYatzy.txt");
     setup.Dice = DiceCount;
     setup.RollsPerTurn = RollsPerTurn;
-    // The sheet and the dice tray.
-    setup.SheetAreas = {{16, 121, 484, 539}, {521, 56, 724, 249}};
+    // The sheet stands higher than Yamb's.
+    setup.SheetAreas[0] = {16, 121, 484, 539};
     setup.WonKey.clear();
-    setup.SeatTotals = true;
     setup.RoundsWon = TDiceSetup::TRoundsWon::AfterName;
     return setup;
 }
@@ -31,9 +30,6 @@ using DiceLayout::FontNamed;
 using DiceLayout::ShowText;
 
 constexpr DiceLayout::TCellNumbers kCells{RowCount};
-std::int32_t CellNumber(std::int32_t column, std::int32_t row) { return kCells.Cell(column, row); }
-std::int32_t ColumnOf(std::int32_t cell) { return kCells.Column(cell); }
-std::int32_t RowOf(std::int32_t cell) { return kCells.Row(cell); }
 
 }  // namespace
 
@@ -110,12 +106,12 @@ std::pair<std::int32_t, std::int32_t> TTripleYatzy::CellCentre(std::int32_t seat
 }
 
 std::int32_t TTripleYatzy::ScoreOf(std::int32_t cell) const {
-    return TripleYatzyModel::ScoreOf(ColumnOf(cell), RowOf(cell), DiceValues());
+    return TripleYatzyModel::ScoreOf(kCells.Column(cell), kCells.Row(cell), DiceValues());
 }
 
 bool TTripleYatzy::RowFree(std::int32_t seat, std::int32_t cell) const {
     const TTripleYatzyPlayer* player = Seat(seat);
-    return player && player->Sheet.CellFree(ColumnOf(cell), RowOf(cell));
+    return player && player->Sheet.CellFree(kCells.Column(cell), kCells.Row(cell));
 }
 
 std::int32_t TTripleYatzy::SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const {
@@ -133,9 +129,9 @@ std::int32_t TTripleYatzy::SheetRowAt(std::int32_t x, std::int32_t y, bool& fill
             if (!me->Sheet.CellFree(k, row)) {
                 // A written cell under the point ends the search.
                 filled = true;
-                return CellNumber(k, row);
+                return kCells.Cell(k, row);
             }
-            return CellNumber(k, row);
+            return kCells.Cell(k, row);
         }
     }
     return 0;
@@ -154,18 +150,18 @@ void TTripleYatzy::UpdateSheet(std::int32_t seat) {
 
 void TTripleYatzy::ShowPreview(std::int32_t cell, const std::string& text) {
     TTripleYatzyPlayer* me = Seat(PlayerNo);
-    const std::int32_t k = ColumnOf(cell), row = RowOf(cell);
+    const std::int32_t k = kCells.Column(cell), row = kCells.Row(cell);
     if (!me || k < 1 || k > Columns || row < 1 || row > RowCount) return;
     if (TText* label = me->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)]) label->SetText(text);
 }
 
 void TTripleYatzy::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     TTripleYatzyPlayer* player = Seat(seat);
-    if (!player || !player->Sheet.CellFree(ColumnOf(cell), RowOf(cell))) return;
+    if (!player || !player->Sheet.CellFree(kCells.Column(cell), kCells.Row(cell))) return;
     // A score ends the turn, whoever writes it.
     EndTurn();
     const TScoreResult result =
-        TripleYatzyModel::ScoreRow(player->Sheet, ColumnOf(cell), RowOf(cell), DiceValues(), automatic);
+        TripleYatzyModel::ScoreRow(player->Sheet, kCells.Column(cell), kCells.Row(cell), DiceValues(), automatic);
     if (result.YatzySound) PlayYatzySound();
     UpdateSheet(seat);
     for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Column, m.Row, m.Value));
@@ -192,7 +188,7 @@ void TTripleYatzy::AutoMove() {
     const TAutoMove move = TripleYatzyModel::AutoMove(player->Sheet, DiceValues(), RollCount);
     HoldAsMoved(move.Hold);
     if (move.Score) {
-        if (move.Cell.Row) ScoreRow(CurrentSeat, CellNumber(move.Cell.Column, move.Cell.Row), true);
+        if (move.Cell.Row) ScoreRow(CurrentSeat, kCells.Cell(move.Cell.Column, move.Cell.Row), true);
         return;
     }
     RollDice(true);

@@ -20,11 +20,6 @@ TDiceSetup YambSetup() {
     TDiceSetup setup = NewerDiceSetup(kSection, TYamb::Number, "10_Start", "Yamb.txt");
     setup.Dice = DiceCount;
     setup.RollsPerTurn = RollsPerTurn;
-    // The sheet and the dice tray.
-    setup.SheetAreas = {{16, 136, 484, 544}, {521, 56, 724, 249}};
-    setup.WonKey = "Won";
-    setup.SeatTotals = true;
-    setup.RoundsWon = TDiceSetup::TRoundsWon::Counted;
     return setup;
 }
 
@@ -33,9 +28,6 @@ using DiceLayout::FontNamed;
 using DiceLayout::ShowText;
 
 constexpr DiceLayout::TCellNumbers kCells{RowCount};
-std::int32_t CellNumber(std::int32_t column, std::int32_t row) { return kCells.Cell(column, row); }
-std::int32_t ColumnOf(std::int32_t cell) { return kCells.Column(cell); }
-std::int32_t RowOf(std::int32_t cell) { return kCells.Row(cell); }
 std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
@@ -147,11 +139,11 @@ bool TYamb::MyCellAllowed(std::int32_t column, std::int32_t row) const {
     return me && CellAllowed(me->Sheet, column, row, CalledRow, RollCount);
 }
 
-std::int32_t TYamb::ScoreOf(std::int32_t cell) const { return YambModel::ScoreOf(RowOf(cell), DiceValues()); }
+std::int32_t TYamb::ScoreOf(std::int32_t cell) const { return YambModel::ScoreOf(kCells.Row(cell), DiceValues()); }
 
 bool TYamb::RowFree(std::int32_t seat, std::int32_t cell) const {
     const TYambPlayer* player = Seat(seat);
-    return player && CellAllowed(player->Sheet, ColumnOf(cell), RowOf(cell), CalledRow, RollCount);
+    return player && CellAllowed(player->Sheet, kCells.Column(cell), kCells.Row(cell), CalledRow, RollCount);
 }
 
 std::int32_t TYamb::SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const {
@@ -163,7 +155,7 @@ std::int32_t TYamb::SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) con
     const std::int32_t column = (x - left) / g.ColumnWidth + 1;
     const std::int32_t row = (y - g.Top) / g.RowHeight + 1;
     filled = !MyCellAllowed(column, row);
-    return CellNumber(column, row);
+    return kCells.Cell(column, row);
 }
 
 void TYamb::UpdateSheet(std::int32_t seat) {
@@ -179,7 +171,7 @@ void TYamb::UpdateSheet(std::int32_t seat) {
 
 void TYamb::ShowPreview(std::int32_t cell, const std::string& text) {
     TYambPlayer* me = Seat(PlayerNo);
-    const std::int32_t k = ColumnOf(cell), row = RowOf(cell);
+    const std::int32_t k = kCells.Column(cell), row = kCells.Row(cell);
     if (!me || k < 1 || k > Columns || row < 1 || row > RowCount) return;
     if (TText* label = me->Cells[At(k)][At(row)]) label->SetText(text);
 }
@@ -220,13 +212,13 @@ void TYamb::ClearCall() {
 
 void TYamb::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     TYambPlayer* player = Seat(seat);
-    if (!player || !player->Sheet.CellFree(ColumnOf(cell), RowOf(cell))) return;
+    if (!player || !player->Sheet.CellFree(kCells.Column(cell), kCells.Row(cell))) return;
     // A score ends the turn, whoever writes it; a turn writes one cell, so the called
     // cell's timer goes with any score, the user's or the automatic player's.
     EndTurn();
     if (CallTimer) CallTimer->SetEnabled(false);
     const TScoreResult result =
-        YambModel::ScoreRow(player->Sheet, ColumnOf(cell), RowOf(cell), DiceValues(), automatic);
+        YambModel::ScoreRow(player->Sheet, kCells.Column(cell), kCells.Row(cell), DiceValues(), automatic);
     if (result.YambSound) PlayYatzySound();
     if (seat == PlayerNo) UpdateLocks(true);
     UpdateSheet(seat);
@@ -289,12 +281,12 @@ void TYamb::AfterRoll(bool mine, bool automatic) {
 }
 
 void TYamb::SheetHovered(std::int32_t cell, bool filled) {
-    if (filled || ColumnOf(cell) != CallColumn || RollCount != 1 || CalledRow >= 1) return;
-    PlaceCalledMarker(PlayerNo, RowOf(cell));
+    if (filled || kCells.Column(cell) != CallColumn || RollCount != 1 || CalledRow >= 1) return;
+    PlaceCalledMarker(PlayerNo, kCells.Row(cell));
 }
 
 bool TYamb::SheetClick(std::int32_t cell) {
-    const std::int32_t column = ColumnOf(cell), row = RowOf(cell);
+    const std::int32_t column = kCells.Column(cell), row = kCells.Row(cell);
     if (column != CallColumn) return false;
     if (CalledRow >= 1) {
         ScoreMine(cell);
@@ -311,7 +303,7 @@ bool TYamb::SheetClick(std::int32_t cell) {
 void TYamb::CallTimeout() {
     CallTimer->SetEnabled(false);
     if (!MyTurn || CalledRow < 1 || !MyCellAllowed(CallColumn, CalledRow)) return;
-    ScoreMine(CellNumber(CallColumn, CalledRow));
+    ScoreMine(kCells.Cell(CallColumn, CalledRow));
 }
 
 void TYamb::AutoMove() {
@@ -322,7 +314,7 @@ void TYamb::AutoMove() {
     // After the last roll the player only writes.
     if (RollCount < RollsPerTurn) HoldAsMoved(move.Hold);
     if (move.Score) {
-        if (move.Cell.Row) ScoreRow(CurrentSeat, CellNumber(move.Cell.Column, move.Cell.Row), true);
+        if (move.Cell.Row) ScoreRow(CurrentSeat, kCells.Cell(move.Cell.Column, move.Cell.Row), true);
         return;
     }
     RollDice(true);
