@@ -43,9 +43,6 @@ protected:
     static bool Valid(std::int32_t seat) { return seat == 1 || seat == 2; }
     static std::size_t Slot(std::int32_t seat) { return static_cast<std::size_t>(seat - 1); }
     static std::int32_t Other(std::int32_t seat) { return 3 - seat; }
-    static std::uint8_t ByteAt(std::string_view payload, std::size_t i) {
-        return i < payload.size() ? static_cast<std::uint8_t>(payload[i]) : 0;
-    }
     bool Person(std::int32_t seat) const { return present_[Slot(seat)] && !computer_[Slot(seat)]; }
     bool Computer(std::int32_t seat) const { return computer_[Slot(seat)]; }
     const std::array<bool, 2>& Computers() const { return computer_; }

@@ -6,6 +6,7 @@
 #include <utility>
 
 using namespace PuzzleModel;
+using ArcadeMessages::ByteAt;
 
 namespace {
 

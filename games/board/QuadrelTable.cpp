@@ -6,6 +6,7 @@
 #include <vector>
 
 using namespace QuadrelModel;
+using ArcadeMessages::ByteAt;
 
 namespace {
 
