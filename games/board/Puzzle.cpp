@@ -13,8 +13,6 @@
 #include <optional>
 
 using namespace PuzzleModel;
-using ArcadeMessages::ByteAt;
-using ArcadeMessages::SeedOf;
 namespace vk = platform::vk;
 
 namespace {
@@ -705,7 +703,7 @@ void TPuzzle::GameResult(bool won, std::string_view rest) {
     const std::int32_t n = ByteAt(rest, 2);
     if (board != 1) std::swap(s1, s2);
     // The next game's seed; a text that is no number keeps the one there is.
-    if (const std::optional<std::int64_t> seed = SeedOf<std::int64_t>(rest.substr(3)))
+    if (const std::optional<std::int64_t> seed = ArcadeMessages::SeedOf<std::int64_t>(rest.substr(3)))
         Random.Seed(static_cast<std::uint32_t>(*seed));
     NameScore->SetText(std::to_string(s1));
     OpponentScore->SetText(std::to_string(s2));

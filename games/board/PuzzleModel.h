@@ -305,6 +305,7 @@ public:
     bool Elapse(std::int32_t intervals);
 };
 
+using ArcadeMessages::ByteAt;
 using ArcadeMessages::Bytes;
 
 }  // namespace PuzzleModel

@@ -6,7 +6,6 @@
 #include <utility>
 
 using namespace PuzzleModel;
-using ArcadeMessages::ByteAt;
 
 namespace {
 

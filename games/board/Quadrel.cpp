@@ -15,8 +15,6 @@
 #include <thread>
 
 using namespace QuadrelModel;
-using ArcadeMessages::ByteAt;
-using ArcadeMessages::SeedOf;
 namespace vk = platform::vk;
 
 namespace {
@@ -556,7 +554,7 @@ void TQuadrel::GameResult(bool won, std::string_view rest) {
     // Without its three numbers it is no result.
     if (rest.size() < 3) return;
     // The seed of the next game; a text that is no number keeps the one there is.
-    const std::optional<std::int32_t> seed = SeedOf<std::int32_t>(rest.substr(3));
+    const std::optional<std::int32_t> seed = ArcadeMessages::SeedOf<std::int32_t>(rest.substr(3));
     if (seed) {
         Pieces.Init(*seed, *seed);
         Garbage.Init(*seed, *seed);

@@ -317,6 +317,7 @@ TPlacement ChoosePlacement(const TWell& stack, std::int32_t shape);
 // fit there at the top.
 bool ScorePlacement(const TWell& stack, std::int32_t shape, std::int32_t x, double& score);
 
+using ArcadeMessages::ByteAt;
 using ArcadeMessages::Bytes;
 
 }  // namespace QuadrelModel

@@ -6,7 +6,6 @@
 #include <vector>
 
 using namespace QuadrelModel;
-using ArcadeMessages::ByteAt;
 
 namespace {
 
