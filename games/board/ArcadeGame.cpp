@@ -132,5 +132,16 @@ void TArcadeGame::HandleNetMessage(std::string& payload) {
     const auto code = static_cast<std::uint8_t>(payload[0]);
     const std::string rest = payload.substr(1);
     payload.clear();
-    HandleMessage(code, rest);
+    MessageArrives();
+    switch (code) {
+        case Lost:
+            LeaveGame();
+            return;
+        case Won:
+        case Defeated:
+            GameResult(code == Won, rest);
+            return;
+        default:
+            HandleMessage(code, rest);
+    }
 }

@@ -60,8 +60,12 @@ public:
 protected:
     ~TArcadeGame() override;
 
-    // One message of the table, its code apart.
+    // Every word from the table, before it is handled.
+    virtual void MessageArrives() {}
+    // One message of the table, its code apart; the end of a game is handled before.
     virtual void HandleMessage(std::uint8_t code, std::string_view rest) = 0;
+    // A game of the match is decided: the score so far, the next game's seed, the result box.
+    virtual void GameResult(bool won, std::string_view rest) = 0;
     // The game's own controls, off while the level dialog waits for a choice.
     virtual void ShowControls(bool on) { (void)on; }
 

@@ -593,19 +593,15 @@ void TPuzzle::StartTestGame() {
 
 // ---- Messages ------------------------------------------------------------------------------
 
+void TPuzzle::MessageArrives() {
+    // A watched table's pause lasts until the next word from the table.
+    if (IsPreview() && paused_) EndPause();
+}
+
 void TPuzzle::HandleMessage(std::uint8_t code, std::string_view rest) {
     const bool playing = !IsPreview();
-    // A watched table's pause lasts until the next word from the table.
-    if (!playing && paused_) EndPause();
     const bool live = Running || paused_;
     switch (code) {
-        case Lost:
-            LeaveGame();
-            return;
-        case Won:
-        case Defeated:
-            GameResult(code == Won, rest);
-            return;
         case LevelCode: {
             const std::int32_t level = ByteAt(rest, 0);
             if (live && level >= 1 && level <= 9) SetLevel(level);

@@ -214,7 +214,9 @@ public:
 protected:
     ~TPuzzle() override;
 
+    void MessageArrives() override;
     void HandleMessage(std::uint8_t code, std::string_view rest) override;
+    void GameResult(bool won, std::string_view rest) override;
     // The next bubble and the pause button.
     void ShowControls(bool on) override;
 
@@ -225,7 +227,6 @@ private:
 
     void BuildFrames();
     void StartGame();
-    void GameResult(bool won, std::string_view rest);
     void Shot(std::int32_t board, std::string_view rest);
     void Placed(std::int32_t board, std::string_view rest);
     void BeginPause();

@@ -453,13 +453,6 @@ void TQuadrel::StartTestGame() {
 void TQuadrel::HandleMessage(std::uint8_t code, std::string_view rest) {
     const bool playing = !IsPreview();
     switch (code) {
-        case Lost:
-            LeaveGame();
-            return;
-        case Won:
-        case Defeated:
-            GameResult(code == Won, rest);
-            return;
         case QuadrelModel::Pause:
             // Only a game under way pauses.
             if (!Own || !Own->Stopped) BeginPause(ByteAt(rest, 0));

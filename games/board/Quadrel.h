@@ -131,11 +131,11 @@ protected:
     ~TQuadrel() override;
 
     void HandleMessage(std::uint8_t code, std::string_view rest) override;
+    void GameResult(bool won, std::string_view rest) override;
 
 private:
     void BoardMessage(std::int32_t board, std::uint8_t code, std::string_view rest);
     void StartGame();
-    void GameResult(bool won, std::string_view rest);
     void BeginPause(std::int32_t number);
     void EndPause();
     void ReadyChanged();

@@ -34,6 +34,10 @@ private:
     std::uint32_t state_;
 };
 
+// The automatic player's roll: the dice not held take new faces, first die first, so that the
+// same seed gives the same turn.
+void RollFree(std::span<std::int32_t> dice, std::span<const bool> held, TDiceRandom& random);
+
 // How many dice show each face: c(f) of the rules. Values outside 1..6 (a die showing
 // nothing yet) count nowhere.
 class TFaceCounts {

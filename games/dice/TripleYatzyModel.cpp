@@ -447,8 +447,7 @@ TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom
     TTurn turn;
     std::array<bool, DiceCount> held{};
     for (;;) {
-        for (std::size_t i = 0; i < dice.size(); ++i)
-            if (!held[i]) dice[i] = random.Face();
+        DiceModel::RollFree(dice, held, random);
         ++turn.Rolls;
         const TAutoMove move = AutoMove(sheet, dice, turn.Rolls);
         held = move.Hold;

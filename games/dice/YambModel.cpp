@@ -473,8 +473,7 @@ TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom
     std::int32_t called = NoCall;
     std::array<bool, DiceCount> held{};
     for (;;) {
-        for (std::size_t i = 0; i < dice.size(); ++i)
-            if (!held[i]) dice[i] = random.Face();
+        DiceModel::RollFree(dice, held, random);
         ++turn.Rolls;
         const TAutoMove move = AutoMove(sheet, dice, called, turn.Rolls);
         if (move.Call) called = turn.Call = move.Call;
