@@ -49,6 +49,10 @@ TDicePlayer::~TDicePlayer() {
     FreeObject(TurnBar);
 }
 
+void TDicePlayer::FreeLabels(std::span<TText* const> labels) {
+    for (TText* label : labels) FreeObject(label);
+}
+
 // ---- TDiceDie ----------------------------------------------------------------------------
 
 TDiceDie::TDiceDie(TDiceGame& game, std::int32_t number) : Number(number), game_(game) {

@@ -134,6 +134,24 @@ public:
     TText* TotalLabel = nullptr;
     TMyImage* TurnBar = nullptr;
     std::int32_t RoundsWon = 0;
+
+protected:
+    static void FreeLabels(std::span<TText* const> labels);
+};
+
+// A seat whose sheet stands in columns of rows (TripleYatzy, Yamb): the model's sheet and the
+// label of each cell, [column][row], both 1-based.
+template <class TSheet, std::int32_t Columns, std::int32_t Rows>
+class TColumnSheetPlayer : public TDicePlayer {
+public:
+    ~TColumnSheetPlayer() override {
+        for (const auto& column : Cells) FreeLabels(column);
+    }
+
+    void ResetSheet() override { Sheet.Reset(); }
+
+    TSheet Sheet;
+    std::array<std::array<TText*, Rows + 1>, Columns + 1> Cells{};
 };
 
 // One die on the table: its value (0 none, else 1..6) and, in a game of painted faces, its

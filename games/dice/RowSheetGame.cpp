@@ -15,9 +15,7 @@ std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
 
-TRowSheetPlayer::~TRowSheetPlayer() {
-    for (TText* cell : Cells) FreeObject(cell);
-}
+TRowSheetPlayer::~TRowSheetPlayer() { FreeLabels(Cells); }
 
 TRowSheetGame::TRowSheetGame(const TGameParams& params, TDiceSetup setup, TRowSheetShape shape)
     : TDiceGame(params, std::move(setup)), RowNames(At(shape.Rows + 1)), RowMaxima(At(shape.Rows + 1)),

@@ -33,11 +33,6 @@ constexpr DiceLayout::TCellNumbers kCells{RowCount};
 
 }  // namespace
 
-TTripleYatzyPlayer::~TTripleYatzyPlayer() {
-    for (auto& column : Cells)
-        for (TText* cell : column) FreeObject(cell);
-}
-
 TTripleYatzy::TTripleYatzy(const TGameParams& params) : TDiceGame(params, TripleYatzySetup()) {}
 
 TTripleYatzy::~TTripleYatzy() {

@@ -11,17 +11,8 @@ class TText;
 
 // A seat of TripleYatzy: its three columns (the rules in TripleYatzyModel) and their cell
 // labels; the name label shows the rounds won.
-class TTripleYatzyPlayer : public TDicePlayer {
-public:
-    TTripleYatzyPlayer() = default;
-    ~TTripleYatzyPlayer() override;
-
-    void ResetSheet() override { Sheet.Reset(); }
-
-    TripleYatzyModel::TSheet Sheet;
-    // [column][row], both 1-based.
-    std::array<std::array<TText*, TripleYatzyModel::RowCount + 1>, TripleYatzyModel::Columns + 1> Cells{};
-};
+class TTripleYatzyPlayer
+    : public TColumnSheetPlayer<TripleYatzyModel::TSheet, TripleYatzyModel::Columns, TripleYatzyModel::RowCount> {};
 
 // TripleYatzy, game 9: Yatzy's rows for two players in three columns counting once,
 // twice and three times. The newer form of the family: texts in the game's own section,

@@ -33,8 +33,6 @@ std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 }  // namespace
 
 TYambPlayer::~TYambPlayer() {
-    for (auto& column : Cells)
-        for (TText* cell : column) FreeObject(cell);
     for (auto& column : Locks)
         for (TMyImage* lock : column) FreeObject(lock);
 }

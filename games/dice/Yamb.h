@@ -13,16 +13,11 @@ class TText;
 
 // A seat of Yamb: its four columns (the rules in YambModel), each cell's label and the
 // image that marks it writable after my roll.
-class TYambPlayer : public TDicePlayer {
+class TYambPlayer : public TColumnSheetPlayer<YambModel::TSheet, YambModel::Columns, YambModel::RowCount> {
 public:
     TYambPlayer() = default;
     ~TYambPlayer() override;
 
-    void ResetSheet() override { Sheet.Reset(); }
-
-    YambModel::TSheet Sheet;
-    // [column][row], both 1-based.
-    std::array<std::array<TText*, YambModel::RowCount + 1>, YambModel::Columns + 1> Cells{};
     std::array<std::array<TMyImage*, YambModel::RowCount + 1>, YambModel::Columns + 1> Locks{};
 };
 
