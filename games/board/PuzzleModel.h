@@ -1,6 +1,6 @@
 #pragma once
 #include "games/board/ArcadeMessages.h"
-#include "games/dice/DiceModel.h"
+#include "games/common/GameRandom.h"
 
 #include <array>
 #include <cstdint>
@@ -126,7 +126,7 @@ public:
     std::int32_t FirstColour() { return Next(kColours) + 1; }
 
 private:
-    DiceModel::TDiceRandom random_;
+    TGameRandom random_;
 };
 
 // The credit a popped group of that many bubbles gives.

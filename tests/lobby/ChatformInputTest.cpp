@@ -1,7 +1,7 @@
 #include "lobby/Chatform.h"
 
 #include "core/MyPack.h"
-#include "games/dice/GameChat.h"
+#include "games/common/GameChat.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/VirtualKeys.h"
 #include "tests/lobby/ChatformFixture.h"

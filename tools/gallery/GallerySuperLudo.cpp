@@ -25,7 +25,7 @@ std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values) {
 
 std::uint32_t StateRolling(std::int32_t face) {
     for (std::uint32_t state = 1;; ++state) {
-        DiceModel::TDiceRandom r(state);
+        TGameRandom r(state);
         if (r.Face() == face) return state;
     }
 }

@@ -40,7 +40,7 @@ protected:
     // The next roll of the window's die shows Face.
     void RollNext(std::int32_t face) {
         for (std::uint32_t state = 1;; ++state) {
-            DiceModel::TDiceRandom r(state);
+            TGameRandom r(state);
             if (r.Face() == face) {
                 game->Random.SetState(state);
                 return;

@@ -1,4 +1,4 @@
-#include "games/dice/GameChat.h"
+#include "games/common/GameChat.h"
 
 #include "core/MyMem.h"
 #include "gfx/Form.h"

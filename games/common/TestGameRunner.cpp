@@ -1,11 +1,11 @@
-#include "games/dice/TestGameRunner.h"
+#include "games/common/TestGameRunner.h"
 
 #include "core/MyTimer.h"
 #include "lobby/BaseGame.h"
 
 #include <utility>
 
-TTestGameRunner::TTestGameRunner(TBaseGame& game, TDiceTable& table, std::int32_t seats, TTestPump pump,
+TTestGameRunner::TTestGameRunner(TBaseGame& game, TGameTable& table, std::int32_t seats, TTestPump pump,
                                  std::int32_t intervalMs)
     : game_(game), table_(table), pump_(pump), intervalMs_(intervalMs) {
     for (std::int32_t seat = 1; seat <= seats; ++seat) {
@@ -34,8 +34,8 @@ void TTestGameRunner::Start() {
 
 void TTestGameRunner::Receive(std::string_view payload) { Take(table_.Receive(game_.PlayerNo, payload)); }
 
-void TTestGameRunner::Take(TDiceTable::TOutList out) {
-    for (TDiceTable::TOut& o : out)
+void TTestGameRunner::Take(TGameTable::TOutList out) {
+    for (TGameTable::TOut& o : out)
         if (o.Seat == 0 || o.Seat == game_.PlayerNo) inbox_.push_back(std::move(o.Payload));
     // A paced wait that runs keeps its length; a new answer only wakes an idle pump.
     if (pump_ == TTestPump::Queued && !inbox_.empty() && !timer_->GetEnabled()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "games/common/TableMessages.h"
 #include "gfx/Components.h"
 
 #include <cstdint>
@@ -40,8 +41,8 @@ public:
     static constexpr std::int32_t RoomId = 1;
     static constexpr std::int32_t MaxLength = 200;
     static constexpr std::size_t MaxHistory = 50;
-    static constexpr std::uint8_t SendCode = 8;
-    static constexpr std::uint8_t RelayCode = 9;
+    static constexpr std::uint8_t SendCode = TableMessages::Chat;
+    static constexpr std::uint8_t RelayCode = TableMessages::ChatLine;
 
     // Builds the box on the game's screen (whose form places the picker); the symbol
     // button is shown, the edit only once the game starts.

@@ -1,5 +1,5 @@
 #pragma once
-#include "games/dice/DiceTable.h"
+#include "games/common/GameTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,7 +28,7 @@ enum class TTestPump {
 class TTestGameRunner {
 public:
     // Gives the table the names and computer flags of seats 1 .. Seats.
-    TTestGameRunner(TBaseGame& game, TDiceTable& table, std::int32_t seats, TTestPump pump, std::int32_t intervalMs);
+    TTestGameRunner(TBaseGame& game, TGameTable& table, std::int32_t seats, TTestPump pump, std::int32_t intervalMs);
     ~TTestGameRunner();
     TTestGameRunner(const TTestGameRunner&) = delete;
     TTestGameRunner& operator=(const TTestGameRunner&) = delete;
@@ -43,7 +43,7 @@ public:
     // My message to the table, and its answers queued.
     void Receive(std::string_view payload);
     // Answers of the table: those for my seat (or for every seat) are queued.
-    void Take(TDiceTable::TOutList out);
+    void Take(TGameTable::TOutList out);
     // The game leaves: the timer stops and what waited is dropped.
     void Stop();
 
@@ -51,7 +51,7 @@ private:
     void Deliver();
 
     TBaseGame& game_;
-    TDiceTable& table_;
+    TGameTable& table_;
     TTestPump pump_;
     std::int32_t intervalMs_;
     std::function<bool(const std::string& payload)> paced_;

@@ -1,4 +1,4 @@
-#include "games/dice/GameChat.h"
+#include "games/common/GameChat.h"
 
 #include "gfx/Components.h"
 #include "gfx/Form.h"
