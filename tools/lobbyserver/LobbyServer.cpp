@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -196,6 +197,25 @@ LobbyServer::Snapshot LobbyServer::Take() const {
     return s;
 }
 
+bool LobbyServer::Busy() const {
+    std::lock_guard lock(mutex_);
+    if (handling_) return true;
+    const auto unread = [](int fd) {
+        int n = 0;
+        return fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 && n > 0;
+    };
+    if (unread(connFd_)) return true;
+    pollfd waiting{listenFd_, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) > 0) return true;
+    if (connFd_ < 0) return false;
+    if (!tx_.empty()) return true;
+    // The stream goes out once the handshake is through; a drop point holds back the rest.
+    const bool streaming = phase_ == Phase::Stream || (phase_ == Phase::Answer && options_.streamWithChallenge);
+    std::uint64_t limit = streamBase_ + stream_.size();
+    if (dropAfterSent_ && *dropAfterSent_ < limit) limit = std::max(*dropAfterSent_, transmitted_);
+    return streaming && transmitted_ < limit;
+}
+
 std::vector<std::string> LobbyServer::Messages() const {
     std::lock_guard lock(mutex_);
     return state_.messages;
@@ -229,6 +249,7 @@ void LobbyServer::Run() {
             Transmit();
             CheckDrops();
             events.swap(events_);
+            handling_ = !events.empty();
         }
         // The conversation answers through Send, which takes the lock; what it sends goes
         // out on the next round of the loop, woken by Send.
@@ -246,6 +267,8 @@ void LobbyServer::Run() {
                     break;
             }
         }
+        std::lock_guard lock(mutex_);
+        handling_ = false;
     }
 }
 

@@ -122,6 +122,11 @@ public:
     void Drop(bool reset = true);
 
     Snapshot Take() const;
+    // Whether the server has work in hand: a connection not yet taken, client bytes not yet
+    // read, a conversation call under way, or stream bytes not yet handed to the socket. A
+    // test whose timers run on a virtual clock holds that clock while the server works, so
+    // that the client's deadlines are not run out by the server's own slowness.
+    bool Busy() const;
     std::vector<std::string> Messages() const;
     std::size_t MessageCount() const;
 
@@ -157,6 +162,7 @@ private:
 
     mutable std::mutex mutex_;
     int connFd_ = -1;
+    bool handling_ = false;  // conversation calls under way, outside the lock
     Phase phase_ = Phase::Greeting;
     std::string connRx_;    // this connection's bytes before its stream begins
     std::string streamRx_;  // the client's stream bytes not yet cut into frames
