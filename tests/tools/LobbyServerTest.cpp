@@ -321,6 +321,52 @@ TEST_F(LobbyServerClient, TheClientsOrderlyCloseEndsTheSession) {
     EXPECT_TRUE(server->Take().clientClosed);
 }
 
+// Anything on the machine may connect to the server's port: a probe, another program's test
+// that tries the port it was set to. Only a connection that speaks is the client coming
+// again; one that says nothing and goes must not cost the client its connection.
+TEST_F(LobbyServerClient, AConnectionThatSaysNothingLeavesTheSessionAlone) {
+    connect({});
+    send("Before");
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == 1; }));
+    struct Case {
+        const char* what;
+        bool closesAtOnce;  // else it waits, silent, while the session goes on
+    };
+    const Case cases[] = {{"connects and closes without a byte", true}, {"stays silent while messages pass", false}};
+    std::size_t echoes = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(server->Port());
+        ASSERT_EQ(::connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        if (c.closesAtOnce) {
+            // Its end of the stream, then the server's answer to it: the server has dealt with it.
+            ::shutdown(probe, SHUT_WR);
+            pollfd p{probe, POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 90000), 1);
+            char byte;
+            EXPECT_LE(::recv(probe, &byte, 1, 0), 0) << "the server says nothing to it";
+        } else {
+            ASSERT_TRUE(eventually([&] { return !server->Busy(); })) << "the server has taken it";
+            send("During");
+            ASSERT_TRUE(pumpUntil([&] { return received.size() == echoes + 1; }));
+            ++echoes;
+        }
+        ::close(probe);
+        send("After");
+        ASSERT_TRUE(pumpUntil([&] { return received.size() == echoes + 1; }));
+        ++echoes;
+    }
+    EXPECT_EQ(reconnects, 0);
+    EXPECT_EQ(server->Take().resumes, 0);
+    EXPECT_EQ(received, (std::vector<std::string>{"RBefore", "RAfter", "RDuring", "RAfter"}));
+    EXPECT_EQ(conversation.Events(), (std::vector<std::string>{"started", "message Before", "message After",
+                                                               "message During", "message After"}));
+}
+
 // A server held up in its work (here: its thread kept in the conversation while the client
 // resumes) answers late by the client's virtual clock only if the test moves that clock
 // while the server works; the fixture holds it, so the resume is answered in time.
