@@ -14,6 +14,7 @@
 #include "lobby/Calendar.h"
 #include "lobby/Camera.h"
 #include "lobby/Client.h"
+#include "lobby/Games.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/Logon.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -766,4 +768,51 @@ void TChatform::ErrorAcknowledged() {
     // An acknowledgement without a report of ours in flight names no line we know of.
     if (!sent.empty()) RemoveLogLine(ErrorLogPath, sent);
     SendFirstError();
+}
+
+// ---- The hall's links ----------------------------------------------------------------------
+
+namespace {
+
+// Frees the hall's views with the lobby window that shows them.
+class THallViewsOwner : public TMyObject {
+public:
+    explicit THallViewsOwner(TGames& hall) : hall_(hall) {}
+
+protected:
+    ~THallViewsOwner() override { hall_.FreeViews(); }
+
+private:
+    TGames& hall_;
+};
+
+}  // namespace
+
+void InstallHallLinks() {
+    LobbyLinks.BuildHallViews = [](TChatform& form) {
+        // Packs without the hall's pictures leave the hall out; the lobby stands without it.
+        if (!GameHall || !GfxExists("Createon")) return;
+        GameHall->TimeBias = form.TimeBias;
+        GameHall->BuildViews(form.Menu1, form.Menu1_2, form.Menu2, UserIcons, form.Menu1_2, form.Painter);
+        form.Adopt(new THallViewsOwner(*GameHall));
+    };
+    LobbyLinks.HallPage = [](bool open) {
+        if (GameHall) GameHall->OpenHallPage(open);
+    };
+    LobbyLinks.HallPreviews = [](bool open) {
+        if (GameHall) GameHall->OpenPreviewPage(open);
+    };
+    HallLinks.WebAddress = [](const std::string& key) -> std::optional<std::string> {
+        if (!Chatform) return std::nullopt;
+        const TWebAddresses& web = Chatform->Web;
+        if (key == "Hiscoreurl") return web.Hiscoreurl;
+        if (key == "Helpurl") return web.Helpurl;
+        if (key == "Ratingurl") return web.Ratingurl;
+        if (key == "Singleplayerurl") return web.Singleplayerurl;
+        return std::nullopt;
+    };
+    UserListLinks.NextTableNumber = []() -> std::optional<std::int32_t> {
+        if (!GameHall) return std::nullopt;
+        return GameHall->NextTableNumber();
+    };
 }

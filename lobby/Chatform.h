@@ -1,6 +1,7 @@
 #pragma once
 #include "gfx/Components.h"
 #include "gfx/Form.h"
+#include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessagesChat.h"
 #include "lobby/LobbyMessagesWeb.h"
 
@@ -63,6 +64,11 @@ struct TLobbyLinks {
 };
 extern TLobbyLinks LobbyLinks;
 
+// Links the game hall GameHall with the lobby window around it and the lists beneath it: the
+// hall's views, pages and hint in the window (LobbyLinks), the window's web addresses for the
+// hall (HallLinks), the hall's table numbers for the lists (UserListLinks).
+void InstallHallLinks();
+
 // The lobby texts: language texts of section "Text".
 struct TLobbyTexts {
     std::string Deny, Private, Forum, Logoff, Logon, Closed, Closing, Entering, Entering1, Entering2, Entering3,
@@ -84,9 +90,8 @@ public:
     static constexpr std::int64_t UploadLimit = 64 * 1024 * 1024;
     // The font of the chat's symbols.
     static constexpr std::int32_t SymbolFont = 99;
-    // Fonts of the lines the window itself writes into the current room: the speaker part
-    // in font 0 and the text in a number no font has, so both show in the view's font.
-    static constexpr std::int32_t SystemNameFont = 0, SystemTextFont = 8355711;
+    // Fonts of the lines the window itself writes into the current room.
+    static constexpr std::int32_t SystemNameFont = ::SystemNameFont, SystemTextFont = ::SystemTextFont;
 
     // Builds the whole window from the layout (FormCreate), hidden; the logon shows it.
     // The window becomes the global Chatform.

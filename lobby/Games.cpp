@@ -16,6 +16,16 @@
 
 TGames* GameHall = nullptr;
 
+bool IsHallGame(std::int32_t gameNumber) {
+    const TGame* type = GameHall ? GameHall->FindGame(gameNumber) : nullptr;
+    return type && type->HallGame;
+}
+
+bool IsMemberOnlyGame(std::int32_t gameNumber) {
+    const TGame* type = GameHall ? GameHall->FindGame(gameNumber) : nullptr;
+    return type && type->MemberOnly;
+}
+
 namespace {
 
 // Numbers from the server are 64-bit text; a game takes 32 bits.

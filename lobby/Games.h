@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -457,8 +458,19 @@ private:
 // before.
 extern TGames* GameHall;
 
+// The hall-game and member-only flags of a registered game type of GameHall; false for a
+// number no type is registered under.
+bool IsHallGame(std::int32_t gameNumber);
+bool IsMemberOnlyGame(std::int32_t gameNumber);
+
 // Frees a list of the hall with the icon view it was given (a list does not own its icons).
 void FreeHallList(TMultilist*& list);
 
-// Gives the lobby window the hall's views, pages and hint (LobbyLinks), for GameHall.
-void InstallHallLinks();
+// What the hall asks of the lobby window above it; InstallHallLinks fills it. Left empty,
+// the hall answers alone.
+struct THallLinks {
+    // The lobby window's address of the maker's page [Web] Key while there is a lobby
+    // window; none without one, and the hall puts WebHost before the layout's value.
+    std::function<std::optional<std::string>(const std::string& key)> WebAddress;
+};
+extern THallLinks HallLinks;

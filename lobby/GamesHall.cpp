@@ -9,7 +9,6 @@
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "lobby/BaseGame.h"
-#include "lobby/Chatform.h"
 #include "lobby/Client.h"
 #include "lobby/GameHint.h"
 #include "lobby/GamePreview.h"
@@ -23,9 +22,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+THallLinks HallLinks;
 
 namespace {
 
@@ -52,13 +55,8 @@ void SetShown(TMygfx* element, bool on) {
 
 // The maker's page [Web] Key: the lobby's addresses when it has them.
 std::string WebAddress(const std::string& key) {
-    if (Chatform) {
-        const TWebAddresses& web = Chatform->Web;
-        if (key == "Hiscoreurl") return web.Hiscoreurl;
-        if (key == "Helpurl") return web.Helpurl;
-        if (key == "Ratingurl") return web.Ratingurl;
-        if (key == "Singleplayerurl") return web.Singleplayerurl;
-    }
+    if (HallLinks.WebAddress)
+        if (std::optional<std::string> address = HallLinks.WebAddress(key)) return std::move(*address);
     return WebHost + GetLayoutEntry("Web", key);
 }
 
@@ -839,38 +837,4 @@ void TGames::BuildInfoMenu(TPaint* painter, std::function<void(std::int32_t n)> 
 void TGames::SelectInfoType(std::int32_t n) {
     for (std::int32_t i = 0; i < Count(); ++i) SetShown(GetGame(i)->InfoButton, GetGame(i)->Number == n);
     if (InfoHandler) InfoHandler(n);
-}
-
-// ---- The lobby window's links ------------------------------------------------------------
-
-namespace {
-
-// Frees the hall's views with the lobby window that shows them.
-class THallViewsOwner : public TMyObject {
-public:
-    explicit THallViewsOwner(TGames& hall) : hall_(hall) {}
-
-protected:
-    ~THallViewsOwner() override { hall_.FreeViews(); }
-
-private:
-    TGames& hall_;
-};
-
-}  // namespace
-
-void InstallHallLinks() {
-    LobbyLinks.BuildHallViews = [](TChatform& form) {
-        // Packs without the hall's pictures leave the hall out; the lobby stands without it.
-        if (!GameHall || !GfxExists("Createon")) return;
-        GameHall->TimeBias = form.TimeBias;
-        GameHall->BuildViews(form.Menu1, form.Menu1_2, form.Menu2, UserIcons, form.Menu1_2, form.Painter);
-        form.Adopt(new THallViewsOwner(*GameHall));
-    };
-    LobbyLinks.HallPage = [](bool open) {
-        if (GameHall) GameHall->OpenHallPage(open);
-    };
-    LobbyLinks.HallPreviews = [](bool open) {
-        if (GameHall) GameHall->OpenPreviewPage(open);
-    };
 }

@@ -47,6 +47,9 @@ extern std::int32_t OptionBits;     // option bits the server keeps for the user
 // the lobby window has made them.
 extern TPaint* LobbyPainter;        // the lobby window's painter: boxes and web windows "on the lobby"
 extern TChat* Chat;                 // the lobby chat with its rooms and the room tab bar
+// Fonts of the lines the lobby itself writes into a room of Chat: the speaker part in font 0
+// and the text in a number no font has, so both show in the view's font.
+inline constexpr std::int32_t SystemNameFont = 0, SystemTextFont = 8355711;
 
 // The web addresses the user menus open: the web host followed by the layout's [Web]
 // Profileurl and Mailurl; set by the lobby window.

@@ -6,7 +6,6 @@
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "lobby/BaseGame.h"
-#include "lobby/Chatform.h"
 #include "lobby/Client.h"
 #include "lobby/GameSelect.h"
 #include "lobby/Games.h"
@@ -34,7 +33,7 @@ void SetShown(TMygfx* element, bool on) {
 
 void AddRoomLine(const std::string& text) {
     if (Chat && Chat->CurrentRoom())
-        Chat->AddLine(Chat->CurrentRoom()->RoomId, TChatform::SystemNameFont, TChatform::SystemTextFont, text);
+        Chat->AddLine(Chat->CurrentRoom()->RoomId, SystemNameFont, SystemTextFont, text);
 }
 
 // ---- Civil dates (days since 1970-01-01), for the start time's shift across midnight.

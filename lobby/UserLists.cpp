@@ -5,7 +5,6 @@
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "lobby/Client.h"
-#include "lobby/Games.h"
 #include "lobby/LobbyGlobals.h"
 #include "lobby/LobbyMessages.h"
 #include "lobby/User.h"
@@ -25,6 +24,7 @@ TMultilist* Userfriends = nullptr;
 TMultilist* UserIgnores = nullptr;
 std::string TargetUser;
 TUserMenus UserMenus;
+TUserListLinks UserListLinks;
 
 namespace {
 
@@ -220,7 +220,9 @@ constexpr std::int32_t kGuestPeek = 1, kFullPeek = 6, kFriendOnlinePeek = 4;
 // its own while there is no hall.
 std::uint8_t gLocalTable = 0;
 std::uint8_t WatchTableNumber() {
-    if (GameHall) return static_cast<std::uint8_t>(GameHall->NextTableNumber());
+    if (UserListLinks.NextTableNumber)
+        if (const std::optional<std::int32_t> number = UserListLinks.NextTableNumber())
+            return static_cast<std::uint8_t>(*number);
     gLocalTable = gLocalTable == 255 ? 1 : gLocalTable + 1;
     return gLocalTable;
 }
@@ -498,16 +500,6 @@ bool CanContact(std::string_view name) {
 }
 
 bool IsGameIcon(std::int32_t icon) { return icon > GameIconBase && icon < GuestIcon; }
-
-bool IsHallGame(std::int32_t gameNumber) {
-    const TGame* type = GameHall ? GameHall->FindGame(gameNumber) : nullptr;
-    return type && type->HallGame;
-}
-
-bool IsMemberOnlyGame(std::int32_t gameNumber) {
-    const TGame* type = GameHall ? GameHall->FindGame(gameNumber) : nullptr;
-    return type && type->MemberOnly;
-}
 
 std::string Capitalize(std::string_view text) {
     std::string out = platform::LowerCp1252(text);

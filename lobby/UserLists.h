@@ -8,6 +8,8 @@
 #include "lobby/LobbyGlobals.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,15 @@ inline constexpr std::int32_t FriendOnlineIcon = FriendIconBase + 2;   // "Small
 
 // The plain name of the user whose menu is open; every menu action works on it.
 extern std::string TargetUser;
+
+// What the lists ask of the game hall above them; InstallHallLinks fills it. Left empty,
+// the lists answer alone.
+struct TUserListLinks {
+    // The hall's next local table number (one counter for every way of watching); none while
+    // there is no hall.
+    std::function<std::optional<std::int32_t>()> NextTableNumber;
+};
+extern TUserListLinks UserListLinks;
 
 // The user menus, in the lobby's painter; none until made.
 struct TUserMenus {
@@ -121,11 +132,6 @@ bool IsGuest(std::string_view name);
 bool CanContact(std::string_view name);
 // An icon byte of a registered game type: above GameIconBase and below GuestIcon.
 bool IsGameIcon(std::int32_t icon);
-
-// The hall-game and member-only flags of a registered game type; false for a number no type
-// is registered under.
-bool IsHallGame(std::int32_t gameNumber);
-bool IsMemberOnlyGame(std::int32_t gameNumber);
 
 // The first character upper case, the rest lower case (Windows-1252 letters).
 std::string Capitalize(std::string_view text);
