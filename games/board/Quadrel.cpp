@@ -7,7 +7,7 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Chatform.h"
+#include "lobby/windows/Chatform.h"
 #include "platform/VirtualKeys.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "games/dice/TestGameRunner.h"
 #include "games/board/rmar.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "games/cards/SpadesTable.h"
 
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <algorithm>
 #include <cmath>

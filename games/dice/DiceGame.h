@@ -5,7 +5,7 @@
 #include "games/dice/GameChat.h"
 #include "games/dice/TestGameRunner.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>

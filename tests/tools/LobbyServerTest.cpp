@@ -1,5 +1,5 @@
 #include "core/MyTimer.h"
-#include "lobby/Client.h"
+#include "lobby/net/Client.h"
 #include "platform/Clock.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"

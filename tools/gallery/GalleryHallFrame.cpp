@@ -7,7 +7,7 @@
 #include "games/cards/HallGame.h"
 #include "games/cards/HallTable.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "tools/gallery/Gallery.h"
 
 #include <cstdint>

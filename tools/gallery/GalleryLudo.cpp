@@ -6,7 +6,7 @@
 #include "games/GameRegistry.h"
 #include "games/board/Ludo.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "tools/gallery/Gallery.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PowerYatzy.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "tools/gallery/Gallery.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "games/board/Puzzle.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "tools/gallery/Gallery.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "games/cards/Pyramids.h"
 #include "games/cards/PyramidsPlus.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "tools/gallery/Gallery.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/Yamb.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "tools/gallery/Gallery.h"
 
 #include <array>

@@ -8,7 +8,7 @@
 #include "games/dice/Yatzy.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "tools/gallery/Gallery.h"
 
 #include <algorithm>

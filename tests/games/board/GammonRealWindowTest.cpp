@@ -8,7 +8,7 @@
 #include "games/GameRegistry.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "platform/GtkWindowBackend.h"
 #include "tests/games/board/GammonWindowFixture.h"
 #include "tests/support/PackBuilder.h"

@@ -10,7 +10,7 @@
 #include "games/GameRegistry.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "platform/GtkWindowBackend.h"
 #include "platform/VirtualKeys.h"
 #include "tests/games/GameWindowFixture.h"
