@@ -7,11 +7,9 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
-#include "lobby/windows/Chatform.h"
 #include "platform/VirtualKeys.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 using namespace PuzzleModel;
@@ -21,29 +19,13 @@ namespace {
 
 constexpr const char* kSection = "Puzzle";
 // Z orders: bubbles, the line, the shot, the launchers, labels and buttons, the pause
-// picture, the level dialog.
-constexpr std::int32_t kBubbleZ = 1, kLineZ = 2, kShotZ = 3, kLauncherZ = 4, kLabelZ = 10, kPauseZ = 20,
-                       kDialogZ = 100;
+// picture (the level dialog stands over them all).
+constexpr std::int32_t kBubbleZ = 1, kLineZ = 2, kShotZ = 3, kLauncherZ = 4, kLabelZ = 10, kPauseZ = 20;
 // The offline table's answers come from the main loop, never inside the call that sent.
 constexpr std::int32_t kTestDeliveryMs = 20;
 constexpr TAlphaLevel kBubbleAlpha = 25;
 // The frame both launchers start on: straight up.
 constexpr std::int32_t kStartFrame = 22;
-
-std::uint8_t ByteAt(std::string_view rest, std::size_t i) {
-    return i < rest.size() ? static_cast<std::uint8_t>(rest[i]) : 0;
-}
-
-// The decimal seed of a result: digits (with a sign) up to the field's end; none when it is
-// not a number.
-std::optional<std::int64_t> SeedOf(std::string_view text) {
-    text = text.substr(0, text.find('\x01'));
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
@@ -315,10 +297,8 @@ void TScreen::SetSpeeds(std::int32_t moveMs, std::int32_t frameMs) {
 
 // ---- TPuzzle -----------------------------------------------------------------------------
 
-TPuzzle::TPuzzle(const TGameParams& params) : TBaseGame(params) {
-    LobbyRoomCount = [] { return ::LobbyRoomCount(); };
-    SelectLobbyRoom = [](std::int32_t room) { ::SelectLobbyRoom(room); };
-}
+TPuzzle::TPuzzle(const TGameParams& params)
+    : TArcadeGame(params, Number, {LevelDialogLeft, LevelDialogTop, LevelButtonTops}) {}
 
 TPuzzle::~TPuzzle() {
     FreeObject(Keys);
@@ -326,26 +306,18 @@ TPuzzle::~TPuzzle() {
         Form->OnKeyDown = nullptr;
         Form->OnKeyUp = nullptr;
     }
-    CloseMsgform(WaitBox);
-    testRunner_.reset();
     FreeObject(ClockTimer);
     for (auto& f : Fields) f.reset();
     for (TCanon*& c : Launchers) FreeObject(c);
     FreeObject(NextBubble);
-    for (TText* text : LevelTexts) FreeObject(text);
-    for (TRollover* button : LevelButtons) FreeObject(button);
-    FreeObject(LevelDialog);
     FreeObject(Countdown);
     FreeObject(PausePicture);
     FreeObject(PauseButton);
     FreeObject(CloseButton);
-    FreeObject(MinimizeButton);
     for (TText* text : {LevelText, LevelValue, NameText, OpponentText, NameScore, OpponentScore}) FreeObject(text);
     FreeObject(Clock);
     FreeObject(Frames);
 }
-
-std::string TPuzzle::Text(const std::string& key) const { return GetGameLangText("Message", key, Number); }
 
 Puzzle::TScreen* TPuzzle::Field(std::int32_t board) const {
     return board == 1 || board == 2 ? Fields[static_cast<std::size_t>(board - 1)].get() : nullptr;
@@ -356,7 +328,6 @@ TCanon* TPuzzle::Launcher(std::int32_t board) const {
 }
 
 bool TPuzzle::ClockRunning() const { return ClockTimer && ClockTimer->GetEnabled(); }
-bool TPuzzle::LevelDialogShown() const { return LevelDialog && LevelDialog->Visible(); }
 
 TFrameSpan TPuzzle::Sequence(TAnimation animation) const {
     switch (animation) {
@@ -402,8 +373,7 @@ void TPuzzle::BuildFrames() {
 void TPuzzle::BuildGameScreen() {
     const bool playing = !IsPreview();
     Level = ChosenLevel = 1;
-    for (std::int32_t seat = 1; seat <= 2; ++seat)
-        if (const TBasePlayer* p = GetPlayer(seat); p && seat != PlayerNo && p->IsComputer) OpponentComputer = playing;
+    NoteOpponent();
     BuildFrames();
 
     const std::int32_t line = LayoutInt(GetLayoutEntry(kSection, "line"), 0);
@@ -467,9 +437,7 @@ void TPuzzle::BuildGameScreen() {
     NextBubble->SetPosition(previewLeft, previewTop);
     NextBubble->SetZOrder(kLabelZ);
 
-    MinimizeButton = new TRollover(Screen, kSection, "Minimi", "", {}, Number);
-    MinimizeButton->OnRelease = [this](TMyObject*) { MinimizeClick(); };
-    MinimizeButton->Show();
+    MakeMinimizeButton(kSection);
     CloseButton = new TRollover(Screen, kSection, "Close", "", [this](TMyObject*) { LeaveGame(); }, Number);
     CloseButton->Show();
     PauseButton = new TRollover(Screen, kSection, "Pause", "", [this](TMyObject*) { PauseClick(); }, Number);
@@ -503,34 +471,7 @@ void TPuzzle::BuildGameScreen() {
         Keys->FirstDelay = KeyFirstDelay;
     }
     SetLevel(1);
-
-    if (!playing) return;
-    if (OpponentComputer) {
-        ShowControls(false);
-        LevelDialog = TMyImage::CreateForGame(Screen, "LevelDialog", Number);
-        LevelDialog->Transparent = true;
-        LevelDialog->SetPosition(LevelDialogLeft, LevelDialogTop);
-        LevelDialog->SetZOrder(kDialogZ);
-        TMyfont* font = EnsureFonts().GetFont("Font38");
-        static constexpr const char* kTexts[] = {"LevelEasyText", "LevelMediumText", "LevelHardText"};
-        for (std::size_t i = 0; i < LevelButtons.size(); ++i) {
-            const auto level = static_cast<std::int32_t>(i) + 1;
-            const std::int32_t left = 77, top = LevelButtonTops[i] - LevelDialogTop;
-            auto* button = new TRollover(LevelDialog, "", "", GameKey(Number, "LevelButton"),
-                                         [this, level](TMyObject*) { LevelChosen(level); }, 0);
-            button->SetPosition(left, top);
-            button->SetTransparent(true);
-            button->Show();
-            LevelButtons[i] = button;
-            auto* text = new TText(LevelDialog, left, top, left + 196, top + 51, Text(kTexts[i]), font,
-                                   TText::KindMarqueeCentred);
-            text->Show();
-            LevelTexts[i] = text;
-        }
-        LevelDialog->Show();
-        return;
-    }
-    Send(Bytes(Ready, {1}));
+    AskLevel();
 }
 
 void TPuzzle::ShowControls(bool on) {
@@ -542,19 +483,6 @@ void TPuzzle::ShowControls(bool on) {
         NextBubble->Hide();
         PauseButton->Hide();
     }
-}
-
-void TPuzzle::LevelChosen(std::int32_t level) {
-    if (!LevelDialogShown() || !ValidLevel(level)) return;
-    ChosenLevel = level;
-    ShowControls(true);
-    LevelDialog->Hide();
-    Send(Bytes(Ready, {ChosenLevel}));
-}
-
-void TPuzzle::MinimizeClick() {
-    MinimizeButton->ShowNormal();
-    if (Application) Application->Minimize();
 }
 
 void TPuzzle::ShowNext() {
@@ -644,11 +572,7 @@ void TPuzzle::FieldRests(std::int32_t board) {
 void TPuzzle::KeyDown(std::uint16_t& key, std::uint32_t shift) {
     if (IsPreview() || ReleaseRequested() || !Running) return;
     CallGuard guard(*this);
-    if ((shift & ssAlt) && !(shift & ssCtrl) && key >= vk::Key0 + 1 && key <= vk::Key0 + 9) {
-        const std::int32_t room = key - vk::Key0;
-        if (LobbyRoomCount && SelectLobbyRoom && LobbyRoomCount() >= room) SelectLobbyRoom(room);
-        return;
-    }
+    if (LobbyRoomKey(key, shift)) return;
     switch (key) {
         case vk::Left: Turn(-1); break;
         case vk::Right: Turn(1); break;
@@ -660,47 +584,24 @@ void TPuzzle::KeyDown(std::uint16_t& key, std::uint32_t shift) {
 
 // ---- Sending -------------------------------------------------------------------------------
 
-void TPuzzle::Send(const std::string& payload) {
-    if (IsPreview()) return;
-    SendGame(payload);
-    if (OnSent) OnSent(payload);
-    if (!testRunner_ || payload.empty()) return;
-    if (static_cast<std::uint8_t>(payload[0]) == Ready) testRunner_->Start();
-    testRunner_->Receive(payload);
-}
-
 void TPuzzle::StartTestGame() {
     TBaseGame::StartTestGame();
     if (IsPreview() || TestTable) return;
     TestTable = std::make_unique<TPuzzleTable>(Matchlength, static_cast<std::uint32_t>(Seed));
-    testRunner_ = std::make_unique<TTestGameRunner>(*this, *TestTable, 2, TTestPump::Clocked, kTestDeliveryMs);
-    // Without the level dialog the window said it was ready before the table was there.
-    if (!LevelDialogShown()) testRunner_->Start();
+    RunTestTable(*TestTable, kTestDeliveryMs);
 }
 
 // ---- Messages ------------------------------------------------------------------------------
 
-void TPuzzle::HandleNetMessage(std::string& payload) {
-    if (payload.empty() || ReleaseRequested()) return;
-    const auto code = static_cast<std::uint8_t>(payload[0]);
-    const std::string rest = payload.substr(1);
-    payload.clear();
-    HandleMessage(code, rest);
+void TPuzzle::MessageArrives() {
+    // A watched table's pause lasts until the next word from the table.
+    if (IsPreview() && paused_) EndPause();
 }
 
 void TPuzzle::HandleMessage(std::uint8_t code, std::string_view rest) {
     const bool playing = !IsPreview();
-    // A watched table's pause lasts until the next word from the table.
-    if (!playing && paused_) EndPause();
     const bool live = Running || paused_;
     switch (code) {
-        case Lost:
-            LeaveGame();
-            return;
-        case Won:
-        case Defeated:
-            GameResult(code == Won, rest);
-            return;
         case LevelCode: {
             const std::int32_t level = ByteAt(rest, 0);
             if (live && level >= 1 && level <= 9) SetLevel(level);
@@ -798,7 +699,7 @@ void TPuzzle::GameResult(bool won, std::string_view rest) {
     const std::int32_t n = ByteAt(rest, 2);
     if (board != 1) std::swap(s1, s2);
     // The next game's seed; a text that is no number keeps the one there is.
-    if (const std::optional<std::int64_t> seed = SeedOf(rest.substr(3)))
+    if (const std::optional<std::int64_t> seed = ArcadeMessages::SeedOf<std::int64_t>(rest.substr(3)))
         Random.Seed(static_cast<std::uint32_t>(*seed));
     NameScore->SetText(std::to_string(s1));
     OpponentScore->SetText(std::to_string(s2));
@@ -811,14 +712,7 @@ void TPuzzle::GameResult(bool won, std::string_view rest) {
     ShowNext();
     const std::string text = FillPlaceholders(std::to_string(s1) + "," + std::to_string(s2) + "," + std::to_string(n),
                                               Text(won ? "wingametext" : "Losegametext"));
-    CallGuard guard(*this);
-    (void)MsgBoxGame(Screen, text, "System", MsgOk, mbOk, Number);
-    // Closed meanwhile: nothing more.
-    if (guard.unlock() || ReleaseRequested()) return;
-    Send(Bytes(Ready, {ChosenLevel}));
-    // Stays until the next game starts.
-    CloseMsgform(WaitBox);
-    (void)MsgBoxIdle(Screen, Text("Waittext"), "System", 0, 0, Number, WaitBox, true, {});
+    ShowResult(text);
 }
 
 // ---- Pause ---------------------------------------------------------------------------------
@@ -864,7 +758,7 @@ void TPuzzle::EndPause() {
 
 void TPuzzle::LeaveGame() {
     if (ReleaseRequested()) return;
-    if (testRunner_) testRunner_->Stop();
+    StopTestTable();
     if (!IsPreview()) {
         Send(Bytes(Leave));
         EndPause();

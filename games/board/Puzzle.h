@@ -1,10 +1,8 @@
 #pragma once
+#include "games/board/ArcadeGame.h"
 #include "games/board/PuzzleModel.h"
 #include "games/board/PuzzleTable.h"
-#include "games/dice/TestGameRunner.h"
-#include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>
@@ -142,8 +140,8 @@ private:
 // Puzzle, game 3: two fields of bubbles side by side, mine on the left, each with its launcher
 // below. Each client plays its own field and draws the other from its shots and garbage; the
 // bubbles that fall off a field go to the other as garbage. A shot-clock fires when the player
-// waits too long. Against a computer seat the level is chosen first.
-class TPuzzle : public TBaseGame {
+// waits too long.
+class TPuzzle : public TArcadeGame {
 public:
     static constexpr std::int32_t Number = 3;
     static constexpr std::int32_t PauseFadeMs = 25;
@@ -159,7 +157,6 @@ public:
     explicit TPuzzle(const TGameParams& params);
 
     void BuildGameScreen() override;
-    void HandleNetMessage(std::string& payload) override;
     void LeaveGame() override;
     // Offline: the table plays the server and the computer seat inside the client.
     void StartTestGame() override;
@@ -170,24 +167,15 @@ public:
     // Space: a shot, when none flies, my field rests and 250 ms have passed since the last.
     void Fire();
     void PauseClick();
-    void LevelChosen(std::int32_t level);
-    void MinimizeClick();
     void SetLevel(std::int32_t level);
 
-    // A game message to the server (and to the offline table).
-    void Send(const std::string& payload);
-    std::function<void(const std::string& payload)> OnSent;
+    // The offline game's table.
     std::unique_ptr<TPuzzleTable> TestTable;
-    // The lobby's chat rooms, for Alt+1..9; the lobby window's unless replaced.
-    std::function<std::int32_t()> LobbyRoomCount;
-    std::function<void(std::int32_t room)> SelectLobbyRoom;
 
-    std::string Text(const std::string& key) const;
     Puzzle::TScreen* Field(std::int32_t board) const;
     TCanon* Launcher(std::int32_t board) const;
     bool Paused() const { return paused_; }
     bool ClockRunning() const;
-    bool LevelDialogShown() const;
     // The first frame of a grow, pop, blast and appear sequence in the shared frames.
     std::int32_t GrowFrame(std::int32_t colour, std::int32_t k) const { return 8 + (colour - 1) * 8 + k; }
     PuzzleModel::TFrameSpan Sequence(PuzzleModel::TAnimation animation) const;
@@ -213,7 +201,6 @@ public:
     TText* OpponentText = nullptr;
     TText* NameScore = nullptr;
     TText* OpponentScore = nullptr;
-    TRollover* MinimizeButton = nullptr;
     TRollover* CloseButton = nullptr;
     TRollover* PauseButton = nullptr;
     TMyimagelist* PausePicture = nullptr;
@@ -223,15 +210,15 @@ public:
     PuzzleModel::TRandomSeq Random;
     std::int32_t NextColour = 1;
     std::int32_t Level = 1;
-    std::int32_t ChosenLevel = 1;
-    bool OpponentComputer = false;
-    TMsgformRef WaitBox;
-    TMyImage* LevelDialog = nullptr;
-    std::array<TRollover*, 3> LevelButtons{};
-    std::array<TText*, 3> LevelTexts{};
 
 protected:
     ~TPuzzle() override;
+
+    void MessageArrives() override;
+    void HandleMessage(std::uint8_t code, std::string_view rest) override;
+    void GameResult(bool won, std::string_view rest) override;
+    // The next bubble and the pause button.
+    void ShowControls(bool on) override;
 
 private:
     friend class TBobble;
@@ -239,9 +226,7 @@ private:
     friend class Puzzle::TScreen;
 
     void BuildFrames();
-    void HandleMessage(std::uint8_t code, std::string_view rest);
     void StartGame();
-    void GameResult(bool won, std::string_view rest);
     void Shot(std::int32_t board, std::string_view rest);
     void Placed(std::int32_t board, std::string_view rest);
     void BeginPause();
@@ -252,11 +237,9 @@ private:
     // My field came to rest: the clock full again.
     void FieldRests(std::int32_t board);
     void ShowNext();
-    void ShowControls(bool on);
 
     std::int32_t w_ = 32, h_ = 32;
     std::int32_t moveMs_ = 7, frameMs_ = BubbleFrameMs;
     std::array<PuzzleModel::TFrameSpan, 4> sequences_{};
     bool paused_ = false;
-    std::unique_ptr<TTestGameRunner> testRunner_;
 };

@@ -68,12 +68,6 @@ std::int32_t TRandomSeq::NextColour(std::int32_t credit) {
     }
 }
 
-std::string Bytes(std::uint8_t code, std::initializer_list<std::int32_t> values) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
-
 bool TShotClock::Elapse(std::int32_t intervals) {
     Value = std::max(0, Value - std::max(0, intervals));
     return Value == 0;

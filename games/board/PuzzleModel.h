@@ -1,4 +1,5 @@
 #pragma once
+#include "games/board/ArcadeMessages.h"
 #include "games/dice/DiceModel.h"
 
 #include <array>
@@ -39,16 +40,16 @@ inline constexpr std::int32_t kPausesPerTable = 2;
 inline constexpr std::int32_t kPauseSeconds = 60;
 
 enum Code : std::uint8_t {
-    Lost = 21,
-    Won = 22,
-    Leave = 25,
+    Lost = ArcadeMessages::Lost,
+    Won = ArcadeMessages::Won,
+    Leave = ArcadeMessages::Leave,
     LevelCode = 56,
     PauseCode = 61,
-    Ready = 62,
+    Ready = ArcadeMessages::Ready,
     ShotCode = 140,    // colour, aim 0..126, column, row
     FallenCode = 141,  // colour: garbage for the opponent
     PlacedCode = 142,  // colour, column, row: a garbage bubble placed
-    Defeated = 168,
+    Defeated = ArcadeMessages::Defeated,
 };
 
 constexpr std::int32_t ColumnsIn(std::int32_t row) { return row % 2 != 0 ? kColumns - 1 : kColumns; }
@@ -60,7 +61,7 @@ constexpr bool ValidColour(std::int32_t colour) { return colour >= 1 && colour <
 constexpr bool ValidGarbage(std::int32_t colour) { return colour >= 1 && colour <= kColours; }
 constexpr bool ValidAim(std::int32_t aim) { return aim >= 0 && aim < kDirections; }
 constexpr bool ValidFrame(std::int32_t frame) { return frame >= 1 && frame <= kAims; }
-constexpr bool ValidLevel(std::int32_t level) { return level >= 1 && level <= 3; }
+using ArcadeMessages::ValidLevel;
 // The aim a launcher frame sends, and the frame an aim shows.
 constexpr std::int32_t AimOfFrame(std::int32_t frame) { return frame * 3 - 3; }
 constexpr std::int32_t FrameOfAim(std::int32_t aim) { return aim / 3 + 1; }
@@ -304,8 +305,8 @@ public:
     bool Elapse(std::int32_t intervals);
 };
 
-// The wire bytes of a message: the code and each value as one byte.
-std::string Bytes(std::uint8_t code, std::initializer_list<std::int32_t> values = {});
+using ArcadeMessages::ByteAt;
+using ArcadeMessages::Bytes;
 
 }  // namespace PuzzleModel
 

@@ -9,13 +9,7 @@ using namespace PuzzleModel;
 
 namespace {
 
-std::uint8_t ByteAt(std::string_view payload, std::size_t i) {
-    return i < payload.size() ? static_cast<std::uint8_t>(payload[i]) : 0;
-}
-
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-// The most time one call plays: a stalled caller catches up without running for long.
-constexpr std::int32_t kLongestAdvance = 10000;
 // After its shot has flown, a computer's field is still for this long (the pops and falls
 // its opponent's window shows) before the shot counts as settled.
 constexpr std::int32_t kSettleMs = 400;
@@ -41,14 +35,9 @@ struct TPuzzleTable::TComputer {
 };
 
 TPuzzleTable::TPuzzleTable(std::int32_t matchlength, std::uint32_t seed)
-    : matchlength_(std::clamp(matchlength, 1, 255)), random_(seed), seed_(seed) {}
+    : TArcadeTable(matchlength, seed), seed_(seed) {}
 
 TPuzzleTable::~TPuzzleTable() = default;
-
-const DiceMessages::TLimits& TPuzzleTable::MessageLimits() const {
-    static const DiceMessages::TLimits limits{.Seats = 2, .Dice = 1, .Faces = 6, .Rows = 0};
-    return limits;
-}
 
 std::int32_t TPuzzleTable::ShotMs(std::int32_t level) { return level >= 3 ? 1000 : level == 2 ? 1600 : 2400; }
 
@@ -68,13 +57,7 @@ const TField* TPuzzleTable::ComputerField(std::int32_t seat) const {
     return Valid(seat) && computers_[Slot(seat)] ? &computers_[Slot(seat)]->field : nullptr;
 }
 
-void TPuzzleTable::SetName(std::int32_t seat, const std::string& name) {
-    if (Valid(seat)) names_[Slot(seat)] = name;
-}
-
-void TPuzzleTable::SetComputer(std::int32_t seat, bool computer) {
-    if (!Valid(seat) || phase_ != TPhase::Waiting) return;
-    computer_[Slot(seat)] = computer;
+void TPuzzleTable::ComputerChanged(std::int32_t seat, bool computer) {
     auto& c = computers_[Slot(seat)];
     if (!computer) {
         c.reset();
@@ -85,27 +68,10 @@ void TPuzzleTable::SetComputer(std::int32_t seat, bool computer) {
     c->field.Hooks.Send = [self](const std::string& payload) { self->sent.push_back(payload); };
 }
 
-void TPuzzleTable::To(TOutList& out, std::int32_t seat, const std::string& payload) const {
-    if (Valid(seat) && Person(seat)) out.push_back({seat, payload});
-}
-
-void TPuzzleTable::ToPersons(TOutList& out, const std::string& payload) const {
-    for (std::int32_t seat = 1; seat <= 2; ++seat) To(out, seat, payload);
-}
-
-TDiceTable::TOutList TPuzzleTable::Start() {
-    TOutList out;
-    if (phase_ == TPhase::Waiting) NewGame(out);
-    return out;
-}
-
-void TPuzzleTable::NewGame(TOutList& out) {
-    phase_ = TPhase::Playing;
+void TPuzzleTable::GameBegins(TOutList&) {
     pausedMs_ = -1;
     playedMs_ = 0;
     level_ = 1;
-    ready_ = {};
-    ToPersons(out, Bytes(Ready));
     for (auto& c : computers_) {
         if (!c) continue;
         c->field.Clear();
@@ -114,34 +80,12 @@ void TPuzzleTable::NewGame(TOutList& out) {
         c->field.Running = true;
         c->sent.clear();
         c->landing = kNever;
-        c->nextShot = c->clock + ShotMs(chosen_);
+        c->nextShot = c->clock + ShotMs(ChosenLevel());
     }
 }
 
-TDiceTable::TOutList TPuzzleTable::Receive(std::int32_t seat, std::string_view payload) {
-    TOutList out;
-    if (!Valid(seat) || !Person(seat) || phase_ == TPhase::Done || payload.empty()) return out;
+void TPuzzleTable::ReceiveOwn(std::int32_t seat, std::string_view payload, TOutList& out) {
     switch (ByteAt(payload, 0)) {
-        case Ready: {
-            const std::int32_t level = ByteAt(payload, 1);
-            if (ValidLevel(level)) chosen_ = level;
-            if (phase_ != TPhase::Between) break;
-            ready_[Slot(seat)] = true;
-            if (ready_[0] && ready_[1]) {
-                if (matchDecided_)
-                    Close(out);
-                else
-                    NewGame(out);
-            }
-            break;
-        }
-        case Leave:
-            present_[Slot(seat)] = false;
-            if (Person(Other(seat)))
-                Close(out);
-            else
-                phase_ = TPhase::Done;
-            break;
         case PauseCode:
             if (!Playing() || pausesLeft_[Slot(seat)] <= 0) break;
             --pausesLeft_[Slot(seat)];
@@ -157,7 +101,6 @@ TDiceTable::TOutList TPuzzleTable::Receive(std::int32_t seat, std::string_view p
         default:
             break;
     }
-    return out;
 }
 
 void TPuzzleTable::FromField(TOutList& out, std::int32_t seat, std::string_view payload) {
@@ -195,21 +138,10 @@ void TPuzzleTable::FromField(TOutList& out, std::int32_t seat, std::string_view 
     }
 }
 
-void TPuzzleTable::EndGame(TOutList& out, std::int32_t loser) {
-    if (phase_ != TPhase::Playing) return;
-    const std::int32_t winner = Other(loser);
-    ++wins_[Slot(winner)];
-    ++games_;
+void TPuzzleTable::GameDecided(std::uint32_t seed) {
     pausedMs_ = -1;
-    phase_ = TPhase::Between;
-    matchDecided_ = wins_[Slot(winner)] >= matchlength_;
-    const std::uint32_t seed = random_() % 1000000u + 1;
-    for (std::int32_t seat = 1; seat <= 2; ++seat) {
-        const std::string result = Bytes(seat == winner ? Won : Defeated,
-                                         {wins_[Slot(seat)] + 1, wins_[Slot(Other(seat))] + 1, matchlength_});
-        To(out, seat, result + std::to_string(seed) + '\x01');
-        ready_[Slot(seat)] = !Person(seat);
-        if (auto& c = computers_[Slot(seat)]) {
+    for (auto& c : computers_)
+        if (c) {
             c->field.Running = false;
             c->field.SetShotFlying(false);
             c->sent.clear();
@@ -217,26 +149,16 @@ void TPuzzleTable::EndGame(TOutList& out, std::int32_t loser) {
             c->random.Seed(seed);
             c->next = c->random.FirstColour();
         }
-    }
-    if (!Person(1) && !Person(2)) phase_ = TPhase::Done;
 }
 
-void TPuzzleTable::Close(TOutList& out) {
-    ToPersons(out, Bytes(Lost));
-    phase_ = TPhase::Done;
-}
-
-TDiceTable::TOutList TPuzzleTable::Advance(std::int32_t ms) {
-    TOutList out;
-    if (phase_ != TPhase::Playing || ms <= 0) return out;
-    ms = std::min(ms, kLongestAdvance);
+void TPuzzleTable::Play(std::int32_t ms, TOutList& out) {
     if (Paused()) {
         // The computer stands still while the minute runs; the time after it is played.
         pausedMs_ += ms;
-        if (pausedMs_ < PauseMs) return out;
+        if (pausedMs_ < PauseMs) return;
         ms = pausedMs_ - PauseMs;
         pausedMs_ = -1;
-        if (ms == 0) return out;
+        if (ms == 0) return;
     }
     playedMs_ += ms;
     const std::int32_t level = std::min(3, 1 + playedMs_ / LevelMs);
@@ -246,7 +168,6 @@ TDiceTable::TOutList TPuzzleTable::Advance(std::int32_t ms) {
     }
     for (std::int32_t seat = 1; seat <= 2; ++seat)
         if (TComputer* c = computers_[Slot(seat)].get()) PlayComputer(*c, seat, ms, out);
-    return out;
 }
 
 void TPuzzleTable::DrainComputer(TOutList& out, std::int32_t seat) {
@@ -273,8 +194,8 @@ void TPuzzleTable::PlayComputer(TComputer& c, std::int32_t seat, std::int32_t ms
             // The last shot still flies: the next goes once it has landed.
             c.nextShot = c.landing;
         } else {
-            c.nextShot = c.clock + ShotMs(chosen_);
-            const std::int32_t frame = 1 + static_cast<std::int32_t>(random_() % kAims);
+            c.nextShot = c.clock + ShotMs(ChosenLevel());
+            const std::int32_t frame = 1 + static_cast<std::int32_t>(Draw() % kAims);
             const TGeometry& g = c.field.Geometry;
             const TPoint start = StartPoint(ComputerLauncher(), g.W, g.H, frame);
             c.shot = c.field.Plan(start, frame, c.next);

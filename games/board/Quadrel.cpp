@@ -7,12 +7,10 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
-#include "lobby/windows/Chatform.h"
 #include "platform/VirtualKeys.h"
 
 #include <algorithm>
 #include <chrono>
-#include <charconv>
 #include <optional>
 #include <thread>
 
@@ -23,25 +21,10 @@ namespace {
 
 constexpr const char* kSection = "Tris";
 // Z orders on the screen: the wells and pictures, the labels, the pause picture over my
-// well, the ready box, the level dialog.
-constexpr std::int32_t kBoardZ = 10, kLabelZ = 20, kPauseZ = 30, kReadyZ = 40, kDialogZ = 100;
+// well, the ready box (the level dialog stands over them all).
+constexpr std::int32_t kBoardZ = 10, kLabelZ = 20, kPauseZ = 30, kReadyZ = 40;
 // The offline table's answers come from the main loop, never inside the call that sent.
 constexpr std::int32_t kTestDeliveryMs = 30;
-
-std::uint8_t ByteAt(std::string_view rest, std::size_t i) {
-    return i < rest.size() ? static_cast<std::uint8_t>(rest[i]) : 0;
-}
-
-// The decimal seed of a result: digits (with a sign) up to the field's end; none when it is
-// not a number.
-std::optional<std::int32_t> SeedOf(std::string_view text) {
-    text = text.substr(0, text.find('\x01'));
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
 
 // The control a key steers.
 std::optional<TControl> ControlOf(std::uint16_t key) {
@@ -83,10 +66,8 @@ TPause::~TPause() {
 
 // ---- TQuadrel ----------------------------------------------------------------------------
 
-TQuadrel::TQuadrel(const TGameParams& params) : TBaseGame(params) {
-    LobbyRoomCount = [] { return ::LobbyRoomCount(); };
-    SelectLobbyRoom = [](std::int32_t room) { ::SelectLobbyRoom(room); };
-}
+TQuadrel::TQuadrel(const TGameParams& params)
+    : TArcadeGame(params, Number, {LevelDialogLeft, LevelDialogTop, LevelButtonTops}) {}
 
 TQuadrel::~TQuadrel() {
     if (MyApplication && deactivateHooked_) MyApplication->RemoveDeactivateHandler(this);
@@ -94,22 +75,16 @@ TQuadrel::~TQuadrel() {
         Form->OnKeyDown = nullptr;
         Form->OnKeyUp = nullptr;
     }
-    CloseMsgform(WaitBox);
-    testRunner_.reset();
     FreeObject(TickTimer);
     FreeObject(PositionTimer);
     Pause.reset();
     Own.reset();
-    for (TText* text : LevelTexts) FreeObject(text);
-    for (TRollover* button : LevelButtons) FreeObject(button);
-    FreeObject(LevelDialog);
     FreeObject(Tiles);
     FreeObject(WeightFrames);
     FreeObject(ExplodeFrames);
     FreeObject(ReadyBox);
     FreeObject(PauseButton);
     FreeObject(QuitButton);
-    FreeObject(MinimizeButton);
     for (TText* text : {PlayerName, Player2Name, PauseText, LevelLabel, Procent, LevelText, NextText, NextText2, Headline})
         FreeObject(text);
     FreeObject(Status1);
@@ -121,8 +96,6 @@ TQuadrel::~TQuadrel() {
             board->WellImage = board->NextImage = nullptr;
         }
 }
-
-std::string TQuadrel::Text(const std::string& key) const { return GetGameLangText("Message", key, Number); }
 
 Quadrel::TPlayer* TQuadrel::Board(std::int32_t board) const {
     if (board != 1 && board != 2) return nullptr;
@@ -139,13 +112,11 @@ std::int32_t TQuadrel::SharedLevel() const { return Own ? Own->Level : watchLeve
 std::int32_t TQuadrel::SharedLines() const { return Own ? Own->Lines : watchLines_; }
 bool TQuadrel::TickRunning() const { return TickTimer && TickTimer->GetEnabled(); }
 bool TQuadrel::PositionRunning() const { return PositionTimer && PositionTimer->GetEnabled(); }
-bool TQuadrel::LevelDialogShown() const { return LevelDialog && LevelDialog->Visible(); }
 
 void TQuadrel::BuildGameScreen() {
     const bool playing = !IsPreview();
     Allowance = PauseAllowance;
-    for (std::int32_t seat = 1; seat <= 2; ++seat)
-        if (const TBasePlayer* p = GetPlayer(seat); p && seat != PlayerNo && p->IsComputer) OpponentComputer = playing;
+    NoteOpponent();
 
     for (std::int32_t b = 1; b <= 2; ++b) {
         Quadrel::TPlayer* board = Board(b);
@@ -207,9 +178,7 @@ void TQuadrel::BuildGameScreen() {
     if (playing) PauseButton->Show();
     QuitButton = new TRollover(Screen, kSection, "Quit", "", [this](TMyObject*) { LeaveGame(); }, Number);
     QuitButton->Show();
-    MinimizeButton = new TRollover(Screen, kSection, "Minimi", "", {}, Number);
-    MinimizeButton->OnRelease = [this](TMyObject*) { MinimizeClick(); };
-    MinimizeButton->Show();
+    MakeMinimizeButton(kSection);
 
     Tiles = TMyimagelist::Create(Screen, 0, 0);
     for (std::int32_t v = 1; v <= kKinds; ++v) Tiles->AddFrameNamed(GameKey(Number, "brick" + std::to_string(v)));
@@ -258,45 +227,7 @@ void TQuadrel::BuildGameScreen() {
     UpdateLines();
     LevelLabel->SetText(std::to_string(SharedLevel()));
     DrawBoards();
-
-    if (!playing) return;
-    if (OpponentComputer) {
-        LevelDialog = TMyImage::CreateForGame(Screen, "LevelDialog", Number);
-        LevelDialog->Transparent = true;
-        LevelDialog->SetPosition(LevelDialogLeft, LevelDialogTop);
-        LevelDialog->SetZOrder(kDialogZ);
-        TMyfont* font = EnsureFonts().GetFont("Font38");
-        static constexpr const char* kTexts[] = {"LevelEasyText", "LevelMediumText", "LevelHardText"};
-        for (std::size_t i = 0; i < LevelButtons.size(); ++i) {
-            const auto level = static_cast<std::int32_t>(i) + 1;
-            const std::int32_t left = 77, top = LevelButtonTops[i] - LevelDialogTop;
-            auto* button = new TRollover(LevelDialog, "", "", GameKey(Number, "LevelButton"),
-                                         [this, level](TMyObject*) { LevelChosen(level); }, 0);
-            button->SetPosition(left, top);
-            button->SetTransparent(true);
-            button->Show();
-            LevelButtons[i] = button;
-            auto* text = new TText(LevelDialog, left, top, left + 196, top + 51, Text(kTexts[i]), font,
-                                   TText::KindMarqueeCentred);
-            text->Show();
-            LevelTexts[i] = text;
-        }
-        LevelDialog->Show();
-        return;
-    }
-    Send(Bytes(Ready, {1}));
-}
-
-void TQuadrel::LevelChosen(std::int32_t level) {
-    if (!LevelDialogShown() || !ValidLevel(level)) return;
-    ChosenLevel = level;
-    LevelDialog->Hide();
-    Send(Bytes(Ready, {ChosenLevel}));
-}
-
-void TQuadrel::MinimizeClick() {
-    MinimizeButton->ShowNormal();
-    if (Application) Application->Minimize();
+    AskLevel();
 }
 
 void TQuadrel::ReleaseKeys() {
@@ -335,12 +266,7 @@ void TQuadrel::KeyDown(std::uint16_t& key, std::uint32_t shift) {
         LeaveGame();
         return;
     }
-    if ((shift & ssAlt) && !(shift & ssCtrl) && key >= vk::Key0 + 1 && key <= vk::Key0 + 9) {
-        // The lobby comes to the front with that room, when it has one of that number.
-        const std::int32_t room = key - vk::Key0;
-        if (LobbyRoomCount && SelectLobbyRoom && LobbyRoomCount() >= room) SelectLobbyRoom(room);
-        return;
-    }
+    if (LobbyRoomKey(key, shift)) return;
     if (key == vk::Pause || key == 'P') {
         if (pauseKeyHeld_) return;
         pauseKeyHeld_ = true;
@@ -515,44 +441,18 @@ void TQuadrel::BombFrames(std::int32_t board, std::int32_t x, std::int32_t y, bo
 
 // ---- Sending -------------------------------------------------------------------------------
 
-void TQuadrel::Send(const std::string& payload) {
-    if (IsPreview()) return;
-    SendGame(payload);
-    if (OnSent) OnSent(payload);
-    if (!testRunner_ || payload.empty()) return;
-    if (static_cast<std::uint8_t>(payload[0]) == Ready) testRunner_->Start();
-    testRunner_->Receive(payload);
-}
-
 void TQuadrel::StartTestGame() {
     TBaseGame::StartTestGame();
     if (IsPreview() || TestTable) return;
     TestTable = std::make_unique<TQuadrelTable>(Matchlength, Seed);
-    testRunner_ = std::make_unique<TTestGameRunner>(*this, *TestTable, 2, TTestPump::Clocked, kTestDeliveryMs);
-    // Without the level dialog the window said it was ready before the table was there.
-    if (!LevelDialogShown()) testRunner_->Start();
+    RunTestTable(*TestTable, kTestDeliveryMs);
 }
 
 // ---- Messages ------------------------------------------------------------------------------
 
-void TQuadrel::HandleNetMessage(std::string& payload) {
-    if (payload.empty() || ReleaseRequested()) return;
-    const auto code = static_cast<std::uint8_t>(payload[0]);
-    const std::string rest = payload.substr(1);
-    payload.clear();
-    HandleMessage(code, rest);
-}
-
 void TQuadrel::HandleMessage(std::uint8_t code, std::string_view rest) {
     const bool playing = !IsPreview();
     switch (code) {
-        case Lost:
-            LeaveGame();
-            return;
-        case Won:
-        case Defeated:
-            GameResult(code == Won, rest);
-            return;
         case QuadrelModel::Pause:
             // Only a game under way pauses.
             if (!Own || !Own->Stopped) BeginPause(ByteAt(rest, 0));
@@ -647,7 +547,7 @@ void TQuadrel::GameResult(bool won, std::string_view rest) {
     // Without its three numbers it is no result.
     if (rest.size() < 3) return;
     // The seed of the next game; a text that is no number keeps the one there is.
-    const std::optional<std::int32_t> seed = SeedOf(rest.substr(3));
+    const std::optional<std::int32_t> seed = ArcadeMessages::SeedOf<std::int32_t>(rest.substr(3));
     if (seed) {
         Pieces.Init(*seed, *seed);
         Garbage.Init(*seed, *seed);
@@ -661,14 +561,7 @@ void TQuadrel::GameResult(bool won, std::string_view rest) {
     const std::string text = FillPlaceholders(std::to_string(std::max(0, a - 1)) + "," +
                                                   std::to_string(std::max(0, b - 1)) + "," + std::to_string(c),
                                               Text(won ? "Wingametext" : "Losegametext"));
-    CallGuard guard(*this);
-    (void)MsgBoxGame(Screen, text, "System", MsgOk, mbOk, Number);
-    // Closed meanwhile: nothing more.
-    if (guard.unlock() || ReleaseRequested()) return;
-    Send(Bytes(Ready, {ChosenLevel}));
-    // Stays until the next game starts.
-    CloseMsgform(WaitBox);
-    (void)MsgBoxIdle(Screen, Text("Waittext"), "System", 0, 0, Number, WaitBox, true, {});
+    ShowResult(text);
 }
 
 // ---- Pause ---------------------------------------------------------------------------------
@@ -739,7 +632,7 @@ void TQuadrel::LevelUp() {
 
 void TQuadrel::LeaveGame() {
     if (ReleaseRequested()) return;
-    if (testRunner_) testRunner_->Stop();
+    StopTestTable();
     if (!IsPreview()) {
         Send(Bytes(Leave));
         if (Paused()) EndPause();

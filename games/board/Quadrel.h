@@ -1,10 +1,8 @@
 #pragma once
+#include "games/board/ArcadeGame.h"
 #include "games/board/QuadrelModel.h"
 #include "games/board/QuadrelTable.h"
-#include "games/dice/TestGameRunner.h"
 #include "games/board/rmar.h"
-#include "gfx/MessageUnit.h"
-#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>
@@ -12,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TCheck;
 class TMyImage;
@@ -60,8 +57,8 @@ public:
 // Quadrel, game 1: two wells side by side, mine on the left; both clients draw their pieces
 // from one seeded sequence, each plays its own well and draws the other from its messages.
 // The server relays the wells' messages, sends garbage rows, level-ups and each game's
-// result. Against a computer seat the level is chosen first.
-class TQuadrel : public TBaseGame {
+// result.
+class TQuadrel : public TArcadeGame {
 public:
     static constexpr std::int32_t Number = 1;
     static constexpr std::int32_t TickMs = 30;
@@ -77,7 +74,6 @@ public:
     explicit TQuadrel(const TGameParams& params);
 
     void BuildGameScreen() override;
-    void HandleNetMessage(std::string& payload) override;
     void LeaveGame() override;
     // Offline: the table plays the server and the computer seat inside the client.
     void StartTestGame() override;
@@ -86,26 +82,15 @@ public:
     void KeyDown(std::uint16_t& key, std::uint32_t shift);
     void KeyUp(std::uint16_t& key, std::uint32_t shift);
     void PauseClick();
-    void LevelChosen(std::int32_t level);
-    void MinimizeClick();
     // All held keys let go (the window lost the focus, a pause, a result).
     void ReleaseKeys();
 
-    // A game message to the server (and to the offline table).
-    void Send(const std::string& payload);
-    // Hears every payload Send sends.
-    std::function<void(const std::string& payload)> OnSent;
     // Waits until the millisecond clock reaches Due between the frames of a weight or a
     // bomb; none: the thread sleeps. A test moves its virtual clock here.
     std::function<void(std::int64_t due)> Pace;
     // The offline game's table.
     std::unique_ptr<TQuadrelTable> TestTable;
-    // The lobby's chat rooms, for Alt+1..9: how many there are, and the lobby brought to the
-    // front with room N (1-based). The lobby window's unless replaced.
-    std::function<std::int32_t()> LobbyRoomCount;
-    std::function<void(std::int32_t room)> SelectLobbyRoom;
 
-    std::string Text(const std::string& key) const;
     // Board 1 is my well (watching: the first seat's), board 2 the other.
     Quadrel::TPlayer* Board(std::int32_t board) const;
     const QuadrelModel::TWell& BoardWell(std::int32_t board) const;
@@ -115,7 +100,6 @@ public:
     bool Paused() const { return Pause && Pause->Paused; }
     bool TickRunning() const;
     bool PositionRunning() const;
-    bool LevelDialogShown() const;
 
     // ---- State ----
     TRandom Pieces, Garbage;
@@ -139,26 +123,19 @@ public:
     TCheck* ReadyBox = nullptr;
     TRollover* PauseButton = nullptr;
     TRollover* QuitButton = nullptr;
-    TRollover* MinimizeButton = nullptr;
     TMyimagelist* Tiles = nullptr;
     TMyimagelist* WeightFrames = nullptr;
     TMyimagelist* ExplodeFrames = nullptr;
-    TMyImage* LevelDialog = nullptr;
-    std::array<TRollover*, 3> LevelButtons{};
-    std::array<TText*, 3> LevelTexts{};
-    // 1 easy, 2 medium, 3 hard.
-    std::int32_t ChosenLevel = 1;
-    bool OpponentComputer = false;
-    TMsgformRef WaitBox;
 
 protected:
     ~TQuadrel() override;
 
+    void HandleMessage(std::uint8_t code, std::string_view rest) override;
+    void GameResult(bool won, std::string_view rest) override;
+
 private:
-    void HandleMessage(std::uint8_t code, std::string_view rest);
     void BoardMessage(std::int32_t board, std::uint8_t code, std::string_view rest);
     void StartGame();
-    void GameResult(bool won, std::string_view rest);
     void BeginPause(std::int32_t number);
     void EndPause();
     void ReadyChanged();
@@ -190,5 +167,4 @@ private:
     std::int32_t watchLevel_ = 1, watchLines_ = 0;
     bool pauseKeyHeld_ = false;
     bool deactivateHooked_ = false;
-    std::unique_ptr<TTestGameRunner> testRunner_;
 };

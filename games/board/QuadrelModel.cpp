@@ -99,12 +99,6 @@ std::int32_t StatusSplit(std::int32_t width, std::int32_t ownTop, std::int32_t o
     return width - ((opponentTop * 50 / kRows) - (ownTop * 50 / kRows) + 50) * width / 100;
 }
 
-std::string Bytes(std::uint8_t code, std::initializer_list<std::int32_t> values) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
-
 bool ScorePlacement(const TWell& stack, std::int32_t shape, std::int32_t x, double& score) {
     std::int32_t y = -ShapeBounds(shape).Top;
     if (stack.Fit(shape, x, y) != TFit::Fits) return false;

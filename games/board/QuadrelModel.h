@@ -1,4 +1,5 @@
 #pragma once
+#include "games/board/ArcadeMessages.h"
 #include "games/board/rmar.h"
 
 #include <array>
@@ -35,9 +36,9 @@ inline constexpr std::int32_t kStartX = 4;
 
 // The game's message codes.
 enum Code : std::uint8_t {
-    Lost = 21,
-    Won = 22,
-    Leave = 25,
+    Lost = ArcadeMessages::Lost,
+    Won = ArcadeMessages::Won,
+    Leave = ArcadeMessages::Leave,
     NewPieceCode = 50,  // "2": next + 1, x + 3, y + 3
     FirstNext = 51,     // "3": next + 1
     Position = 52,      // "4": x + 3, y + 3, shape + 1
@@ -48,9 +49,9 @@ enum Code : std::uint8_t {
     Exploded = 57,      // "9": x + 3, y + 3 of the box
     WeightLanded = 58,  // ":": x + 3, y + 3 of the box
     Pause = 61,         // "=": the number shown
-    Ready = 62,         // ">": level 1..3
+    Ready = ArcadeMessages::Ready,  // ">": level 1..3
     PauseReady = 64,    // 1: ready, 2: resume
-    Defeated = 168,
+    Defeated = ArcadeMessages::Defeated,
 };
 
 // Values that arrive from the wire, checked before they index anything.
@@ -58,7 +59,7 @@ constexpr bool ValidShape(std::int32_t shape) { return shape >= 0 && shape < kSh
 constexpr bool ValidRow(std::int32_t row) { return row >= 0 && row < kRows; }
 constexpr bool ValidCell(std::int32_t x, std::int32_t y) { return x >= 0 && x < kColumns && ValidRow(y); }
 constexpr bool ValidTile(std::int32_t tile) { return tile >= 0 && tile <= kKinds; }
-constexpr bool ValidLevel(std::int32_t level) { return level >= 1 && level <= 3; }
+using ArcadeMessages::ValidLevel;
 
 constexpr std::int32_t KindOf(std::int32_t shape) { return shape / 4; }
 // The tile value a shape's cells hold.
@@ -316,7 +317,7 @@ TPlacement ChoosePlacement(const TWell& stack, std::int32_t shape);
 // fit there at the top.
 bool ScorePlacement(const TWell& stack, std::int32_t shape, std::int32_t x, double& score);
 
-// The wire bytes of a message: the code and each value as one byte.
-std::string Bytes(std::uint8_t code, std::initializer_list<std::int32_t> values = {});
+using ArcadeMessages::ByteAt;
+using ArcadeMessages::Bytes;
 
 }  // namespace QuadrelModel

@@ -9,10 +9,6 @@ using namespace QuadrelModel;
 
 namespace {
 
-std::uint8_t ByteAt(std::string_view payload, std::size_t i) {
-    return i < payload.size() ? static_cast<std::uint8_t>(payload[i]) : 0;
-}
-
 // Garbage rows the other well gets for the rows one landing cleared.
 std::int32_t GarbageFor(std::int32_t rows) {
     if (rows < 2) return 0;
@@ -20,8 +16,6 @@ std::int32_t GarbageFor(std::int32_t rows) {
 }
 
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-// The most time one call plays: a stalled caller catches up without running for long.
-constexpr std::int32_t kLongestAdvance = 10000;
 
 }  // namespace
 
@@ -46,24 +40,13 @@ struct TQuadrelTable::TComputer {
 };
 
 TQuadrelTable::TQuadrelTable(std::int32_t matchlength, std::int32_t seed)
-    : matchlength_(std::clamp(matchlength, 1, 255)), seed_(seed), random_(static_cast<std::uint32_t>(seed)) {}
+    : TArcadeTable(matchlength, static_cast<std::uint32_t>(seed)), seed_(seed) {}
 
 TQuadrelTable::~TQuadrelTable() = default;
 
-const DiceMessages::TLimits& TQuadrelTable::MessageLimits() const {
-    static const DiceMessages::TLimits limits{.Seats = 2, .Dice = 1, .Faces = 6, .Rows = 0};
-    return limits;
-}
-
 std::int32_t TQuadrelTable::MoveMs(std::int32_t level) { return level >= 3 ? 90 : level == 2 ? 180 : 360; }
 
-void TQuadrelTable::SetName(std::int32_t seat, const std::string& name) {
-    if (Valid(seat)) names_[Slot(seat)] = name;
-}
-
-void TQuadrelTable::SetComputer(std::int32_t seat, bool computer) {
-    if (!Valid(seat) || phase_ != TPhase::Waiting) return;
-    computer_[Slot(seat)] = computer;
+void TQuadrelTable::ComputerChanged(std::int32_t seat, bool computer) {
     auto& c = computers_[Slot(seat)];
     if (!computer) {
         c.reset();
@@ -82,64 +65,24 @@ const TOwnWell* TQuadrelTable::ComputerWell(std::int32_t seat) const {
     return Valid(seat) && computers_[Slot(seat)] ? &computers_[Slot(seat)]->well : nullptr;
 }
 
-void TQuadrelTable::To(TOutList& out, std::int32_t seat, const std::string& payload) const {
-    if (Valid(seat) && Person(seat)) out.push_back({seat, payload});
-}
-
-void TQuadrelTable::ToPersons(TOutList& out, const std::string& payload) const {
-    for (std::int32_t seat = 1; seat <= 2; ++seat) To(out, seat, payload);
-}
-
-TDiceTable::TOutList TQuadrelTable::Start() {
-    TOutList out;
-    if (phase_ == TPhase::Waiting) NewGame(out);
-    return out;
-}
-
-void TQuadrelTable::NewGame(TOutList& out) {
-    phase_ = TPhase::Playing;
+void TQuadrelTable::GameBegins(TOutList& out) {
     paused_ = false;
     lines_ = 0;
     rows_ = {};
-    ready_ = {};
     fromComputers_.clear();
-    ToPersons(out, Bytes(Ready));
     for (auto& c : computers_) {
         if (!c) continue;
         c->fresh = false;
         c->nextTick = c->clock + TickMs;
-        c->nextMove = c->clock + MoveMs(level_);
+        c->nextMove = c->clock + MoveMs(Level());
         c->well.Start(true);
         c->well.SetRunning(true);
     }
     Drain(out);
 }
 
-TDiceTable::TOutList TQuadrelTable::Receive(std::int32_t seat, std::string_view payload) {
-    TOutList out;
-    if (!Valid(seat) || !Person(seat) || phase_ == TPhase::Done || payload.empty()) return out;
-    const std::uint8_t code = ByteAt(payload, 0);
-    switch (code) {
-        case Ready: {
-            const std::int32_t level = ByteAt(payload, 1);
-            if (ValidLevel(level)) level_ = level;
-            if (phase_ != TPhase::Between) break;
-            ready_[Slot(seat)] = true;
-            if (ready_[0] && ready_[1]) {
-                if (matchDecided_)
-                    Close(out);
-                else
-                    NewGame(out);
-            }
-            break;
-        }
-        case Leave:
-            present_[Slot(seat)] = false;
-            if (Person(Other(seat)))
-                Close(out);
-            else
-                phase_ = TPhase::Done;
-            break;
+void TQuadrelTable::ReceiveOwn(std::int32_t seat, std::string_view payload, TOutList& out) {
+    switch (ByteAt(payload, 0)) {
         case Lost:
         case NewPieceCode:
         case FirstNext:
@@ -156,10 +99,10 @@ TDiceTable::TOutList TQuadrelTable::Receive(std::int32_t seat, std::string_view 
             --pausesLeft_[Slot(seat)];
             paused_ = true;
             pausedMs_ = 0;
-            ready_ = computer_;
+            ready_ = Computers();
             To(out, Other(seat), std::string(payload.substr(0, 2)));
             // A computer seat is ready at once.
-            if (computer_[Slot(Other(seat))]) To(out, seat, Bytes(PauseReady, {1}));
+            if (Computer(Other(seat))) To(out, seat, Bytes(PauseReady, {1}));
             break;
         case PauseReady:
             if (!paused_) break;
@@ -174,7 +117,6 @@ TDiceTable::TOutList TQuadrelTable::Receive(std::int32_t seat, std::string_view 
         default:
             break;
     }
-    return out;
 }
 
 void TQuadrelTable::FromWell(TOutList& out, std::int32_t seat, std::string_view payload) {
@@ -208,38 +150,20 @@ void TQuadrelTable::LevelUp(TOutList& out) {
         if (c) c->well.LevelUp();
 }
 
-void TQuadrelTable::EndGame(TOutList& out, std::int32_t loser) {
-    if (phase_ != TPhase::Playing) return;
-    const std::int32_t winner = Other(loser);
-    ++wins_[Slot(winner)];
-    ++games_;
+void TQuadrelTable::GameDecided(std::uint32_t seed) {
     paused_ = false;
-    phase_ = TPhase::Between;
-    matchDecided_ = wins_[Slot(winner)] >= matchlength_;
-    seed_ = static_cast<std::int32_t>(random_() % 1000000u) + 1;
+    seed_ = static_cast<std::int32_t>(seed);
     fromComputers_.clear();
-    for (std::int32_t seat = 1; seat <= 2; ++seat) {
-        std::string result = Bytes(seat == winner ? Won : Defeated,
-                                   {wins_[Slot(seat)] + 1, wins_[Slot(Other(seat))] + 1, matchlength_});
-        To(out, seat, result + std::to_string(seed_) + '\x01');
-        ready_[Slot(seat)] = !Person(seat);
-        if (auto& c = computers_[Slot(seat)]) {
+    for (auto& c : computers_)
+        if (c) {
             c->well.Halt();
             c->Seed(seed_);
         }
-    }
-    if (!Person(1) && !Person(2)) phase_ = TPhase::Done;
 }
 
 void TQuadrelTable::EndPause(TOutList& out) {
     paused_ = false;
     ToPersons(out, Bytes(PauseReady, {2}));
-}
-
-void TQuadrelTable::Close(TOutList& out) {
-    ToPersons(out, Bytes(Lost));
-    phase_ = TPhase::Done;
-    fromComputers_.clear();
 }
 
 void TQuadrelTable::Drain(TOutList& out) {
@@ -250,18 +174,14 @@ void TQuadrelTable::Drain(TOutList& out) {
     }
 }
 
-TDiceTable::TOutList TQuadrelTable::Advance(std::int32_t ms) {
-    TOutList out;
-    if (phase_ != TPhase::Playing || ms <= 0) return out;
-    ms = std::min(ms, kLongestAdvance);
+void TQuadrelTable::Play(std::int32_t ms, TOutList& out) {
     if (paused_) {
         pausedMs_ += ms;
         if (pausedMs_ >= PauseMs) EndPause(out);
-        return out;
+        return;
     }
     for (auto& c : computers_)
         if (c) PlayComputer(*c, ms, out);
-    return out;
 }
 
 void TQuadrelTable::PlayComputer(TComputer& c, std::int32_t ms, TOutList& out) {
@@ -274,7 +194,7 @@ void TQuadrelTable::PlayComputer(TComputer& c, std::int32_t ms, TOutList& out) {
             c.nextTick += TickMs;
             c.well.Tick();
         } else if (due == c.nextMove) {
-            c.nextMove += MoveMs(level_);
+            c.nextMove += MoveMs(Level());
             ComputerMove(c);
         } else {
             c.nextPosition += PositionMs;
@@ -299,7 +219,7 @@ void TQuadrelTable::ComputerMove(TComputer& c) {
         stack.Remove(well.Current, well.X, well.Y);
         c.target = ChoosePlacement(stack, well.Current);
         // At the easy level every third piece or so goes wherever it fits.
-        if (level_ == 1 && random_() % 3 == 0) {
+        if (Level() == 1 && Draw() % 3 == 0) {
             std::vector<TPlacement> places;
             std::int32_t turned = well.Current;
             for (std::int32_t r = 0; r < 4; ++r, turned = Rotated(turned))
@@ -307,7 +227,7 @@ void TQuadrelTable::ComputerMove(TComputer& c) {
                     double score = 0;
                     if (ScorePlacement(stack, turned, x, score)) places.push_back({turned, x, score});
                 }
-            if (!places.empty()) c.target = places[random_() % places.size()];
+            if (!places.empty()) c.target = places[Draw() % places.size()];
         }
     }
     if (c.target.Shape != kNone && well.Current != c.target.Shape && c.rotations < 4) {
@@ -315,7 +235,7 @@ void TQuadrelTable::ComputerMove(TComputer& c) {
         well.Rotate();
     } else if (c.target.Shape != kNone && well.X != c.target.X && !c.blocked) {
         c.blocked = !well.StepSideways(well.X < c.target.X ? 1 : -1);
-    } else if (level_ == 1) {
+    } else if (Level() == 1) {
         (void)well.StepDown();
     } else {
         well.HardDrop();

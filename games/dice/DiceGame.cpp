@@ -22,6 +22,10 @@ std::string FieldAt(const std::vector<std::string>& fields, std::size_t i) {
 
 TMyfont* FontNamed(const std::string& name) { return name.empty() ? nullptr : EnsureFonts().GetFont(name); }
 
+void ShowText(TText* label, const std::string& text) {
+    if (label && label->Text() != text) label->SetText(text);
+}
+
 }  // namespace DiceLayout
 
 namespace {
@@ -29,11 +33,25 @@ namespace {
 constexpr std::int32_t kTurnSeconds = 180;
 constexpr std::int32_t kWarnSeconds = 30;
 constexpr std::int32_t kAutoPlayMs = 400;
+constexpr std::int32_t kMarkerStepMs = 5;
 // The offline table answers at once, but from the main loop, never inside the call that
 // sent: a score's answer may open a box.
 constexpr std::int32_t kTestDeliveryMs = 20;
 
 }  // namespace
+
+// ---- TDicePlayer -------------------------------------------------------------------------
+
+TDicePlayer::~TDicePlayer() {
+    FreeObject(NameLabel);
+    FreeObject(WonLabel);
+    FreeObject(TotalLabel);
+    FreeObject(TurnBar);
+}
+
+void TDicePlayer::FreeLabels(std::span<TText* const> labels) {
+    for (TText* label : labels) FreeObject(label);
+}
 
 // ---- TDiceDie ----------------------------------------------------------------------------
 
@@ -205,6 +223,14 @@ TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, c
     setup.Chat.WelcomeKey = welcomeKey;
     setup.Chat.DumpFile = dumpFile;
     setup.Chat.LobbyPickerSize = true;
+    setup.Seats = 2;
+    setup.WonKey = "Won";
+    setup.SeatTotals = true;
+    setup.RoundsWon = TDiceSetup::TRoundsWon::Counted;
+    setup.TurnBars = false;
+    setup.DrawsFromSeed = true;
+    // The sheet and the dice tray.
+    setup.SheetAreas = {{16, 136, 484, 544}, {521, 56, 724, 249}};
     return setup;
 }
 
@@ -215,6 +241,8 @@ TDiceGame::TDiceGame(const TGameParams& params, TDiceSetup setup)
       setup_(std::move(setup)) {}
 
 TDiceGame::~TDiceGame() {
+    FreeObject(MarkerTimer);
+    FreeObject(SeatMarker);
     Chat.reset();
     Dice.clear();
     for (TBrowser* view : BannerViews) FreeObject(view);
@@ -235,6 +263,121 @@ std::string TDiceGame::GameText(const std::string& key) const {
 std::string TDiceGame::PlayerName(std::int32_t seat) const {
     const TBasePlayer* player = GetPlayer(seat);
     return player ? player->Name : std::string();
+}
+
+TDicePlayer* TDiceGame::DicePlayer(std::int32_t seat) const { return dynamic_cast<TDicePlayer*>(GetPlayer(seat)); }
+
+void TDiceGame::LayoutSeats() {
+    const std::string& section = setup_.Section;
+    for (std::int32_t seat = 1; seat <= setup_.Seats; ++seat) {
+        TDicePlayer* player = DicePlayer(seat);
+        if (!player) continue;
+        const std::string n = std::to_string(seat);
+        player->NameLabel = TText::Create2(Screen, section, "Name" + n);
+        if (!setup_.WonKey.empty()) player->WonLabel = TText::Create2(Screen, section, setup_.WonKey + n);
+        if (setup_.SeatTotals) player->TotalLabel = TText::Create2(Screen, section, "Total" + n);
+        if (seat <= Players) {
+            if (setup_.RoundsWon != TDiceSetup::TRoundsWon::AfterName) player->NameLabel->SetText(player->Name);
+            ShowRoundsWon(seat);
+        } else {
+            for (TText* label : {player->NameLabel, player->WonLabel, player->TotalLabel})
+                if (label) label->Hide();
+        }
+        if (!setup_.TurnBars) continue;
+        TLayoutEntry at(section, "Turn" + n);
+        const std::int32_t x = at.NextInt(0);
+        player->TurnBar = TMyImage::CreateForGame(Screen, "Bar" + n + "on", GameNumber);
+        player->TurnBar->SetPosition(x, at.NextInt(0));
+        // Under the name it marks.
+        player->TurnBar->SetZOrder(-1);
+    }
+}
+
+void TDiceGame::ShowRoundsWon(std::int32_t seat) {
+    TDicePlayer* player = DicePlayer(seat);
+    if (!player) return;
+    const std::string won = std::to_string(player->RoundsWon);
+    switch (setup_.RoundsWon) {
+        case TDiceSetup::TRoundsWon::Number:
+            if (player->WonLabel) player->WonLabel->SetText(won);
+            break;
+        case TDiceSetup::TRoundsWon::Counted:
+            if (player->WonLabel) player->WonLabel->SetText(GetLangText(setup_.TextSection, "RoundsWon") + ": " + won);
+            break;
+        case TDiceSetup::TRoundsWon::AfterName:
+            if (player->NameLabel)
+                player->NameLabel->SetText(player->Name + " - " + GetLangText(setup_.TextSection, "RoundsWon") + ": " +
+                                           won);
+            break;
+    }
+}
+
+void TDiceGame::RoundWon(std::int32_t seat) {
+    TDicePlayer* player = DicePlayer(seat);
+    if (!player) return;
+    ++player->RoundsWon;
+    ShowRoundsWon(seat);
+}
+
+void TDiceGame::ResetSheets() {
+    for (std::int32_t seat = 1; seat <= static_cast<std::int32_t>(PlayerList.size()); ++seat) {
+        TDicePlayer* player = DicePlayer(seat);
+        if (!player) continue;
+        player->ResetSheet();
+        UpdateSheet(seat);
+    }
+}
+
+void TDiceGame::MakeSeatMarker(std::int32_t x, std::int32_t y, std::int32_t zOrder) {
+    SeatMarker = TMyImage::CreateForGame(Screen, "Selected", GameNumber);
+    SeatMarker->SetPosition(x, y);
+    SeatMarker->SetZOrder(zOrder);
+    // A ring: the cells it marks show through it.
+    SeatMarker->Transparent = true;
+    SeatMarker->Show();
+    MarkerTarget = x;
+    MarkerTimer = new TMyTimer;
+    MarkerTimer->SetInterval(kMarkerStepMs);
+    MarkerTimer->OnTimer = [this](TMyTimer*) { MarkerStep(); };
+}
+
+void TDiceGame::MarkTurn(std::int32_t seat) {
+    if (setup_.TurnBars) {
+        for (std::int32_t s = 1; s <= static_cast<std::int32_t>(PlayerList.size()); ++s)
+            if (TDicePlayer* player = DicePlayer(s); player && player->TurnBar) {
+                if (s == seat)
+                    player->TurnBar->Show();
+                else
+                    player->TurnBar->Hide();
+            }
+        return;
+    }
+    if (!SeatMarker || seat < 1 || seat > setup_.Seats) return;
+    MarkerTarget = MarkerX(seat);
+    if (MarkerTimer) MarkerTimer->SetEnabled(SeatMarker->Left() != MarkerTarget);
+}
+
+void TDiceGame::MarkerStep() {
+    const std::int32_t x = SeatMarker->Left();
+    if (x == MarkerTarget) {
+        MarkerTimer->SetEnabled(false);
+        return;
+    }
+    SeatMarker->SetPosition(x + (MarkerTarget > x ? 1 : -1), SeatMarker->Top());
+}
+
+void TDiceGame::HoldAsMoved(std::span<const bool> hold) {
+    for (const auto& die : Dice) {
+        if (hold[static_cast<std::size_t>(die->Number - 1)])
+            die->Hold(true);
+        else
+            die->Release(true);
+    }
+}
+
+void TDiceGame::PlayYatzySound() {
+    StopSounds();
+    PlaySound("Yatzy.wav");
 }
 
 void TDiceGame::BuildDiceScreen() {
@@ -296,6 +439,8 @@ void TDiceGame::BuildDiceScreen() {
     LayoutSheet();
     ResetSheets();
     if (!IsPreview()) Send(dm::BuildReady());
+    // Every draw of such a game, its dice and their start delays, comes from the table's seed.
+    if (setup_.DrawsFromSeed) Random.SetState(static_cast<std::uint32_t>(Seed));
 }
 
 TDiceDie* TDiceGame::Die(std::int32_t number) const {
@@ -620,6 +765,7 @@ void TDiceGame::AutoTimer() {
 
 void TDiceGame::LeaveGame() {
     if (ReleaseRequested()) return;
+    if (MarkerTimer) MarkerTimer->SetEnabled(false);
     if (AutoPlayTimer) AutoPlayTimer->SetEnabled(false);
     if (!IsPreview()) {
         Send(dm::BuildLeave());

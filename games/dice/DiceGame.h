@@ -7,10 +7,12 @@
 #include "gfx/MessageUnit.h"
 #include "lobby/hall/BaseGame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +20,12 @@
 class TBrowser;
 class TCountdown;
 class TDiceGame;
+class TMyImage;
 class TMyTimer;
 class TMyfont;
 class TMyimagelist;
 class TRollover;
+class TText;
 
 // What one dice game names differently from the others: its layout section and keys,
 // pictures, texts and sounds, the number of dice and rolls.
@@ -91,13 +95,64 @@ struct TDiceSetup {
     // rectangles left, top, right, bottom with both ends inside. None: only a press on a
     // free cell.
     std::vector<std::array<std::int32_t, 4>> SheetAreas;
+
+    // The seats the window has room for: each one's labels "Name<seat>", "<WonKey><seat>"
+    // (none for an empty key) and, with SeatTotals, "Total<seat>".
+    std::int32_t Seats = 4;
+    std::string WonKey = "Point";
+    bool SeatTotals = false;
+    // How the rounds won read: the number alone in its own label, the game's "RoundsWon"
+    // text and the number in its own label, or that text behind the name and " - ".
+    enum class TRoundsWon { Number, Counted, AfterName } RoundsWon = TRoundsWon::Number;
+    // The seat on turn is marked by a turn bar of its own ("Bar<seat>on" at layout key
+    // "Turn<seat>"); else by the one "Selected" picture that slides there.
+    bool TurnBars = true;
+    // Every draw comes from the table's seed, not the clock.
+    bool DrawsFromSeed = false;
 };
 
 // The setup TripleYatzy, Yamb and PowerYatzy share: their pictures, texts, sounds, one banner,
-// the values of a roll in one message, the Symbol button after the start, the chat box. The
-// game adds its dice, rolls and sheet areas.
+// the values of a roll in one message, the Symbol button after the start, the chat box, two
+// seats with their rounds won and totals in labels of their own, the sliding marker, the
+// sheet areas of Yamb's and PowerYatzy's sheet. The game adds its dice and rolls.
 TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, const std::string& welcomeKey,
                           const std::string& dumpFile);
+
+// A seat of a dice game: the labels of its name, its rounds won and its total where the game
+// has them, its turn bar, and the rounds it won. A game's player adds its sheet and the
+// sheet's cells.
+class TDicePlayer : public TBasePlayer {
+public:
+    TDicePlayer() = default;
+    ~TDicePlayer() override;
+
+    // A new round: the sheet as it was before the first.
+    virtual void ResetSheet() = 0;
+
+    TText* NameLabel = nullptr;
+    TText* WonLabel = nullptr;
+    TText* TotalLabel = nullptr;
+    TMyImage* TurnBar = nullptr;
+    std::int32_t RoundsWon = 0;
+
+protected:
+    static void FreeLabels(std::span<TText* const> labels);
+};
+
+// A seat whose sheet stands in columns of rows (TripleYatzy, Yamb): the model's sheet and the
+// label of each cell, [column][row], both 1-based.
+template <class TSheet, std::int32_t Columns, std::int32_t Rows>
+class TColumnSheetPlayer : public TDicePlayer {
+public:
+    ~TColumnSheetPlayer() override {
+        for (const auto& column : Cells) FreeLabels(column);
+    }
+
+    void ResetSheet() override { Sheet.Reset(); }
+
+    TSheet Sheet;
+    std::array<std::array<TText*, Rows + 1>, Columns + 1> Cells{};
+};
 
 // One die on the table: its value (0 none, else 1..6) and, in a game of painted faces, its
 // colour; the frame list that rolls it and shows it plain or highlighted; whether it may be
@@ -158,6 +213,18 @@ private:
 namespace DiceLayout {
 std::string FieldAt(const std::vector<std::string>& fields, std::size_t i);
 TMyfont* FontNamed(const std::string& name);
+// A sheet's label takes a new text only when it changes, so an unchanged sheet paints
+// nothing again; none: nothing.
+void ShowText(TText* label, const std::string& text);
+
+// A sheet of columns numbers its cells column by column, (column - 1) * Rows + row, so the
+// family hands one number back and forth; 0 for none.
+struct TCellNumbers {
+    std::int32_t Rows;
+    std::int32_t Cell(std::int32_t column, std::int32_t row) const { return (column - 1) * Rows + row; }
+    std::int32_t Column(std::int32_t cell) const { return cell >= 1 ? (cell - 1) / Rows + 1 : 0; }
+    std::int32_t Row(std::int32_t cell) const { return cell >= 1 ? (cell - 1) % Rows + 1 : 0; }
+};
 }  // namespace DiceLayout
 
 // What the dice games share: the buttons, the chat box, the turn countdown, the dice with
@@ -169,6 +236,8 @@ class TDiceGame : public TBaseGame {
 public:
     TDiceGame(const TGameParams& params, TDiceSetup setup);
 
+    // The family's screen with the game's sheet in it.
+    void BuildGameScreen() override { BuildDiceScreen(); }
     void HandleNetMessage(std::string& payload) override;
     // The game's timers stop; unless watching, the table hears that I leave.
     void LeaveGame() override;
@@ -215,6 +284,10 @@ public:
     std::unique_ptr<TGameChat> Chat;
     std::vector<std::unique_ptr<TDiceDie>> Dice;
     std::vector<TBrowser*> BannerViews;
+    // The sliding turn marker of a game without turn bars, its timer and where it heads.
+    TMyImage* SeatMarker = nullptr;
+    TMyTimer* MarkerTimer = nullptr;
+    std::int32_t MarkerTarget = 0;
     TRollover* MinimizeButton = nullptr;
     TRollover* CloseButton = nullptr;
     TRollover* RollButton = nullptr;
@@ -258,9 +331,15 @@ protected:
         (void)multiplier;
         SetRowValue(seat, row, value);
     }
-    virtual void ResetSheets() = 0;
-    virtual void MarkTurn(std::int32_t seat) = 0;
-    virtual void RoundWon(std::int32_t seat) = 0;
+    // Every seat's sheet reset and redrawn.
+    virtual void ResetSheets();
+    // The seat's turn bar shown and the others hidden, or the marker sent sliding there.
+    virtual void MarkTurn(std::int32_t seat);
+    // Where the sliding marker stands for a seat.
+    virtual std::int32_t MarkerX(std::int32_t seat) const {
+        (void)seat;
+        return 0;
+    }
     virtual void AutoMove() = 0;
     virtual DiceMessages::TLimits Limits() const = 0;
     // A table for the offline game; none: the game has no offline play.
@@ -306,9 +385,25 @@ protected:
     virtual void DieClicked(TDiceDie& die) { (void)die; }
 
     std::string PlayerName(std::int32_t seat) const;
+    TDicePlayer* DicePlayer(std::int32_t seat) const;
+    // The seats a table of this window plays with.
+    std::int32_t TableSeats() const { return std::clamp(Players, 1, setup_.Seats); }
+
+    // The seats' labels (and turn bars), from the layout, after the sheet's cells.
+    void LayoutSeats();
+    void ShowRoundsWon(std::int32_t seat);
+    // The sliding turn marker at its start, under the cells at ZOrder; it steps a pixel
+    // every 5 ms towards the seat on turn.
+    void MakeSeatMarker(std::int32_t x, std::int32_t y, std::int32_t zOrder);
+    // The automatic player's holds, die by die, each sent.
+    void HoldAsMoved(std::span<const bool> hold);
+    // A Yatzy written by a person: its sound over any other.
+    void PlayYatzySound();
 
 private:
     void Turn(std::int32_t seat);
+    void RoundWon(std::int32_t seat);
+    void MarkerStep();
     // Codes of the family that this game does not take.
     bool Refuses(std::uint8_t code) const;
     void RoundEnd(std::int32_t seat);

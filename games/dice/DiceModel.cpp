@@ -10,6 +10,11 @@ std::uint32_t TDiceRandom::Below(std::uint32_t n) {
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(state_) * n) >> 32);
 }
 
+void RollFree(std::span<std::int32_t> dice, std::span<const bool> held, TDiceRandom& random) {
+    for (std::size_t i = 0; i < dice.size(); ++i)
+        if (!held[i]) dice[i] = random.Face();
+}
+
 TFaceCounts::TFaceCounts(std::span<const std::int32_t> dice) {
     for (const std::int32_t v : dice) {
         if (v < 1 || v > Faces) continue;

@@ -34,6 +34,10 @@ private:
     std::uint32_t state_;
 };
 
+// The automatic player's roll: the dice not held take new faces, first die first, so that the
+// same seed gives the same turn.
+void RollFree(std::span<std::int32_t> dice, std::span<const bool> held, TDiceRandom& random);
+
 // How many dice show each face: c(f) of the rules. Values outside 1..6 (a die showing
 // nothing yet) count nowhere.
 class TFaceCounts {
@@ -104,6 +108,103 @@ struct TSheetCell {
     bool Filled = false;
     bool Decided = false;
     friend bool operator==(const TSheetCell&, const TSheetCell&) = default;
+};
+
+// A sheet's cells in one column, rows counted from 1. A row out of range reads as an empty
+// cell and is never written; the sums, bonuses and totals in it are the game's rule (the
+// sheet's Update), written through operator[].
+template <std::int32_t Rows>
+class TRowCells {
+public:
+    static constexpr bool ValidRow(std::int32_t row) { return row >= 1 && row <= Rows; }
+
+    // Every cell empty, and the rows the sheet works out itself filled, so that no one can
+    // choose them.
+    template <class TComputed>
+    void Reset(TComputed computed) {
+        cells_.fill({});
+        for (std::int32_t row = 1; row <= Rows; ++row)
+            if (computed(row)) (*this)[row].Filled = true;
+    }
+    const TSheetCell& Cell(std::int32_t row) const {
+        static constexpr TSheetCell none{};
+        return ValidRow(row) ? (*this)[row] : none;
+    }
+    bool Free(std::int32_t row) const { return ValidRow(row) && !(*this)[row].Filled; }
+    // Writes the value and marks the row filled; false, and nothing written, out of range.
+    bool Write(std::int32_t row, std::int32_t value) {
+        if (!ValidRow(row)) return false;
+        TSheetCell& cell = (*this)[row];
+        cell.Value = value;
+        cell.Filled = true;
+        return true;
+    }
+    // Writes a computed row's value once it is decided (a bonus), marked so.
+    bool Decide(std::int32_t row, std::int32_t value) {
+        if (!ValidRow(row)) return false;
+        (*this)[row].Decided = true;
+        return Write(row, value);
+    }
+    // How many of the rows From..To are written, and their values added.
+    std::int32_t Filled(std::int32_t from, std::int32_t to) const {
+        std::int32_t n = 0;
+        for (std::int32_t row = from; row <= to; ++row)
+            if (Cell(row).Filled) ++n;
+        return n;
+    }
+    std::int32_t Sum(std::int32_t from, std::int32_t to) const {
+        std::int32_t sum = 0;
+        for (std::int32_t row = from; row <= to; ++row)
+            if (Cell(row).Filled) sum += Cell(row).Value;
+        return sum;
+    }
+    // A row in range, unchecked.
+    TSheetCell& operator[](std::int32_t row) { return cells_[static_cast<std::size_t>(row)]; }
+    const TSheetCell& operator[](std::int32_t row) const { return cells_[static_cast<std::size_t>(row)]; }
+
+    friend bool operator==(const TRowCells&, const TRowCells&) = default;
+
+private:
+    std::array<TSheetCell, Rows + 1> cells_{};
+};
+
+// A sheet's cells in columns, both counted from 1, for the games whose seats write columns:
+// a cell out of range reads as an empty one and is never written.
+template <std::int32_t Columns, std::int32_t Rows>
+class TColumnCells {
+public:
+    static constexpr bool ValidColumn(std::int32_t column) { return column >= 1 && column <= Columns; }
+
+    template <class TComputed>
+    void Reset(TComputed computed) {
+        for (TRowCells<Rows>& column : columns_) column.Reset(computed);
+    }
+    const TSheetCell& Cell(std::int32_t column, std::int32_t row) const {
+        static constexpr TSheetCell none{};
+        return ValidColumn(column) ? Column(column).Cell(row) : none;
+    }
+    bool Free(std::int32_t column, std::int32_t row) const { return ValidColumn(column) && Column(column).Free(row); }
+    bool Write(std::int32_t column, std::int32_t row, std::int32_t value) {
+        return ValidColumn(column) && Column(column).Write(row, value);
+    }
+    bool Decide(std::int32_t column, std::int32_t row, std::int32_t value) {
+        return ValidColumn(column) && Column(column).Decide(row, value);
+    }
+    // None in a column out of range.
+    std::int32_t Filled(std::int32_t column, std::int32_t from, std::int32_t to) const {
+        return ValidColumn(column) ? Column(column).Filled(from, to) : 0;
+    }
+    std::int32_t Sum(std::int32_t column, std::int32_t from, std::int32_t to) const {
+        return ValidColumn(column) ? Column(column).Sum(from, to) : 0;
+    }
+    // A column in range, unchecked.
+    TRowCells<Rows>& Column(std::int32_t column) { return columns_[static_cast<std::size_t>(column)]; }
+    const TRowCells<Rows>& Column(std::int32_t column) const { return columns_[static_cast<std::size_t>(column)]; }
+
+    friend bool operator==(const TColumnCells&, const TColumnCells&) = default;
+
+private:
+    std::array<TRowCells<Rows>, Columns + 1> columns_{};
 };
 
 // The upper sum's distance to par: "+ " and the number from 0 up, else "- " and its size.

@@ -126,6 +126,13 @@ void TDiceSeatTable::RollFree(TOutList& out) {
     if (oneMessage) Broadcast(out, dm::BuildValues(sent));
 }
 
+void TDiceSeatTable::HoldAsMoved(TOutList& out, std::span<const bool> hold) {
+    for (std::size_t i = 0; i < hold.size(); ++i) {
+        SetHeld(i, hold[i]);
+        Broadcast(out, dm::BuildHold(static_cast<std::int32_t>(i + 1), hold[i]));
+    }
+}
+
 void TDiceSeatTable::BeginTurn(TOutList& out, std::int32_t seat) {
     if (!Valid(seat)) return;
     current_ = seat;

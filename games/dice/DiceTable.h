@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,8 @@ protected:
     // sends values.
     void RollFree(TOutList& out);
     void SetHeld(std::size_t die, bool held) { held_[die] = held; }
+    // The holds a computer seat's move chose, die by die, each sent to every seat.
+    void HoldAsMoved(TOutList& out, std::span<const bool> hold);
     bool Held(std::size_t die) const { return held_[die]; }
     DiceModel::TDiceRandom& Random() { return random_; }
 
@@ -156,3 +159,47 @@ private:
     std::vector<std::int32_t> dice_;
     std::array<bool, DiceModel::MaxDice> held_{};
 };
+
+// A table whose seats each keep one sheet of the game's kind (the model's TSheet): reset for
+// every round, and kept as the round left them for a look once it is decided.
+template <class TSheet>
+class TDiceSheetTable : public TDiceSeatTable {
+public:
+    TDiceSheetTable(std::int32_t players, std::int32_t maxPlayers, std::int32_t matchlength, std::uint32_t seed,
+                    std::int32_t dice, std::int32_t rollsPerTurn)
+        : TDiceSeatTable(players, maxPlayers, matchlength, seed, dice, rollsPerTurn),
+          sheets_(static_cast<std::size_t>(Players())) {}
+
+    // A seat the table does not have reads as an empty sheet.
+    const TSheet& Sheet(std::int32_t seat) const {
+        static const TSheet none{};
+        return seat >= 1 && seat <= Players() ? sheets_[static_cast<std::size_t>(seat - 1)] : none;
+    }
+    // The sheets as they stood when the last round was decided.
+    const std::vector<TSheet>& LastRoundSheets() const { return lastRound_; }
+
+protected:
+    TSheet& SheetOf(std::int32_t seat) { return sheets_[static_cast<std::size_t>(seat - 1)]; }
+    bool SheetFull(std::int32_t seat) const override { return Sheet(seat).Full(); }
+    std::int32_t SheetTotal(std::int32_t seat) const override { return Sheet(seat).Total(); }
+    void ResetSheets() override {
+        for (TSheet& sheet : sheets_) sheet.Reset();
+    }
+    void KeepRoundSheets() override { lastRound_ = sheets_; }
+
+private:
+    std::vector<TSheet> sheets_;
+    std::vector<TSheet> lastRound_;
+};
+
+// A game's message limits for every count of seats from 0 to Most, the rest as Base has
+// them: a table reads with the seats it has, a listener with the seats it hears of.
+template <std::size_t Most>
+std::array<DiceMessages::TLimits, Most + 1> LimitsBySeats(const DiceMessages::TLimits& base) {
+    std::array<DiceMessages::TLimits, Most + 1> limits{};
+    for (std::size_t n = 0; n <= Most; ++n) {
+        limits[n] = base;
+        limits[n].Seats = static_cast<std::int32_t>(n);
+    }
+    return limits;
+}

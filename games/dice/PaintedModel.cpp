@@ -18,8 +18,6 @@ constexpr std::int32_t kColour[DiceCount][6] = {
 constexpr std::int32_t kUpperParDice = 3;
 constexpr std::int32_t kColourPar = 15;
 
-const TSheetCell kNoCell{};
-
 // How many dice show each colour, and what they add up to.
 struct TColourCounts {
     std::array<std::int32_t, Colours + 1> count{}, sum{};
@@ -120,46 +118,22 @@ bool AllOneFace(std::span<const std::int32_t> dice) {
 // ---- TSheet ----------------------------------------------------------------------------
 
 void TSheet::Reset() {
-    rows_.fill({});
-    for (std::int32_t row = 1; row <= RowCount; ++row)
-        if (IsComputedRow(row)) rows_[static_cast<std::size_t>(row)].Filled = true;
+    rows_.Reset(&IsComputedRow);
     Update();
 }
 
-bool TSheet::RowFree(std::int32_t row) const { return row >= 1 && row <= RowCount && !Cell(row).Filled; }
+bool TSheet::RowFree(std::int32_t row) const { return rows_.Free(row); }
 
-const TSheetCell& TSheet::Cell(std::int32_t row) const {
-    return row >= 1 && row <= RowCount ? rows_[static_cast<std::size_t>(row)] : kNoCell;
-}
+const TSheetCell& TSheet::Cell(std::int32_t row) const { return rows_.Cell(row); }
 
 void TSheet::SetRowValue(std::int32_t row, std::int32_t value) {
-    if (row < 1 || row > RowCount) return;
-    TSheetCell& cell = rows_[static_cast<std::size_t>(row)];
-    cell.Value = value;
-    cell.Filled = true;
-    Update();
+    if (rows_.Write(row, value)) Update();
 }
 
 void TSheet::DecideBonus(std::int32_t row, std::int32_t value) {
     if (row != UpperBonusRow && row != ColourBonusRow) return;
-    rows_[static_cast<std::size_t>(row)].Decided = true;
-    SetRowValue(row, value);
-}
-
-std::int32_t TSheet::Filled(std::int32_t from, std::int32_t to) const {
-    std::int32_t n = 0;
-    for (std::int32_t row = from; row <= to; ++row)
-        if (rows_[static_cast<std::size_t>(row)].Filled) ++n;
-    return n;
-}
-
-std::int32_t TSheet::SumOf(std::int32_t from, std::int32_t to) const {
-    std::int32_t sum = 0;
-    for (std::int32_t row = from; row <= to; ++row) {
-        const TSheetCell& cell = rows_[static_cast<std::size_t>(row)];
-        if (cell.Filled) sum += cell.Value;
-    }
-    return sum;
+    rows_.Decide(row, value);
+    Update();
 }
 
 void TSheet::Update() {
@@ -170,20 +144,20 @@ void TSheet::Update() {
     rows_[ColourSumRow].Value = colour;
     rows_[ColourBonusRow].Value = colour >= ColourBonusThreshold ? ColourBonusValue : 0;
     std::int32_t total = upper + rows_[UpperBonusRow].Value + colour + rows_[ColourBonusRow].Value;
-    for (std::int32_t row = ColourBonusRow + 1; row < TotalRow; ++row) total += rows_[static_cast<std::size_t>(row)].Value;
+    for (std::int32_t row = ColourBonusRow + 1; row < TotalRow; ++row) total += rows_[row].Value;
     rows_[TotalRow].Value = total;
 }
 
 std::string TSheet::CellText(std::int32_t row) const {
     if (row < 1 || row > RowCount) return {};
-    const TSheetCell& cell = rows_[static_cast<std::size_t>(row)];
+    const TSheetCell& cell = rows_[row];
     switch (row) {
         case UpperSumRow: {
             if (UpperFilled() == 6) return std::to_string(cell.Value);
             std::int32_t difference = 0;
             for (std::int32_t r = 1; r <= 6; ++r)
-                if (rows_[static_cast<std::size_t>(r)].Filled)
-                    difference += rows_[static_cast<std::size_t>(r)].Value - kUpperParDice * r;
+                if (rows_[r].Filled)
+                    difference += rows_[r].Value - kUpperParDice * r;
             return DiceModel::ParText(difference);
         }
         case UpperBonusRow:

@@ -73,20 +73,17 @@ public:
     void Update();
     std::string CellText(std::int32_t row) const;
 
-    std::int32_t UpperFilled() const { return Filled(1, 6); }
-    std::int32_t UpperSum() const { return SumOf(1, 6); }
-    std::int32_t ColourFilled() const { return Filled(FirstColourRow, LastColourRow); }
-    std::int32_t ColourSum() const { return SumOf(FirstColourRow, LastColourRow); }
+    std::int32_t UpperFilled() const { return rows_.Filled(1, 6); }
+    std::int32_t UpperSum() const { return rows_.Sum(1, 6); }
+    std::int32_t ColourFilled() const { return rows_.Filled(FirstColourRow, LastColourRow); }
+    std::int32_t ColourSum() const { return rows_.Sum(FirstColourRow, LastColourRow); }
     std::int32_t Total() const { return rows_[TotalRow].Value; }
     bool Full() const;
 
     friend bool operator==(const TSheet&, const TSheet&) = default;
 
 private:
-    std::int32_t Filled(std::int32_t from, std::int32_t to) const;
-    std::int32_t SumOf(std::int32_t from, std::int32_t to) const;
-
-    std::array<DiceModel::TSheetCell, RowCount + 1> rows_{};
+    DiceModel::TRowCells<RowCount> rows_;
 };
 
 struct TScoreMessage {

@@ -14,7 +14,6 @@ using namespace PowerYatzyModel;
 namespace {
 
 constexpr const char* kSection = "PowerYatzy";
-constexpr std::int32_t kMarkerStepMs = 5;
 // The roll indicator's frame for a turn whose rolling may go on past the third roll (and
 // for a table just built).
 constexpr std::int32_t kExtraRollFrame = 5;
@@ -26,13 +25,12 @@ TDiceSetup PowerYatzySetup() {
     // The most a turn can have; the power die decides where a turn's rolling ends.
     setup.RollsPerTurn = MostRolls;
     setup.LastDie = {PowerFaces, "Power", "Power", "Power0"};
-    // The sheet and the dice tray.
-    setup.SheetAreas = {{16, 136, 484, 544}, {521, 56, 724, 249}};
     return setup;
 }
 
 using DiceLayout::FieldAt;
 using DiceLayout::FontNamed;
+using DiceLayout::ShowText;
 
 std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
@@ -41,17 +39,12 @@ std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 TPowerYatzyPlayer::~TPowerYatzyPlayer() {
     for (auto* cells : {&ScoreCells, &MultiplierCells, &ProductCells})
         for (TText* cell : *cells) FreeObject(cell);
-    FreeObject(NameLabel);
-    FreeObject(WonLabel);
-    FreeObject(TotalLabel);
 }
 
 TPowerYatzy::TPowerYatzy(const TGameParams& params) : TDiceGame(params, PowerYatzySetup()) {}
 
 TPowerYatzy::~TPowerYatzy() {
     FreeObject(BlinkTimer);
-    FreeObject(MarkerTimer);
-    FreeObject(SeatMarker);
     FreeObject(PowerIndicator);
     for (TText* label : RowNames) FreeObject(label);
 }
@@ -69,18 +62,12 @@ void TPowerYatzy::BuildGameScreen() {
     PowerIndicator->AddSequence(GameKey(GameNumber, "PowerTurn"));
     PowerIndicator->ShowFrame(1);
     PowerIndicator->Hide();
-    MarkerTimer = new TMyTimer;
-    MarkerTimer->SetInterval(kMarkerStepMs);
-    MarkerTimer->OnTimer = [this](TMyTimer*) { MarkerStep(); };
     BlinkTimer = new TMyTimer;
     BlinkTimer->OnTimer = [this](TMyTimer*) { BlinkStep(); };
-    // Every draw of this game, its dice and their start delays, comes from the table's seed.
-    Random.SetState(static_cast<std::uint32_t>(Seed));
 }
 
 void TPowerYatzy::LeaveGame() {
     if (ReleaseRequested()) return;
-    if (MarkerTimer) MarkerTimer->SetEnabled(false);
     if (BlinkTimer) BlinkTimer->SetEnabled(false);
     TDiceGame::LeaveGame();
 }
@@ -128,34 +115,14 @@ void TPowerYatzy::LayoutSheet() {
         }
     }
 
-    for (std::int32_t seat = 1; seat <= SeatCount; ++seat) {
-        TPowerYatzyPlayer* player = Seat(seat);
-        if (!player) continue;
-        const std::string n = std::to_string(seat);
-        player->NameLabel = TText::Create2(Screen, kSection, "Name" + n);
-        player->WonLabel = TText::Create2(Screen, kSection, "Won" + n);
-        player->TotalLabel = TText::Create2(Screen, kSection, "Total" + n);
-        if (seat <= Players) {
-            player->NameLabel->SetText(player->Name);
-            ShowWon(seat);
-        } else {
-            player->NameLabel->Hide();
-            player->WonLabel->Hide();
-            player->TotalLabel->Hide();
-        }
-    }
+    LayoutSeats();
 
     TLayoutEntry selected(kSection, "Selected");
     g.MarkerSeatX[1] = selected.NextInt(0);
     g.MarkerSeatX[2] = selected.NextInt(0);
     g.MarkerY = selected.NextInt(0);
-    SeatMarker = TMyImage::CreateForGame(Screen, "Selected", GameNumber);
-    SeatMarker->SetPosition(g.MarkerSeatX[1], g.MarkerY);
-    // Under the cells it marks; a ring, so they show through it.
-    SeatMarker->SetZOrder(-1);
-    SeatMarker->Transparent = true;
-    SeatMarker->Show();
-    MarkerTarget = g.MarkerSeatX[1];
+    // Under the cells it marks.
+    MakeSeatMarker(g.MarkerSeatX[1], g.MarkerY, -1);
 }
 
 std::int32_t TPowerYatzy::MarkerX(std::int32_t seat) const {
@@ -168,12 +135,6 @@ std::pair<std::int32_t, std::int32_t> TPowerYatzy::CellCentre(std::int32_t seat,
     const std::int32_t x = g.SeatX[At(std::clamp(seat, 1, SeatCount))] + std::clamp(cell, 0, 2) * g.CellWidth +
                            g.CellWidth / 2;
     return {x, g.RowTop[At(std::clamp(row, 1, RowCount))] + g.RowHeight / 2};
-}
-
-void TPowerYatzy::ShowWon(std::int32_t seat) {
-    TPowerYatzyPlayer* player = Seat(seat);
-    if (!player || !player->WonLabel) return;
-    player->WonLabel->SetText(GetLangText(kSection, "RoundsWon") + ": " + std::to_string(player->RoundsWon));
 }
 
 std::int32_t TPowerYatzy::Power() const {
@@ -206,21 +167,17 @@ std::int32_t TPowerYatzy::SheetRowAt(std::int32_t x, std::int32_t y, bool& fille
     return 0;
 }
 
-void TPowerYatzy::ShowCell(TText* cell, const std::string& text) {
-    if (cell && cell->Text() != text) cell->SetText(text);
-}
-
 void TPowerYatzy::UpdateSheet(std::int32_t seat) {
     TPowerYatzyPlayer* player = Seat(seat);
     if (!player) return;
     TSheet& sheet = player->Sheet;
     sheet.Update();
     for (std::int32_t row = 1; row <= RowCount; ++row) {
-        ShowCell(player->ScoreCells[At(row)], sheet.ScoreText(row));
-        ShowCell(player->MultiplierCells[At(row)], sheet.MultiplierText(row));
-        ShowCell(player->ProductCells[At(row)], sheet.ProductText(row));
+        ShowText(player->ScoreCells[At(row)], sheet.ScoreText(row));
+        ShowText(player->MultiplierCells[At(row)], sheet.MultiplierText(row));
+        ShowText(player->ProductCells[At(row)], sheet.ProductText(row));
     }
-    ShowCell(player->TotalLabel, std::to_string(sheet.Total()));
+    ShowText(player->TotalLabel, std::to_string(sheet.Total()));
 }
 
 void TPowerYatzy::ShowPreview(std::int32_t row, const std::string&) {
@@ -228,9 +185,9 @@ void TPowerYatzy::ShowPreview(std::int32_t row, const std::string&) {
     if (!me || row < 1 || row > RowCount) return;
     const std::int32_t s = ScoreOf(row);
     const std::int32_t m = Multiplier(Power());
-    ShowCell(me->ScoreCells[At(row)], s ? std::to_string(s) : "X");
-    ShowCell(me->MultiplierCells[At(row)], s ? std::to_string(m) : "");
-    ShowCell(me->ProductCells[At(row)], std::to_string(s * m));
+    ShowText(me->ScoreCells[At(row)], s ? std::to_string(s) : "X");
+    ShowText(me->MultiplierCells[At(row)], s ? std::to_string(m) : "");
+    ShowText(me->ProductCells[At(row)], std::to_string(s * m));
 }
 
 void TPowerYatzy::ScoreRow(std::int32_t seat, std::int32_t row, bool automatic) {
@@ -240,10 +197,7 @@ void TPowerYatzy::ScoreRow(std::int32_t seat, std::int32_t row, bool automatic) 
     EndTurn();
     StopBlinking();
     const TScoreResult result = PowerYatzyModel::ScoreRow(player->Sheet, row, DiceValues(), automatic);
-    if (result.YatzySound) {
-        StopSounds();
-        PlaySound("Yatzy.wav");
-    }
+    if (result.YatzySound) PlayYatzySound();
     UpdateSheet(seat);
     for (const TScoreMessage& m : result.Messages) Send(dm::BuildPowerScore(m.Row, m.Multiplier, m.Score));
 }
@@ -265,39 +219,12 @@ void TPowerYatzy::SetMultipliedValue(std::int32_t seat, std::int32_t row, std::i
     UpdateSheet(seat);
 }
 
-void TPowerYatzy::ResetSheets() {
-    for (std::int32_t seat = 1; seat <= static_cast<std::int32_t>(PlayerList.size()); ++seat) {
-        TPowerYatzyPlayer* player = Seat(seat);
-        if (!player) continue;
-        player->Sheet.Reset();
-        UpdateSheet(seat);
-    }
-}
-
 void TPowerYatzy::MarkTurn(std::int32_t seat) {
     if (PowerIndicator) {
         PowerIndicator->ShowFrame(1);
         PowerIndicator->Hide();
     }
-    if (!SeatMarker || seat < 1 || seat > SeatCount) return;
-    MarkerTarget = MarkerX(seat);
-    if (MarkerTimer) MarkerTimer->SetEnabled(SeatMarker->Left() != MarkerTarget);
-}
-
-void TPowerYatzy::MarkerStep() {
-    const std::int32_t x = SeatMarker->Left();
-    if (x == MarkerTarget) {
-        MarkerTimer->SetEnabled(false);
-        return;
-    }
-    SeatMarker->SetPosition(x + (MarkerTarget > x ? 1 : -1), SeatMarker->Top());
-}
-
-void TPowerYatzy::RoundWon(std::int32_t seat) {
-    TPowerYatzyPlayer* player = Seat(seat);
-    if (!player) return;
-    ++player->RoundsWon;
-    ShowWon(seat);
+    TDiceGame::MarkTurn(seat);
 }
 
 bool TPowerYatzy::RollingOver() const { return RollCount > 0 && PowerYatzyModel::RollingOver(RollCount, Power()); }
@@ -384,13 +311,7 @@ void TPowerYatzy::AutoMove() {
     const std::vector<std::int32_t> dice = DiceValues();
     const TAutoMove move = PowerYatzyModel::AutoMove(player->Sheet, dice, RollCount);
     // The holds change only while the rolling goes on.
-    if (!PowerYatzyModel::RollingOver(RollCount, Power()))
-        for (const auto& die : Dice) {
-            if (move.Hold[At(die->Number - 1)])
-                die->Hold(true);
-            else
-                die->Release(true);
-        }
+    if (!PowerYatzyModel::RollingOver(RollCount, Power())) HoldAsMoved(move.Hold);
     if (move.Score) {
         if (move.Row) ScoreRow(CurrentSeat, move.Row, true);
         return;
@@ -398,9 +319,8 @@ void TPowerYatzy::AutoMove() {
     RollDice(true);
 }
 
-DiceMessages::TLimits TPowerYatzy::Limits() const { return TPowerYatzyTable::Limits(std::clamp(Players, 1, SeatCount)); }
+DiceMessages::TLimits TPowerYatzy::Limits() const { return TPowerYatzyTable::Limits(TableSeats()); }
 
 std::unique_ptr<TDiceTable> TPowerYatzy::MakeTestTable() {
-    return std::make_unique<TPowerYatzyTable>(std::clamp(Players, 1, SeatCount), Matchlength,
-                                              static_cast<std::uint32_t>(Seed));
+    return std::make_unique<TPowerYatzyTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
 }

@@ -13,19 +13,17 @@ class TMyImage;
 class TText;
 
 // A seat of PowerYatzy: its 24 rows (the rules in PowerYatzyModel), each with a score,
-// a multiplier and a product cell, the name label, the rounds-won label and the total.
-class TPowerYatzyPlayer : public TBasePlayer {
+// a multiplier and a product cell.
+class TPowerYatzyPlayer : public TDicePlayer {
 public:
     TPowerYatzyPlayer() = default;
     ~TPowerYatzyPlayer() override;
 
+    void ResetSheet() override { Sheet.Reset(); }
+
     PowerYatzyModel::TSheet Sheet;
     // Indexed by row, 1-based.
     std::array<TText*, PowerYatzyModel::RowCount + 1> ScoreCells{}, MultiplierCells{}, ProductCells{};
-    TText* NameLabel = nullptr;
-    TText* WonLabel = nullptr;
-    TText* TotalLabel = nullptr;
-    std::int32_t RoundsWon = 0;
 };
 
 // PowerYatzy, game 11: two players, five dice and the power die. The power die's face
@@ -60,13 +58,9 @@ public:
     const TGeometry& Geometry() const { return geometry_; }
     // The middle of a seat's cell (0 score, 1 multiplier, 2 product) in a row.
     std::pair<std::int32_t, std::int32_t> CellCentre(std::int32_t seat, std::int32_t row, std::int32_t cell = 0) const;
-    // Where the seat marker stands for a seat.
-    std::int32_t MarkerX(std::int32_t seat) const;
+    std::int32_t MarkerX(std::int32_t seat) const override;
 
     std::array<TText*, PowerYatzyModel::RowCount + 1> RowNames{};
-    TMyImage* SeatMarker = nullptr;
-    TMyTimer* MarkerTimer = nullptr;
-    std::int32_t MarkerTarget = 0;
     // The power indicator: shown while the power die is held on a 5 or a fourth roll is
     // granted; frame 2 once it is made.
     TMyimagelist* PowerIndicator = nullptr;
@@ -85,9 +79,8 @@ protected:
     void ScoreRow(std::int32_t seat, std::int32_t row, bool automatic) override;
     void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) override;
     void SetMultipliedValue(std::int32_t seat, std::int32_t row, std::int32_t multiplier, std::int32_t value) override;
-    void ResetSheets() override;
+    // A turn begins with the power indicator off.
     void MarkTurn(std::int32_t seat) override;
-    void RoundWon(std::int32_t seat) override;
     void AutoMove() override;
     DiceMessages::TLimits Limits() const override;
     std::unique_ptr<TDiceTable> MakeTestTable() override;
@@ -101,11 +94,8 @@ protected:
 private:
     bool RollingOver() const;
     std::int32_t Power() const;
-    void ShowWon(std::int32_t seat);
-    void MarkerStep();
     void BlinkStep();
     void StopBlinking();
-    void ShowCell(TText* cell, const std::string& text);
 
     TGeometry geometry_;
 };

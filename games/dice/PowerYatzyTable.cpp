@@ -10,8 +10,6 @@ namespace {
 // Score messages carry the rows a player writes and the bonus; never the sum or the total.
 bool RejectedPowerRow(std::int32_t row) { return row == UpperSumRow || row == TotalRow; }
 
-const TSheet kNoSheet{};
-
 std::int32_t PowerOf(const std::vector<std::int32_t>& dice) {
     return dice.size() >= static_cast<std::size_t>(PowerDie) ? dice[static_cast<std::size_t>(PowerDie - 1)] : 0;
 }
@@ -19,30 +17,18 @@ std::int32_t PowerOf(const std::vector<std::int32_t>& dice) {
 }  // namespace
 
 const dm::TLimits& TPowerYatzyTable::Limits(std::int32_t players) {
-    static const std::array<dm::TLimits, 3> limits = [] {
-        std::array<dm::TLimits, 3> out{};
-        for (std::int32_t n = 0; n < 3; ++n) {
-            dm::TLimits& l = out[static_cast<std::size_t>(n)];
-            l.Seats = n;
-            l.Dice = DiceCount;
-            l.Faces = DiceModel::Faces;
-            l.LastDieFaces = PowerFaces;
-            l.Rows = TotalRow - 1;
-            l.RejectedRow = &RejectedPowerRow;
-            l.Multipliers = 3;
-            l.AllDiceValues = true;
-        }
-        return out;
-    }();
+    static const auto limits = LimitsBySeats<2>({.Dice = DiceCount,
+                                                 .Faces = DiceModel::Faces,
+                                                 .Rows = TotalRow - 1,
+                                                 .RejectedRow = &RejectedPowerRow,
+                                                 .AllDiceValues = true,
+                                                 .LastDieFaces = PowerFaces,
+                                                 .Multipliers = 3});
     return limits[static_cast<std::size_t>(std::clamp(players, 0, 2))];
 }
 
 TPowerYatzyTable::TPowerYatzyTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)
-    : TDiceSeatTable(players, 2, matchlength, seed, DiceCount, MostRolls), sheets_(static_cast<std::size_t>(Players())) {}
-
-const TSheet& TPowerYatzyTable::Sheet(std::int32_t seat) const {
-    return seat >= 1 && seat <= Players() ? sheets_[static_cast<std::size_t>(seat - 1)] : kNoSheet;
-}
+    : TDiceSheetTable(players, 2, matchlength, seed, DiceCount, MostRolls) {}
 
 bool TPowerYatzyTable::MayRoll() const { return Rolls() == 0 || !RollingOver(Rolls(), PowerOf(Dice())); }
 
@@ -54,7 +40,7 @@ void TPowerYatzyTable::ReceiveOwn(std::int32_t seat, std::string_view payload, T
 }
 
 TDiceSeatTable::TScored TPowerYatzyTable::Score(std::int32_t seat, const dm::TMessage& m) {
-    TSheet& sheet = sheets_[static_cast<std::size_t>(seat - 1)];
+    TSheet& sheet = SheetOf(seat);
     if (!ScoreInRange(m.Value)) return {};
     if (m.Index == BonusRow) {
         if (sheet.BonusDecided()) return {};
@@ -67,12 +53,8 @@ TDiceSeatTable::TScored TPowerYatzyTable::Score(std::int32_t seat, const dm::TMe
     return {true, true};
 }
 
-void TPowerYatzyTable::ResetSheets() {
-    for (TSheet& sheet : sheets_) sheet.Reset();
-}
-
 void TPowerYatzyTable::PlayComputerTurn(TOutList& out) {
-    TSheet& sheet = sheets_[static_cast<std::size_t>(CurrentSeat() - 1)];
+    TSheet& sheet = SheetOf(CurrentSeat());
     for (;;) {
         RollFree(out);
         const std::vector<std::int32_t>& dice = Dice();
@@ -81,10 +63,7 @@ void TPowerYatzyTable::PlayComputerTurn(TOutList& out) {
         const TAutoMove move = AutoMove(sheet, dice, Rolls());
         // The holds change only while the rolling goes on.
         if (!RollingOver(Rolls(), PowerOf(dice)))
-            for (std::size_t i = 0; i < move.Hold.size(); ++i) {
-                SetHeld(i, move.Hold[i]);
-                Broadcast(out, dm::BuildHold(static_cast<std::int32_t>(i + 1), move.Hold[i]));
-            }
+            HoldAsMoved(out, move.Hold);
         if (!move.Score) continue;
         if (move.Row)
             for (const TScoreMessage& m : ScoreRow(sheet, move.Row, dice, true).Messages)

@@ -2,18 +2,13 @@
 #include "games/dice/DiceTable.h"
 #include "games/dice/PowerYatzyModel.h"
 
-#include <vector>
-
 // A PowerYatzy table: two seats, five dice and the power die, whose face can end a turn's
 // rolling or grant a fourth roll. A computer seat's turn is asked of the automatic
 // player's client when there is one, else the table plays it with the same automatic
 // player. Score messages carry the row, the multiplier and the unmultiplied score.
-class TPowerYatzyTable : public TDiceSeatTable {
+class TPowerYatzyTable : public TDiceSheetTable<PowerYatzyModel::TSheet> {
 public:
     TPowerYatzyTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
-
-    const PowerYatzyModel::TSheet& Sheet(std::int32_t seat) const;
-    const std::vector<PowerYatzyModel::TSheet>& LastRoundSheets() const { return lastRound_; }
 
     static const DiceMessages::TLimits& Limits(std::int32_t players);
     // An unmultiplied score as a score message may carry it: far above any row's score, and
@@ -25,10 +20,6 @@ public:
 protected:
     const DiceMessages::TLimits& Limits() const override { return Limits(Players()); }
     TScored Score(std::int32_t seat, const DiceMessages::TMessage& m) override;
-    bool SheetFull(std::int32_t seat) const override { return Sheet(seat).Full(); }
-    std::int32_t SheetTotal(std::int32_t seat) const override { return Sheet(seat).Total(); }
-    void ResetSheets() override;
-    void KeepRoundSheets() override { lastRound_ = sheets_; }
     void PlayComputerTurn(TOutList& out) override;
     // The game has no drop-out message.
     bool AnnouncesDropOuts() const override { return false; }
@@ -36,8 +27,4 @@ protected:
     // The power indicator shown or hidden and the fourth roll granted, from the seat on
     // turn, go to the others.
     void ReceiveOwn(std::int32_t seat, std::string_view payload, TOutList& out) override;
-
-private:
-    std::vector<PowerYatzyModel::TSheet> sheets_;
-    std::vector<PowerYatzyModel::TSheet> lastRound_;
 };

@@ -1,7 +1,6 @@
 #include "games/dice/TripleYatzy.h"
 
 #include "core/MyStrings.h"
-#include "core/MyTimer.h"
 #include "games/dice/TripleYatzyTable.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
@@ -14,58 +13,34 @@ using namespace TripleYatzyModel;
 namespace {
 
 constexpr const char* kSection = "TripleYatzy";
-constexpr std::int32_t kMarkerStepMs = 5;
 
 TDiceSetup TripleYatzySetup() {
     TDiceSetup setup = NewerDiceSetup(kSection, TTripleYatzy::Number, "9_Start", "TripleYatzy.txt");
     setup.Dice = DiceCount;
     setup.RollsPerTurn = RollsPerTurn;
-    // The sheet and the dice tray.
-    setup.SheetAreas = {{16, 121, 484, 539}, {521, 56, 724, 249}};
+    // The sheet stands higher than Yamb's.
+    setup.SheetAreas[0] = {16, 121, 484, 539};
+    setup.WonKey.clear();
+    setup.RoundsWon = TDiceSetup::TRoundsWon::AfterName;
     return setup;
 }
 
 using DiceLayout::FieldAt;
 using DiceLayout::FontNamed;
+using DiceLayout::ShowText;
 
-std::int32_t CellNumber(std::int32_t column, std::int32_t row) { return (column - 1) * RowCount + row; }
-std::int32_t ColumnOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) / RowCount + 1 : 0; }
-std::int32_t RowOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) % RowCount + 1 : 0; }
+constexpr DiceLayout::TCellNumbers kCells{RowCount};
 
 }  // namespace
-
-TTripleYatzyPlayer::~TTripleYatzyPlayer() {
-    for (auto& column : Cells)
-        for (TText* cell : column) FreeObject(cell);
-    FreeObject(NameLabel);
-    FreeObject(TotalLabel);
-}
 
 TTripleYatzy::TTripleYatzy(const TGameParams& params) : TDiceGame(params, TripleYatzySetup()) {}
 
 TTripleYatzy::~TTripleYatzy() {
-    FreeObject(MarkerTimer);
-    FreeObject(SeatMarker);
     for (TText* label : RowNames) FreeObject(label);
 }
 
 TTripleYatzyPlayer* TTripleYatzy::Seat(std::int32_t seat) const {
     return dynamic_cast<TTripleYatzyPlayer*>(GetPlayer(seat));
-}
-
-void TTripleYatzy::BuildGameScreen() {
-    BuildDiceScreen();
-    MarkerTimer = new TMyTimer;
-    MarkerTimer->SetInterval(kMarkerStepMs);
-    MarkerTimer->OnTimer = [this](TMyTimer*) { MarkerStep(); };
-    // Every draw of this game, its dice and their start delays, comes from the table's seed.
-    Random.SetState(static_cast<std::uint32_t>(Seed));
-}
-
-void TTripleYatzy::LeaveGame() {
-    if (ReleaseRequested()) return;
-    if (MarkerTimer) MarkerTimer->SetEnabled(false);
-    TDiceGame::LeaveGame();
 }
 
 void TTripleYatzy::LayoutSheet() {
@@ -106,28 +81,9 @@ void TTripleYatzy::LayoutSheet() {
         y += h;
     }
     g.RowTop[RowCount + 1] = y;
-
-    for (std::int32_t seat = 1; seat <= SeatCount; ++seat) {
-        TTripleYatzyPlayer* player = Seat(seat);
-        if (!player) continue;
-        const std::string n = std::to_string(seat);
-        player->NameLabel = TText::Create2(Screen, kSection, "Name" + n);
-        player->TotalLabel = TText::Create2(Screen, kSection, "Total" + n);
-        if (seat <= Players) {
-            ShowName(seat);
-        } else {
-            player->NameLabel->Hide();
-            player->TotalLabel->Hide();
-        }
-    }
-    SeatMarker = TMyImage::CreateForGame(Screen, "Selected", GameNumber);
-    SeatMarker->SetPosition(MarkerX(1), g.Top + g.TitleHeight);
+    LayoutSeats();
     // Under the cells it marks.
-    SeatMarker->SetZOrder(-1);
-    // A ring: the cells show through it.
-    SeatMarker->Transparent = true;
-    SeatMarker->Show();
-    MarkerTarget = MarkerX(1);
+    MakeSeatMarker(MarkerX(1), g.Top + g.TitleHeight, -1);
 }
 
 std::int32_t TTripleYatzy::MarkerX(std::int32_t seat) const {
@@ -144,20 +100,13 @@ std::pair<std::int32_t, std::int32_t> TTripleYatzy::CellCentre(std::int32_t seat
     return {x, g.RowTop[static_cast<std::size_t>(r)] + h / 2};
 }
 
-void TTripleYatzy::ShowName(std::int32_t seat) {
-    TTripleYatzyPlayer* player = Seat(seat);
-    if (!player || !player->NameLabel) return;
-    player->NameLabel->SetText(player->Name + " - " + GetLangText(kSection, "RoundsWon") + ": " +
-                               std::to_string(player->RoundsWon));
-}
-
 std::int32_t TTripleYatzy::ScoreOf(std::int32_t cell) const {
-    return TripleYatzyModel::ScoreOf(ColumnOf(cell), RowOf(cell), DiceValues());
+    return TripleYatzyModel::ScoreOf(kCells.Column(cell), kCells.Row(cell), DiceValues());
 }
 
 bool TTripleYatzy::RowFree(std::int32_t seat, std::int32_t cell) const {
     const TTripleYatzyPlayer* player = Seat(seat);
-    return player && player->Sheet.CellFree(ColumnOf(cell), RowOf(cell));
+    return player && player->Sheet.CellFree(kCells.Column(cell), kCells.Row(cell));
 }
 
 std::int32_t TTripleYatzy::SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const {
@@ -175,9 +124,9 @@ std::int32_t TTripleYatzy::SheetRowAt(std::int32_t x, std::int32_t y, bool& fill
             if (!me->Sheet.CellFree(k, row)) {
                 // A written cell under the point ends the search.
                 filled = true;
-                return CellNumber(k, row);
+                return kCells.Cell(k, row);
             }
-            return CellNumber(k, row);
+            return kCells.Cell(k, row);
         }
     }
     return 0;
@@ -189,34 +138,26 @@ void TTripleYatzy::UpdateSheet(std::int32_t seat) {
     player->Sheet.Update();
     for (std::int32_t k = 1; k <= Columns; ++k)
         for (std::int32_t row = 1; row <= RowCount; ++row)
-            if (TText* cell = player->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)]) {
-                const std::string text = player->Sheet.CellText(k, row);
-                if (cell->Text() != text) cell->SetText(text);
-            }
-    if (player->TotalLabel) {
-        const std::string total = std::to_string(player->Sheet.Total());
-        if (player->TotalLabel->Text() != total) player->TotalLabel->SetText(total);
-    }
+            ShowText(player->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)],
+                     player->Sheet.CellText(k, row));
+    ShowText(player->TotalLabel, std::to_string(player->Sheet.Total()));
 }
 
 void TTripleYatzy::ShowPreview(std::int32_t cell, const std::string& text) {
     TTripleYatzyPlayer* me = Seat(PlayerNo);
-    const std::int32_t k = ColumnOf(cell), row = RowOf(cell);
+    const std::int32_t k = kCells.Column(cell), row = kCells.Row(cell);
     if (!me || k < 1 || k > Columns || row < 1 || row > RowCount) return;
     if (TText* label = me->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)]) label->SetText(text);
 }
 
 void TTripleYatzy::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     TTripleYatzyPlayer* player = Seat(seat);
-    if (!player || !player->Sheet.CellFree(ColumnOf(cell), RowOf(cell))) return;
+    if (!player || !player->Sheet.CellFree(kCells.Column(cell), kCells.Row(cell))) return;
     // A score ends the turn, whoever writes it.
     EndTurn();
     const TScoreResult result =
-        TripleYatzyModel::ScoreRow(player->Sheet, ColumnOf(cell), RowOf(cell), DiceValues(), automatic);
-    if (result.YatzySound) {
-        StopSounds();
-        PlaySound("Yatzy.wav");
-    }
+        TripleYatzyModel::ScoreRow(player->Sheet, kCells.Column(cell), kCells.Row(cell), DiceValues(), automatic);
+    if (result.YatzySound) PlayYatzySound();
     UpdateSheet(seat);
     for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Column, m.Row, m.Value));
 }
@@ -236,59 +177,20 @@ void TTripleYatzy::SetCellValue(std::int32_t seat, std::int32_t column, std::int
     UpdateSheet(seat);
 }
 
-void TTripleYatzy::ResetSheets() {
-    for (std::int32_t seat = 1; seat <= static_cast<std::int32_t>(PlayerList.size()); ++seat) {
-        TTripleYatzyPlayer* player = Seat(seat);
-        if (!player) continue;
-        player->Sheet.Reset();
-        UpdateSheet(seat);
-    }
-}
-
-void TTripleYatzy::MarkTurn(std::int32_t seat) {
-    if (!SeatMarker || seat < 1 || seat > SeatCount) return;
-    MarkerTarget = MarkerX(seat);
-    if (MarkerTimer) MarkerTimer->SetEnabled(SeatMarker->Left() != MarkerTarget);
-}
-
-void TTripleYatzy::MarkerStep() {
-    const std::int32_t x = SeatMarker->Left();
-    if (x == MarkerTarget) {
-        MarkerTimer->SetEnabled(false);
-        return;
-    }
-    SeatMarker->SetPosition(x + (MarkerTarget > x ? 1 : -1), SeatMarker->Top());
-}
-
-void TTripleYatzy::RoundWon(std::int32_t seat) {
-    TTripleYatzyPlayer* player = Seat(seat);
-    if (!player) return;
-    ++player->RoundsWon;
-    ShowName(seat);
-}
-
 void TTripleYatzy::AutoMove() {
     TTripleYatzyPlayer* player = Seat(CurrentSeat);
     if (!player) return;
     const TAutoMove move = TripleYatzyModel::AutoMove(player->Sheet, DiceValues(), RollCount);
-    for (const auto& die : Dice) {
-        if (move.Hold[static_cast<std::size_t>(die->Number - 1)])
-            die->Hold(true);
-        else
-            die->Release(true);
-    }
+    HoldAsMoved(move.Hold);
     if (move.Score) {
-        if (move.Cell.Row) ScoreRow(CurrentSeat, CellNumber(move.Cell.Column, move.Cell.Row), true);
+        if (move.Cell.Row) ScoreRow(CurrentSeat, kCells.Cell(move.Cell.Column, move.Cell.Row), true);
         return;
     }
     RollDice(true);
 }
 
-DiceMessages::TLimits TTripleYatzy::Limits() const {
-    return TTripleYatzyTable::Limits(std::clamp(Players, 1, SeatCount));
-}
+DiceMessages::TLimits TTripleYatzy::Limits() const { return TTripleYatzyTable::Limits(TableSeats()); }
 
 std::unique_ptr<TDiceTable> TTripleYatzy::MakeTestTable() {
-    return std::make_unique<TTripleYatzyTable>(std::clamp(Players, 1, SeatCount), Matchlength,
-                                               static_cast<std::uint32_t>(Seed));
+    return std::make_unique<TTripleYatzyTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
 }

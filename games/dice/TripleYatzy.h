@@ -7,23 +7,12 @@
 #include <memory>
 #include <string>
 
-class TMyImage;
 class TText;
 
-// A seat of TripleYatzy: its three columns (the rules in TripleYatzyModel), their cell
-// labels, the name label with the rounds won, and the total label.
-class TTripleYatzyPlayer : public TBasePlayer {
-public:
-    TTripleYatzyPlayer() = default;
-    ~TTripleYatzyPlayer() override;
-
-    TripleYatzyModel::TSheet Sheet;
-    // [column][row], both 1-based.
-    std::array<std::array<TText*, TripleYatzyModel::RowCount + 1>, TripleYatzyModel::Columns + 1> Cells{};
-    TText* NameLabel = nullptr;
-    TText* TotalLabel = nullptr;
-    std::int32_t RoundsWon = 0;
-};
+// A seat of TripleYatzy: its three columns (the rules in TripleYatzyModel) and their cell
+// labels; the name label shows the rounds won.
+class TTripleYatzyPlayer
+    : public TColumnSheetPlayer<TripleYatzyModel::TSheet, TripleYatzyModel::Columns, TripleYatzyModel::RowCount> {};
 
 // TripleYatzy, game 9: Yatzy's rows for two players in three columns counting once,
 // twice and three times. The newer form of the family: texts in the game's own section,
@@ -37,9 +26,6 @@ public:
 
     explicit TTripleYatzy(const TGameParams& params);
 
-    void BuildGameScreen() override;
-    void LeaveGame() override;
-
     TTripleYatzyPlayer* Seat(std::int32_t seat) const;
     struct TGeometry {
         std::int32_t Left = 0, Top = 0, TitleHeight = 10, RowHeight = 10, NameWidth = 10, CellWidth = 10,
@@ -49,13 +35,9 @@ public:
     const TGeometry& Geometry() const { return geometry_; }
     // The middle of a seat's cell, in window coordinates.
     std::pair<std::int32_t, std::int32_t> CellCentre(std::int32_t seat, std::int32_t column, std::int32_t row) const;
-    // Where the seat marker stands for a seat.
-    std::int32_t MarkerX(std::int32_t seat) const;
+    std::int32_t MarkerX(std::int32_t seat) const override;
 
     std::array<TText*, TripleYatzyModel::RowCount + 1> RowNames{};
-    TMyImage* SeatMarker = nullptr;
-    TMyTimer* MarkerTimer = nullptr;
-    std::int32_t MarkerTarget = 0;
 
 protected:
     ~TTripleYatzy() override;
@@ -70,16 +52,10 @@ protected:
     void ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) override;
     void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) override;
     void SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) override;
-    void ResetSheets() override;
-    void MarkTurn(std::int32_t seat) override;
-    void RoundWon(std::int32_t seat) override;
     void AutoMove() override;
     DiceMessages::TLimits Limits() const override;
     std::unique_ptr<TDiceTable> MakeTestTable() override;
 
 private:
-    void ShowName(std::int32_t seat);
-    void MarkerStep();
-
     TGeometry geometry_;
 };

@@ -14,8 +14,6 @@ namespace {
 constexpr std::int32_t kUpperRows = 6;
 constexpr std::int32_t kParDice = 4;
 
-const TSheetCell kNoCell{};
-
 bool ValidColumn(std::int32_t column) { return column >= 1 && column <= Columns; }
 bool ValidRow(std::int32_t row) { return row >= 1 && row <= RowCount; }
 
@@ -41,16 +39,11 @@ std::int32_t BonusValue(std::int32_t column) { return column * YatzyModel::Bonus
 // ---- TSheet ----------------------------------------------------------------------------
 
 void TSheet::Reset() {
-    for (TColumn& column : columns_) {
-        column.fill({});
-        for (const std::int32_t row : {UpperSumRow, BonusRow, TotalRow}) column[static_cast<std::size_t>(row)].Filled = true;
-    }
+    cells_.Reset(&YatzyModel::IsComputedRow);
     Update();
 }
 
-bool TSheet::CellFree(std::int32_t column, std::int32_t row) const {
-    return ValidColumn(column) && ValidRow(row) && !Cell(column, row).Filled;
-}
+bool TSheet::CellFree(std::int32_t column, std::int32_t row) const { return cells_.Free(column, row); }
 
 bool TSheet::RowFree(std::int32_t row) const {
     for (std::int32_t k = 1; k <= Columns; ++k)
@@ -58,47 +51,28 @@ bool TSheet::RowFree(std::int32_t row) const {
     return false;
 }
 
-const TSheetCell& TSheet::Cell(std::int32_t column, std::int32_t row) const {
-    if (!ValidColumn(column) || !ValidRow(row)) return kNoCell;
-    return columns_[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
-}
+const TSheetCell& TSheet::Cell(std::int32_t column, std::int32_t row) const { return cells_.Cell(column, row); }
 
 void TSheet::SetValue(std::int32_t column, std::int32_t row, std::int32_t value) {
-    if (!ValidColumn(column) || !ValidRow(row)) return;
-    TSheetCell& cell = columns_[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
-    cell.Value = value;
-    cell.Filled = true;
-    Update();
+    if (cells_.Write(column, row, value)) Update();
 }
 
 void TSheet::DecideBonus(std::int32_t column, std::int32_t value) {
-    if (!ValidColumn(column)) return;
-    columns_[static_cast<std::size_t>(column)][BonusRow].Decided = true;
-    SetValue(column, BonusRow, value);
+    if (cells_.Decide(column, BonusRow, value)) Update();
 }
 
-std::int32_t TSheet::UpperFilled(std::int32_t column) const {
-    std::int32_t n = 0;
-    for (std::int32_t row = 1; row <= kUpperRows; ++row)
-        if (Cell(column, row).Filled) ++n;
-    return n;
-}
+std::int32_t TSheet::UpperFilled(std::int32_t column) const { return cells_.Filled(column, 1, kUpperRows); }
 
-std::int32_t TSheet::UpperSum(std::int32_t column) const {
-    std::int32_t sum = 0;
-    for (std::int32_t row = 1; row <= kUpperRows; ++row)
-        if (Cell(column, row).Filled) sum += Cell(column, row).Value;
-    return sum;
-}
+std::int32_t TSheet::UpperSum(std::int32_t column) const { return cells_.Sum(column, 1, kUpperRows); }
 
 void TSheet::Update() {
     for (std::int32_t k = 1; k <= Columns; ++k) {
-        TColumn& column = columns_[static_cast<std::size_t>(k)];
+        DiceModel::TRowCells<RowCount>& column = cells_.Column(k);
         const std::int32_t upper = UpperSum(k);
         column[UpperSumRow].Value = upper;
         column[BonusRow].Value = upper >= BonusThreshold(k) ? BonusValue(k) : 0;
         std::int32_t total = upper + column[BonusRow].Value;
-        for (std::int32_t row = BonusRow + 1; row < TotalRow; ++row) total += column[static_cast<std::size_t>(row)].Value;
+        for (std::int32_t row = BonusRow + 1; row < TotalRow; ++row) total += column[row].Value;
         column[TotalRow].Value = total;
     }
 }
@@ -473,8 +447,7 @@ TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom
     TTurn turn;
     std::array<bool, DiceCount> held{};
     for (;;) {
-        for (std::size_t i = 0; i < dice.size(); ++i)
-            if (!held[i]) dice[i] = random.Face();
+        DiceModel::RollFree(dice, held, random);
         ++turn.Rolls;
         const TAutoMove move = AutoMove(sheet, dice, turn.Rolls);
         held = move.Hold;

@@ -61,8 +61,7 @@ public:
     friend bool operator==(const TSheet&, const TSheet&) = default;
 
 private:
-    using TColumn = std::array<DiceModel::TSheetCell, RowCount + 1>;
-    std::array<TColumn, Columns + 1> columns_{};
+    DiceModel::TColumnCells<Columns, RowCount> cells_;
 };
 
 struct TScoreMessage {

@@ -15,43 +15,32 @@ using namespace YambModel;
 namespace {
 
 constexpr const char* kSection = "Yamb";
-constexpr std::int32_t kMarkerStepMs = 5;
 
 TDiceSetup YambSetup() {
     TDiceSetup setup = NewerDiceSetup(kSection, TYamb::Number, "10_Start", "Yamb.txt");
     setup.Dice = DiceCount;
     setup.RollsPerTurn = RollsPerTurn;
-    // The sheet and the dice tray.
-    setup.SheetAreas = {{16, 136, 484, 544}, {521, 56, 724, 249}};
     return setup;
 }
 
 using DiceLayout::FieldAt;
 using DiceLayout::FontNamed;
+using DiceLayout::ShowText;
 
-std::int32_t CellNumber(std::int32_t column, std::int32_t row) { return (column - 1) * RowCount + row; }
-std::int32_t ColumnOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) / RowCount + 1 : 0; }
-std::int32_t RowOf(std::int32_t cell) { return cell >= 1 ? (cell - 1) % RowCount + 1 : 0; }
+constexpr DiceLayout::TCellNumbers kCells{RowCount};
 std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
 
 TYambPlayer::~TYambPlayer() {
-    for (auto& column : Cells)
-        for (TText* cell : column) FreeObject(cell);
     for (auto& column : Locks)
         for (TMyImage* lock : column) FreeObject(lock);
-    FreeObject(NameLabel);
-    FreeObject(WonLabel);
-    FreeObject(TotalLabel);
 }
 
 TYamb::TYamb(const TGameParams& params) : TDiceGame(params, YambSetup()) {}
 
 TYamb::~TYamb() {
     FreeObject(CallTimer);
-    FreeObject(MarkerTimer);
-    FreeObject(SeatMarker);
     FreeObject(CallHeader);
     FreeObject(CalledMarker);
     for (TText* label : RowNames) FreeObject(label);
@@ -61,19 +50,13 @@ TYambPlayer* TYamb::Seat(std::int32_t seat) const { return dynamic_cast<TYambPla
 
 void TYamb::BuildGameScreen() {
     BuildDiceScreen();
-    MarkerTimer = new TMyTimer;
-    MarkerTimer->SetInterval(kMarkerStepMs);
-    MarkerTimer->OnTimer = [this](TMyTimer*) { MarkerStep(); };
     CallTimer = new TMyTimer;
     CallTimer->SetInterval(CallTimeoutMs);
     CallTimer->OnTimer = [this](TMyTimer*) { CallTimeout(); };
-    // Every draw of this game, its dice and their start delays, comes from the table's seed.
-    Random.SetState(static_cast<std::uint32_t>(Seed));
 }
 
 void TYamb::LeaveGame() {
     if (ReleaseRequested()) return;
-    if (MarkerTimer) MarkerTimer->SetEnabled(false);
     if (CallTimer) CallTimer->SetEnabled(false);
     TDiceGame::LeaveGame();
 }
@@ -124,29 +107,9 @@ void TYamb::LayoutSheet() {
         }
     }
 
-    for (std::int32_t seat = 1; seat <= SeatCount; ++seat) {
-        TYambPlayer* player = Seat(seat);
-        if (!player) continue;
-        const std::string n = std::to_string(seat);
-        player->NameLabel = TText::Create2(Screen, kSection, "Name" + n);
-        player->WonLabel = TText::Create2(Screen, kSection, "Won" + n);
-        player->TotalLabel = TText::Create2(Screen, kSection, "Total" + n);
-        if (seat <= Players) {
-            player->NameLabel->SetText(player->Name);
-            ShowWon(seat);
-        } else {
-            player->NameLabel->Hide();
-            player->WonLabel->Hide();
-            player->TotalLabel->Hide();
-        }
-    }
-    SeatMarker = TMyImage::CreateForGame(Screen, "Selected", GameNumber);
-    SeatMarker->SetPosition(MarkerX(1), g.Top);
-    // Under the cells it marks; a ring the cells show through.
-    SeatMarker->SetZOrder(-2);
-    SeatMarker->Transparent = true;
-    SeatMarker->Show();
-    MarkerTarget = MarkerX(1);
+    LayoutSeats();
+    // Under the cells it marks and their writable marks.
+    MakeSeatMarker(MarkerX(1), g.Top, -2);
 
     CallHeader = TMyImage::CreateForGame(Screen, "CallHeader", GameNumber);
     CallHeader->SetPosition(g.HeaderX[1], g.HeaderY);
@@ -169,22 +132,16 @@ std::pair<std::int32_t, std::int32_t> TYamb::CellCentre(std::int32_t seat, std::
     return {x, g.Top + (std::clamp(row, 1, RowCount) - 1) * g.RowHeight + g.RowHeight / 2};
 }
 
-void TYamb::ShowWon(std::int32_t seat) {
-    TYambPlayer* player = Seat(seat);
-    if (!player || !player->WonLabel) return;
-    player->WonLabel->SetText(GetLangText(kSection, "RoundsWon") + ": " + std::to_string(player->RoundsWon));
-}
-
 bool TYamb::MyCellAllowed(std::int32_t column, std::int32_t row) const {
     const TYambPlayer* me = Seat(PlayerNo);
     return me && CellAllowed(me->Sheet, column, row, CalledRow, RollCount);
 }
 
-std::int32_t TYamb::ScoreOf(std::int32_t cell) const { return YambModel::ScoreOf(RowOf(cell), DiceValues()); }
+std::int32_t TYamb::ScoreOf(std::int32_t cell) const { return YambModel::ScoreOf(kCells.Row(cell), DiceValues()); }
 
 bool TYamb::RowFree(std::int32_t seat, std::int32_t cell) const {
     const TYambPlayer* player = Seat(seat);
-    return player && CellAllowed(player->Sheet, ColumnOf(cell), RowOf(cell), CalledRow, RollCount);
+    return player && CellAllowed(player->Sheet, kCells.Column(cell), kCells.Row(cell), CalledRow, RollCount);
 }
 
 std::int32_t TYamb::SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const {
@@ -196,7 +153,7 @@ std::int32_t TYamb::SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) con
     const std::int32_t column = (x - left) / g.ColumnWidth + 1;
     const std::int32_t row = (y - g.Top) / g.RowHeight + 1;
     filled = !MyCellAllowed(column, row);
-    return CellNumber(column, row);
+    return kCells.Cell(column, row);
 }
 
 void TYamb::UpdateSheet(std::int32_t seat) {
@@ -205,20 +162,14 @@ void TYamb::UpdateSheet(std::int32_t seat) {
     player->Sheet.Update();
     for (std::int32_t k = 1; k <= Columns; ++k)
         for (std::int32_t row = 1; row <= RowCount; ++row)
-            if (TText* cell = player->Cells[At(k)][At(row)]) {
-                const std::string text = player->Sheet.CellText(k, row);
-                if (cell->Text() != text) cell->SetText(text);
-            }
-    if (player->TotalLabel) {
-        const std::string total = std::to_string(player->Sheet.Total());
-        if (player->TotalLabel->Text() != total) player->TotalLabel->SetText(total);
-    }
+            ShowText(player->Cells[At(k)][At(row)], player->Sheet.CellText(k, row));
+    ShowText(player->TotalLabel, std::to_string(player->Sheet.Total()));
     if (CalledRow < 1 && CalledMarker) CalledMarker->Hide();
 }
 
 void TYamb::ShowPreview(std::int32_t cell, const std::string& text) {
     TYambPlayer* me = Seat(PlayerNo);
-    const std::int32_t k = ColumnOf(cell), row = RowOf(cell);
+    const std::int32_t k = kCells.Column(cell), row = kCells.Row(cell);
     if (!me || k < 1 || k > Columns || row < 1 || row > RowCount) return;
     if (TText* label = me->Cells[At(k)][At(row)]) label->SetText(text);
 }
@@ -259,17 +210,14 @@ void TYamb::ClearCall() {
 
 void TYamb::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     TYambPlayer* player = Seat(seat);
-    if (!player || !player->Sheet.CellFree(ColumnOf(cell), RowOf(cell))) return;
+    if (!player || !player->Sheet.CellFree(kCells.Column(cell), kCells.Row(cell))) return;
     // A score ends the turn, whoever writes it; a turn writes one cell, so the called
     // cell's timer goes with any score, the user's or the automatic player's.
     EndTurn();
     if (CallTimer) CallTimer->SetEnabled(false);
     const TScoreResult result =
-        YambModel::ScoreRow(player->Sheet, ColumnOf(cell), RowOf(cell), DiceValues(), automatic);
-    if (result.YambSound) {
-        StopSounds();
-        PlaySound("Yatzy.wav");
-    }
+        YambModel::ScoreRow(player->Sheet, kCells.Column(cell), kCells.Row(cell), DiceValues(), automatic);
+    if (result.YambSound) PlayYatzySound();
     if (seat == PlayerNo) UpdateLocks(true);
     UpdateSheet(seat);
     for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Column, m.Row, m.Value));
@@ -291,36 +239,13 @@ void TYamb::SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t ro
 }
 
 void TYamb::ResetSheets() {
-    for (std::int32_t seat = 1; seat <= static_cast<std::int32_t>(PlayerList.size()); ++seat) {
-        TYambPlayer* player = Seat(seat);
-        if (!player) continue;
-        player->Sheet.Reset();
-        UpdateSheet(seat);
-    }
+    TDiceGame::ResetSheets();
     UpdateLocks(true);
 }
 
 void TYamb::MarkTurn(std::int32_t seat) {
     ClearCall();
-    if (!SeatMarker || seat < 1 || seat > SeatCount) return;
-    MarkerTarget = MarkerX(seat);
-    if (MarkerTimer) MarkerTimer->SetEnabled(SeatMarker->Left() != MarkerTarget);
-}
-
-void TYamb::MarkerStep() {
-    const std::int32_t x = SeatMarker->Left();
-    if (x == MarkerTarget) {
-        MarkerTimer->SetEnabled(false);
-        return;
-    }
-    SeatMarker->SetPosition(x + (MarkerTarget > x ? 1 : -1), SeatMarker->Top());
-}
-
-void TYamb::RoundWon(std::int32_t seat) {
-    TYambPlayer* player = Seat(seat);
-    if (!player) return;
-    ++player->RoundsWon;
-    ShowWon(seat);
+    TDiceGame::MarkTurn(seat);
 }
 
 bool TYamb::HandleOwnMessage(std::string_view payload) {
@@ -354,12 +279,12 @@ void TYamb::AfterRoll(bool mine, bool automatic) {
 }
 
 void TYamb::SheetHovered(std::int32_t cell, bool filled) {
-    if (filled || ColumnOf(cell) != CallColumn || RollCount != 1 || CalledRow >= 1) return;
-    PlaceCalledMarker(PlayerNo, RowOf(cell));
+    if (filled || kCells.Column(cell) != CallColumn || RollCount != 1 || CalledRow >= 1) return;
+    PlaceCalledMarker(PlayerNo, kCells.Row(cell));
 }
 
 bool TYamb::SheetClick(std::int32_t cell) {
-    const std::int32_t column = ColumnOf(cell), row = RowOf(cell);
+    const std::int32_t column = kCells.Column(cell), row = kCells.Row(cell);
     if (column != CallColumn) return false;
     if (CalledRow >= 1) {
         ScoreMine(cell);
@@ -376,7 +301,7 @@ bool TYamb::SheetClick(std::int32_t cell) {
 void TYamb::CallTimeout() {
     CallTimer->SetEnabled(false);
     if (!MyTurn || CalledRow < 1 || !MyCellAllowed(CallColumn, CalledRow)) return;
-    ScoreMine(CellNumber(CallColumn, CalledRow));
+    ScoreMine(kCells.Cell(CallColumn, CalledRow));
 }
 
 void TYamb::AutoMove() {
@@ -385,23 +310,16 @@ void TYamb::AutoMove() {
     const TAutoMove move = YambModel::AutoMove(player->Sheet, DiceValues(), CalledRow, RollCount);
     if (move.Call) MakeCall(move.Call);
     // After the last roll the player only writes.
-    if (RollCount < RollsPerTurn)
-        for (const auto& die : Dice) {
-            if (move.Hold[At(die->Number - 1)])
-                die->Hold(true);
-            else
-                die->Release(true);
-        }
+    if (RollCount < RollsPerTurn) HoldAsMoved(move.Hold);
     if (move.Score) {
-        if (move.Cell.Row) ScoreRow(CurrentSeat, CellNumber(move.Cell.Column, move.Cell.Row), true);
+        if (move.Cell.Row) ScoreRow(CurrentSeat, kCells.Cell(move.Cell.Column, move.Cell.Row), true);
         return;
     }
     RollDice(true);
 }
 
-DiceMessages::TLimits TYamb::Limits() const { return TYambTable::Limits(std::clamp(Players, 1, SeatCount)); }
+DiceMessages::TLimits TYamb::Limits() const { return TYambTable::Limits(TableSeats()); }
 
 std::unique_ptr<TDiceTable> TYamb::MakeTestTable() {
-    return std::make_unique<TYambTable>(std::clamp(Players, 1, SeatCount), Matchlength,
-                                        static_cast<std::uint32_t>(Seed));
+    return std::make_unique<TYambTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
 }

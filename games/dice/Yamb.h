@@ -12,20 +12,13 @@ class TMyImage;
 class TText;
 
 // A seat of Yamb: its four columns (the rules in YambModel), each cell's label and the
-// image that marks it writable after my roll, the name, rounds-won and total labels.
-class TYambPlayer : public TBasePlayer {
+// image that marks it writable after my roll.
+class TYambPlayer : public TColumnSheetPlayer<YambModel::TSheet, YambModel::Columns, YambModel::RowCount> {
 public:
     TYambPlayer() = default;
     ~TYambPlayer() override;
 
-    YambModel::TSheet Sheet;
-    // [column][row], both 1-based.
-    std::array<std::array<TText*, YambModel::RowCount + 1>, YambModel::Columns + 1> Cells{};
     std::array<std::array<TMyImage*, YambModel::RowCount + 1>, YambModel::Columns + 1> Locks{};
-    TText* NameLabel = nullptr;
-    TText* WonLabel = nullptr;
-    TText* TotalLabel = nullptr;
-    std::int32_t RoundsWon = 0;
 };
 
 // Yamb, game 10: six dice, two players, four columns of 19 rows each, written from the top
@@ -58,8 +51,7 @@ public:
     const TGeometry& Geometry() const { return geometry_; }
     // The middle of a seat's cell, in window coordinates.
     std::pair<std::int32_t, std::int32_t> CellCentre(std::int32_t seat, std::int32_t column, std::int32_t row) const;
-    // Where the seat marker stands for a seat.
-    std::int32_t MarkerX(std::int32_t seat) const;
+    std::int32_t MarkerX(std::int32_t seat) const override;
 
     // The row called this turn (YambModel::NoCall: none): column 4 of that row is the only
     // cell the turn may write.
@@ -70,9 +62,6 @@ public:
     bool MyCellAllowed(std::int32_t column, std::int32_t row) const;
 
     std::array<TText*, YambModel::RowCount + 1> RowNames{};
-    TMyImage* SeatMarker = nullptr;
-    TMyTimer* MarkerTimer = nullptr;
-    std::int32_t MarkerTarget = 0;
     TMyImage* CallHeader = nullptr;
     TMyImage* CalledMarker = nullptr;
     TMyTimer* CallTimer = nullptr;
@@ -92,9 +81,10 @@ protected:
     void ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) override;
     void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) override;
     void SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) override;
+    // No cell of mine is marked writable afterwards.
     void ResetSheets() override;
+    // A turn begins without a call.
     void MarkTurn(std::int32_t seat) override;
-    void RoundWon(std::int32_t seat) override;
     void AutoMove() override;
     DiceMessages::TLimits Limits() const override;
     std::unique_ptr<TDiceTable> MakeTestTable() override;
@@ -106,8 +96,6 @@ protected:
     bool SheetClick(std::int32_t cell) override;
 
 private:
-    void ShowWon(std::int32_t seat);
-    void MarkerStep();
     void CallTimeout();
     // My cells' marks: on the cells I may write now, or (Off) on none.
     void UpdateLocks(bool off = false);

@@ -15,11 +15,8 @@ constexpr std::int32_t kUpperRows = 6;
 // The par of an upper row is three of its face: six rows at par make the bonus's 63.
 constexpr std::int32_t kParDice = 3;
 
-const TSheetCell kNoCell{};
-
 bool ValidColumn(std::int32_t column) { return column >= 1 && column <= Columns; }
 bool ValidRow(std::int32_t row) { return row >= 1 && row <= RowCount; }
-std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 std::int32_t ScoreWith(std::int32_t row, const TFaceCounts& c) {
     switch (row) {
@@ -185,50 +182,25 @@ std::int32_t ScoreOf(std::int32_t row, std::span<const std::int32_t> dice) {
 // ---- TSheet ----------------------------------------------------------------------------
 
 void TSheet::Reset() {
-    for (TColumn& column : columns_) {
-        column.fill({});
-        for (std::int32_t row = 1; row <= RowCount; ++row)
-            if (IsComputedRow(row)) column[At(row)].Filled = true;
-    }
+    cells_.Reset(&IsComputedRow);
     Update();
 }
 
-bool TSheet::CellFree(std::int32_t column, std::int32_t row) const {
-    return ValidColumn(column) && ValidRow(row) && !Cell(column, row).Filled;
-}
+bool TSheet::CellFree(std::int32_t column, std::int32_t row) const { return cells_.Free(column, row); }
 
-const TSheetCell& TSheet::Cell(std::int32_t column, std::int32_t row) const {
-    if (!ValidColumn(column) || !ValidRow(row)) return kNoCell;
-    return columns_[At(column)][At(row)];
-}
+const TSheetCell& TSheet::Cell(std::int32_t column, std::int32_t row) const { return cells_.Cell(column, row); }
 
 void TSheet::SetValue(std::int32_t column, std::int32_t row, std::int32_t value) {
-    if (!ValidColumn(column) || !ValidRow(row)) return;
-    TSheetCell& cell = columns_[At(column)][At(row)];
-    cell.Value = value;
-    cell.Filled = true;
-    Update();
+    if (cells_.Write(column, row, value)) Update();
 }
 
 void TSheet::Decide(std::int32_t column, std::int32_t row, std::int32_t value) {
-    if (!ValidColumn(column) || !ValidRow(row)) return;
-    columns_[At(column)][At(row)].Decided = true;
-    SetValue(column, row, value);
+    if (cells_.Decide(column, row, value)) Update();
 }
 
-std::int32_t TSheet::UpperFilled(std::int32_t column) const {
-    std::int32_t n = 0;
-    for (std::int32_t row = 1; row <= kUpperRows; ++row)
-        if (Cell(column, row).Filled) ++n;
-    return n;
-}
+std::int32_t TSheet::UpperFilled(std::int32_t column) const { return cells_.Filled(column, 1, kUpperRows); }
 
-std::int32_t TSheet::UpperSum(std::int32_t column) const {
-    std::int32_t sum = 0;
-    for (std::int32_t row = 1; row <= kUpperRows; ++row)
-        if (Cell(column, row).Filled) sum += Cell(column, row).Value;
-    return sum;
-}
+std::int32_t TSheet::UpperSum(std::int32_t column) const { return cells_.Sum(column, 1, kUpperRows); }
 
 bool TSheet::DifferenceKnown(std::int32_t column) const {
     return Cell(column, 1).Filled && Cell(column, MaxRow).Filled && Cell(column, MinRow).Filled;
@@ -242,13 +214,13 @@ std::int32_t TSheet::Difference(std::int32_t column) const {
 
 void TSheet::Update() {
     for (std::int32_t k = 1; k <= Columns; ++k) {
-        TColumn& column = columns_[At(k)];
+        DiceModel::TRowCells<RowCount>& column = cells_.Column(k);
         const std::int32_t upper = UpperSum(k);
         column[UpperSumRow].Value = upper;
         if (!column[BonusRow].Decided) column[BonusRow].Value = upper >= BonusThreshold ? BonusValue : 0;
         if (!column[DifferenceRow].Decided) column[DifferenceRow].Value = Difference(k);
         std::int32_t lower = 0;
-        for (std::int32_t row = 12; row <= YambRow; ++row) lower += column[At(row)].Value;
+        for (std::int32_t row = 12; row <= YambRow; ++row) lower += column[row].Value;
         column[LowerSumRow].Value = lower;
         column[TotalRow].Value =
             upper + column[BonusRow].Value + column[DifferenceRow].Value + column[LowerSumRow].Value;
@@ -501,8 +473,7 @@ TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom
     std::int32_t called = NoCall;
     std::array<bool, DiceCount> held{};
     for (;;) {
-        for (std::size_t i = 0; i < dice.size(); ++i)
-            if (!held[i]) dice[i] = random.Face();
+        DiceModel::RollFree(dice, held, random);
         ++turn.Rolls;
         const TAutoMove move = AutoMove(sheet, dice, called, turn.Rolls);
         if (move.Call) called = turn.Call = move.Call;

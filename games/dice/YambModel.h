@@ -76,8 +76,7 @@ public:
     friend bool operator==(const TSheet&, const TSheet&) = default;
 
 private:
-    using TColumn = std::array<DiceModel::TSheetCell, RowCount + 1>;
-    std::array<TColumn, Columns + 1> columns_{};
+    DiceModel::TColumnCells<Columns, RowCount> cells_;
 };
 
 // The cell may be written now: it is free and, with a call, it is the called cell;

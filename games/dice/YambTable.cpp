@@ -10,34 +10,20 @@ namespace {
 // Sums a sheet works out itself; the bonus and the difference are sent once decided.
 bool RejectedYambRow(std::int32_t row) { return row == UpperSumRow || row == LowerSumRow || row == TotalRow; }
 
-const TSheet kNoSheet{};
-
 }  // namespace
 
 const dm::TLimits& TYambTable::Limits(std::int32_t players) {
-    static const std::array<dm::TLimits, 3> limits = [] {
-        std::array<dm::TLimits, 3> out{};
-        for (std::int32_t n = 0; n < 3; ++n) {
-            dm::TLimits& l = out[static_cast<std::size_t>(n)];
-            l.Seats = n;
-            l.Dice = DiceCount;
-            l.Faces = DiceModel::Faces;
-            l.Rows = RowCount;
-            l.RejectedRow = &RejectedYambRow;
-            l.Columns = Columns;
-            l.AllDiceValues = true;
-        }
-        return out;
-    }();
+    static const auto limits = LimitsBySeats<2>({.Dice = DiceCount,
+                                                 .Faces = DiceModel::Faces,
+                                                 .Rows = RowCount,
+                                                 .RejectedRow = &RejectedYambRow,
+                                                 .Columns = Columns,
+                                                 .AllDiceValues = true});
     return limits[static_cast<std::size_t>(std::clamp(players, 0, 2))];
 }
 
 TYambTable::TYambTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)
-    : TDiceSeatTable(players, 2, matchlength, seed, DiceCount, RollsPerTurn), sheets_(static_cast<std::size_t>(Players())) {}
-
-const TSheet& TYambTable::Sheet(std::int32_t seat) const {
-    return seat >= 1 && seat <= Players() ? sheets_[static_cast<std::size_t>(seat - 1)] : kNoSheet;
-}
+    : TDiceSheetTable(players, 2, matchlength, seed, DiceCount, RollsPerTurn) {}
 
 void TYambTable::TurnBegins(std::int32_t) {
     called_ = NoCall;
@@ -66,10 +52,6 @@ void TYambTable::ReceiveOwn(std::int32_t seat, std::string_view payload, TOutLis
     Relay(out, seat, dm::BuildCall(*row));
 }
 
-void TYambTable::ResetSheets() {
-    for (TSheet& sheet : sheets_) sheet.Reset();
-}
-
 void TYambTable::PlayComputerTurn(TOutList& out) {
     TSheet& sheet = SheetOf(CurrentSeat());
     for (;;) {
@@ -81,10 +63,7 @@ void TYambTable::PlayComputerTurn(TOutList& out) {
             Broadcast(out, dm::BuildCall(move.Call));
         }
         if (Rolls() < RollsPerTurn)
-            for (std::size_t i = 0; i < move.Hold.size(); ++i) {
-                SetHeld(i, move.Hold[i]);
-                Broadcast(out, dm::BuildHold(static_cast<std::int32_t>(i + 1), move.Hold[i]));
-            }
+            HoldAsMoved(out, move.Hold);
         if (!move.Score) continue;
         if (move.Cell.Row)
             for (const TScoreMessage& m : ScoreRow(sheet, move.Cell.Column, move.Cell.Row, dice, true).Messages)

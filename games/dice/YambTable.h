@@ -2,20 +2,16 @@
 #include "games/dice/DiceTable.h"
 #include "games/dice/YambModel.h"
 
-#include <vector>
-
 // A Yamb table: two seats with four columns each, and the row called in the current
 // turn. A score is taken only for a cell the seat on turn may write now (so a second
 // score of a turn, or a called turn written elsewhere, is refused); a call only right
 // after the first roll, for a free row of the called column. A computer seat's turn is
 // asked of the automatic player's client when there is one, else the table plays it with
 // the same automatic player.
-class TYambTable : public TDiceSeatTable {
+class TYambTable : public TDiceSheetTable<YambModel::TSheet> {
 public:
     TYambTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
 
-    const YambModel::TSheet& Sheet(std::int32_t seat) const;
-    const std::vector<YambModel::TSheet>& LastRoundSheets() const { return lastRound_; }
     // The row called this turn (YambModel::NoCall: none).
     std::int32_t CalledRow() const { return called_; }
 
@@ -28,10 +24,6 @@ public:
 protected:
     const DiceMessages::TLimits& Limits() const override { return Limits(Players()); }
     TScored Score(std::int32_t seat, const DiceMessages::TMessage& m) override;
-    bool SheetFull(std::int32_t seat) const override { return Sheet(seat).Full(); }
-    std::int32_t SheetTotal(std::int32_t seat) const override { return Sheet(seat).Total(); }
-    void ResetSheets() override;
-    void KeepRoundSheets() override { lastRound_ = sheets_; }
     void PlayComputerTurn(TOutList& out) override;
     // The game has no drop-out message.
     bool AnnouncesDropOuts() const override { return false; }
@@ -39,10 +31,6 @@ protected:
     void ReceiveOwn(std::int32_t seat, std::string_view payload, TOutList& out) override;
 
 private:
-    YambModel::TSheet& SheetOf(std::int32_t seat) { return sheets_[static_cast<std::size_t>(seat - 1)]; }
-
-    std::vector<YambModel::TSheet> sheets_;
-    std::vector<YambModel::TSheet> lastRound_;
     std::int32_t called_ = YambModel::NoCall;
     // The turn's cell is written; only its messages before it (bonus, difference) came so far.
     bool written_ = false;

@@ -15,8 +15,6 @@ constexpr std::int32_t kUpperRows = 6;
 // The par of an upper row is four of its face; six rows at par make the bonus's 84.
 constexpr std::int32_t kParDice = 4;
 
-const TSheetCell kNoCell{};
-
 std::int32_t ScoreWith(std::int32_t row, const TFaceCounts& c) {
     switch (row) {
     case 1: case 2: case 3: case 4: case 5: case 6:
@@ -115,45 +113,26 @@ std::array<std::int32_t, RowCount + 1> ScoreAll(std::span<const std::int32_t> di
 // ---- TSheet ----------------------------------------------------------------------------
 
 void TSheet::Reset() {
-    rows_.fill({});
-    for (const std::int32_t row : {UpperSumRow, BonusRow, TotalRow}) rows_[static_cast<std::size_t>(row)].Filled = true;
+    rows_.Reset(&IsComputedRow);
     Update();
 }
 
-bool TSheet::RowFree(std::int32_t row) const { return row >= 1 && row <= RowCount && !Cell(row).Filled; }
+bool TSheet::RowFree(std::int32_t row) const { return rows_.Free(row); }
 
-const TSheetCell& TSheet::Cell(std::int32_t row) const {
-    return row >= 1 && row <= RowCount ? rows_[static_cast<std::size_t>(row)] : kNoCell;
-}
+const TSheetCell& TSheet::Cell(std::int32_t row) const { return rows_.Cell(row); }
 
 void TSheet::SetRowValue(std::int32_t row, std::int32_t value) {
-    if (row < 1 || row > RowCount) return;
-    TSheetCell& cell = rows_[static_cast<std::size_t>(row)];
-    cell.Value = value;
-    cell.Filled = true;
-    Update();
+    if (rows_.Write(row, value)) Update();
 }
 
 void TSheet::DecideBonus(std::int32_t value) {
-    rows_[BonusRow].Decided = true;
-    SetRowValue(BonusRow, value);
+    rows_.Decide(BonusRow, value);
+    Update();
 }
 
-std::int32_t TSheet::UpperFilled() const {
-    std::int32_t n = 0;
-    for (std::int32_t row = 1; row <= kUpperRows; ++row)
-        if (rows_[static_cast<std::size_t>(row)].Filled) ++n;
-    return n;
-}
+std::int32_t TSheet::UpperFilled() const { return rows_.Filled(1, kUpperRows); }
 
-std::int32_t TSheet::UpperSum() const {
-    std::int32_t sum = 0;
-    for (std::int32_t row = 1; row <= kUpperRows; ++row) {
-        const TSheetCell& cell = rows_[static_cast<std::size_t>(row)];
-        if (cell.Filled) sum += cell.Value;
-    }
-    return sum;
-}
+std::int32_t TSheet::UpperSum() const { return rows_.Sum(1, kUpperRows); }
 
 void TSheet::Update() {
     const std::int32_t upper = UpperSum();
@@ -161,18 +140,18 @@ void TSheet::Update() {
     const bool bonusKnown = UpperFilled() == kUpperRows || upper >= BonusThreshold;
     rows_[BonusRow].Value = bonusKnown && upper >= BonusThreshold ? BonusValue : 0;
     std::int32_t total = rows_[UpperSumRow].Value + rows_[BonusRow].Value;
-    for (std::int32_t row = BonusRow + 1; row < TotalRow; ++row) total += rows_[static_cast<std::size_t>(row)].Value;
+    for (std::int32_t row = BonusRow + 1; row < TotalRow; ++row) total += rows_[row].Value;
     rows_[TotalRow].Value = total;
 }
 
 std::string TSheet::CellText(std::int32_t row) const {
     if (row < 1 || row > RowCount) return {};
-    const TSheetCell& cell = rows_[static_cast<std::size_t>(row)];
+    const TSheetCell& cell = rows_[row];
     if (row == UpperSumRow) {
         if (UpperFilled() == kUpperRows) return std::to_string(cell.Value);
         std::int32_t difference = 0;
         for (std::int32_t r = 1; r <= kUpperRows; ++r) {
-            const TSheetCell& upper = rows_[static_cast<std::size_t>(r)];
+            const TSheetCell& upper = rows_[r];
             if (upper.Filled) difference += upper.Value - kParDice * r;
         }
         return DiceModel::ParText(difference);
@@ -350,8 +329,7 @@ TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom
     TTurn turn;
     std::array<bool, DiceCount> held{};
     for (;;) {
-        for (std::size_t i = 0; i < dice.size(); ++i)
-            if (!held[i]) dice[i] = random.Face();
+        DiceModel::RollFree(dice, held, random);
         ++turn.Rolls;
         const TAutoMove move = AutoMove(sheet, dice, turn.Rolls);
         if (move.SetHolds) held = move.Hold;

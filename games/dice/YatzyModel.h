@@ -70,7 +70,7 @@ public:
     friend bool operator==(const TSheet&, const TSheet&) = default;
 
 private:
-    std::array<DiceModel::TSheetCell, RowCount + 1> rows_{};
+    DiceModel::TRowCells<RowCount> rows_;
 };
 
 // One score message of the turn: the row and its value, in the order they go out.

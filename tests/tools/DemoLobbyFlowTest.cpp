@@ -1106,7 +1106,7 @@ TEST_F(DemoLobbyFlow, TheHelpButtonShowsHowToPlayEveryGame) {
                                         ? std::to_string(type.MinPlayers)
                                         : std::to_string(type.MinPlayers) + " to " + std::to_string(type.MaxPlayers);
         EXPECT_NE(row.find("<td>" + players + "</td>"), std::string::npos) << row;
-        EXPECT_EQ(row.find("Alone") != std::string::npos, type.PlaysOffline && !type.HallGame) << row;
+        EXPECT_EQ(row.find("Alone") != std::string::npos, type.PlaysOffline) << row;
         EXPECT_EQ(row.find("start button") != std::string::npos, type.HallGame) << row;
         EXPECT_EQ(row.find("Create") != std::string::npos, tables.count(std::to_string(type.Number)) == 1) << row;
         EXPECT_EQ(row.find("Join Maja's") != std::string::npos, type.Number == 4) << row;

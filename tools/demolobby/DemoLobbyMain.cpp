@@ -1,14 +1,16 @@
 // demolobby: a lobby server on 127.0.0.1 for trying the client without a game hall of one's
 // own. It logs on any name with a password, except the one it is told to refuse, shows
-// rooms, users and chat, lists a Yatzy table and a tournament and plays the dice games, backgammon, Quadrel and Puzzle with the
-// user against computer seats. Its web host answers the pages the lobby opens (the hall's
-// help, Top 100 and rating), and its logon reply names that host.
+// rooms, users and chat, lists a Yatzy table, a watched table and a tournament, and runs a
+// table or a hall of every game type with the user and the demo's users or computer seats
+// (kDemoGames in DemoLobby.cpp). Its web host answers the pages the lobby opens (the hall's
+// help, Top 100 and rating), and its logon reply names that host. docs/demo-lobby.md tells
+// what a user meets.
 //
 //   demolobby [--port N (default 9999, 0: any free port)] [--web-port N (default: the port less one; any free one with port 0)] [--options FILE] [--refuse NAME] [--pace MS] [--seed N] [--updates FOLDER] [--log FILE] [--keep FILE]
 //
 // The handshake constant (and any scrambling keys) come from the [Connection] section of the
-// options file, the client's Options.ini. One line for each event of note: "listening on PORT",
-// "logon NAME accepted", "chat ROOM NAME: LINE", "game started: ...", "game over: won"; on
+// options file, the client's Options.ini. One line for each event of note: "listening on PORT,
+// web pages on PORT", "logon NAME accepted", "chat ROOM NAME: LINE", "game started: ...", "game over: won"; on
 // standard output, or into the file --log names (made anew at each start), so that a client
 // started from the same terminal keeps it to itself. What each user set in the options window
 // that a server keeps (the switches and the face) is sent back at the next logon; --keep names

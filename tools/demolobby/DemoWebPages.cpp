@@ -137,7 +137,7 @@ const std::vector<HelpRow>& HelpRows() {
          "Roll up to three times, click a die to hold it, click a free row of your column to score."},
         {5, "Painted", "1 to 4", "Create: Olek and Ines join; Alone",
          "As Yatzy, with five dice whose colours count in the colour rows."},
-        {6, "Ludo", "1 to 4", "Create: Olek, Ines and Tarmo join as computer seats; Alone",
+        {6, "Ludo", "1 to 4", "Create: Olek, Ines and Tarmo join, and your client plays their seats; Alone",
          "Roll the die, then click one of your pieces that can move; a 5 brings a piece out of its yard."},
         {7, "Racing", "2 to 6",
          "Create: choose the laps and the track, then accept Olek and Ines, who drive computer cars; Alone",
@@ -152,22 +152,26 @@ const std::vector<HelpRow>& HelpRows() {
          "As Yatzy, in four columns: from the top, free, from the bottom, and the row you call after the first roll."},
         {11, "PowerYatzy", "1 to 2", "Create: Olek joins; Alone",
          "As Yatzy, with a power die that multiplies the score, ends the rolling or grants a fourth roll."},
-        {12, "SuperLudo", "1 to 4", "Create: Olek, Ines and Tarmo join as computer seats; Alone",
+        {12, "SuperLudo", "1 to 4", "Create: Olek, Ines and Tarmo join, and your client plays their seats; Alone",
          "As Ludo, with the wheel's chances, the help panel and the bonus time."},
-        {13, "RovantBingo", "1", "Its start button on the Games page: a hall with Maja, Olek, Ines and Tarmo",
+        {13, "RovantBingo", "1", "Its start button on the Games page: a hall with Maja, Olek, Ines and Tarmo; Alone: the same hall "
+         "against CPU 1 to 3",
          "Buy before the round starts, then click the cells of your cards whose numbers the reels spin; the golden "
          "dot gives two more spins."},
-        {14, "Pyramids", "1", "Its start button on the Games page: a hall with Maja, Olek, Ines and Tarmo",
+        {14, "Pyramids", "1", "Its start button on the Games page: a hall with Maja, Olek, Ines and Tarmo; Alone: the same hall "
+         "against CPU 1 to 3",
          "Buy before the round starts, then click a free card one above or below the waste card (ace and king "
          "wrap); the stock gives a new one."},
-        {15, "Zarvo", "1", "Its start button on the Games page: a hall with Maja, Olek, Ines and Tarmo",
-         "Buy before the round starts, spin, then click the cells of your cards whose numbers came up; a full card "
-         "pays."},
-        {16, "PyramidsPlus", "1", "Its start button on the Games page: a hall with Maja, Olek, Ines and Tarmo",
+        {15, "Zarvo", "1", "Its start button on the Games page: a hall with Maja, Olek, Ines and Tarmo; Alone: the same hall "
+         "against CPU 1 to 3",
+         "Buy before the round starts, then click the cells of your cards whose numbers the spinners show; a full "
+         "card pays."},
+        {16, "PyramidsPlus", "1", "Its start button on the Games page: a hall with Maja, Olek, Ines and Tarmo; Alone: the same hall "
+         "against CPU 1 to 3",
          "As Pyramids, in eight columns of five, with suit jokers."},
         {17, "BlockRovant", "1",
-         "Its start button on the Games page; its page comes from the game hall's web site, which the demo does not "
-         "have",
+         "Its start button on the Games page, or Alone; its page comes from the game hall's web site, which the "
+         "demo does not have",
          "Played in its web page."},
         {18, "Poker", "1 to 4",
          "Create: Olek joins; its page comes from the game hall's web site, which the demo does not have; Alone",

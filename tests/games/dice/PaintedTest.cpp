@@ -149,7 +149,7 @@ TEST_F(PaintedWindow, RelayedScoresFillTheSeatOnTurnAndRoundsResetTheSheets) {
     Feed(dm::BuildValue(1, 6));
     Feed(dm::BuildRoundWon(2));
     EXPECT_EQ((std::vector<std::string>{"Ann won the round."}), boxes);
-    EXPECT_EQ("1", game->Seat(2)->PointLabel->Text());
+    EXPECT_EQ("1", game->Seat(2)->WonLabel->Text());
     EXPECT_EQ("", Cell(2, 23));
     EXPECT_EQ(6, game->Die(1)->Value) << "the dice stay as they are";
     Feed(dm::BuildDroppedOut(1));

@@ -572,7 +572,7 @@ TEST_F(YatzyWindow, ARoundEndsWithItsBoxAndFreshSheets) {
     Feed(Score(9, 12));
     Feed(dm::BuildRoundWon(2));
     EXPECT_EQ((std::vector<std::string>{"Ann won the round."}), boxes);
-    EXPECT_EQ("1", game->Seat(2)->PointLabel->Text());
+    EXPECT_EQ("1", game->Seat(2)->WonLabel->Text());
     EXPECT_TRUE(game->Seat(2)->Sheet.RowFree(9));
     EXPECT_EQ("", Cell(2, 9));
     Feed(dm::BuildRoundWon(1));
