@@ -8,15 +8,13 @@
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
-#include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/tools/DemoLobbyConnection.h"
 #include "tools/demolobby/DemoLobby.h"
-#include "tools/lobbyserver/LobbyServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,65 +26,13 @@ namespace {
 using namespace LobbyMessages;
 using T = TLudoTable;
 
-class DemoLobbyLudo : public testing::Test {
+class DemoLobbyLudo : public test::DemoLobbyConnection {
 protected:
     void SetUp() override {
-        ResetMainTimer({&clock, false});
-        MainTimer().Tick();
-        settings = test::LoadConnectionSettings();
-        demolobby::Settings demo;
-        demo.paceMs = 0;
-        demo.seed = 11;
-        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
-            std::lock_guard lock(recordMutex);
-            record.push_back(line);
-        });
-        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
-        client = new TClient();
-        client->SetHost("127.0.0.1");
-        client->SetPort(server->Port());
-        client->SetHandshakeConstant(settings.handshakeConstant);
-        client->SetVariant(2);
-        client->SetAcknowledged(true);
-        client->OnMessage = [this](TMyclientsocket*, const std::string& m) {
-            received.push_back(m);
-            if (onMessage) onMessage(m);
-        };
-        client->Open(true, false);
-        ASSERT_TRUE(test::PumpUntil([&] { return client->GetState() == TClient::Connected; }));
-    }
-    void TearDown() override {
-        onMessage = nullptr;
-        if (client) FreeObject(client);
-        client = nullptr;
-        test::PumpPending();
-        if (lobby) lobby->Stop();
-        server.reset();
-        lobby.reset();
-        ResetMainTimer();
+        DemoLobbyConnection::SetUp();
+        connect(11);
     }
 
-    template <class M>
-    void send(const M& message) {
-        client->SendText(Build(message));
-        client->FlushNow();
-    }
-    std::size_t indexOf(std::uint8_t code, std::size_t from = 0) const {
-        for (std::size_t i = from; i < received.size(); ++i)
-            if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == code) return i;
-        return std::string::npos;
-    }
-    bool waitForCode(std::uint8_t code, std::size_t from = 0) {
-        return test::PumpUntil([&] { return indexOf(code, from) != std::string::npos; });
-    }
-    template <class M>
-    std::vector<M> all(std::size_t from = 0) const {
-        std::vector<M> out;
-        for (std::size_t i = from; i < received.size(); ++i)
-            if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == M::kCode)
-                out.push_back(Read<M>(std::string_view(received[i]).substr(1)));
-        return out;
-    }
     // The user's table of Game with the three demo users, who sit under their names.
     void openedTable(std::uint8_t game) {
         const std::size_t before = received.size();
@@ -103,27 +49,9 @@ protected:
             ASSERT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, joiners[static_cast<std::size_t>(seat - 2)]);
     }
     void loggedOn() {
-        send(Out::Init{});
-        ASSERT_TRUE(waitForCode(Code::CompareDone));
-        send(Out::CompareVersion{.Component = "tavaline", .Version = "7.07.01"});
-        send(Out::Connect{.Name = "bob", .Password = "secret", .Gotfrom = 0, .ComputerId = 1234, .FirstLogon = 1});
-        ASSERT_TRUE(waitForCode(Code::Done));
+        logOn();
         ASSERT_TRUE(waitForCode(Code::AddGame));
     }
-    bool recorded(const std::string& line) {
-        std::lock_guard lock(recordMutex);
-        return std::find(record.begin(), record.end(), line) != record.end();
-    }
-
-    platform::VirtualClock clock;
-    test::ConnectionSettings settings;
-    std::unique_ptr<demolobby::DemoLobby> lobby;
-    std::unique_ptr<lobbyserver::LobbyServer> server;
-    TClient* client = nullptr;
-    std::vector<std::string> received;
-    std::function<void(const std::string&)> onMessage;
-    std::mutex recordMutex;
-    std::vector<std::string> record;
 };
 
 // The three demo users join the user's table and sit under their names; the game starts in

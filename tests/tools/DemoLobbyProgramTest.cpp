@@ -123,11 +123,7 @@ TEST(DemoLobbyProgram, RefusesTheGivenNameOnItsPortAndEndsOnTerm) {
     const auto settings = test::LoadConnectionSettings();
     std::vector<std::string> received;
     TClient* client = new TClient();
-    client->SetHost("127.0.0.1");
-    client->SetPort(static_cast<std::uint16_t>(port));
-    client->SetHandshakeConstant(settings.handshakeConstant);
-    client->SetVariant(2);
-    client->SetAcknowledged(true);
+    test::AimAtLoopback(*client, settings, static_cast<std::uint16_t>(port));
     client->OnMessage = [&](TMyclientsocket*, const std::string& m) { received.push_back(m); };
     client->Open(true, false);
     ASSERT_TRUE(test::PumpUntil([&] { return client->GetState() == TClient::Connected; }));
