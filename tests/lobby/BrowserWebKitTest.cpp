@@ -11,7 +11,7 @@
 #include "tests/lobby/WebViewFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@
 #include <fstream>
 #include <sstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,15 +89,10 @@ std::uint32_t ScreenAt(platform::Point p) { return platform::CaptureScreen({p.x,
 class BrowserWebKitTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            system = platform::makeGtkWindowSystem();
-        } catch (const std::runtime_error& e) {
-            GTEST_SKIP() << e.what();
-        }
-        lock = std::make_unique<test::XServerLock>();
+        if (!display.Open({})) GTEST_SKIP() << display.Missing();
         // Real time: the engine's events come when they come, the boxes' waits tick.
         ResetMainTimer();
-        InitGraphics(*system);
+        InitGraphics(display.System());
         AppFolder = scratch.Path();
         data = std::make_unique<test::WebTestData>(scratch);
         engine = platform::MakeWebKitEngine();
@@ -126,7 +120,7 @@ protected:
     }
 
     void TearDown() override {
-        if (!system) return;
+        if (!display.Ready()) return;
         for (TWebform* w : std::vector<TWebform*>(OpenWebforms())) w->Close();
         EXPECT_TRUE(test::PumpUntil([] { return OpenWebforms().empty(); }));
         while (!painter->Children().empty()) FreeObject(painter->Children().front());
@@ -142,16 +136,15 @@ protected:
         DoneGraphics();
         AppFolder.clear();
         ResetMainTimer();
-        lock.reset();
+        display.Close();
     }
 
     // The page point (X, Y) on the screen.
     static platform::Point OnPage(int x, int y) { return {kForm.x + 20 + x, kForm.y + 30 + y}; }
 
-    std::unique_ptr<test::XServerLock> lock;
+    test::RealDisplay display;
     test::ScratchFolder scratch;
     test::LoopbackHttpServer server;
-    std::unique_ptr<platform::WindowSystem> system;
     std::unique_ptr<test::WebTestData> data;
     std::unique_ptr<platform::WebEngine> engine;
     TForm* form = nullptr;

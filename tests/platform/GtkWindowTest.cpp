@@ -1,17 +1,16 @@
 #include "platform/GtkWindowBackend.h"
 
-#include "platform/EventLoop.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/PumpUntil.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace gtk_window_test {
@@ -23,16 +22,7 @@ namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(30);
 
-template <class Pred>
-bool pumpUntil(Pred done) {
-    platform::EventLoop& loop = platform::MainLoop();
-    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!loop.PumpOnce(false)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+bool pumpUntil(const std::function<bool()>& done) { return test::PumpUntil(done, kTimeout); }
 
 // Presents its buffer for whatever the window asks to have repainted.
 struct BufferOwner : platform::WindowEvents {
@@ -72,15 +62,9 @@ std::string firstMismatch(const PixelImage& screen, const PixelImage& desktop, c
 }
 
 TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
     // It reads the screen, and its window takes the pointer's keyboard where it lies.
-    const test::XServerLock lock;
+    test::RealDisplay display;
+    if (!display.Open({.trueColour = true})) GTEST_SKIP() << display.Missing();
 
     const Rect bounds{40, 30, 64, 48};
     const Rect hole{16, 12, 20, 16};
@@ -89,7 +73,7 @@ TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
         for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 0);
     const PixelImage desktop = platform::CaptureScreen(bounds);
 
-    auto window = system->createWindow(owner);
+    auto window = display.System().createWindow(owner);
     owner.window = window.get();
     window->setBounds(bounds);
     // The window minus the hole, as four bands around it.
@@ -121,29 +105,19 @@ TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
 }
 
 TEST(GtkWindowSystem, ClipboardKeepsEveryByteOfItsText) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
+    test::RealDisplay display;
+    if (!display.Open({.lock = false})) GTEST_SKIP() << display.Missing();
     // GTK's own text reading turns CR LF into LF; the five bytes the code page leaves
     // unassigned travel as C1 controls, which some conversions drop.
     const std::string bytes = "line\r\nnext\t\x81\x8D\x8F\x90\x9D \x80\xE9\xFF";
-    system->setClipboardText(bytes);
-    EXPECT_EQ(system->clipboardText(), bytes);
+    display.System().setClipboardText(bytes);
+    EXPECT_EQ(display.System().clipboardText(), bytes);
 }
 
 TEST(GtkWindow, ChildViewsShowThroughAHoleAndOverTheContent) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
     // It reads the screen, and its window takes the pointer's keyboard where it lies.
-    const test::XServerLock lock;
+    test::RealDisplay display;
+    if (!display.Open({.trueColour = true})) GTEST_SKIP() << display.Missing();
 
     const Rect bounds{160, 40, 80, 60};
     const Rect hole{10, 10, 20, 15};
@@ -154,7 +128,7 @@ TEST(GtkWindow, ChildViewsShowThroughAHoleAndOverTheContent) {
         for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 5);
     const PixelImage desktop = platform::CaptureScreen(bounds);
 
-    auto window = system->createWindow(owner);
+    auto window = display.System().createWindow(owner);
     owner.window = window.get();
     window->setBounds(bounds);
     const Rect parts[] = {
@@ -199,19 +173,16 @@ TEST(GtkWindow, ChildViewsShowThroughAHoleAndOverTheContent) {
 }
 
 TEST(GtkWindowSystem, DisplayModesTheServerLacksAreRefused) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    const platform::Size before = system->screenSize();
-    const int depth = system->colourDepth();
-    EXPECT_FALSE(system->setDisplayMode({before.w, before.h, depth == 16 ? 32 : 16})) << "X cannot change the depth";
-    EXPECT_FALSE(system->setDisplayMode({7, 5, depth})) << "no output has a mode of 7x5";
-    EXPECT_EQ(system->screenSize(), before);
-    system->restoreDisplayMode();  // nothing was changed: nothing to give back
-    EXPECT_EQ(system->screenSize(), before);
+    test::RealDisplay display;
+    if (!display.Open({.lock = false})) GTEST_SKIP() << display.Missing();
+    platform::WindowSystem& system = display.System();
+    const platform::Size before = system.screenSize();
+    const int depth = system.colourDepth();
+    EXPECT_FALSE(system.setDisplayMode({before.w, before.h, depth == 16 ? 32 : 16})) << "X cannot change the depth";
+    EXPECT_FALSE(system.setDisplayMode({7, 5, depth})) << "no output has a mode of 7x5";
+    EXPECT_EQ(system.screenSize(), before);
+    system.restoreDisplayMode();  // nothing was changed: nothing to give back
+    EXPECT_EQ(system.screenSize(), before);
 }
 
 }  // namespace

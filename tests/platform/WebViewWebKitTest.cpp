@@ -3,7 +3,7 @@
 #include "platform/GtkWindowBackend.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 #include <memory>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,15 +84,10 @@ std::set<std::string> UserFiles() {
 class WebKitViewTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            system = platform::makeGtkWindowSystem();
-        } catch (const std::runtime_error& e) {
-            GTEST_SKIP() << e.what();
-        }
         // Its pages are read off the screen, where other tests' windows may lie.
-        lock = std::make_unique<test::XServerLock>();
+        if (!display.Open({})) GTEST_SKIP() << display.Missing();
         owner = std::make_unique<BufferOwner>(kBounds.w, kBounds.h, 0x00102030);
-        window = system->createWindow(*owner);
+        window = display.System().createWindow(*owner);
         owner->window = window.get();
         window->setBounds(kBounds);
         const Rect parts[] = {
@@ -126,8 +120,7 @@ protected:
     // Below the other real-window tests' windows: the test programs run side by side.
     static constexpr Rect kBounds{40, 700, 240, 180};
     static constexpr Rect kHole{20, 20, 160, 120};
-    std::unique_ptr<test::XServerLock> lock;  // given back after every window has gone
-    std::unique_ptr<platform::WindowSystem> system;
+    test::RealDisplay display;  // given back after every window has gone
     std::unique_ptr<BufferOwner> owner;
     std::unique_ptr<platform::Window> window;
     std::unique_ptr<platform::WebEngine> engine;

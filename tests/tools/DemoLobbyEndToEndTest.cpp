@@ -1,7 +1,7 @@
 #include "platform/GtkWindowBackend.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,16 +200,9 @@ platform::Rect Inside(const platform::Rect& window, const platform::Rect& part) 
 // user-name and password switches, shows the lobby with the demo's rooms and users, and a
 // line typed on the X keyboard comes back into the room; the server's record shows both.
 TEST(DemoLobbyEndToEnd, TheClientLogsOnToTheDemoLobbyAndItsChatLineComesBack) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
-    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
     // Other test programs type and point on the same X server.
-    const test::XServerLock lock;
+    test::RealDisplay display;
+    if (!display.Open({.trueColour = true, .fakeInput = true})) GTEST_SKIP() << display.Missing();
 
     // A copy of the program folder of its own: the client writes its options and logs there.
     const fs::path scratch = fs::path(testing::TempDir()) / ("demolobby-e2e-" + std::to_string(::getpid()));
