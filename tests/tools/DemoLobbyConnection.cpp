@@ -7,8 +7,15 @@
 #include "tests/support/PumpUntil.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace test {
+
+std::uint8_t PayloadCode(const std::string& payload) { return payload.empty() ? 0 : static_cast<std::uint8_t>(payload[0]); }
+
+std::int32_t PayloadByte(const std::string& payload, std::size_t i) {
+    return i < payload.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(payload[i])) : -1;
+}
 
 void DemoLobbyLoopback::Start(const ConnectionSettings& settings, const demolobby::Settings& demo,
                               const lobbyserver::LobbyServer::Options& options) {
@@ -92,6 +99,18 @@ void DemoLobbyConnection::openTableAgainstComputer(std::uint8_t game, std::int32
     ASSERT_EQ(start.Seats[1].Name, ComputerSeatName(2));
 }
 
+void DemoLobbyConnection::onGame(std::function<void(const std::string& payload)> handler) {
+    onMessage = [handler = std::move(handler)](const std::string& m) {
+        if (!m.empty() && static_cast<std::uint8_t>(m[0]) == LobbyMessages::Code::CurrentGame) handler(m.substr(1));
+    };
+}
+
+void DemoLobbyConnection::playUntilClosed(std::uint8_t game, const std::string& first, const bool& closed) {
+    send(LobbyMessages::Out::CurrentGame{.GameNumber = game, .Payload = first});
+    ASSERT_TRUE(PumpUntil([&] { return closed; }));
+    onMessage = nullptr;
+}
+
 void DemoLobbyConnection::sendText(const std::string& message) {
     client->SendText(message);
     client->FlushNow();
@@ -105,6 +124,16 @@ std::size_t DemoLobbyConnection::indexOf(std::uint8_t code, std::size_t from) co
 
 bool DemoLobbyConnection::waitForCode(std::uint8_t code, std::size_t from) {
     return PumpUntil([&] { return indexOf(code, from) != std::string::npos; });
+}
+
+void DemoLobbyTable::Start(std::int32_t paceMs) {
+    onGame([this](const std::string& payload) { Game(payload); });
+    connect(seed_, paceMs);
+    logOn();
+}
+
+void DemoLobbyTable::Play(const std::string& payload) {
+    send(LobbyMessages::Out::CurrentGame{.GameNumber = gameNumber_, .Payload = payload});
 }
 
 }  // namespace test

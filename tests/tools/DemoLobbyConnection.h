@@ -19,6 +19,10 @@ class TClient;
 
 namespace test {
 
+// A game message's code (its first byte; 0 for an empty one) and its byte I (-1 past its end).
+std::uint8_t PayloadCode(const std::string& payload);
+std::int32_t PayloadByte(const std::string& payload, std::size_t i);
+
 // The demo lobby's conversation in this process, served on a loopback port of its own. The
 // lines of its record are kept for the test to read while the object lives, over every run
 // of the lobby it starts.
@@ -68,6 +72,10 @@ protected:
     // Opens a table of Game to PlayTo and takes its one joiner, who sits as the computer seat 2;
     // Start is the table's start.
     void openTableAgainstComputer(std::uint8_t game, std::int32_t playTo, LobbyMessages::In::StartGame& start);
+    // Hands the payload of each game message to Handler; the lobby's other messages pass by.
+    void onGame(std::function<void(const std::string& payload)> handler);
+    // Sends First to Game's table and pumps until Closed is set; then the handler goes.
+    void playUntilClosed(std::uint8_t game, const std::string& first, const bool& closed);
 
     template <class M>
     void send(const M& message) {
@@ -101,6 +109,23 @@ protected:
     TClient* client = nullptr;
     std::vector<std::string> received;
     std::function<void(const std::string&)> onMessage;
+};
+
+// A connection, logged on as bob, whose test plays one game's table: each game message's
+// payload goes to Game, and Play sends one to the table.
+class DemoLobbyTable : public DemoLobbyConnection {
+protected:
+    // The demo lobby's computer seats play on Seed.
+    DemoLobbyTable(std::uint8_t gameNumber, std::uint32_t seed) : gameNumber_(gameNumber), seed_(seed) {}
+
+    // The demo lobby with each of its sends Pace ms after the one before, and the logon.
+    void Start(std::int32_t paceMs);
+    void Play(const std::string& payload);
+    virtual void Game(const std::string& payload) = 0;
+
+private:
+    std::uint8_t gameNumber_;
+    std::uint32_t seed_;
 };
 
 }  // namespace test

@@ -1,4 +1,5 @@
 #include "platform/GtkWindowBackend.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/RealDisplay.h"
@@ -67,12 +68,7 @@ public:
         }
         posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        std::vector<std::string> all{program};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        pid_ = test::SpawnProgram(program, args, actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(log);
         if (lines) {

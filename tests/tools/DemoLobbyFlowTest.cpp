@@ -55,6 +55,7 @@
 #include "scene/gl/SceneViewer.h"
 #include "tests/games/racing/RaceDriver.h"
 #include "tests/support/ConnectionSettings.h"
+#include "tests/support/Arguments.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/VirtualTimers.h"
@@ -93,22 +94,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace dm = DiceMessages;
 
-// An argument vector in writable memory, as the program gets it.
-class Arguments {
-public:
-    explicit Arguments(std::vector<std::string> args) {
-        args.insert(args.begin(), "Tavaline");
-        for (const std::string& a : args) storage_.emplace_back(a.begin(), a.end()), storage_.back().push_back('\0');
-        for (auto& s : storage_) argv_.push_back(s.data());
-        argv_.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(argv_.size()) - 1; }
-    char** argv() { return argv_.data(); }
-
-private:
-    std::vector<std::vector<char>> storage_;
-    std::vector<char*> argv_;
-};
+using test::Arguments;
 
 // A step of the virtual clock while nothing else is ready.
 constexpr std::int64_t kStepMs = 20;

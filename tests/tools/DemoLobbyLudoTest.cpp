@@ -33,20 +33,21 @@ protected:
         connect(11);
     }
 
-    // The user's table of Game with the three demo users, who sit under their names.
-    void openedTable(std::uint8_t game) {
+    // The user's table of Game with the three demo users, who sit under their names; Joiners
+    // are their names, Start the table's start.
+    void openedTable(std::uint8_t game, std::vector<std::string>& joiners, In::StartGame& start) {
         const std::size_t before = received.size();
         send(Out::AddGame{.Game = game, .PlayToChoice = "1"});
         ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>(before).size() == 3; }));
-        std::vector<std::string> joiners;
         for (const auto& join : all<In::Join>(before)) joiners.push_back(join.Joiner);
         send(Out::Accept{.Game = game, .Joiners = joiners});
         ASSERT_TRUE(waitForCode(Code::StartGame, before));
-        const auto start = all<In::StartGame>(before).front();
+        start = all<In::StartGame>(before).front();
         ASSERT_EQ(start.Players, 4);
         ASSERT_EQ(start.PlayerNo, 1);
         for (std::int32_t seat = 2; seat <= 4; ++seat)
-            ASSERT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, joiners[static_cast<std::size_t>(seat - 2)]);
+            ASSERT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, joiners[static_cast<std::size_t>(seat - 2)])
+                << "a demo user's seat keeps the user's name";
     }
     void loggedOn() {
         logOn();
@@ -61,20 +62,11 @@ protected:
 TEST_F(DemoLobbyLudo, AUsersTablePlaysAWholeGameWithItsClientPlayingTheComputerSeats) {
     loggedOn();
     const std::size_t before = received.size();
-    send(Out::AddGame{.Game = demolobby::kLudo, .PlayToChoice = "1"});
-    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>(before).size() == 3; }));
     std::vector<std::string> joiners;
-    for (const auto& join : all<In::Join>(before)) joiners.push_back(join.Joiner);
-    send(Out::Accept{.Game = demolobby::kLudo, .Joiners = joiners});
-    ASSERT_TRUE(waitForCode(Code::StartGame, before));
-    const auto start = all<In::StartGame>(before).front();
-    ASSERT_EQ(start.Players, 4);
-    ASSERT_EQ(start.PlayerNo, 1);
+    In::StartGame start;
+    ASSERT_NO_FATAL_FAILURE(openedTable(demolobby::kLudo, joiners, start));
     EXPECT_EQ(start.Matchlength, 1);
     EXPECT_EQ(start.Seats[0].Name, "bob");
-    for (std::int32_t seat = 2; seat <= 4; ++seat)
-        EXPECT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, joiners[static_cast<std::size_t>(seat - 2)])
-            << "a demo user's seat keeps the user's name";
 
     LudoModel::TBoard board(4);
     std::mt19937 dice(5);
@@ -114,10 +106,8 @@ TEST_F(DemoLobbyLudo, AUsersTablePlaysAWholeGameWithItsClientPlayingTheComputerS
         }
         client->FlushNow();
     };
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string p = m.substr(1);
-        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+    onGame([&](const std::string& p) {
+        const auto at = [&](std::size_t i) { return test::PayloadByte(p, i); };
         switch (at(0)) {
             case T::Ready:
                 mode = at(1);
@@ -140,10 +130,8 @@ TEST_F(DemoLobbyLudo, AUsersTablePlaysAWholeGameWithItsClientPlayingTheComputerS
             default:
                 break;
         }
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kLudo, .Payload = ">"});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    });
+    ASSERT_NO_FATAL_FAILURE(playUntilClosed(demolobby::kLudo, ">", closed));
     EXPECT_EQ(mode, 0) << "the user's client plays the computer seats";
     EXPECT_FALSE(refused);
     EXPECT_GT(turns, 40);
@@ -164,7 +152,9 @@ TEST_F(DemoLobbyLudo, ASuperLudoTablePlaysAWholeGameWithItsClientPlayingEverySea
     namespace sm = SuperLudoModel;
     loggedOn();
     const std::size_t before = received.size();
-    openedTable(demolobby::kSuperLudo);
+    std::vector<std::string> joiners;
+    In::StartGame start;
+    ASSERT_NO_FATAL_FAILURE(openedTable(demolobby::kSuperLudo, joiners, start));
     LudoModel::TBoard board(4);
     std::mt19937 dice(7);
     std::int32_t mode = -1, turns = 0, wheels = 0, bonuses = 0, winner = 0;
@@ -229,10 +219,8 @@ TEST_F(DemoLobbyLudo, ASuperLudoTablePlaysAWholeGameWithItsClientPlayingEverySea
         }
         client->FlushNow();
     };
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string p = m.substr(1);
-        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+    onGame([&](const std::string& p) {
+        const auto at = [&](std::size_t i) { return test::PayloadByte(p, i); };
         switch (at(0)) {
             case S::Ready:
                 mode = at(1);
@@ -258,10 +246,8 @@ TEST_F(DemoLobbyLudo, ASuperLudoTablePlaysAWholeGameWithItsClientPlayingEverySea
             default:
                 break;
         }
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kSuperLudo, .Payload = ">"});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    });
+    ASSERT_NO_FATAL_FAILURE(playUntilClosed(demolobby::kSuperLudo, ">", closed));
     EXPECT_EQ(mode, 0);
     EXPECT_FALSE(refused);
     EXPECT_GT(turns, 30);

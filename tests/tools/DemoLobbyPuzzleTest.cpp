@@ -26,20 +26,11 @@ namespace {
 using namespace LobbyMessages;
 using namespace PuzzleModel;
 
-std::uint8_t CodeOf(const std::string& payload) { return payload.empty() ? 0 : static_cast<std::uint8_t>(payload[0]); }
-
 // The demo lobby in this process on its own server, and a lobby connection as the client
 // makes it.
-class DemoLobbyPuzzle : public test::DemoLobbyConnection {
+class DemoLobbyPuzzle : public test::DemoLobbyTable {
 protected:
-    void Start(std::int32_t paceMs) {
-        onMessage = [this](const std::string& m) {
-            if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Code::CurrentGame) Game(m.substr(1));
-        };
-        connect(5, paceMs);
-        logOn();
-    }
-    void Play(const std::string& payload) { send(Out::CurrentGame{.GameNumber = demolobby::kPuzzle, .Payload = payload}); }
+    DemoLobbyPuzzle() : DemoLobbyTable(demolobby::kPuzzle, 5) {}
 
     // Opens a table of Puzzle and takes the joiner, who sits as a computer seat.
     void OpenTable(std::int32_t playTo) {
@@ -48,10 +39,10 @@ protected:
     }
     // My client's side: the computer's shots and placed garbage read as a window reads them,
     // results answered with a ready.
-    void Game(const std::string& p) {
-        ++codes[CodeOf(p)];
+    void Game(const std::string& p) override {
+        ++codes[test::PayloadCode(p)];
         const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::uint8_t>(p[i]) : 0; };
-        switch (CodeOf(p)) {
+        switch (test::PayloadCode(p)) {
             case ShotCode:
                 if (p.size() != 5 || !ValidColour(at(1)) || !ValidAim(at(2)) || !ValidCell(at(3), at(4))) unread.push_back(p);
                 break;

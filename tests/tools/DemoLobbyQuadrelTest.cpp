@@ -26,20 +26,11 @@ namespace {
 using namespace LobbyMessages;
 using namespace QuadrelModel;
 
-std::uint8_t CodeOf(const std::string& payload) { return payload.empty() ? 0 : static_cast<std::uint8_t>(payload[0]); }
-
 // The demo lobby in this process on its own server, and a lobby connection as the client
 // makes it.
-class DemoLobbyQuadrel : public test::DemoLobbyConnection {
+class DemoLobbyQuadrel : public test::DemoLobbyTable {
 protected:
-    void Start(std::int32_t paceMs) {
-        onMessage = [this](const std::string& m) {
-            if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Code::CurrentGame) Game(m.substr(1));
-        };
-        connect(5, paceMs);
-        logOn();
-    }
-    void Play(const std::string& payload) { send(Out::CurrentGame{.GameNumber = demolobby::kQuadrel, .Payload = payload}); }
+    DemoLobbyQuadrel() : DemoLobbyTable(demolobby::kQuadrel, 5) {}
 
     // Opens a table of Quadrel, takes the joiner and starts the match; the seed its pieces
     // come from.
@@ -56,9 +47,9 @@ protected:
 
     // My client's side of the game messages: the own well started, garbage rows and
     // level-ups taken, the computer's well drawn, results answered with a ready.
-    void Game(const std::string& p) {
-        ++codes[CodeOf(p)];
-        switch (CodeOf(p)) {
+    void Game(const std::string& p) override {
+        ++codes[test::PayloadCode(p)];
+        switch (test::PayloadCode(p)) {
             case Ready:
                 opponent.Clear();
                 well.Start(true);

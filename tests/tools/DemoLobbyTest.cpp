@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,33 @@ protected:
 
     // Sends "ready" and plays the seat to the end of the game; the game messages read.
     std::vector<dm::TMessage> play(std::int32_t seat);
+
+    // Sends the payloads to Game's table at once.
+    void sendGame(std::uint8_t game, const std::vector<std::string>& payloads) {
+        for (const std::string& payload : payloads) client->SendText(Build(Out::CurrentGame{.GameNumber = game, .Payload = payload}));
+        client->FlushNow();
+    }
+
+    // Sends "ready" to Game's table and plays Seat with MyTurn on each of its turns until the
+    // table closes; Payloads gets every game message, each read by Limits (with
+    // ExtraRollUnread, all but the extra-roll ones).
+    void playDiceGame(std::uint8_t gameNumber, const dm::TLimits& limits, std::int32_t seat,
+                      const std::function<void()>& myTurn, bool extraRollUnread, std::vector<std::string>& payloads) {
+        bool closed = false;
+        onMessage = [&](const std::string& m) {
+            if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+            const std::string payload = m.substr(1);
+            payloads.push_back(payload);
+            if (extraRollUnread && static_cast<std::uint8_t>(payload[0]) == dm::ExtraRoll) return;
+            const auto message = dm::Read(payload, limits);
+            ASSERT_TRUE(message) << "every game message reads";
+            if (message->Code == dm::Closed) closed = true;
+            if (message->Code == dm::Turn && message->Index == seat) myTurn();
+        };
+        send(Out::CurrentGame{.GameNumber = gameNumber, .Payload = dm::BuildReady()});
+        ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+        onMessage = nullptr;
+    }
 };
 
 TEST_F(DemoLobbyTest, LogsOnAnyNameWithAPasswordAndRefusesTheOthersWithTheirCode) {
@@ -402,8 +430,7 @@ TEST_F(DemoLobbyTest, AUsersPaintedOrTripleYatzyTablePlaysAWholeGameWithTheCompu
                 for (const auto& m : TripleYatzyModel::ScoreRow(tripleSheet, cell.Column, cell.Row, dice, false).Messages)
                     out.push_back(dm::BuildScore(m.Column, m.Row, m.Value));
             }
-            for (const std::string& payload : out) client->SendText(Build(Out::CurrentGame{.GameNumber = c.game, .Payload = payload}));
-            client->FlushNow();
+            sendGame(c.game, out);
         };
         std::vector<dm::TMessage> game;
         bool closed = false;
@@ -469,24 +496,10 @@ TEST_F(DemoLobbyTest, AUsersYambTablePlaysAWholeGameWithTheComputerSeatsCalls) {
         const YambModel::TCell cell = YambModel::ChooseFinalCell(sheet, dice, YambModel::NoCall, 1);
         for (const auto& m : YambModel::ScoreRow(sheet, cell.Column, cell.Row, dice, false).Messages)
             out.push_back(dm::BuildScore(m.Column, m.Row, m.Value));
-        for (const std::string& payload : out)
-            client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kYamb, .Payload = payload}));
-        client->FlushNow();
+        sendGame(demolobby::kYamb, out);
     };
     std::vector<std::string> game;
-    bool closed = false;
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string payload = m.substr(1);
-        game.push_back(payload);
-        const auto message = dm::Read(payload, limits);
-        ASSERT_TRUE(message) << "every game message reads";
-        if (message->Code == dm::Closed) closed = true;
-        if (message->Code == dm::Turn && message->Index == mine) myTurn();
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kYamb, .Payload = dm::BuildReady()});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playDiceGame(demolobby::kYamb, limits, mine, myTurn, false, game));
 
     std::int32_t mover = 0, called = 0, cells = 0, calledCells = 0;
     for (const std::string& payload : game) {
@@ -546,10 +559,8 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
             say({TGammonTable::TurnOver});
         client->FlushNow();
     };
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string p = m.substr(1);
-        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+    onGame([&](const std::string& p) {
+        const auto at = [&](std::size_t i) { return test::PayloadByte(p, i); };
         codes.push_back(static_cast<std::uint8_t>(at(0)));
         switch (at(0)) {
             case TGammonTable::Ready:
@@ -584,10 +595,8 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
             default:
                 break;
         }
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kGammon, .Payload = ">"});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    });
+    ASSERT_NO_FATAL_FAILURE(playUntilClosed(demolobby::kGammon, ">", closed));
     EXPECT_FALSE(wrong) << "every move of the computer seat fits the board the client keeps";
     EXPECT_GT(turns, 5);
     EXPECT_GT(theirMoves, 10);
@@ -658,14 +667,9 @@ TEST_F(DemoLobbyTest, AUsersSpadesTablePlaysAWholeMatchWithTheTablePlayingTheDem
     std::vector<sm::TCard> sentCards;
     std::int32_t hands = 0, theirCards = 0, echoes = 0;
     bool closed = false, wrong = false;
-    const auto say = [&](const std::string& payload) {
-        client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kSpades, .Payload = payload}));
-        client->FlushNow();
-    };
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string p = m.substr(1);
-        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+    const auto say = [&](const std::string& payload) { sendGame(demolobby::kSpades, {payload}); };
+    onGame([&](const std::string& p) {
+        const auto at = [&](std::size_t i) { return test::PayloadByte(p, i); };
         switch (at(0)) {
             case sm::Deal:
                 mine.clear();
@@ -717,10 +721,8 @@ TEST_F(DemoLobbyTest, AUsersSpadesTablePlaysAWholeMatchWithTheTablePlayingTheDem
             default:
                 break;
         }
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kSpades, .Payload = ">"});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    });
+    ASSERT_NO_FATAL_FAILURE(playUntilClosed(demolobby::kSpades, ">", closed));
     EXPECT_FALSE(wrong) << "every card the table sent back is the one the test's seat played";
     EXPECT_GE(hands, 1);
     EXPECT_EQ(echoes, 13 * hands);
@@ -749,25 +751,10 @@ TEST_F(DemoLobbyTest, AUsersPowerYatzyTablePlaysAWholeGameWithTheComputerSeat) {
         const std::int32_t row = PowerYatzyModel::ChooseFinalRow(sheet, dice);
         for (const auto& m : PowerYatzyModel::ScoreRow(sheet, row, dice, false).Messages)
             out.push_back(dm::BuildPowerScore(m.Row, m.Multiplier, m.Score));
-        for (const std::string& payload : out)
-            client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kPowerYatzy, .Payload = payload}));
-        client->FlushNow();
+        sendGame(demolobby::kPowerYatzy, out);
     };
     std::vector<std::string> game;
-    bool closed = false;
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string payload = m.substr(1);
-        game.push_back(payload);
-        if (static_cast<std::uint8_t>(payload[0]) == dm::ExtraRoll) return;
-        const auto message = dm::Read(payload, limits);
-        ASSERT_TRUE(message) << "every game message reads";
-        if (message->Code == dm::Closed) closed = true;
-        if (message->Code == dm::Turn && message->Index == mine) myTurn();
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kPowerYatzy, .Payload = dm::BuildReady()});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playDiceGame(demolobby::kPowerYatzy, limits, mine, myTurn, true, game));
 
     std::int32_t mover = 0, rolls = 0, power = 0, rows = 0;
     for (const std::string& payload : game) {

@@ -1,0 +1,15 @@
+#pragma once
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+// Starts Program with Args after its own path as argument 0, in this process's environment,
+// its streams as Actions set them; the child's process id, or -1 where it did not start.
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const posix_spawn_file_actions_t& actions);
+
+}  // namespace test
