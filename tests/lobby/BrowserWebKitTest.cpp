@@ -9,6 +9,7 @@
 #include "lobby/Webform.h"
 #include "platform/GtkWindowBackend.h"
 #include "tests/lobby/WebViewFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/RealDisplay.h"
@@ -17,12 +18,7 @@
 
 #include <X11/keysym.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,22 +54,7 @@ void Type(unsigned keysym) {
 }
 
 // The engine's helper processes started by this one whose name begins with Prefix.
-int WebKitChildren(const std::string& prefix = "WebKit") {
-    int found = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const std::size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        int parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid() && line.compare(open + 1, prefix.size(), prefix) == 0) ++found;
-    }
-    return found;
-}
+int WebKitChildren(const std::string& prefix = "WebKit") { return static_cast<int>(test::ChildrenNamed(prefix).size()); }
 
 bool HasWebKitChildren() { return WebKitChildren() > 0; }
 

@@ -43,6 +43,13 @@ std::uint32_t patternAt(int x, int y, std::uint32_t salt) {
            ((static_cast<std::uint32_t>(y) * 5) & 0xFF) << 8 | ((0x40 + salt) & 0xFF);
 }
 
+// Fills the owner's buffer with the pattern of Salt.
+void fillPattern(BufferOwner& owner, std::uint32_t salt) {
+    for (int y = 0; y < owner.height; ++y)
+        for (int x = 0; x < owner.width; ++x)
+            owner.pixels[static_cast<std::size_t>(y) * owner.width + x] = patternAt(x, y, salt);
+}
+
 // The first pixel where the screen disagrees, or "" when it shows what it should.
 std::string firstMismatch(const PixelImage& screen, const PixelImage& desktop, const BufferOwner& owner,
                           const Rect& hole) {
@@ -69,21 +76,13 @@ TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
     const Rect bounds{40, 30, 64, 48};
     const Rect hole{16, 12, 20, 16};
     BufferOwner owner(bounds.w, bounds.h);
-    for (int y = 0; y < bounds.h; ++y)
-        for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 0);
+    fillPattern(owner, 0);
     const PixelImage desktop = platform::CaptureScreen(bounds);
 
     auto window = display.System().createWindow(owner);
     owner.window = window.get();
     window->setBounds(bounds);
-    // The window minus the hole, as four bands around it.
-    const Rect parts[] = {
-        {0, 0, bounds.w, hole.y},
-        {0, hole.y, hole.x, hole.h},
-        {hole.x + hole.w, hole.y, bounds.w - hole.x - hole.w, hole.h},
-        {0, hole.y + hole.h, bounds.w, bounds.h - hole.y - hole.h},
-    };
-    window->setShape(parts);
+    window->setShape(test::ShapeAroundHole(bounds.w, bounds.h, hole));
     window->setVisible(true);
 
     std::string mismatch = "nothing drawn";
@@ -96,8 +95,7 @@ TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
     EXPECT_EQ(owner.paints, 1) << "a new window is painted once, whole";
 
     // update() puts a repaint on the screen before it returns, without the loop.
-    for (int y = 0; y < bounds.h; ++y)
-        for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 77);
+    fillPattern(owner, 77);
     window->invalidate(Rect{0, 0, bounds.w, bounds.h});
     window->update();
     EXPECT_EQ(owner.paints, 2);
@@ -124,20 +122,13 @@ TEST(GtkWindow, ChildViewsShowThroughAHoleAndOverTheContent) {
     const Rect overRect{50, 30, 20, 20};
     constexpr std::uint32_t kBehind = 0xD02010, kOver = 0x10C030;
     BufferOwner owner(bounds.w, bounds.h);
-    for (int y = 0; y < bounds.h; ++y)
-        for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 5);
+    fillPattern(owner, 5);
     const PixelImage desktop = platform::CaptureScreen(bounds);
 
     auto window = display.System().createWindow(owner);
     owner.window = window.get();
     window->setBounds(bounds);
-    const Rect parts[] = {
-        {0, 0, bounds.w, hole.y},
-        {0, hole.y, hole.x, hole.h},
-        {hole.x + hole.w, hole.y, bounds.w - hole.x - hole.w, hole.h},
-        {0, hole.y + hole.h, bounds.w, bounds.h - hole.y - hole.h},
-    };
-    window->setShape(parts);
+    window->setShape(test::ShapeAroundHole(bounds.w, bounds.h, hole));
     auto behind = platform::CreateSolidChildView(*window, platform::ChildLayer::BehindContent, kBehind);
     auto over = platform::CreateSolidChildView(*window, platform::ChildLayer::OverContent, kOver);
     // The view behind is larger than its hole: the content around the hole covers it.

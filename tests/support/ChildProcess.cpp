@@ -1,5 +1,9 @@
 #include "tests/support/ChildProcess.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <unistd.h>
 
 namespace test {
@@ -14,6 +18,24 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return -1;
     return pid;
+}
+
+std::vector<std::string> ChildrenNamed(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        int parent = 0;
+        rest >> state >> parent;
+        const std::string name = line.substr(open + 1, close - open - 1);
+        if (parent == ::getpid() && name.rfind(prefix, 0) == 0) out.push_back(name);
+    }
+    return out;
 }
 
 }  // namespace test

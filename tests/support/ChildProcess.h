@@ -12,4 +12,8 @@ namespace test {
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
                    const posix_spawn_file_actions_t& actions);
 
+// The names of this process's children whose names begin with Prefix, as the system lists
+// them.
+std::vector<std::string> ChildrenNamed(const std::string& prefix);
+
 }  // namespace test

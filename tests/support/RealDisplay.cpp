@@ -32,4 +32,13 @@ void RealDisplay::Close() {
     lock_.reset();
 }
 
+std::array<platform::Rect, 4> ShapeAroundHole(int w, int h, const platform::Rect& hole) {
+    return {{
+        {0, 0, w, hole.y},
+        {0, hole.y, hole.x, hole.h},
+        {hole.x + hole.w, hole.y, w - hole.x - hole.w, hole.h},
+        {0, hole.y + hole.h, w, h - hole.y - hole.h},
+    }};
+}
+
 }  // namespace test

@@ -2,6 +2,7 @@
 #include "platform/Window.h"
 #include "tests/support/XServerLock.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,5 +43,8 @@ private:
     std::unique_ptr<platform::WindowSystem> system_;
     std::string missing_;
 };
+
+// The shape of a W x H window with a hole at Hole: the four bands around the hole.
+std::array<platform::Rect, 4> ShapeAroundHole(int w, int h, const platform::Rect& hole);
 
 }  // namespace test
