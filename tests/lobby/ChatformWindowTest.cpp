@@ -41,10 +41,7 @@ TEST(ChatformWindow, ALineTypedIntoTheShownLobbyReachesTheServer) {
     const test::DemoDataGraphics graphics(display.System(), scratch.Path());
 
     const test::ConnectionSettings settings = test::LoadConnectionSettings();
-    test::LoopbackLobbyServer::Options quiet;
-    quiet.answerKeepAlive = false;
-    quiet.answerClock = false;
-    test::LoopbackLobbyServer server(settings, quiet);
+    test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
     auto* net = new Tnet();
     test::AimAtLoopback(*net, settings, server.Port());
     LobbyNet = net;

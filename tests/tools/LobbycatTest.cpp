@@ -150,17 +150,9 @@ bool serverHas(const test::LoopbackLobbyServer& server, std::size_t count) {
     return true;
 }
 
-// A server that sends only what the test asks for: no keep-alive or clock answers.
-test::LoopbackLobbyServer::Options quietServer() {
-    test::LoopbackLobbyServer::Options o;
-    o.answerKeepAlive = false;
-    o.answerClock = false;
-    return o;
-}
-
 TEST(Lobbycat, PrintsAShortConversationExactlyAndSendsWhatItIsGiven) {
     const auto settings = test::LoadConnectionSettings();
-    test::LoopbackLobbyServer server(settings, quietServer());
+    test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
     Lobbycat cat(kLobbycat, {"--handshake-key", "0x" + hex(settings.handshakeConstant), "127.0.0.1",
                              std::to_string(server.Port())});
     ASSERT_TRUE(cat.Started());
@@ -211,7 +203,7 @@ TEST(Lobbycat, PrintsAShortConversationExactlyAndSendsWhatItIsGiven) {
 
 TEST(Lobbycat, TakesTheHandshakeConstantFromItsSettingWhenNotGivenOne) {
     const auto settings = test::LoadConnectionSettings();
-    test::LoopbackLobbyServer server(settings, quietServer());
+    test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
     std::string folder = (fs::temp_directory_path() / "tav-lobbycat-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string program = folder + "/lobbycat";
