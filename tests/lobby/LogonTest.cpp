@@ -24,12 +24,6 @@ namespace {
 
 constexpr char F = '\x01';
 
-std::uint16_t closedPort() {
-    std::uint16_t port = 0;
-    ::close(test::ListenOnLoopback(port, "closed-port probe"));
-    return port;
-}
-
 using TLogonChecks = LogonFixture;
 
 // Name and password are checked before anything leaves the machine; a name that passes
@@ -199,7 +193,7 @@ TEST_F(TLogonConnection, SendsInitThenTheLogonMessageByteForByte) {
 // Cancel while the connection layer still tries releases the connection; the next
 // attempt makes a new one, and cancelling a connection that is up closes it first.
 TEST_F(TLogonConnection, CancelReleasesTheConnectionAndTheNextAttemptMakesANewOne) {
-    TestModeTo("127.0.0.1", std::to_string(closedPort()));
+    TestModeTo("127.0.0.1", std::to_string(test::ClosedLoopbackPort()));
     TLogon* logon = ShowLogonAs("anna", "secret");
     TMyLink<Tnet> first;
     InTheWait([&] {

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace test {
@@ -18,6 +21,12 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return -1;
     return pid;
+}
+
+int WaitForExit(pid_t pid) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> ChildrenNamed(const std::string& prefix) {

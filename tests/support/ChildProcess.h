@@ -12,6 +12,9 @@ namespace test {
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
                    const posix_spawn_file_actions_t& actions);
 
+// Waits for the child Pid to end; its exit code, or -1 after a signal.
+int WaitForExit(pid_t pid);
+
 // The names of this process's children whose names begin with Prefix, as the system lists
 // them.
 std::vector<std::string> ChildrenNamed(const std::string& prefix);
