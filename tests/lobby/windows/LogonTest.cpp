@@ -24,19 +24,6 @@ namespace {
 
 constexpr char F = '\x01';
 
-std::uint16_t closedPort() {
-    std::uint16_t port = 0;
-    ::close(test::ListenOnLoopback(port, "closed-port probe"));
-    return port;
-}
-
-test::LoopbackLobbyServer::Options quiet() {
-    test::LoopbackLobbyServer::Options o;
-    o.answerKeepAlive = false;
-    o.answerClock = false;
-    return o;
-}
-
 using TLogonChecks = LogonFixture;
 
 // Name and password are checked before anything leaves the machine; a name that passes
@@ -116,11 +103,15 @@ TEST_F(TLogonChecks, TestModeTakesTheServerItselfOnPort9999UnlessPortsSayOtherwi
         std::vector<std::uint16_t> expected;
     };
     const std::vector<Case> cases{{nullptr, {9999}}, {"7000,6999-7000", {6999, 7000}}};
+    // A dotted address that the socket refuses before a packet leaves: the attempt must not
+    // reach a server of this machine on those ports, such as a demo lobby on 9999, which
+    // would take the knock for its client coming again and drop the client it has.
+    const std::string nowhere = "127.0.0.256";
+    options->WriteString("Generel", "Server", nowhere);  // read when the window is made
     TLogon* logon = ShowLogonAs("anna", "secret");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ports ? c.ports : "no Ports option");
         options->WriteBool("Generel", "Test", true);
-        options->WriteString("Generel", "Server", "127.0.0.1");
         if (c.ports)
             options->WriteString("Generel", "Ports", c.ports);
         else
@@ -128,7 +119,7 @@ TEST_F(TLogonChecks, TestModeTakesTheServerItselfOnPort9999UnlessPortsSayOtherwi
         bool seen = false;
         InTheWait([&] {
             ASSERT_NE(LobbyNet, nullptr);
-            EXPECT_EQ(LobbyNet->GetHost(), "127.0.0.1");
+            EXPECT_EQ(LobbyNet->GetHost(), nowhere);
             // The first attempt took the first port and put it at the back.
             std::vector<std::uint16_t> tried = LobbyNet->GetPorts();
             EXPECT_EQ(LobbyNet->GetPort(), c.expected.front());
@@ -170,7 +161,7 @@ TEST_F(TLogonConnection, SendsInitThenTheLogonMessageByteForByte) {
     };
     for (const Case c : {Case{"", 1}, Case{"anna", 0}}) {
         SCOPED_TRACE(c.storedName);
-        test::LoopbackLobbyServer server(settings, quiet());
+        test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
         TestModeTo("127.0.0.1", std::to_string(server.Port()));
         options->WriteString("Generel", "Name", c.storedName);
         Gotfrom = 17;
@@ -206,7 +197,7 @@ TEST_F(TLogonConnection, SendsInitThenTheLogonMessageByteForByte) {
 // Cancel while the connection layer still tries releases the connection; the next
 // attempt makes a new one, and cancelling a connection that is up closes it first.
 TEST_F(TLogonConnection, CancelReleasesTheConnectionAndTheNextAttemptMakesANewOne) {
-    TestModeTo("127.0.0.1", std::to_string(closedPort()));
+    TestModeTo("127.0.0.1", std::to_string(test::ClosedLoopbackPort()));
     TLogon* logon = ShowLogonAs("anna", "secret");
     TMyLink<Tnet> first;
     InTheWait([&] {
@@ -219,7 +210,7 @@ TEST_F(TLogonConnection, CancelReleasesTheConnectionAndTheNextAttemptMakesANewOn
     EXPECT_FALSE(first) << "the cancelled connection was not released";
     EXPECT_EQ(LobbyNet, nullptr);
 
-    test::LoopbackLobbyServer server(settings, quiet());
+    test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
     TestModeTo("127.0.0.1", std::to_string(server.Port()));
     TMyLink<Tnet> second;
     InTheWait([&] {
@@ -238,7 +229,7 @@ TEST_F(TLogonConnection, CancelReleasesTheConnectionAndTheNextAttemptMakesANewOn
 // A connection lost for good before the logon (the server cannot resume it) goes at once,
 // and the Cancel that follows has nothing left to release.
 TEST_F(TLogonConnection, AConnectionLostBeforeTheLogonIsReleased) {
-    test::LoopbackLobbyServer::Options o = quiet();
+    test::LoopbackLobbyServer::Options o = test::QuietServerOptions();
     o.replyOffset = 1000000;  // its resume reply claims bytes never sent
     test::LoopbackLobbyServer server(settings, o);
     TestModeTo("127.0.0.1", std::to_string(server.Port()));
@@ -261,7 +252,7 @@ TEST_F(TLogonConnection, AConnectionLostBeforeTheLogonIsReleased) {
 // The dispatcher ends the wait when it refuses the logon and closes the connection; the
 // closed connection goes with the attempt.
 TEST_F(TLogonConnection, AnAttemptThatEndsClosedReleasesItsConnection) {
-    test::LoopbackLobbyServer server(settings, quiet());
+    test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
     TestModeTo("127.0.0.1", std::to_string(server.Port()));
     TLogon* logon = ShowLogonAs("anna", "secret");
     TMyLink<Tnet> attempt;
