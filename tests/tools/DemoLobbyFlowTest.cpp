@@ -229,7 +229,7 @@ protected:
         std::int64_t passed = 0;
         while (!done()) {
             if (platform::MainLoop().PumpOnce(false)) continue;
-            if (server && server->Busy() && std::chrono::steady_clock::now() <= realEnd) {
+            if (demoLobby.Busy() && std::chrono::steady_clock::now() <= realEnd) {
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
                 continue;
             }
