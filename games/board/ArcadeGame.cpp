@@ -4,7 +4,7 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Chatform.h"
+#include "lobby/windows/Chatform.h"
 #include "platform/VirtualKeys.h"
 
 using namespace ArcadeMessages;

@@ -1,7 +1,7 @@
 #pragma once
 #include "games/common/TestGameRunner.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>

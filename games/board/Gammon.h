@@ -5,7 +5,7 @@
 #include "games/common/TestGameRunner.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>

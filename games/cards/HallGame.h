@@ -5,7 +5,7 @@
 #include "games/common/GameChat.h"
 #include "games/common/GameRandom.h"
 #include "games/common/TestGameRunner.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "games/cards/SpadesModel.h"
 #include "games/common/GameChat.h"
 #include "gfx/Components.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "games/cards/SpadesTable.h"
 
 #include "games/common/TableMessages.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <algorithm>
 #include <cmath>

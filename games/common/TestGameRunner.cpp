@@ -1,7 +1,7 @@
 #include "games/common/TestGameRunner.h"
 
 #include "core/MyTimer.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include "games/dice/DiceModel.h"
 #include "games/dice/DiceTable.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <algorithm>
 #include <array>

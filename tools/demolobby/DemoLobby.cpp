@@ -16,8 +16,8 @@
 #include "games/dice/PowerYatzyTable.h"
 #include "games/dice/TripleYatzyTable.h"
 #include "games/dice/YambTable.h"
-#include "lobby/BaseGame.h"
-#include "lobby/LobbyMessages.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/net/LobbyMessages.h"
 
 #include <algorithm>
 #include <cctype>

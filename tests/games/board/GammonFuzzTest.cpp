@@ -3,7 +3,7 @@
 // turn plays as usual afterwards.
 #include "games/board/Gammon.h"
 #include "games/board/GammonTable.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/board/GammonWindowFixture.h"
 #include "tests/support/OddMessages.h"
 

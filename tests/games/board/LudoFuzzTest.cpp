@@ -8,7 +8,7 @@
 #include "games/board/LudoTable.h"
 #include "games/board/SuperLudo.h"
 #include "games/board/SuperLudoTable.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/OddMessages.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/MyPack.h"
 #include "gfx/Components.h"
-#include "lobby/Browser.h"
-#include "lobby/GamePreview.h"
-#include "lobby/LobbyDispatcher.h"
+#include "lobby/web/Browser.h"
+#include "lobby/hall/GamePreview.h"
+#include "lobby/windows/LobbyDispatcher.h"
 #include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "platform/VirtualKeys.h"
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/OddMessages.h"

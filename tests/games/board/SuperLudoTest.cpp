@@ -3,7 +3,7 @@
 #include "core/MyPack.h"
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>

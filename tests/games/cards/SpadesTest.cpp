@@ -3,8 +3,8 @@
 
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
-#include "lobby/Browser.h"
-#include "lobby/LobbyDispatcher.h"
+#include "lobby/web/Browser.h"
+#include "lobby/windows/LobbyDispatcher.h"
 #include "tests/games/cards/SpadesFixture.h"
 
 #include <gtest/gtest.h>

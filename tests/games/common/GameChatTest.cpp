@@ -2,8 +2,8 @@
 
 #include "gfx/Components.h"
 #include "gfx/Form.h"
-#include "lobby/User.h"
-#include "lobby/UserLists.h"
+#include "lobby/net/User.h"
+#include "lobby/users/UserLists.h"
 #include "platform/VirtualKeys.h"
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/PackBuilder.h"

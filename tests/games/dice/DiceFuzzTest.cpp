@@ -6,7 +6,7 @@
 #include "games/dice/PowerYatzyTable.h"
 #include "games/dice/Yamb.h"
 #include "games/dice/YambTable.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/OddMessages.h"
 
