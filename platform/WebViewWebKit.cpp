@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -152,12 +153,16 @@ public:
     }
     void loadChanged(WebKitLoadEvent event);
     void loadFailed(GError* error);
+    void processGone();
     gboolean scrolled(GdkEventScroll* event);
 
 private:
     // Runs call from the main loop while the view lives: the owner is never called from
     // inside a WebKit signal, so it may destroy the view in its handler.
     void post(std::function<void()> call);
+    // Hands one of our own loads to the engine, which starts it at once or, while a new web
+    // process has started no document yet, after the load before it (WebKitEngine::startLoad).
+    void start(std::function<void()> load);
     void evaluate(const std::string& script, std::function<void(int)> answer);
 
     WebKitEngine& engine_;
@@ -211,8 +216,12 @@ public:
         byToken_.push_back(view);
     }
     void viewGone(WebKitWebView* web, WebKitView* view) {
+        dropHeld(view);
+        loadEnded(view);
         --views_;
         live_.erase(std::remove(live_.begin(), live_.end(), web), live_.end());
+        // The next view starts a process of its own.
+        if (live_.empty()) documentStarted_ = false;
         byToken_.erase(std::remove(byToken_.begin(), byToken_.end(), view), byToken_.end());
     }
     // A token no page can guess, for the messages of one view's observer.
@@ -227,7 +236,56 @@ public:
     }
     void heightMessage(JSCValue* value);
 
+    // A new web process starts the views' own loads one at a time until one of them has
+    // started its document: two pages of a process that had shown nothing yet, whose first
+    // loads went over together and the later page's started first, were both left without
+    // a document, without an error and without a request reaching the server, the process
+    // gone without a word, when the machine was busy. Once a document has started, loads go
+    // over as they come.
+    void startLoad(WebKitView* view, std::function<void()> load) {
+        dropHeld(view);
+        if (!documentStarted_ && starting_ && starting_ != view) {
+            held_.push_back({view, std::move(load)});
+            return;
+        }
+        if (!documentStarted_) starting_ = view;
+        load();
+    }
+    // A view has started a document: the process is up, the loads held go.
+    void documentStarted() {
+        documentStarted_ = true;
+        starting_ = nullptr;
+        std::deque<HeldLoad> held = std::move(held_);
+        held_.clear();
+        for (HeldLoad& h : held) h.load();
+    }
+    // View's own load ended before a document (failed, refused) or the view went: the next
+    // view's load goes in its place.
+    void loadEnded(WebKitView* view) {
+        if (starting_ != view) return;
+        starting_ = nullptr;
+        if (held_.empty()) return;
+        HeldLoad next = std::move(held_.front());
+        held_.pop_front();
+        starting_ = next.view;
+        next.load();
+    }
+    // The web process ended: the next one starts as the first did.
+    void processGone(WebKitView* view) {
+        documentStarted_ = false;
+        loadEnded(view);
+    }
+
 private:
+    struct HeldLoad {
+        WebKitView* view;
+        std::function<void()> load;
+    };
+    void dropHeld(WebKitView* view) {
+        held_.erase(std::remove_if(held_.begin(), held_.end(), [view](const HeldLoad& h) { return h.view == view; }),
+                    held_.end());
+    }
+
     // The engine's processes start with the first view, not with the program.
     void start() {
         if (context_) return;
@@ -281,6 +339,9 @@ private:
     int views_ = 0;
     std::vector<WebKitWebView*> live_;  // the views there are, oldest first
     std::vector<WebKitView*> byToken_;
+    bool documentStarted_ = false;    // a view of the current web process has started a document
+    WebKitView* starting_ = nullptr;  // until then: the view whose own load went over
+    std::deque<HeldLoad> held_;       // and the own loads of other views, in the order they came
 };
 
 void WebKitEngine::heightMessage(JSCValue* value) {
@@ -315,6 +376,10 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gp
     return TRUE;  // no error page of the engine's own
 }
 
+void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+    RunGuarded("web view process", [&] { static_cast<WebKitView*>(self)->processGone(); });
+}
+
 gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
     gboolean result = TRUE;
     RunGuarded("web view wheel", [&] { result = static_cast<WebKitView*>(self)->scrolled(event); });
@@ -344,6 +409,7 @@ WebKitView::WebKitView(WebKitEngine& engine, Window& window, WebViewEvents& even
     g_signal_connect(web_, "scroll-event", G_CALLBACK(onScroll), this);
     g_signal_connect(web_, "context-menu", G_CALLBACK(onContextMenu), this);
     g_signal_connect(web_, "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(web_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
     gtk_widget_add_events(GTK_WIDGET(web_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
     cancel_ = g_cancellable_new();
     child_ = HostGtkWidget(window, GTK_WIDGET(web_), ChildLayer::BehindContent);
@@ -363,6 +429,8 @@ WebKitView::~WebKitView() {
     g_object_unref(web_);
 }
 
+void WebKitView::start(std::function<void()> load) { engine_.startLoad(this, std::move(load)); }
+
 void WebKitView::post(std::function<void()> call) {
     MainLoop().Post([weak = std::weak_ptr<bool>(alive_), call = std::move(call)] {
         if (!weak.expired()) call();
@@ -381,8 +449,10 @@ void WebKitView::navigate(const std::string& url, unsigned flags) {
     // A load under way ends without a document of its own; the new one reports.
     if (loading_) cancelled_ = true;
     ownLoad_ = true;
-    webkit_web_view_load_request(web_, request);
-    g_object_unref(request);
+    carrier_ = false;
+    start([this, held = std::shared_ptr<WebKitURIRequest>(request, g_object_unref)] {
+        webkit_web_view_load_request(web_, held.get());
+    });
 }
 
 void WebKitView::postForm(const std::string& url, const std::vector<WebFormField>& fields, unsigned flags) {
@@ -390,8 +460,7 @@ void WebKitView::postForm(const std::string& url, const std::vector<WebFormField
     if (loading_) cancelled_ = true;
     ownLoad_ = false;
     carrier_ = true;
-    const std::string html = formCarrier(url, fields);
-    webkit_web_view_load_html(web_, html.c_str(), "about:blank");
+    start([this, html = formCarrier(url, fields)] { webkit_web_view_load_html(web_, html.c_str(), "about:blank"); });
 }
 
 gboolean WebKitView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -432,6 +501,7 @@ gboolean WebKitView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDe
     // came from outside.
     if (schemeOf(utf8) == "file") {
         webkit_policy_decision_ignore(decision);
+        if (own) engine_.loadEnded(this);
         return TRUE;
     }
 
@@ -450,18 +520,22 @@ gboolean WebKitView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDe
         navigation.topLevel = own || kind != WEBKIT_NAVIGATION_TYPE_OTHER || webkit_navigation_action_is_user_gesture(action);
     }
 
-    post([this, held = std::make_shared<HeldDecision>(decision), navigation] {
+    post([this, held = std::make_shared<HeldDecision>(decision), navigation, own] {
         const std::weak_ptr<bool> weak = alive_;
         const bool cancel = events_.beforeNavigate(navigation);
         // The window a page asks for is never opened here: the owner has opened the
         // address elsewhere if it wanted to.
-        held->decide(!weak.expired() && !cancel && !navigation.newWindow);
+        const bool use = !weak.expired() && !cancel && !navigation.newWindow;
+        held->decide(use);
+        // A load of ours that was refused never starts.
+        if (own && !use && !weak.expired()) engine_.loadEnded(this);
     });
     return TRUE;
 }
 
 void WebKitView::loadChanged(WebKitLoadEvent event) {
     if (event == WEBKIT_LOAD_STARTED) {
+        engine_.documentStarted();
         loading_ = true;
         failed_ = false;
         cancelled_ = false;
@@ -489,11 +563,14 @@ void WebKitView::loadChanged(WebKitLoadEvent event) {
 }
 
 void WebKitView::loadFailed(GError* error) {
+    engine_.loadEnded(this);
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
         cancelled_ = true;
     else
         failed_ = true;
 }
+
+void WebKitView::processGone() { engine_.processGone(this); }
 
 gboolean WebKitView::scrolled(GdkEventScroll* event) {
     int notches = 0;
