@@ -3,9 +3,8 @@
 #include "core/MyPack.h"
 #include "gfx/Components.h"
 #include "lobby/web/Browser.h"
-#include "lobby/hall/GamePreview.h"
 #include "lobby/windows/LobbyDispatcher.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/board/LudoWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,57 +20,9 @@ using G = TLudo;
 
 namespace {
 
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
+using test::board::Msg;
 
-class LudoWindow : public test::DiceWindow<TLudo> {
-protected:
-    // My game at a table of Players seats, mine the first, its pieces already in the yard.
-    TLudo* Started(std::int32_t players, std::int32_t mode = 1, std::vector<std::string> names = {}) {
-        if (!Open(players, 1, 3, std::move(names))) return nullptr;
-        Feed(Msg(G::Started, {mode, 1}));
-        Settle();
-        TakeSent();
-        return game;
-    }
-    // The next roll of the window's die shows Face.
-    void RollNext(std::int32_t face) {
-        for (std::uint32_t state = 1;; ++state) {
-            TGameRandom r(state);
-            if (r.Face() == face) {
-                game->Random.SetState(state);
-                return;
-            }
-        }
-    }
-    // Runs the timers until no piece walks or glides any more.
-    void Settle() {
-        for (std::int32_t n = 0; n < 2000 && !AllIdle(); ++n) Tick(10);
-    }
-    bool AllIdle() const {
-        return std::all_of(game->Bricks.begin(), game->Bricks.end(), [](const Ludo::TBrick* b) { return b->Idle(); });
-    }
-    // Puts pieces where a test wants them, at rest.
-    struct TPlace {
-        std::int32_t Seat, Index, Pos;
-    };
-    void Place(std::initializer_list<TPlace> places) {
-        for (const TPlace& p : places) game->Board.Place(p.Seat, p.Index, p.Pos);
-        game->PlaceAll();
-    }
-    void PressPiece(std::int32_t seat, std::int32_t index) {
-        const Ludo::TBrick* b = game->BrickOf(seat, index);
-        ClickAt(b->Visible().X + b->RestW / 2, b->Visible().Y + b->RestH / 2);
-    }
-    void PointAt(std::int32_t seat, std::int32_t index) {
-        const Ludo::TBrick* b = game->BrickOf(seat, index);
-        MoveTo(b->Visible().X + b->RestW / 2, b->Visible().Y + b->RestH / 2);
-    }
-    std::int32_t Pos(std::int32_t seat, std::int32_t index) const { return game->Board.Piece(seat, index).Pos; }
-};
+class LudoWindow : public test::LudoWindowOf<TLudo> {};
 
 TEST_F(LudoWindow, TheScreenIsBuiltAndThePiecesGlideIntoTheirYards) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
@@ -440,13 +391,7 @@ TEST_F(LudoWindow, EverySoundItPlaysLiesInThePacks) {
 }
 
 TEST_F(LudoWindow, AWatchedTableSendsNothingAndWalksAtOnce) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TLudo*>(hall->CreateGame(*hall->FindGame(TLudo::Number), 2, 1, 1, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    ASSERT_NE(nullptr, Watched());
     game->Start();
     EXPECT_EQ(game->Chat, nullptr);
     EXPECT_TRUE(game->BrickOf(1, 1)->IsShowing()) << "no glide either";
@@ -460,9 +405,7 @@ TEST_F(LudoWindow, AWatchedTableSendsNothingAndWalksAtOnce) {
     Feed(Msg(G::RoundWon, {1}));
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(sent.empty());
-    game->LeaveGame();
-    game = nullptr;
-    hall->Previews.clear();
+    StopWatching();
 }
 
 }  // namespace
