@@ -1,6 +1,7 @@
 #include "games/board/SuperLudo.h"
 
 #include "core/MyTimer.h"
+#include "games/board/BoardMessages.h"
 #include "games/board/SuperLudoTable.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
@@ -20,14 +21,10 @@ void Free(T*& object) {
 }
 
 std::string Coded(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
+    return BoardMessages::Bytes(code, values);
 }
 
-std::int32_t ByteAt(std::string_view rest, std::size_t i) {
-    return i < rest.size() ? static_cast<std::uint8_t>(rest[i]) : 0;
-}
+using BoardMessages::ByteAt;
 
 TLudoSetup SuperLudoSetup() {
     TLudoSetup setup;

@@ -20,11 +20,7 @@ using T = TGammonTable;
 
 namespace {
 
-using test::board::Msg;
-using test::table::Byte;
-
-using test::table::Codes;
-using test::table::For;
+using namespace test::table;
 
 bool SamePosition(const TBoardModel& a, const TBoardModel& b) {
     for (std::int32_t p = 0; p <= 25; ++p)

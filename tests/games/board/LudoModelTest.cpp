@@ -17,10 +17,7 @@ using LudoModel::TBoard;
 
 namespace {
 
-using test::ludo::Board;
-using test::ludo::Join;
-using test::ludo::Range;
-using test::ludo::TPlace;
+using namespace test::ludo;
 
 TEST(LudoModel, ColoursSquaresAndDirections) {
     // With two players the second seat sits opposite.

@@ -18,11 +18,7 @@ using T = TLudoTable;
 
 namespace {
 
-using test::board::Msg;
-using test::table::Byte;
-
-using test::table::Codes;
-using test::table::For;
+using namespace test::table;
 
 // A person's client as far as the table can tell: it keeps its own board from what it
 // hears and, when it acts (its own turn, or a computer seat's when it plays them), rolls,

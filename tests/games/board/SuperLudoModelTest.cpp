@@ -19,10 +19,7 @@ using LudoModel::TTurn;
 
 namespace {
 
-using test::ludo::Board;
-using test::ludo::Join;
-using test::ludo::Range;
-using test::ludo::TPlace;
+using namespace test::ludo;
 
 TEST(SuperLudoModel, TheSpecialSquares) {
     const std::pair<std::int32_t, TKind> kinds[] = {

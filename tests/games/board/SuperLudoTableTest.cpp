@@ -15,8 +15,7 @@ using T = TSuperLudoTable;
 
 namespace {
 
-using test::board::Msg;
-using test::table::Byte;
+using namespace test::table;
 
 // Two people at a table: the one on turn acts, the other hears what is passed on.
 struct TwoPeople {

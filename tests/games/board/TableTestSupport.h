@@ -10,6 +10,8 @@
 
 namespace test::table {
 
+using board::Msg;
+
 // The byte at I of a payload, -1 past its end.
 inline std::int32_t Byte(const std::string& p, std::size_t i) {
     return i < p.size() ? static_cast<std::uint8_t>(p[i]) : -1;
