@@ -61,6 +61,21 @@ protected:
     virtual void PlayMyOwn() = 0;
 };
 
+// Body run on a game's table in a match to 255, started, once against its computer seat (the
+// generator seeded Seed) and once between two persons (Seed + 1).
+template <class Table, class Body>
+void AgainstComputerAndPersons(std::uint32_t seed, Body body) {
+    for (const bool computer : {true, false}) {
+        SCOPED_TRACE(computer ? "against the computer" : "two persons");
+        Table table(255, 11);
+        table.SetComputer(2, computer);
+        (void)table.Start();
+        odd::TRandom r(computer ? seed : seed + 1);
+        body(table, r, computer);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // Feeds a table Messages from its person (seat 1) against its computer seat, or from either
 // person at a table of two, the clock going on between: every answer goes to a seat from
 // LowestSeat to 2 and says something, and the table never ends. Leaving ends a table on

@@ -129,12 +129,7 @@ TEST_F(PuzzleFuzz, OddMessagesNeverCrashAWatchedTablesWindow) {
 // The table takes anything from its person (seat 1) against its computer seat, and from both
 // persons at a table of two, the clock going on between; the match still plays afterwards.
 TEST(PuzzleTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
-    for (const bool computer : {true, false}) {
-        SCOPED_TRACE(computer ? "against the computer" : "two persons");
-        TPuzzleTable table(255, 11);
-        table.SetComputer(2, computer);
-        (void)table.Start();
-        Rng r(computer ? 9101 : 9102);
+    test::arcade::AgainstComputerAndPersons<TPuzzleTable>(9101, [](TPuzzleTable& table, Rng& r, bool computer) {
         const auto templates = [](Rng& g) {
             std::vector<std::string> out = WindowTemplates(g, 0);
             out.push_back(Msg(Lost));
@@ -157,7 +152,7 @@ TEST(PuzzleTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
             ASSERT_TRUE(table.Playing());
             EXPECT_EQ(table.Receive(1, Msg(ShotCode, {2, 63, 3, 0})).front().Seat, 2);
         }
-    }
+    });
 }
 
 }  // namespace

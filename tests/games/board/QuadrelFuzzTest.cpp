@@ -155,12 +155,7 @@ TEST_F(QuadrelFuzz, OddMessagesNeverCrashAWatchedTablesWindow) {
 // The table takes anything from its person (seat 1) against its computer seat, and from both
 // persons at a table of two, the clock going on between; the match still plays afterwards.
 TEST(QuadrelTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
-    for (const bool computer : {true, false}) {
-        SCOPED_TRACE(computer ? "against the computer" : "two persons");
-        TQuadrelTable table(255, 11);
-        table.SetComputer(2, computer);
-        (void)table.Start();
-        Rng r(computer ? 9001 : 9002);
+    test::arcade::AgainstComputerAndPersons<TQuadrelTable>(9001, [](TQuadrelTable& table, Rng& r, bool computer) {
         const auto templates = [](Rng& g) {
             std::vector<std::string> out = WellTemplates(g, 0);
             out.push_back(Msg(Lost));
@@ -183,7 +178,7 @@ TEST(QuadrelTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
             EXPECT_EQ(static_cast<std::uint8_t>(out.front().Payload[0]), Ready);
             EXPECT_EQ(table.Receive(1, Msg(RowRemoved, {26})).front().Seat, 2);
         }
-    }
+    });
 }
 
 }  // namespace
