@@ -146,6 +146,13 @@ void TLudoTable::Follow(TNext next) {
     }
 }
 
+void TLudoTable::WentOut(TOutList& out, std::int32_t seat) {
+    if (InPlayCount() <= 1)
+        EndRound(out, Leader());
+    else if (seat == current_)
+        EndTurn(out);
+}
+
 void TLudoTable::EndTurn(TOutList& out) {
     const std::int32_t next = NextInPlay(current_);
     if (next == 0) {
@@ -224,11 +231,7 @@ TGameTable::TOutList TLudoTable::Receive(std::int32_t seat, std::string_view pay
                 over_ = true;
                 break;
             }
-            if (current_ == 0) break;
-            if (InPlayCount() <= 1)
-                EndRound(out, Leader());
-            else if (seat == current_)
-                EndTurn(out);
+            if (current_ != 0) WentOut(out, seat);
             break;
         }
         case GaveUp: {
@@ -238,10 +241,7 @@ TGameTable::TOutList TLudoTable::Receive(std::int32_t seat, std::string_view pay
             s.GaveUp = true;
             board_.ClearPaths(seat);
             ToPersons(out, Bytes(GaveUp, {seat}) + names_[Slot(seat)] + '\x01', seat);
-            if (InPlayCount() <= 1)
-                EndRound(out, Leader());
-            else if (seat == current_)
-                EndTurn(out);
+            WentOut(out, seat);
             break;
         }
         case Die: {
