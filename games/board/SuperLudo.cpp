@@ -335,9 +335,8 @@ void TSuperLudo::TurnChanging() {
 void TSuperLudo::RoundEnding() {
     HideHelp();
     if (Background) Background->Hide();
-    if (Timebox) Timebox->Hide();
-    if (BonusCountdown) BonusCountdown->StopAndHide();
-    LuckPiece = nullptr;
+    // The round's end ends its turn too.
+    TSuperLudo::TurnChanging();
 }
 
 void TSuperLudo::Leaving() {

@@ -73,9 +73,7 @@ TEST_F(LudoWindow, MyTurnRollsMovesAndEndsAsTheRulesSay) {
     EXPECT_EQ(game->BrickOf(1, 1)->At, 0);
     EXPECT_EQ(game->Seat(1)->StepsLabel->Text(), "Steps left: 227");
     // A 6 on the board rolls again.
-    RollNext(6);
-    Click(game->RollButton);
-    Tick(400);
+    Roll(6);
     PressPiece(1, 1);
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{Msg(G::Die, {6}), Msg(G::Piece, {1})}));
     EXPECT_EQ(Pos(1, 1), 6);
@@ -83,9 +81,7 @@ TEST_F(LudoWindow, MyTurnRollsMovesAndEndsAsTheRulesSay) {
     EXPECT_EQ(game->TurnState, (TTurn{1, false}));
     Settle();
     // A 2 from square 6: my last move of the turn, which ends at once.
-    RollNext(2);
-    Click(game->RollButton);
-    Tick(400);
+    Roll(2);
     PressPiece(1, 1);
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{Msg(G::Die, {2}), Msg(G::Piece, {1}), Msg(G::Turn)}));
     EXPECT_FALSE(game->MyTurn);
@@ -163,9 +159,7 @@ TEST_F(LudoWindow, ThePieceUnderThePointerLightsItsPath) {
     ASSERT_NE(nullptr, Started(2));
     Place({{1, 1, 25}, {1, 2, 104}});
     Feed(Msg(G::Turn, {1}));
-    RollNext(4);
-    Click(game->RollButton);
-    Tick(400);
+    Roll(4);
     PointAt(1, 1);
     ASSERT_EQ(game->Hovered, game->BrickOf(1, 1));
     EXPECT_EQ(game->BrickOf(1, 1)->AnimMode, Ludo::TBrick::Hovered);
@@ -214,9 +208,7 @@ TEST_F(LudoWindow, PiecesShareAndClearASquare) {
     ASSERT_NE(nullptr, Started(2));
     Place({{1, 1, 19}, {1, 2, 21}, {1, 3, 14}, {1, 4, 15}});
     Feed(Msg(G::Turn, {1}));
-    RollNext(2);
-    Click(game->RollButton);
-    Tick(400);
+    Roll(2);
     PressPiece(1, 1);
     // Passing 20 on its way the piece goes over nothing; on the way down the top arm the
     // piece on 15 steps aside while 3 passes over it.
@@ -230,9 +222,7 @@ TEST_F(LudoWindow, PiecesShareAndClearASquare) {
     EXPECT_NE(a.Visible().Y, b.Visible().Y);
     // A piece passing over another: it steps aside, then back once the walker has left.
     Feed(Msg(G::Turn, {1}));
-    RollNext(2);
-    Click(game->RollButton);
-    Tick(400);
+    Roll(2);
     PressPiece(1, 3);
     const Ludo::TBrick& passed = *game->BrickOf(1, 4);
     const Ludo::TPoint rest = passed.Visible();
@@ -345,9 +335,7 @@ TEST_F(LudoWindow, AllMyPiecesHomeIsReportedOnceTheWalkEnds) {
         ASSERT_NE(nullptr, Started(2));
         Place({{1, 1, 105}, {1, 2, 106}, {1, 3, 106}, {1, 4, 106}});
         Feed(Msg(G::Turn, {1}));
-        RollNext(1);
-        Click(game->RollButton);
-        Tick(400);
+        Roll(1);
         PressPiece(1, 1);
         EXPECT_EQ(TakeSent(), (std::vector<std::string>{Msg(G::Die, {1}), Msg(G::Piece, {1})}));
         Settle();

@@ -40,6 +40,12 @@ protected:
     }
     // The next roll of the window's die shows Face.
     void RollNext(std::int32_t face) { Draws(6, face); }
+    // My roll of Face, the die done rolling.
+    void Roll(std::int32_t face) {
+        RollNext(face);
+        this->Click(game->RollButton);
+        this->Tick(400);
+    }
     // Runs the timers until no piece walks or glides any more.
     void Settle() {
         for (std::int32_t n = 0; n < 2000 && !AllIdle(); ++n) this->Tick(10);

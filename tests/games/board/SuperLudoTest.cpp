@@ -26,12 +26,6 @@ using Sent = std::vector<std::string>;
 class SuperLudoWindow : public test::LudoWindowOf<TSuperLudo> {
 protected:
     void WheelNext(std::int32_t outcome) { Draws(kWheelOutcomes, outcome); }
-    // My roll of Face, the die done rolling.
-    void Roll(std::int32_t face) {
-        RollNext(face);
-        Click(game->RollButton);
-        Tick(400);
-    }
     bool PanelShows(std::int32_t n) const {
         return game->HelpPanel->IsShowing() && game->HelpIcons->IsShowing() && game->HelpIcons->CurrentFrame() == n;
     }
