@@ -158,13 +158,17 @@ void TSuperLudo::HideHelp() {
     if (Background && !BonusRunning()) Background->Hide();
 }
 
-void TSuperLudo::ShowHelp(std::int32_t n, bool send) {
-    if (!ValidHelp(n) || !HelpPanel) return;
+void TSuperLudo::OpenPanel(std::uint8_t code, std::int32_t value, bool send) {
     HelpTimer->SetEnabled(false);
     WheelTimer->SetEnabled(false);
-    if (send) Send(Coded(HelpShown, {n}));
+    if (send) Send(Coded(code, {value}));
     ShowBackground();
     HelpPanel->Show();
+}
+
+void TSuperLudo::ShowHelp(std::int32_t n, bool send) {
+    if (!ValidHelp(n) || !HelpPanel) return;
+    OpenPanel(HelpShown, n, send);
     HelpIcons->ShowFrame(n);
     HelpIcons->Show();
     LuckText->SetText(HelpTexts[static_cast<std::size_t>(n - 1)]);
@@ -174,11 +178,7 @@ void TSuperLudo::ShowHelp(std::int32_t n, bool send) {
 
 void TSuperLudo::SpinWheel(std::int32_t outcome, bool send) {
     if (!ValidOutcome(outcome) || !HelpPanel) return;
-    HelpTimer->SetEnabled(false);
-    WheelTimer->SetEnabled(false);
-    if (send) Send(Coded(WheelSpun, {outcome}));
-    ShowBackground();
-    HelpPanel->Show();
+    OpenPanel(WheelSpun, outcome, send);
     LuckText->SetText(HelpTexts[static_cast<std::size_t>(outcome - 1)]);
     LuckText->Hide();
     HelpIcons->ShowFrame(1);
