@@ -8,6 +8,7 @@
 #include "games/board/LudoTable.h"
 #include "games/board/SuperLudo.h"
 #include "games/board/SuperLudoTable.h"
+#include "tests/games/board/BoardMessages.h"
 #include "tests/games/board/BoardWindowFixture.h"
 #include "tests/support/OddMessages.h"
 
@@ -27,11 +28,7 @@ using test::odd::TRandom;
 
 namespace {
 
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
+using test::board::Msg;
 
 // The codes both windows read, well-formed, their fields drawn around their ranges.
 template <class G>
