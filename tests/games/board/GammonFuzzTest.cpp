@@ -194,9 +194,7 @@ TEST_F(GammonFuzz, OddMessagesNeverCrashAWatchedTablesWindow) {
     EXPECT_NE(from, Points(13));
     EXPECT_NE(to, Points(8));
     EXPECT_TRUE(sent.empty()) << "a watcher sends nothing";
-    game->LeaveGame();
-    game = nullptr;
-    hall->Previews.clear();
+    StopWatching();
 }
 
 TEST_F(GammonFuzz, ADoubleOfferedBeforeAnAcceptedResignationLeavesTheNextGamesBoardFree) {

@@ -723,10 +723,8 @@ TEST_F(Gammon, AWatcherReadsTheMoverAndHolderBytesAndSendsNothing) {
     EXPECT_EQ(2, game->OpponentScore);
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.empty());
-    game->LeaveGame();
-    game = nullptr;
+    StopWatching();
     EXPECT_TRUE(sent.empty());
-    hall->Previews.clear();
 }
 
 TEST_F(Gammon, ACheckerTravelsItsArcOnTheMillisecondClockUnlessAnimationsAreOff) {

@@ -92,6 +92,12 @@ TGammon* GammonWindow::Watched() {
     return game;
 }
 
+void GammonWindow::StopWatching() {
+    game->LeaveGame();
+    game = nullptr;
+    hall->Previews.clear();
+}
+
 void GammonWindow::MyThreeAndOnePlay(const std::string& why) {
     TakeSent();
     Feed(Msg(TGammon::TurnOver));

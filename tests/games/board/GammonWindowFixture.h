@@ -63,6 +63,8 @@ protected:
     std::int32_t Points(std::int32_t pos) { return Model().Points[static_cast<std::size_t>(pos)]; }
     // The window of watched table 1 in a match to 5, started; what it sends is recorded.
     TGammon* Watched();
+    // Leaves the watched table and forgets it.
+    void StopWatching();
     // A turn of mine in a game just begun: the other seat's turn over, my roll of 3 and 1,
     // and my drop from 17 to 20 sends its one step (Why says what would be wrong otherwise).
     void MyThreeAndOnePlay(const std::string& why = {});
