@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace test {
+// The hall's messages, for a test to take in whole.
+inline namespace hall_messages {
 
 // A hall game's message as the server sends it: the code, the body, the byte that ends it.
 inline std::string HallMsg(std::uint8_t code, const std::string& body = {}) {
@@ -32,6 +34,8 @@ inline std::string HallRoundEnd() { return HallMsg(238); }
 // The scores the window sends: the final one, and the progress on the way.
 inline std::string FinalScore(std::int32_t score) { return "\xF9" + std::to_string(score) + "\x01"; }
 inline std::string ProgressScore(std::int32_t score) { return "\xF8" + std::to_string(score) + "\x01"; }
+
+}  // namespace hall_messages
 
 // Sounds go to a recording for the fixture's length.
 struct RecordedSounds {

@@ -19,12 +19,7 @@
 namespace pyramids_test {
 namespace {
 
-using test::HallFields;
-using test::HallMsg;
-using test::FinalScore;
-using test::HallRoundEnd;
-using test::HallRoundStart;
-using test::ProgressScore;
+using namespace test::hall_messages;
 using namespace PyramidsModel;
 
 std::string Init(const std::string& bonuses = "10,50,200", std::uint8_t phase = 1) {

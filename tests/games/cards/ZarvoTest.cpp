@@ -19,12 +19,7 @@
 namespace zarvo_test {
 namespace {
 
-using test::HallFields;
-using test::HallMsg;
-using test::FinalScore;
-using test::HallRoundEnd;
-using test::HallRoundStart;
-using test::ProgressScore;
+using namespace test::hall_messages;
 using namespace ZarvoModel;
 
 std::string Init(std::uint8_t spins = 5, std::uint8_t phase = 1) {
