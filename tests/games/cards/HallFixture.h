@@ -134,6 +134,14 @@ protected:
         for (TGameTable::TOut& out : table.Start()) inbox_.push_back(std::move(out.Payload));
         Deliver();
     }
+    // In the hall as Anna, with Maja and Olek, and Table running against the window.
+    Game* EnterAgainst(THallTable& table) {
+        table.AddBystander("Maja");
+        table.AddBystander("Olek", 1);
+        Game* entered = Enter("Anna", 17);
+        Connect(table);
+        return entered;
+    }
     // The table's answers so far reach the window.
     void Deliver() {
         while (!inbox_.empty() && this->hall->ActiveGame == this->game) {

@@ -354,10 +354,7 @@ TEST_F(Pyramids, LeavingMidFlightStopsTheTimers) {
 
 TEST_F(Pyramids, ARoundAgainstItsHallToTheScores) {
     TPyramidsTable table(3, {30, 60, 2000, 4000});
-    table.AddBystander("Maja");
-    table.AddBystander("Olek", 1);
-    TPyramids* g = Enter("Anna", 17);
-    Connect(table);
+    TPyramids* g = EnterAgainst(table);
     EXPECT_EQ(g->Board.StreakBonus, 10);
     EXPECT_EQ(g->Board.PeakBonus, 50);
     EXPECT_EQ(g->Board.ClearBonus, 200);

@@ -62,6 +62,15 @@ protected:
         EXPECT_GE(ms, TRovantBingo::SpinMs);
         EXPECT_LE(ms, TRovantBingo::SpinMs + 10);
     }
+    // Waiting with 30 spins a round, then a round of pattern 1 bought, its first spin out on
+    // Reels.
+    TRovantBingo* FirstSpunOn(std::vector<std::int32_t> reels) {
+        TRovantBingo* g = EnterWaiting();
+        Script(std::move(reels));
+        Feed(RoundStart(1));
+        SpinOut();
+        return g;
+    }
     void ClickCell(const TPlace& p) {
         const TRect& r = game->CellView(p).Rect;
         ClickAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
@@ -284,10 +293,7 @@ TEST_F(RovantBingo, EveryMarkableCellIsFramedAfterEverySpin) {
 TEST_F(RovantBingo, HoverAndTheReelsSymbols) {
     test::RecordedSounds sounds;
     // A wild on reel 1 and a column symbol on reel 2 of row 1.
-    TRovantBingo* g = EnterWaiting();
-    Script({15, 16, 10, 10, 10, 10, 10, 10, 10, 10});
-    Feed(RoundStart(1));
-    SpinOut();
+    TRovantBingo* g = FirstSpunOn({15, 16, 10, 10, 10, 10, 10, 10, 10, 10});
     ASSERT_TRUE(g->Board.WildSpin());
     TRovantBingo::TReelView& wild = g->ReelView(1, 1);
     TRovantBingo::TReelView& column = g->ReelView(1, 2);
@@ -355,10 +361,7 @@ TEST_F(RovantBingo, HoverAndTheReelsSymbols) {
 
 TEST_F(RovantBingo, TheRoundsEndOrALeaveMidSpinStopsTheBoard) {
     test::RecordedSounds sounds;
-    TRovantBingo* g = EnterWaiting();
-    Script({15, 10, 10, 10, 10, 10, 10, 10, 10, 10});
-    Feed(RoundStart(1));
-    SpinOut();
+    TRovantBingo* g = FirstSpunOn({15, 10, 10, 10, 10, 10, 10, 10, 10, 10});
     ASSERT_TRUE(g->ReelView(1, 1).Wobble->GetEnabled());
     ClickCell({2, 2, 2});
     ASSERT_TRUE(g->Spinning());

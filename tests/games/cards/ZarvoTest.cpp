@@ -304,10 +304,7 @@ TEST_F(Zarvo, EveryCardsWordLiesClearOfWhatTheCardHolds) {
 TEST_F(Zarvo, ARoundAgainstItsHallToTheScores) {
     TZarvoTable table(3, {30, 60, 2000, 4000});
     table.Spins = 12;
-    table.AddBystander("Maja");
-    table.AddBystander("Olek", 1);
-    TZarvo* g = Enter("Anna", 17);
-    Connect(table);
+    TZarvo* g = EnterAgainst(table);
     EXPECT_EQ(g->Board.SpinsPerRound, 12);
     Click(g->BuyButton);
     Run(30000);
