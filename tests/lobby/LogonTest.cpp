@@ -116,11 +116,15 @@ TEST_F(TLogonChecks, TestModeTakesTheServerItselfOnPort9999UnlessPortsSayOtherwi
         std::vector<std::uint16_t> expected;
     };
     const std::vector<Case> cases{{nullptr, {9999}}, {"7000,6999-7000", {6999, 7000}}};
+    // A dotted address that the socket refuses before a packet leaves: the attempt must not
+    // reach a server of this machine on those ports, such as a demo lobby on 9999, which
+    // would take the knock for its client coming again and drop the client it has.
+    const std::string nowhere = "127.0.0.256";
+    options->WriteString("Generel", "Server", nowhere);  // read when the window is made
     TLogon* logon = ShowLogonAs("anna", "secret");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ports ? c.ports : "no Ports option");
         options->WriteBool("Generel", "Test", true);
-        options->WriteString("Generel", "Server", "127.0.0.1");
         if (c.ports)
             options->WriteString("Generel", "Ports", c.ports);
         else
@@ -128,7 +132,7 @@ TEST_F(TLogonChecks, TestModeTakesTheServerItselfOnPort9999UnlessPortsSayOtherwi
         bool seen = false;
         InTheWait([&] {
             ASSERT_NE(LobbyNet, nullptr);
-            EXPECT_EQ(LobbyNet->GetHost(), "127.0.0.1");
+            EXPECT_EQ(LobbyNet->GetHost(), nowhere);
             // The first attempt took the first port and put it at the back.
             std::vector<std::uint16_t> tried = LobbyNet->GetPorts();
             EXPECT_EQ(LobbyNet->GetPort(), c.expected.front());

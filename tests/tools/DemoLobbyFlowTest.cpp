@@ -241,13 +241,20 @@ protected:
     // ---- Running the client.
 
     // Serves the loop until Done holds; while nothing is ready the virtual clock moves on by a
-    // step. Act runs between the steps, outside every modal wait: a person's next press.
+    // step. Act runs between the steps, outside every modal wait: a person's next press. The
+    // clock stands while the demo lobby works on what the client sent: its thread may wait
+    // its turn on a busy machine for longer than the steps take to run out a limit or one of
+    // the client's deadlines.
     bool Run(const std::function<bool()>& done, std::int64_t virtualLimitMs = 10 * 60 * 1000,
              const std::function<void()>& act = {}) {
         const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         std::int64_t passed = 0;
         while (!done()) {
             if (platform::MainLoop().PumpOnce(false)) continue;
+            if (server && server->Busy() && std::chrono::steady_clock::now() <= realEnd) {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                continue;
+            }
             if (act) act();
             if (passed >= virtualLimitMs || std::chrono::steady_clock::now() > realEnd) return done();
             Advance(kStepMs);

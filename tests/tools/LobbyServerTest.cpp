@@ -1,5 +1,6 @@
 #include "core/MyTimer.h"
 #include "lobby/Client.h"
+#include "lobby/MySocket.h"
 #include "platform/Clock.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -30,13 +32,25 @@ namespace {
 using lobbyserver::LobbyServer;
 
 // What the server's conversation was told, in order; each message is answered with "R" and
-// the message, so a client can see its messages came through once each.
+// the message, so a client can see its messages came through once each. The message named
+// by holdOn keeps the server's thread in the conversation until Release: a server held up.
 class RecordingConversation : public lobbyserver::Conversation {
 public:
     void SessionStarted(LobbyServer&) override { add("started"); }
     void Received(LobbyServer& server, const std::string& message) override {
         add("message " + message);
+        if (!holdOn.empty() && message == holdOn) {
+            std::unique_lock lock(mutex_);
+            releasedWake_.wait(lock, [&] { return released_; });
+        }
         if (echo) server.Send("R" + message);
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        releasedWake_.notify_all();
     }
     void SessionClosed(LobbyServer&) override { add("closed"); }
 
@@ -49,6 +63,7 @@ public:
         return events_.size();
     }
     bool echo = true;
+    std::string holdOn;
 
 private:
     void add(const std::string& e) {
@@ -56,6 +71,8 @@ private:
         events_.push_back(e);
     }
     mutable std::mutex mutex_;
+    std::condition_variable releasedWake_;
+    bool released_ = false;
     std::vector<std::string> events_;
 };
 
@@ -206,6 +223,7 @@ protected:
         if (client) FreeObject(client);
         client = nullptr;
         test::PumpPending();
+        conversation.Release();  // a server held in its conversation must be able to stop
         ResetMainTimer();
     }
     void connect(LobbyServer::Options options, bool clock = false) {
@@ -227,9 +245,12 @@ protected:
         client->SendText(m);
         client->FlushNow();
     }
-    // A resume waits out the client's spacing between attempts on the virtual clock.
+    // A resume waits out the client's spacing between attempts on the virtual clock. The
+    // clock stands while the server works: on a busy machine its thread may wait its turn
+    // for longer than the steps would take to run out the client's deadlines.
     bool pumpUntil(const std::function<bool()>& done) {
         return test::PumpUntil(done, std::chrono::seconds(90), [&] {
+            if (server && server->Busy()) return;
             clock.AdvanceMilliseconds(100);
             MainTimer().Tick();
         });
@@ -298,6 +319,73 @@ TEST_F(LobbyServerClient, TheClientsOrderlyCloseEndsTheSession) {
     ASSERT_TRUE(pumpUntil([&] { return conversation.Count() == 3; }));
     EXPECT_EQ(conversation.Events().back(), "closed");
     EXPECT_TRUE(server->Take().clientClosed);
+}
+
+// Anything on the machine may connect to the server's port: a probe, another program's test
+// that tries the port it was set to. Only a connection that speaks is the client coming
+// again; one that says nothing and goes must not cost the client its connection.
+TEST_F(LobbyServerClient, AConnectionThatSaysNothingLeavesTheSessionAlone) {
+    connect({});
+    send("Before");
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == 1; }));
+    struct Case {
+        const char* what;
+        bool closesAtOnce;  // else it waits, silent, while the session goes on
+    };
+    const Case cases[] = {{"connects and closes without a byte", true}, {"stays silent while messages pass", false}};
+    std::size_t echoes = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(server->Port());
+        ASSERT_EQ(::connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        if (c.closesAtOnce) {
+            // Its end of the stream, then the server's answer to it: the server has dealt with it.
+            ::shutdown(probe, SHUT_WR);
+            pollfd p{probe, POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 90000), 1);
+            char byte;
+            EXPECT_LE(::recv(probe, &byte, 1, 0), 0) << "the server says nothing to it";
+        } else {
+            ASSERT_TRUE(eventually([&] { return !server->Busy(); })) << "the server has taken it";
+            send("During");
+            ASSERT_TRUE(pumpUntil([&] { return received.size() == echoes + 1; }));
+            ++echoes;
+        }
+        ::close(probe);
+        send("After");
+        ASSERT_TRUE(pumpUntil([&] { return received.size() == echoes + 1; }));
+        ++echoes;
+    }
+    EXPECT_EQ(reconnects, 0);
+    EXPECT_EQ(server->Take().resumes, 0);
+    EXPECT_EQ(received, (std::vector<std::string>{"RBefore", "RAfter", "RDuring", "RAfter"}));
+    EXPECT_EQ(conversation.Events(), (std::vector<std::string>{"started", "message Before", "message After",
+                                                               "message During", "message After"}));
+}
+
+// A server held up in its work (here: its thread kept in the conversation while the client
+// resumes) answers late by the client's virtual clock only if the test moves that clock
+// while the server works; the fixture holds it, so the resume is answered in time.
+TEST_F(LobbyServerClient, AServerHeldUpAnswersTheResumeWithinTheClientsDeadline) {
+    conversation.holdOn = "Hold";
+    connect({});
+    send("Hold");
+    ASSERT_TRUE(eventually([&] { return conversation.Count() == 2; }));
+    // The line drops as the network would drop it; the client resumes at once and waits.
+    client->Socket()->Close();
+    int turns = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        // Many more turns of the wait than the client's deadline has steps of the clock.
+        if (++turns == 1000) conversation.Release();
+        return turns > 1000 && received.size() == 1 && client->GetState() == TClient::Connected;
+    }));
+    EXPECT_EQ(reconnects, 1) << "the resume was answered before the client gave it up";
+    EXPECT_EQ(server->Take().resumes, 1);
+    EXPECT_EQ(received, std::vector<std::string>{"RHold"});
 }
 
 TEST(LobbyServer, ListensOnTheGivenPort) {

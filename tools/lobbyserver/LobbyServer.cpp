@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -117,6 +118,7 @@ LobbyServer::~LobbyServer() {
     Wake();
     thread_.join();
     if (connFd_ >= 0) ::close(connFd_);
+    if (candidateFd_ >= 0) ::close(candidateFd_);
     ::close(listenFd_);
     ::close(wakeFd_);
 }
@@ -196,6 +198,25 @@ LobbyServer::Snapshot LobbyServer::Take() const {
     return s;
 }
 
+bool LobbyServer::Busy() const {
+    std::lock_guard lock(mutex_);
+    if (handling_) return true;
+    const auto unread = [](int fd) {
+        int n = 0;
+        return fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 && n > 0;
+    };
+    if (unread(connFd_) || unread(candidateFd_)) return true;
+    pollfd waiting{listenFd_, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) > 0) return true;
+    if (connFd_ < 0) return false;
+    if (!tx_.empty()) return true;
+    // The stream goes out once the handshake is through; a drop point holds back the rest.
+    const bool streaming = phase_ == Phase::Stream || (phase_ == Phase::Answer && options_.streamWithChallenge);
+    std::uint64_t limit = streamBase_ + stream_.size();
+    if (dropAfterSent_ && *dropAfterSent_ < limit) limit = std::max(*dropAfterSent_, transmitted_);
+    return streaming && transmitted_ < limit;
+}
+
 std::vector<std::string> LobbyServer::Messages() const {
     std::lock_guard lock(mutex_);
     return state_.messages;
@@ -208,13 +229,14 @@ std::size_t LobbyServer::MessageCount() const {
 
 void LobbyServer::Run() {
     for (;;) {
-        pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {-1, 0, 0}};
+        pollfd fds[4] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             if (connFd_ >= 0) fds[2] = {connFd_, static_cast<short>(POLLIN | (tx_.empty() ? 0 : POLLOUT)), 0};
+            if (candidateFd_ >= 0) fds[3] = {candidateFd_, POLLIN, 0};
         }
-        if (::poll(fds, 3, -1) < 0 && errno != EINTR) return;
+        if (::poll(fds, 4, -1) < 0 && errno != EINTR) return;
         std::vector<Event> events;
         {
             std::lock_guard lock(mutex_);
@@ -226,9 +248,18 @@ void LobbyServer::Run() {
             if (fds[1].revents & POLLIN) Accept();
             if (connFd_ >= 0 && fds[2].fd == connFd_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
                 ReadConnection();
+            if (candidateFd_ >= 0 && fds[3].fd == candidateFd_ && (fds[3].revents & (POLLIN | POLLHUP | POLLERR)))
+                CheckCandidate();
+            // The session's connection ended meanwhile: the one waiting is the client now.
+            if (connFd_ < 0 && candidateFd_ >= 0) {
+                const int fd = candidateFd_;
+                candidateFd_ = -1;
+                Adopt(fd);
+            }
             Transmit();
             CheckDrops();
             events.swap(events_);
+            handling_ = !events.empty();
         }
         // The conversation answers through Send, which takes the lock; what it sends goes
         // out on the next round of the loop, woken by Send.
@@ -246,6 +277,8 @@ void LobbyServer::Run() {
                     break;
             }
         }
+        std::lock_guard lock(mutex_);
+        handling_ = false;
     }
 }
 
@@ -254,6 +287,31 @@ void LobbyServer::Accept() {
     if (fd < 0) return;
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connFd_ < 0) {
+        Adopt(fd);
+        return;
+    }
+    // Anything on the machine may knock on the port (a probe, a program's test): only a
+    // connection that speaks is a client coming again. Until then the session goes on; of
+    // two that wait, the newer one counts.
+    if (candidateFd_ >= 0) ::close(candidateFd_);
+    candidateFd_ = fd;
+}
+
+void LobbyServer::CheckCandidate() {
+    char first = 0;
+    const ssize_t n = ::recv(candidateFd_, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    const int fd = candidateFd_;
+    candidateFd_ = -1;
+    if (n <= 0) {
+        ::close(fd);  // gone without a word: the session never knew of it
+        return;
+    }
+    Adopt(fd);
+}
+
+void LobbyServer::Adopt(int fd) {
     // A client that comes again has given up the old connection; what it sent there
     // before is read first, whichever event the poll happened to report first.
     while (connFd_ >= 0 && ReadConnection()) {

@@ -36,9 +36,10 @@ public:
 // server's side, written apart from the client's code: the challenge handshake, frames and
 // compressed blocks, keep-alive answers, clock answers, acknowledgements of every 1000 bytes,
 // the session number, resume after a drop and the orderly close. One client at a time: a
-// client that connects anew takes the place of the one before. It keeps a record of every
-// byte in both directions and can drop the connection at a chosen point of its stream. All
-// calls are thread-safe.
+// client that connects anew takes the place of the one before, once it has said its first
+// byte; a connection that says nothing (a port probe) leaves the session alone. It keeps a
+// record of every byte in both directions and can drop the connection at a chosen point of
+// its stream. All calls are thread-safe.
 class LobbyServer {
 public:
     struct Options {
@@ -122,6 +123,11 @@ public:
     void Drop(bool reset = true);
 
     Snapshot Take() const;
+    // Whether the server has work in hand: a connection not yet taken, client bytes not yet
+    // read, a conversation call under way, or stream bytes not yet handed to the socket. A
+    // test whose timers run on a virtual clock holds that clock while the server works, so
+    // that the client's deadlines are not run out by the server's own slowness.
+    bool Busy() const;
     std::vector<std::string> Messages() const;
     std::size_t MessageCount() const;
 
@@ -136,6 +142,9 @@ private:
     void Run();
     void Wake();
     void Accept();
+    // A connection that came while a session runs on another speaks or goes.
+    void CheckCandidate();
+    void Adopt(int fd);
     // Takes what the socket holds; false when nothing was there or the connection ended.
     bool ReadConnection();
     void Process();
@@ -157,6 +166,9 @@ private:
 
     mutable std::mutex mutex_;
     int connFd_ = -1;
+    // A connection accepted while connFd_ is open, not taken before its first byte.
+    int candidateFd_ = -1;
+    bool handling_ = false;  // conversation calls under way, outside the lock
     Phase phase_ = Phase::Greeting;
     std::string connRx_;    // this connection's bytes before its stream begins
     std::string streamRx_;  // the client's stream bytes not yet cut into frames
