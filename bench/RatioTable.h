@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,3 +46,16 @@ private:
     std::string counter_;
     std::map<std::string, Rate> rates_;
 };
+
+// A benchmark program's main: runs the benchmarks asked for under a RatioReporter of
+// Counter, then Table prints what it sets side by side; 1 for an argument it does not know.
+inline int RunWithRatioTable(int argc, char** argv, const std::string& counter,
+                             const std::function<void(const RatioReporter&)>& table) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(counter);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    table(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -45,14 +45,22 @@ KernelSet kernelsNamed(const std::string& name) {
     return name == "avx2" ? avx2Kernels() : name == "sse2" ? sse2Kernels() : scalarKernels();
 }
 
-void BM_Blend(benchmark::State& state, const std::string& set) {
+// The kernels of Set, the destination back at its start; false (the run skipped) where the
+// CPU lacks them.
+bool readyKernels(benchmark::State& state, const std::string& set, KernelSet& k) {
     if (set == "avx2" && !__builtin_cpu_supports("avx2")) {
         state.SkipWithError("CPU lacks AVX2");
-        return;
+        return false;
     }
-    const KernelSet k = kernelsNamed(set);
+    k = kernelsNamed(set);
+    buffers().dst = buffers().start;
+    return true;
+}
+
+void BM_Blend(benchmark::State& state, const std::string& set) {
+    KernelSet k{};
+    if (!readyKernels(state, set, k)) return;
     Buffers& b = buffers();
-    b.dst = b.start;
     for (auto _ : state) {
         k.blend({b.dst.data(), kW}, {b.src.data(), kW}, kW, kH, 18);
         benchmark::DoNotOptimize(b.dst.data());
@@ -61,13 +69,9 @@ void BM_Blend(benchmark::State& state, const std::string& set) {
 }
 
 void BM_Mask(benchmark::State& state, const std::string& set) {
-    if (set == "avx2" && !__builtin_cpu_supports("avx2")) {
-        state.SkipWithError("CPU lacks AVX2");
-        return;
-    }
-    const KernelSet k = kernelsNamed(set);
+    KernelSet k{};
+    if (!readyKernels(state, set, k)) return;
     Buffers& b = buffers();
-    b.dst = b.start;
     for (auto _ : state) {
         k.maskBlend({b.dst.data(), kW}, {b.src.data(), kW}, {b.levels.data(), kW}, kW, kH);
         benchmark::DoNotOptimize(b.dst.data());
@@ -115,17 +119,13 @@ BENCHMARK_CAPTURE(BM_PixmanOver, a8_mask, true)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter("Mpixel/s");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.PrintRatio("BM_Blend/scalar", "BM_PixmanOver/image");
-    reporter.PrintRatio("BM_Blend/sse2", "BM_PixmanOver/image");
-    reporter.PrintRatio("BM_Blend/avx2", "BM_PixmanOver/image");
-    reporter.PrintRatio("BM_Mask/scalar", "BM_PixmanOver/a8_mask");
-    reporter.PrintRatio("BM_Mask/sse2", "BM_PixmanOver/a8_mask");
-    reporter.PrintRatio("BM_Mask/avx2", "BM_PixmanOver/a8_mask");
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatioTable(argc, argv, "Mpixel/s", [](const RatioReporter& reporter) {
+        std::printf("\n");
+        reporter.PrintRatio("BM_Blend/scalar", "BM_PixmanOver/image");
+        reporter.PrintRatio("BM_Blend/sse2", "BM_PixmanOver/image");
+        reporter.PrintRatio("BM_Blend/avx2", "BM_PixmanOver/image");
+        reporter.PrintRatio("BM_Mask/scalar", "BM_PixmanOver/a8_mask");
+        reporter.PrintRatio("BM_Mask/sse2", "BM_PixmanOver/a8_mask");
+        reporter.PrintRatio("BM_Mask/avx2", "BM_PixmanOver/a8_mask");
+    });
 }

@@ -156,14 +156,10 @@ BENCHMARK(BM_PlainCopiesOfTheSameFrames)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter("sets/s");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nHow many times longer the build takes than the copies:\n");
-    reporter.PrintRatio("BM_PlainCopiesOfTheSameFrames", "BM_BuildCardListFromEmptyCache", 1);
-    reporter.PrintRatio("BM_PlainCopiesOfTheSameFrames", "BM_BuildCardListFromTheCache", 1);
-    delete &setup();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatioTable(argc, argv, "sets/s", [](const RatioReporter& reporter) {
+        std::printf("\nHow many times longer the build takes than the copies:\n");
+        reporter.PrintRatio("BM_PlainCopiesOfTheSameFrames", "BM_BuildCardListFromEmptyCache", 1);
+        reporter.PrintRatio("BM_PlainCopiesOfTheSameFrames", "BM_BuildCardListFromTheCache", 1);
+        delete &setup();
+    });
 }

@@ -100,11 +100,7 @@ BENCHMARK(BM_SortedVectorUpdate)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter("reports/s");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_Top10ListUpdate", "BM_SortedVectorUpdate");
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatioTable(argc, argv, "reports/s", [](const RatioReporter& reporter) {
+        reporter.PrintRatio("BM_Top10ListUpdate", "BM_SortedVectorUpdate");
+    });
 }

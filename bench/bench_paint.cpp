@@ -103,13 +103,9 @@ BENCHMARK(BM_MemcpyBackBuffer)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter("Mpixel/s");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.PrintRatio("BM_FullRepaint", "BM_MemcpyBackBuffer", 3);
-    reporter.PrintRatio("BM_SmallRepaint", "BM_MemcpyBackBuffer", 3);
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatioTable(argc, argv, "Mpixel/s", [](const RatioReporter& reporter) {
+        std::printf("\n");
+        reporter.PrintRatio("BM_FullRepaint", "BM_MemcpyBackBuffer", 3);
+        reporter.PrintRatio("BM_SmallRepaint", "BM_MemcpyBackBuffer", 3);
+    });
 }

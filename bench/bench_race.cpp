@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
 // The race of six computer cars on Harbour at 800 x 600 offscreen: a cadencer step of 16 ms, the
 // frame drawn and read back; beside a frame of the same size that only clears and draws one flat
 // triangle, in the same run. Aim: the race's frame at most 5x the plain one (llvmpipe, Release).
+#include "bench/OneTriangle.h"
 #include "platform/GlViewOffscreen.h"
 #include "scene/gl/SceneViewer.h"
 
@@ -265,16 +266,7 @@ struct FrameView {
         if (!race) {
             viewer = std::make_unique<TSceneViewer>(game->Form->Window(), MainTimer().Clock(), platform::GlViewOptions{},
                                                     maker);
-            auto& camera = root.Add<TSceneCamera>();
-            camera.SetDirection({0, 0, -1});
-            auto& triangle = root.Add<TMeshNode>();
-            auto mesh = std::make_shared<TMeshData>();
-            mesh->Positions = {{-1, -1, 0, 1}, {1, -1, 0, 1}, {0, 1, 0, 1}};
-            mesh->Triangles = {{0, 1, 2}};
-            mesh->Finish();
-            triangle.Mesh = mesh;
-            triangle.Material.Own.NoLighting = true;
-            triangle.SetPosition(0, 0, -10);
+            auto& camera = AddOneTriangle(root);
             viewer->Root = &root;
             viewer->Camera = &camera;
             viewer->View().view().setBounds({0, 0, kFrameW, kFrameH});

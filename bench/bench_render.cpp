@@ -9,6 +9,7 @@
 // Besides the wall time each frame's "cpu" is the milliseconds of processor time the whole
 // process spent on it, the driver's drawing threads included: on a busy machine the threads
 // wait their turn and the wall time grows, while that work stays near what it is.
+#include "bench/OneTriangle.h"
 #include "bench/RatioTable.h"
 #include "platform/GlViewOffscreen.h"
 #include "platform/HeadlessWindowBackend.h"
@@ -230,16 +231,7 @@ void BM_RenderScene(benchmark::State& state) {
 
 void BM_ClearAndOneTriangle(benchmark::State& state) {
     TSceneNode root;
-    auto& camera = root.Add<TSceneCamera>();
-    camera.SetDirection({0, 0, -1});
-    auto& triangle = root.Add<TMeshNode>();
-    auto mesh = std::make_shared<TMeshData>();
-    mesh->Positions = {{-1, -1, 0, 1}, {1, -1, 0, 1}, {0, 1, 0, 1}};
-    mesh->Triangles = {{0, 1, 2}};
-    mesh->Finish();
-    triangle.Mesh = mesh;
-    triangle.Material.Own.NoLighting = true;
-    triangle.SetPosition(0, 0, -10);
+    auto& camera = AddOneTriangle(root);
     Fixture f(root, camera);
     Run(state, f);
 }

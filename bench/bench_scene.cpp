@@ -82,12 +82,8 @@ BENCHMARK(BM_RayCastDownEveryTriangle)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter("casts/s");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.PrintRatio("BM_RayCastDownOctree", "BM_RayCastDownEveryTriangle", 1);
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatioTable(argc, argv, "casts/s", [](const RatioReporter& reporter) {
+        std::printf("\n");
+        reporter.PrintRatio("BM_RayCastDownOctree", "BM_RayCastDownEveryTriangle", 1);
+    });
 }

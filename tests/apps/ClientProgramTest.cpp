@@ -7,6 +7,7 @@
 #include "platform/ProcessStarter.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/RealDisplay.h"
 #include "tests/support/XServerLock.h"
 
 #include <gtest/gtest.h>
@@ -95,12 +96,8 @@ pid_t StartClient(platform::ProcessStarter& starter, const test::ScratchFolder& 
 }
 
 TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
+    test::RealDisplay display;
+    if (!display.Open({.lock = false})) GTEST_SKIP() << display.Missing();
     const fs::path installed = TAV_BINARY_DIR "/install/Tavaline";
     ASSERT_TRUE(fs::exists(installed / "Tavaline")) << installed << " is assembled by the build";
     // A copy of the folder, so the start's own writes (options, debug ticks) stay the test's.
@@ -113,7 +110,7 @@ TEST(ClientProgram, StartedFromItsFolderItShowsTheSplashThenTheLogonWindow) {
 
     const Picture logon = pictureOf(folder / "data.pac", "logon.r32");
     const Picture splash = pictureOf(folder / "data.pac", "splash.r32");
-    const platform::Size size = system->screenSize();
+    const platform::Size size = display.System().screenSize();
     const platform::Rect screen{0, 0, size.w, size.h};
 
     test::XServerLock lock;

@@ -1,19 +1,17 @@
 #include "core/MyPack.h"
 #include "gfx/MyGfx.h"
-#include "platform/EventLoop.h"
 #include "platform/GtkWindowBackend.h"
-
-#include "tests/support/XServerLock.h"
+#include "tests/support/PumpUntil.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace paint_window_test {
 
@@ -21,16 +19,7 @@ namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(30);
 
-template <class Pred>
-bool pumpUntil(Pred done) {
-    platform::EventLoop& loop = platform::MainLoop();
-    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!loop.PumpOnce(false)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+bool pumpUntil(const std::function<bool()>& done) { return test::PumpUntil(done, kTimeout); }
 
 // The first pixel where the screen at the form differs from the painter's back buffer.
 std::string mismatch(TForm& form, TPaint& painter) {
@@ -51,20 +40,13 @@ std::string mismatch(TForm& form, TPaint& painter) {
 // A painter window on the demo pictures, on a real X server: what the screen shows is what
 // the painter drew, and a drag on its background moves it with the pointer.
 TEST(PaintWindow, ShowsTheDemoPicturesAndFollowsADragOnItsBackground) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
-    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
-    const test::XServerLock lock;
+    test::RealDisplay display;
+    if (!display.Open({.trueColour = true, .fakeInput = true})) GTEST_SKIP() << display.Missing();
     const std::string pack = TAV_BINARY_DIR "/data/data.pac";
     ASSERT_TRUE(std::filesystem::exists(pack)) << pack << " is made by the build";
     Mypacks().Open(pack);
 
-    InitGraphics(*system);
+    InitGraphics(display.System());
     auto* form = new TForm();
     auto* painter = new TPaint(form, "paintdemo");
     TMyImage* ball = TMyImage::CreateNamed(painter, "ball");
@@ -88,7 +70,7 @@ TEST(PaintWindow, ShowsTheDemoPicturesAndFollowsADragOnItsBackground) {
     const platform::Rect start = form->Window().bounds();
     const platform::Point grab{start.x + 200, start.y + 20};
     ASSERT_TRUE(platform::InjectPointerMove(grab));
-    ASSERT_TRUE(pumpUntil([&] { return system->pointerPosition() == grab; }));
+    ASSERT_TRUE(pumpUntil([&] { return display.System().pointerPosition() == grab; }));
     platform::InjectButton(1, true);
     ASSERT_TRUE(pumpUntil([&] { return painter->DragX() == 200; })) << "the press reached the painter";
     platform::InjectPointerMove({grab.x + 15, grab.y + 10});

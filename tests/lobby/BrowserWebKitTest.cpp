@@ -9,22 +9,17 @@
 #include "lobby/Webform.h"
 #include "platform/GtkWindowBackend.h"
 #include "tests/lobby/WebViewFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,22 +54,7 @@ void Type(unsigned keysym) {
 }
 
 // The engine's helper processes started by this one whose name begins with Prefix.
-int WebKitChildren(const std::string& prefix = "WebKit") {
-    int found = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const std::size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        int parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid() && line.compare(open + 1, prefix.size(), prefix) == 0) ++found;
-    }
-    return found;
-}
+int WebKitChildren(const std::string& prefix = "WebKit") { return static_cast<int>(test::ChildrenNamed(prefix).size()); }
 
 bool HasWebKitChildren() { return WebKitChildren() > 0; }
 
@@ -90,15 +70,10 @@ std::uint32_t ScreenAt(platform::Point p) { return platform::CaptureScreen({p.x,
 class BrowserWebKitTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            system = platform::makeGtkWindowSystem();
-        } catch (const std::runtime_error& e) {
-            GTEST_SKIP() << e.what();
-        }
-        lock = std::make_unique<test::XServerLock>();
+        if (!display.Open({})) GTEST_SKIP() << display.Missing();
         // Real time: the engine's events come when they come, the boxes' waits tick.
         ResetMainTimer();
-        InitGraphics(*system);
+        InitGraphics(display.System());
         AppFolder = scratch.Path();
         data = std::make_unique<test::WebTestData>(scratch);
         engine = platform::MakeWebKitEngine();
@@ -126,7 +101,7 @@ protected:
     }
 
     void TearDown() override {
-        if (!system) return;
+        if (!display.Ready()) return;
         for (TWebform* w : std::vector<TWebform*>(OpenWebforms())) w->Close();
         EXPECT_TRUE(test::PumpUntil([] { return OpenWebforms().empty(); }));
         while (!painter->Children().empty()) FreeObject(painter->Children().front());
@@ -142,16 +117,15 @@ protected:
         DoneGraphics();
         AppFolder.clear();
         ResetMainTimer();
-        lock.reset();
+        display.Close();
     }
 
     // The page point (X, Y) on the screen.
     static platform::Point OnPage(int x, int y) { return {kForm.x + 20 + x, kForm.y + 30 + y}; }
 
-    std::unique_ptr<test::XServerLock> lock;
+    test::RealDisplay display;
     test::ScratchFolder scratch;
     test::LoopbackHttpServer server;
-    std::unique_ptr<platform::WindowSystem> system;
     std::unique_ptr<test::WebTestData> data;
     std::unique_ptr<platform::WebEngine> engine;
     TForm* form = nullptr;

@@ -140,19 +140,9 @@ protected:
     // A lobby connection that has done its handshake, as LobbyNet.
     void Connect() {
         settings = LoadConnectionSettings();
-        LoopbackLobbyServer::Options o;
-        o.answerKeepAlive = false;
-        o.answerClock = false;
-        server = std::make_unique<LoopbackLobbyServer>(settings, o);
+        server = std::make_unique<LoopbackLobbyServer>(settings, QuietServerOptions());
         net = new Tnet();
-        net->SetHost("127.0.0.1");
-        net->SetPort(server->Port());
-        net->SetHandshakeConstant(settings.handshakeConstant);
-        net->SetVariant(2);
-        net->SetAcknowledged(true);
-        LobbyNet = net;
-        net->Open(true, false);
-        ASSERT_TRUE(PumpUntil([&] { return net->GetState() == TClient::Connected && net->SessionNumber() != 0; }));
+        ConnectLobbyNet(*net, settings, server->Port());
     }
     void Disconnect() {
         LobbyNet = nullptr;

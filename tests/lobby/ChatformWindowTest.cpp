@@ -1,9 +1,5 @@
 #include "lobby/Chatform.h"
 
-#include "core/MyIni.h"
-#include "core/MyMem.h"
-#include "core/MyPack.h"
-#include "core/MyStrings.h"
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
@@ -14,65 +10,40 @@
 #include "platform/GtkWindowBackend.h"
 #include "platform/SystemMessage.h"
 #include "tests/support/ConnectionSettings.h"
+#include "tests/support/DemoDataGraphics.h"
 #include "tests/support/LoopbackLobbyServer.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace chatform_window_test {
 
 namespace {
 
-std::unique_ptr<TInifile> IniFromPack(const std::string& name) {
-    const std::unique_ptr<TMymem> data = Mypacks().LoadToStream(name);
-    return TInifile::CreateFromStream({data->GetMemory(), static_cast<std::size_t>(data->GetSize())});
-}
-
 // The lobby on a real X server: the window shows with demo rooms, users and lines, and a
 // line typed on the keyboard (through the X server's test extension) reaches the server as
 // a chat line of the current room.
 TEST(ChatformWindow, ALineTypedIntoTheShownLobbyReachesTheServer) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
-    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
     // Other test programs type and point on the same X server.
-    const test::XServerLock lock;
-    const std::string pack = TAV_BINARY_DIR "/data/data.pac";
+    test::RealDisplay display;
+    if (!display.Open({.trueColour = true, .fakeInput = true})) GTEST_SKIP() << display.Missing();
+    const std::string pack = test::DemoDataGraphics::Pack();
     ASSERT_TRUE(std::filesystem::exists(pack)) << pack << " is made by the build";
 
     test::ScratchFolder scratch;
-    SetExeFolder(scratch.Path());
-    Mypacks().Open(pack);
-    InitGraphics(*system);
-    const std::unique_ptr<TInifile> layout = IniFromPack("settings.ini");
-    const std::unique_ptr<TInifile> language = IniFromPack("text-en.ini");
-    LayoutFile = layout.get();
-    LanguageFile = language.get();
+    const test::DemoDataGraphics graphics(display.System(), scratch.Path());
 
     const test::ConnectionSettings settings = test::LoadConnectionSettings();
-    test::LoopbackLobbyServer::Options quiet;
-    quiet.answerKeepAlive = false;
-    quiet.answerClock = false;
-    test::LoopbackLobbyServer server(settings, quiet);
+    test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
     auto* net = new Tnet();
-    net->SetHost("127.0.0.1");
-    net->SetPort(server.Port());
-    net->SetHandshakeConstant(settings.handshakeConstant);
-    net->SetVariant(2);
-    net->SetAcknowledged(true);
+    test::AimAtLoopback(*net, settings, server.Port());
     LobbyNet = net;
     net->Open(true, false);
     ASSERT_TRUE(test::PumpUntil([&] { return net->GetState() == TClient::Connected; }));
@@ -118,11 +89,6 @@ TEST(ChatformWindow, ALineTypedIntoTheShownLobbyReachesTheServer) {
     LobbyNet = nullptr;
     FreeObject(net);
     test::PumpPending();
-    LayoutFile = nullptr;
-    LanguageFile = nullptr;
-    DoneGraphics();
-    Mypacks().Close(pack);
-    SetExeFolder("");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/EventLoop.h"
 #include "tests/lobby/ClientFixture.h"
 #include "tests/support/FaultProxy.h"
+#include "tests/support/LoopbackListen.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,6 @@ namespace {
 std::uint32_t le32(const std::string& s, std::size_t at) {
     auto b = [&](std::size_t i) { return std::uint32_t(static_cast<std::uint8_t>(s[at + i])); };
     return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
-}
-
-std::uint16_t closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 int clockRequests(const test::LoopbackLobbyServer& server) {
@@ -167,8 +156,8 @@ TEST_F(TClientControl, CloseDuringTheHandshakeCountsAsAFailedHandshake) {
 
 TEST_F(TClientControl, PortsRotateUntilAHandshakeSucceedsThenStay) {
     startServer();
-    const std::uint16_t first = closedPort();
-    const std::uint16_t third = closedPort();
+    const std::uint16_t first = test::ClosedLoopbackPort();
+    const std::uint16_t third = test::ClosedLoopbackPort();
     makeClient(0);
     client->SetPorts({first, server->Port(), third});
     client->Open(true, true);
@@ -185,7 +174,7 @@ TEST_F(TClientControl, PortsRotateUntilAHandshakeSucceedsThenStay) {
 }
 
 TEST_F(TClientControl, FailedAttemptWithoutRetryIsReported) {
-    makeClient(closedPort());
+    makeClient(test::ClosedLoopbackPort());
     client->Open(true, false);
     ASSERT_TRUE(waitFor([&] { return !events.empty(); }));
     EXPECT_EQ(events, std::vector<std::string>{"error 111: Connecting"});

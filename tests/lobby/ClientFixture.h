@@ -39,14 +39,7 @@ protected:
         ResetMainTimer();
     }
 
-    // A server that answers only what a test asks for: no keep-alive or clock answers
-    // mixing into the messages it records.
-    static test::LoopbackLobbyServer::Options quiet() {
-        test::LoopbackLobbyServer::Options o;
-        o.answerKeepAlive = false;
-        o.answerClock = false;
-        return o;
-    }
+    static test::LoopbackLobbyServer::Options quiet() { return test::QuietServerOptions(); }
 
     void startServer(test::LoopbackLobbyServer::Options options = quiet()) {
         server = std::make_unique<test::LoopbackLobbyServer>(settings, options);
@@ -54,11 +47,7 @@ protected:
 
     TClient* makeClient(std::uint16_t port) {
         client = new TClient();
-        client->SetHost("127.0.0.1");
-        client->SetPort(port);
-        client->SetHandshakeConstant(settings.handshakeConstant);
-        client->SetVariant(2);
-        client->SetAcknowledged(true);
+        test::AimAtLoopback(*client, settings, port);
         client->OnMessage = [this](TMyclientsocket*, const std::string& m) {
             messages.push_back(m);
             events.push_back("message " + m.substr(0, 40));

@@ -147,14 +147,7 @@ void GameFixture::ConnectLobby() {
     options.answerKeepAlive = false;
     server = std::make_unique<LoopbackLobbyServer>(settings, options);
     net = new Tnet();
-    net->SetHost("127.0.0.1");
-    net->SetPort(server->Port());
-    net->SetHandshakeConstant(settings.handshakeConstant);
-    net->SetVariant(2);
-    net->SetAcknowledged(true);
-    LobbyNet = net;
-    net->Open(true, false);
-    ASSERT_TRUE(PumpUntil([&] { return net->GetState() == TClient::Connected && net->SessionNumber() != 0; }));
+    ConnectLobbyNet(*net, settings, server->Port());
 }
 
 std::vector<std::string> GameFixture::ServerMessages() const { return server ? server->Messages() : std::vector<std::string>{}; }

@@ -1065,10 +1065,7 @@ TEST_F(LobbyDispatcher, IconViewsKeepOneWindowEachAndGoWithTheLobby) {
 // when the reconnect begins and when the session is back.
 TEST_F(LobbyDispatcher, TheLogonExchangeEndsInTheLobby) {
     Disconnect();  // the logon makes a connection of its own
-    test::LoopbackLobbyServer::Options o;
-    o.answerKeepAlive = false;
-    o.answerClock = false;
-    server = std::make_unique<test::LoopbackLobbyServer>(settings, o);
+    server = std::make_unique<test::LoopbackLobbyServer>(settings, test::QuietServerOptions());
     OptionsIni->WriteString("Connection", "HandshakeConstant", std::to_string(settings.handshakeConstant));
     OptionsIni->WriteBool("Generel", "Test", true);
     OptionsIni->WriteString("Generel", "Server", "127.0.0.1");

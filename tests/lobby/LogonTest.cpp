@@ -24,19 +24,6 @@ namespace {
 
 constexpr char F = '\x01';
 
-std::uint16_t closedPort() {
-    std::uint16_t port = 0;
-    ::close(test::ListenOnLoopback(port, "closed-port probe"));
-    return port;
-}
-
-test::LoopbackLobbyServer::Options quiet() {
-    test::LoopbackLobbyServer::Options o;
-    o.answerKeepAlive = false;
-    o.answerClock = false;
-    return o;
-}
-
 using TLogonChecks = LogonFixture;
 
 // Name and password are checked before anything leaves the machine; a name that passes
@@ -174,7 +161,7 @@ TEST_F(TLogonConnection, SendsInitThenTheLogonMessageByteForByte) {
     };
     for (const Case c : {Case{"", 1}, Case{"anna", 0}}) {
         SCOPED_TRACE(c.storedName);
-        test::LoopbackLobbyServer server(settings, quiet());
+        test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
         TestModeTo("127.0.0.1", std::to_string(server.Port()));
         options->WriteString("Generel", "Name", c.storedName);
         Gotfrom = 17;
@@ -210,7 +197,7 @@ TEST_F(TLogonConnection, SendsInitThenTheLogonMessageByteForByte) {
 // Cancel while the connection layer still tries releases the connection; the next
 // attempt makes a new one, and cancelling a connection that is up closes it first.
 TEST_F(TLogonConnection, CancelReleasesTheConnectionAndTheNextAttemptMakesANewOne) {
-    TestModeTo("127.0.0.1", std::to_string(closedPort()));
+    TestModeTo("127.0.0.1", std::to_string(test::ClosedLoopbackPort()));
     TLogon* logon = ShowLogonAs("anna", "secret");
     TMyLink<Tnet> first;
     InTheWait([&] {
@@ -223,7 +210,7 @@ TEST_F(TLogonConnection, CancelReleasesTheConnectionAndTheNextAttemptMakesANewOn
     EXPECT_FALSE(first) << "the cancelled connection was not released";
     EXPECT_EQ(LobbyNet, nullptr);
 
-    test::LoopbackLobbyServer server(settings, quiet());
+    test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
     TestModeTo("127.0.0.1", std::to_string(server.Port()));
     TMyLink<Tnet> second;
     InTheWait([&] {
@@ -242,7 +229,7 @@ TEST_F(TLogonConnection, CancelReleasesTheConnectionAndTheNextAttemptMakesANewOn
 // A connection lost for good before the logon (the server cannot resume it) goes at once,
 // and the Cancel that follows has nothing left to release.
 TEST_F(TLogonConnection, AConnectionLostBeforeTheLogonIsReleased) {
-    test::LoopbackLobbyServer::Options o = quiet();
+    test::LoopbackLobbyServer::Options o = test::QuietServerOptions();
     o.replyOffset = 1000000;  // its resume reply claims bytes never sent
     test::LoopbackLobbyServer server(settings, o);
     TestModeTo("127.0.0.1", std::to_string(server.Port()));
@@ -265,7 +252,7 @@ TEST_F(TLogonConnection, AConnectionLostBeforeTheLogonIsReleased) {
 // The dispatcher ends the wait when it refuses the logon and closes the connection; the
 // closed connection goes with the attempt.
 TEST_F(TLogonConnection, AnAttemptThatEndsClosedReleasesItsConnection) {
-    test::LoopbackLobbyServer server(settings, quiet());
+    test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
     TestModeTo("127.0.0.1", std::to_string(server.Port()));
     TLogon* logon = ShowLogonAs("anna", "secret");
     TMyLink<Tnet> attempt;

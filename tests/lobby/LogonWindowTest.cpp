@@ -1,8 +1,6 @@
 #include "lobby/Logon.h"
 
 #include "core/MyIni.h"
-#include "core/MyMem.h"
-#include "core/MyPack.h"
 #include "core/MyStrings.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
@@ -12,16 +10,16 @@
 #include "platform/GtkWindowBackend.h"
 #include "platform/HttpRecording.h"
 #include "tests/support/ConnectionSettings.h"
+#include "tests/support/DemoDataGraphics.h"
 #include "tests/support/LoopbackLobbyServer.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace logon_window_test {
@@ -29,11 +27,6 @@ namespace logon_window_test {
 namespace {
 
 constexpr std::uint32_t kReturn = 0xff0d;
-
-std::unique_ptr<TInifile> iniOfPack(const std::string& name) {
-    const std::unique_ptr<TMymem> text = Mypacks().LoadToStream(name);
-    return TInifile::CreateFromStream({text->GetMemory(), std::size_t(text->GetSize())});
-}
 
 // Types lower-case letters and Return on the real keyboard of the X server.
 bool typeKeys(const std::string& keys) {
@@ -47,25 +40,14 @@ bool typeKeys(const std::string& keys) {
 // The logon window on a real X server: the user types name and password on the keyboard,
 // Enter in the password logs on, and the lobby server gets the logon message.
 TEST(LogonWindow, TypedNameAndPasswordWithEnterReachTheLobbyServer) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
     // Other test programs type and point on the same X server.
-    const test::XServerLock lock;
-    const std::string pack = TAV_BINARY_DIR "/data/data.pac";
+    test::RealDisplay display;
+    if (!display.Open({.fakeInput = true})) GTEST_SKIP() << display.Missing();
+    const std::string pack = test::DemoDataGraphics::Pack();
     ASSERT_TRUE(std::filesystem::exists(pack)) << pack << " is made by the build";
     test::ScratchFolder scratch;
-    Mypacks().Open(pack);
-    InitGraphics(*system);
+    const test::DemoDataGraphics graphics(display.System());
     AppFolder = scratch.Path();
-    const auto layout = iniOfPack("settings.ini");
-    const auto language = iniOfPack("text-en.ini");
-    LayoutFile = layout.get();
-    LanguageFile = language.get();
     SoundEnabled = false;
     auto options = std::make_unique<TInifile>(scratch / "Options.ini");
     OptionsIni = options.get();
@@ -109,10 +91,6 @@ TEST(LogonWindow, TypedNameAndPasswordWithEnterReachTheLobbyServer) {
     test::PumpPending();
     OptionsIni = nullptr;
     options.reset();
-    LayoutFile = nullptr;
-    LanguageFile = nullptr;
-    DoneGraphics();
-    Mypacks().Close(pack);
     SessionName.clear();
 }
 

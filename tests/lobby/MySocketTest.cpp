@@ -1,6 +1,7 @@
 #include "lobby/MySocket.h"
 
 #include "platform/EventLoop.h"
+#include "tests/support/LoopbackListen.h"
 #include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>
@@ -40,18 +41,6 @@ private:
     int fd_;
     std::uint16_t port_;
 };
-
-std::uint16_t closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // A client socket that says when it is gone.
 class ProbeSocket : public TMyclientsocket {
@@ -115,7 +104,7 @@ TEST(TMyclientsocket, DottedAddressConnectsWithoutALookupAndNameStartsOne) {
 
 TEST(TMyclientsocket, RefusedConnectionReachesOnErrorAsCodeColonConnecting) {
     Recorder r(new TMyclientsocket());
-    r.socket->Connect("127.0.0.1", closedPort());
+    r.socket->Connect("127.0.0.1", test::ClosedLoopbackPort());
     ASSERT_TRUE(test::PumpUntil([&] { return !r.log.empty(); }));
     EXPECT_EQ(r.log.front(), "error 111: Connecting");
     EXPECT_NE(r.socket->Handle(), 0u) << "the layer reports, its owner decides to close";

@@ -438,16 +438,9 @@ TEST_F(UpdateTest, AnnouncedPacksAreDownloadedAppliedByTheUpdaterAndTheClientSta
     update->Starter = nullptr;  // the platform's own
 
     settings = test::LoadConnectionSettings();
-    lobbyserver::LobbyServer::Options o;
-    o.answerKeepAlive = false;
-    o.answerClock = false;
-    lobbyserver::LobbyServer scripted(settings, o, &lobby);
+    lobbyserver::LobbyServer scripted(settings, test::QuietServerOptions(), &lobby);
     net = new Tnet();
-    net->SetHost("127.0.0.1");
-    net->SetPort(scripted.Port());
-    net->SetHandshakeConstant(settings.handshakeConstant);
-    net->SetVariant(2);
-    net->SetAcknowledged(true);
+    test::AimAtLoopback(*net, settings, scripted.Port());
     net->OnMessage = DispatchLobbyMessage;
     LobbyNet = net;
     net->Open(true, false);

@@ -157,19 +157,8 @@ protected:
     // The lobby connection on a scripted server.
     void Connect() {
         const test::ConnectionSettings settings = test::LoadConnectionSettings();
-        test::LoopbackLobbyServer::Options quiet;
-        quiet.answerKeepAlive = false;
-        quiet.answerClock = false;
-        server = std::make_unique<test::LoopbackLobbyServer>(settings, quiet);
-        auto* net = new Tnet();
-        net->SetHost("127.0.0.1");
-        net->SetPort(server->Port());
-        net->SetHandshakeConstant(settings.handshakeConstant);
-        net->SetVariant(2);
-        net->SetAcknowledged(true);
-        LobbyNet = net;
-        net->Open(true, false);
-        ASSERT_TRUE(test::PumpUntil([&] { return net->GetState() == TClient::Connected && net->SessionNumber() != 0; }));
+        server = std::make_unique<test::LoopbackLobbyServer>(settings, test::QuietServerOptions());
+        test::ConnectLobbyNet(*new Tnet(), settings, server->Port());
     }
     // What the client sent since the last call: a ping goes out behind it, and everything
     // the server read before the ping is the answer.

@@ -1,17 +1,16 @@
 #include "platform/GtkWindowBackend.h"
 
-#include "platform/EventLoop.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/PumpUntil.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace gtk_window_test {
@@ -23,16 +22,7 @@ namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(30);
 
-template <class Pred>
-bool pumpUntil(Pred done) {
-    platform::EventLoop& loop = platform::MainLoop();
-    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!loop.PumpOnce(false)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+bool pumpUntil(const std::function<bool()>& done) { return test::PumpUntil(done, kTimeout); }
 
 // Presents its buffer for whatever the window asks to have repainted.
 struct BufferOwner : platform::WindowEvents {
@@ -51,6 +41,13 @@ struct BufferOwner : platform::WindowEvents {
 std::uint32_t patternAt(int x, int y, std::uint32_t salt) {
     return (0xFFu << 24) | ((static_cast<std::uint32_t>(x) * 3 + salt) & 0xFF) << 16 |
            ((static_cast<std::uint32_t>(y) * 5) & 0xFF) << 8 | ((0x40 + salt) & 0xFF);
+}
+
+// Fills the owner's buffer with the pattern of Salt.
+void fillPattern(BufferOwner& owner, std::uint32_t salt) {
+    for (int y = 0; y < owner.height; ++y)
+        for (int x = 0; x < owner.width; ++x)
+            owner.pixels[static_cast<std::size_t>(y) * owner.width + x] = patternAt(x, y, salt);
 }
 
 // The first pixel where the screen disagrees, or "" when it shows what it should.
@@ -72,34 +69,20 @@ std::string firstMismatch(const PixelImage& screen, const PixelImage& desktop, c
 }
 
 TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
     // It reads the screen, and its window takes the pointer's keyboard where it lies.
-    const test::XServerLock lock;
+    test::RealDisplay display;
+    if (!display.Open({.trueColour = true})) GTEST_SKIP() << display.Missing();
 
     const Rect bounds{40, 30, 64, 48};
     const Rect hole{16, 12, 20, 16};
     BufferOwner owner(bounds.w, bounds.h);
-    for (int y = 0; y < bounds.h; ++y)
-        for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 0);
+    fillPattern(owner, 0);
     const PixelImage desktop = platform::CaptureScreen(bounds);
 
-    auto window = system->createWindow(owner);
+    auto window = display.System().createWindow(owner);
     owner.window = window.get();
     window->setBounds(bounds);
-    // The window minus the hole, as four bands around it.
-    const Rect parts[] = {
-        {0, 0, bounds.w, hole.y},
-        {0, hole.y, hole.x, hole.h},
-        {hole.x + hole.w, hole.y, bounds.w - hole.x - hole.w, hole.h},
-        {0, hole.y + hole.h, bounds.w, bounds.h - hole.y - hole.h},
-    };
-    window->setShape(parts);
+    window->setShape(test::ShapeAroundHole(bounds.w, bounds.h, hole));
     window->setVisible(true);
 
     std::string mismatch = "nothing drawn";
@@ -112,8 +95,7 @@ TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
     EXPECT_EQ(owner.paints, 1) << "a new window is painted once, whole";
 
     // update() puts a repaint on the screen before it returns, without the loop.
-    for (int y = 0; y < bounds.h; ++y)
-        for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 77);
+    fillPattern(owner, 77);
     window->invalidate(Rect{0, 0, bounds.w, bounds.h});
     window->update();
     EXPECT_EQ(owner.paints, 2);
@@ -121,49 +103,32 @@ TEST(GtkWindow, ShapedWindowShowsPresentedPixelsAndTheDesktopThroughItsHole) {
 }
 
 TEST(GtkWindowSystem, ClipboardKeepsEveryByteOfItsText) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
+    test::RealDisplay display;
+    if (!display.Open({.lock = false})) GTEST_SKIP() << display.Missing();
     // GTK's own text reading turns CR LF into LF; the five bytes the code page leaves
     // unassigned travel as C1 controls, which some conversions drop.
     const std::string bytes = "line\r\nnext\t\x81\x8D\x8F\x90\x9D \x80\xE9\xFF";
-    system->setClipboardText(bytes);
-    EXPECT_EQ(system->clipboardText(), bytes);
+    display.System().setClipboardText(bytes);
+    EXPECT_EQ(display.System().clipboardText(), bytes);
 }
 
 TEST(GtkWindow, ChildViewsShowThroughAHoleAndOverTheContent) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
     // It reads the screen, and its window takes the pointer's keyboard where it lies.
-    const test::XServerLock lock;
+    test::RealDisplay display;
+    if (!display.Open({.trueColour = true})) GTEST_SKIP() << display.Missing();
 
     const Rect bounds{160, 40, 80, 60};
     const Rect hole{10, 10, 20, 15};
     const Rect overRect{50, 30, 20, 20};
     constexpr std::uint32_t kBehind = 0xD02010, kOver = 0x10C030;
     BufferOwner owner(bounds.w, bounds.h);
-    for (int y = 0; y < bounds.h; ++y)
-        for (int x = 0; x < bounds.w; ++x) owner.pixels[static_cast<std::size_t>(y) * bounds.w + x] = patternAt(x, y, 5);
+    fillPattern(owner, 5);
     const PixelImage desktop = platform::CaptureScreen(bounds);
 
-    auto window = system->createWindow(owner);
+    auto window = display.System().createWindow(owner);
     owner.window = window.get();
     window->setBounds(bounds);
-    const Rect parts[] = {
-        {0, 0, bounds.w, hole.y},
-        {0, hole.y, hole.x, hole.h},
-        {hole.x + hole.w, hole.y, bounds.w - hole.x - hole.w, hole.h},
-        {0, hole.y + hole.h, bounds.w, bounds.h - hole.y - hole.h},
-    };
-    window->setShape(parts);
+    window->setShape(test::ShapeAroundHole(bounds.w, bounds.h, hole));
     auto behind = platform::CreateSolidChildView(*window, platform::ChildLayer::BehindContent, kBehind);
     auto over = platform::CreateSolidChildView(*window, platform::ChildLayer::OverContent, kOver);
     // The view behind is larger than its hole: the content around the hole covers it.
@@ -199,19 +164,16 @@ TEST(GtkWindow, ChildViewsShowThroughAHoleAndOverTheContent) {
 }
 
 TEST(GtkWindowSystem, DisplayModesTheServerLacksAreRefused) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    const platform::Size before = system->screenSize();
-    const int depth = system->colourDepth();
-    EXPECT_FALSE(system->setDisplayMode({before.w, before.h, depth == 16 ? 32 : 16})) << "X cannot change the depth";
-    EXPECT_FALSE(system->setDisplayMode({7, 5, depth})) << "no output has a mode of 7x5";
-    EXPECT_EQ(system->screenSize(), before);
-    system->restoreDisplayMode();  // nothing was changed: nothing to give back
-    EXPECT_EQ(system->screenSize(), before);
+    test::RealDisplay display;
+    if (!display.Open({.lock = false})) GTEST_SKIP() << display.Missing();
+    platform::WindowSystem& system = display.System();
+    const platform::Size before = system.screenSize();
+    const int depth = system.colourDepth();
+    EXPECT_FALSE(system.setDisplayMode({before.w, before.h, depth == 16 ? 32 : 16})) << "X cannot change the depth";
+    EXPECT_FALSE(system.setDisplayMode({7, 5, depth})) << "no output has a mode of 7x5";
+    EXPECT_EQ(system.screenSize(), before);
+    system.restoreDisplayMode();  // nothing was changed: nothing to give back
+    EXPECT_EQ(system.screenSize(), before);
 }
 
 }  // namespace

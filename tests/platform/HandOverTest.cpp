@@ -2,6 +2,9 @@
 
 #include "platform/ProcessStarter.h"
 
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PackBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -46,19 +48,6 @@ int pipeWith(const std::string& text) {
 }
 
 void name(int fd) { ::setenv(platform::kHandOverVariable, std::to_string(fd).c_str(), 1); }
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A started program that reports what it got: its command line, whether the named
 // descriptor is a pipe, the text read from it and the descriptors it holds open.
@@ -138,12 +127,12 @@ TEST(HandOver, AStartedProgramGetsThePrivateTextThroughAPipeAndNotOnItsCommandLi
     request.privateText = "hemmelig 42";
     const pid_t pid = starter->Start(request);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(waitFor(pid), 0);
-    const std::string cmdline = readAll(dir.path + "/cmdline.txt");
+    EXPECT_EQ(test::WaitForExit(pid), 0);
+    const std::string cmdline = test::ReadText(dir.path + "/cmdline.txt");
     EXPECT_NE(cmdline.find("Username=Anna /debug"), std::string::npos) << cmdline;
     EXPECT_EQ(cmdline.find("hemmelig"), std::string::npos) << cmdline;
-    EXPECT_EQ(readAll(dir.path + "/kind.txt"), "pipe\n");
-    EXPECT_EQ(readAll(dir.path + "/text.txt"), "hemmelig 42");
+    EXPECT_EQ(test::ReadText(dir.path + "/kind.txt"), "pipe\n");
+    EXPECT_EQ(test::ReadText(dir.path + "/text.txt"), "hemmelig 42");
 }
 
 TEST(HandOver, AStartWithoutPrivateTextPassesNoStaleName) {
@@ -154,8 +143,8 @@ TEST(HandOver, AStartWithoutPrivateTextPassesNoStaleName) {
     const pid_t pid = starter->Start({dir.path + "/prog", {}, dir.path});
     ::unsetenv(platform::kHandOverVariable);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(waitFor(pid), 0);
-    EXPECT_EQ(readAll(dir.path + "/named.txt"), "unset");
+    EXPECT_EQ(test::WaitForExit(pid), 0);
+    EXPECT_EQ(test::ReadText(dir.path + "/named.txt"), "unset");
 }
 
 TEST(HandOver, ATextTooLongForThePipeIsRefusedAndNothingStarts) {

@@ -16,12 +16,6 @@ using Reply = test::LoopbackHttpServer::Reply;
 namespace {
 
 // A port on which nobody listens: taken from the system, then given back.
-std::uint16_t closedPort() {
-    std::uint16_t port = 0;
-    ::close(test::ListenOnLoopback(port, "closed-port probe"));
-    return port;
-}
-
 TEST(CurlHttpClient, GivesTheBodyOfEveryReplyAndFailsWhereThereIsNone) {
     test::LoopbackHttpServer server;
     const std::string big(1 << 20, 'x');
@@ -51,7 +45,7 @@ TEST(CurlHttpClient, GivesTheBodyOfEveryReplyAndFailsWhereThereIsNone) {
         {"one byte over the cap, announced", server.Url("/over.php"), false, 0, ""},
         {"one byte over the cap, unannounced", server.Url("/over-unannounced.php"), false, 0, ""},
         {"the server hangs up without a reply", server.Url("/hangup.php"), false, 0, ""},
-        {"nobody listens", "http://127.0.0.1:" + std::to_string(closedPort()) + "/x", false, 0, ""},
+        {"nobody listens", "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/x", false, 0, ""},
         {"a file address", "file:///etc/hostname", false, 0, ""},
         {"another protocol", "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/x", false, 0, ""},
     };

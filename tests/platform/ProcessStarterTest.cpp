@@ -1,12 +1,14 @@
 #include "platform/ProcessStarter.h"
 
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PackBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,19 +38,6 @@ void writeScript(const std::string& path, const std::string& body) {
     ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(ProcessStarter, PassesArgumentsAsTheyAreWithoutAShell) {
     ScratchFolder dir;
     // A folder whose name a shell would run as a second command.
@@ -58,8 +47,8 @@ TEST(ProcessStarter, PassesArgumentsAsTheyAreWithoutAShell) {
     auto starter = platform::MakeSpawnProcessStarter();
     const pid_t pid = starter->Start({odd + "/prog", {"$HOME", "x y", "`id`"}, odd});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(waitFor(pid), 0);
-    EXPECT_EQ(readAll(odd + "/out.txt"), "[$HOME]\n[x y]\n[`id`]\n");
+    EXPECT_EQ(test::WaitForExit(pid), 0);
+    EXPECT_EQ(test::ReadText(odd + "/out.txt"), "[$HOME]\n[x y]\n[`id`]\n");
     EXPECT_NE(::access((dir.path + "/pwned").c_str(), F_OK), 0);
     EXPECT_NE(::access("pwned", F_OK), 0);
 }
@@ -80,8 +69,8 @@ TEST(ProcessStarter, TheChildDoesNotInheritIgnoredSignals) {
     auto starter = platform::MakeSpawnProcessStarter();
     const pid_t pid = starter->Start({dir.path + "/prog", {}, dir.path});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(waitFor(pid), 0);
-    const std::string line = readAll(dir.path + "/ign.txt");
+    EXPECT_EQ(test::WaitForExit(pid), 0);
+    const std::string line = test::ReadText(dir.path + "/ign.txt");
     ASSERT_FALSE(line.empty());
     const unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
     EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << line;

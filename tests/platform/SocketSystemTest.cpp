@@ -1,6 +1,7 @@
 #include "platform/SocketSystem.h"
 
 #include "platform/EventLoop.h"
+#include "tests/support/LoopbackListen.h"
 #include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>
@@ -80,19 +81,6 @@ private:
     std::uint16_t port_ = 0;
 };
 
-// A port nobody listens on: bound once, then given up.
-std::uint16_t closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 constexpr unsigned kAll = SocketRead | SocketWrite | SocketConnect | SocketClose;
 
 class SocketSystemTest : public testing::Test {
@@ -134,7 +122,7 @@ TEST_F(SocketSystemTest, RefusedConnectArrivesAsConnectEventWithTheErrno) {
     int error = 0;
     const SocketId id = sockets.Open(error);
     ASSERT_EQ(sockets.Select(id, kAll), 0);
-    ASSERT_EQ(sockets.Connect(id, kLoopback, closedPort()), 0);
+    ASSERT_EQ(sockets.Connect(id, kLoopback, test::ClosedLoopbackPort()), 0);
     ASSERT_TRUE(test::PumpUntil([&] { return !sink.events.empty(); }));
     EXPECT_EQ(sink.events[0].event, SocketConnect);
     EXPECT_EQ(sink.events[0].error, ECONNREFUSED);

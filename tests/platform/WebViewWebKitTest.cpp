@@ -1,23 +1,19 @@
 #include "platform/WebView.h"
 
 #include "platform/GtkWindowBackend.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,23 +45,7 @@ struct Recorder : platform::WebViewEvents {
 };
 
 // The engine's helper processes are children of ours.
-std::vector<std::string> WebKitChildren() {
-    std::vector<std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const std::size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        int parent = 0;
-        rest >> state >> parent;
-        const std::string name = line.substr(open + 1, close - open - 1);
-        if (parent == ::getpid() && name.rfind("WebKit", 0) == 0) out.push_back(name);
-    }
-    return out;
-}
+std::vector<std::string> WebKitChildren() { return test::ChildrenNamed("WebKit"); }
 
 // Every file below the user's home, data and cache folders.
 std::set<std::string> UserFiles() {
@@ -85,24 +65,13 @@ std::set<std::string> UserFiles() {
 class WebKitViewTest : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            system = platform::makeGtkWindowSystem();
-        } catch (const std::runtime_error& e) {
-            GTEST_SKIP() << e.what();
-        }
         // Its pages are read off the screen, where other tests' windows may lie.
-        lock = std::make_unique<test::XServerLock>();
+        if (!display.Open({})) GTEST_SKIP() << display.Missing();
         owner = std::make_unique<BufferOwner>(kBounds.w, kBounds.h, 0x00102030);
-        window = system->createWindow(*owner);
+        window = display.System().createWindow(*owner);
         owner->window = window.get();
         window->setBounds(kBounds);
-        const Rect parts[] = {
-            {0, 0, kBounds.w, kHole.y},
-            {0, kHole.y, kHole.x, kHole.h},
-            {kHole.x + kHole.w, kHole.y, kBounds.w - kHole.x - kHole.w, kHole.h},
-            {0, kHole.y + kHole.h, kBounds.w, kBounds.h - kHole.y - kHole.h},
-        };
-        window->setShape(parts);
+        window->setShape(test::ShapeAroundHole(kBounds.w, kBounds.h, kHole));
         window->setVisible(true);
         engine = platform::MakeWebKitEngine();
     }
@@ -126,8 +95,7 @@ protected:
     // Below the other real-window tests' windows: the test programs run side by side.
     static constexpr Rect kBounds{40, 700, 240, 180};
     static constexpr Rect kHole{20, 20, 160, 120};
-    std::unique_ptr<test::XServerLock> lock;  // given back after every window has gone
-    std::unique_ptr<platform::WindowSystem> system;
+    test::RealDisplay display;  // given back after every window has gone
     std::unique_ptr<BufferOwner> owner;
     std::unique_ptr<platform::Window> window;
     std::unique_ptr<platform::WebEngine> engine;

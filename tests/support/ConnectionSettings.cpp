@@ -1,5 +1,7 @@
 #include "tests/support/ConnectionSettings.h"
 
+#include "lobby/Client.h"
+
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -32,6 +34,14 @@ ConnectionSettings LoadConnectionSettings(const std::string& path) {
     s.clientSendKey = number("ClientSendKey");
     s.clientReceiveKey = number("ClientReceiveKey");
     return s;
+}
+
+void AimAtLoopback(TClient& client, const ConnectionSettings& settings, std::uint16_t port) {
+    client.SetHost("127.0.0.1");
+    client.SetPort(port);
+    client.SetHandshakeConstant(settings.handshakeConstant);
+    client.SetVariant(2);
+    client.SetAcknowledged(true);
 }
 
 }  // namespace test

@@ -7,4 +7,7 @@ namespace test {
 // Port; Who names the fixture in the error raised when it cannot listen.
 int ListenOnLoopback(std::uint16_t& port, const char* who);
 
+// A port on 127.0.0.1 that nobody listens on: bound once, then given up.
+std::uint16_t ClosedLoopbackPort();
+
 }  // namespace test

@@ -45,6 +45,8 @@ private:
 
 void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes);
 Bytes ReadFile(const std::string& path);
+// The file's bytes as text; empty where it cannot be read.
+std::string ReadText(const std::string& path);
 
 // A fresh folder under the system's temporary folder, removed with everything in it when the
 // object goes. Path() ends with "/".

@@ -19,14 +19,13 @@
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/tools/DemoLobbyConnection.h"
 #include "tools/demolobby/DemoLobby.h"
-#include "tools/lobbyserver/LobbyServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,17 +54,9 @@ protected:
         demolobby::Settings demo;
         demo.paceMs = 0;
         demo.seed = 3;
-        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
-            std::lock_guard lock(recordMutex);
-            record.push_back(line);
-        });
-        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
+        demoLobby.Start(settings, demo);
         net = new Tnet();
-        net->SetHost("127.0.0.1");
-        net->SetPort(server->Port());
-        net->SetHandshakeConstant(settings.handshakeConstant);
-        net->SetVariant(2);
-        net->SetAcknowledged(true);
+        test::AimAtLoopback(*net, settings, demoLobby.Port());
         // The hall's and the game's messages go to the client's dispatcher; the lobby
         // window's are not the test's business.
         net->OnMessage = [this](TMyclientsocket* sender, const std::string& m) {
@@ -91,9 +82,7 @@ protected:
         LobbyNet = nullptr;
         if (net) FreeObject(net);
         test::PumpPending();
-        if (lobby) lobby->Stop();
-        server.reset();
-        lobby.reset();
+        demoLobby.Stop();
         SetWebErrorReporter({});
         SetWebEngine(nullptr);
         OptionsIni = nullptr;
@@ -117,10 +106,7 @@ protected:
         net->SendText(Build(message));
         net->FlushNow();
     }
-    bool recorded(const std::string& line) {
-        std::lock_guard lock(recordMutex);
-        return std::find(record.begin(), record.end(), line) != record.end();
-    }
+    bool recorded(const std::string& line) const { return demoLobby.Recorded(line); }
     std::size_t count(std::uint8_t code) const { return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), code)); }
     // The loads the views asked the engine for.
     std::vector<std::string> Loads() const {
@@ -135,14 +121,11 @@ protected:
     std::unique_ptr<TGames> hall = std::make_unique<TGames>();
     TForm* lobbyForm = nullptr;
     test::ConnectionSettings settings;
-    std::unique_ptr<demolobby::DemoLobby> lobby;
-    std::unique_ptr<lobbyserver::LobbyServer> server;
+    test::DemoLobbyLoopback demoLobby;
     Tnet* net = nullptr;
     bool loggedOn = false;
     std::vector<std::uint8_t> codes;
     std::vector<std::string> errors;
-    std::mutex recordMutex;
-    std::vector<std::string> record;
 };
 
 TEST_F(DemoLobbyBrowserGames, BlockRovantFromTheStartButtonOpensItsPageAndItsCloseEndsTheTable) {

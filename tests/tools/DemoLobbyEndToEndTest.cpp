@@ -1,7 +1,8 @@
 #include "platform/GtkWindowBackend.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,12 +68,7 @@ public:
         }
         posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        std::vector<std::string> all{program};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        pid_ = test::SpawnProgram(program, args, actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(log);
         if (lines) {
@@ -201,16 +196,9 @@ platform::Rect Inside(const platform::Rect& window, const platform::Rect& part) 
 // user-name and password switches, shows the lobby with the demo's rooms and users, and a
 // line typed on the X keyboard comes back into the room; the server's record shows both.
 TEST(DemoLobbyEndToEnd, TheClientLogsOnToTheDemoLobbyAndItsChatLineComesBack) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
-    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
     // Other test programs type and point on the same X server.
-    const test::XServerLock lock;
+    test::RealDisplay display;
+    if (!display.Open({.trueColour = true, .fakeInput = true})) GTEST_SKIP() << display.Missing();
 
     // A copy of the program folder of its own: the client writes its options and logs there.
     const fs::path scratch = fs::path(testing::TempDir()) / ("demolobby-e2e-" + std::to_string(::getpid()));

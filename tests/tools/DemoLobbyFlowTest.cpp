@@ -55,9 +55,11 @@
 #include "scene/gl/SceneViewer.h"
 #include "tests/games/racing/RaceDriver.h"
 #include "tests/support/ConnectionSettings.h"
+#include "tests/support/Arguments.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/VirtualTimers.h"
+#include "tests/tools/DemoLobbyConnection.h"
 #include "tools/demolobby/DemoLobby.h"
 #include "tools/demolobby/DemoWebHost.h"
 #include "tools/demolobby/DemoWebPages.h"
@@ -77,7 +79,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -93,22 +94,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace dm = DiceMessages;
 
-// An argument vector in writable memory, as the program gets it.
-class Arguments {
-public:
-    explicit Arguments(std::vector<std::string> args) {
-        args.insert(args.begin(), "Tavaline");
-        for (const std::string& a : args) storage_.emplace_back(a.begin(), a.end()), storage_.back().push_back('\0');
-        for (auto& s : storage_) argv_.push_back(s.data());
-        argv_.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(argv_.size()) - 1; }
-    char** argv() { return argv_.data(); }
-
-private:
-    std::vector<std::vector<char>> storage_;
-    std::vector<char*> argv_;
-};
+using test::Arguments;
 
 // A step of the virtual clock while nothing else is ready.
 constexpr std::int64_t kStepMs = 20;
@@ -139,7 +125,7 @@ protected:
         webHost = std::make_unique<demolobby::DemoWebHost>(0, demolobby::DemoWebPage);
         StartDemoLobby(0);
         std::ofstream(scratch / "Options.ini", std::ios::binary)
-            << "[Generel]\r\nTest=True\r\nServer=127.0.0.1\r\nPorts=" << server->Port()
+            << "[Generel]\r\nTest=True\r\nServer=127.0.0.1\r\nPorts=" << demoLobby.Port()
             << "\r\nLanguage=en\r\nServerlanguage=local\r\n[Connection]\r\nHandshakeConstant=" << settings.handshakeConstant
             << "\r\n";
 
@@ -160,13 +146,9 @@ protected:
         demo.calendarDay = calendarDay;
         demo.webHost = webHost->Address();
         demo.keptFile = scratch / "demolobby-kept.txt";
-        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
-            std::lock_guard lock(recordMutex);
-            record.push_back(line);
-        });
         lobbyserver::LobbyServer::Options options;
         options.port = port;
-        server = std::make_unique<lobbyserver::LobbyServer>(test::LoadConnectionSettings(), options, lobby.get());
+        demoLobby.Start(test::LoadConnectionSettings(), demo, options);
     }
     // The program's start with the start-up's name and password, which log on at once.
     void StartProgram() {
@@ -183,9 +165,7 @@ protected:
         g_source_remove(answerer_);
         ShutDownClient();
         test::PumpPending();
-        lobby->Stop();
-        server.reset();
-        lobby.reset();
+        demoLobby.Stop();
         // A port of its own again: the one given up may be taken meanwhile by another program's
         // connection. Only the options' port follows it.
         StartDemoLobby(0);
@@ -194,7 +174,7 @@ protected:
         std::string text(bytes.begin(), bytes.end());
         const std::size_t at = text.find("Ports=");
         ASSERT_NE(at, std::string::npos) << text;
-        text.replace(at, text.find_first_of("\r\n", at) - at, "Ports=" + std::to_string(server->Port()));
+        text.replace(at, text.find_first_of("\r\n", at) - at, "Ports=" + std::to_string(demoLobby.Port()));
         std::ofstream(options, std::ios::binary) << text;
         delete GameHall;
         // What a new process starts with.
@@ -220,9 +200,7 @@ protected:
         ResetSounds();
         SetWebEngine(nullptr);
         DoneGraphics();
-        lobby->Stop();
-        server.reset();
-        lobby.reset();
+        demoLobby.Stop();
         webHost.reset();
         SetExeFolder("");
         LobbyLinks = savedLinks_;
@@ -585,14 +563,8 @@ protected:
         EXPECT_EQ(logged.substr(0, logged.rfind(", play to ")), "game started: " + seats);
     }
 
-    std::vector<std::string> Record() {
-        std::lock_guard lock(recordMutex);
-        return record;
-    }
-    bool Recorded(const std::string& line) {
-        const auto all = Record();
-        return std::find(all.begin(), all.end(), line) != all.end();
-    }
+    std::vector<std::string> Record() const { return demoLobby.Record(); }
+    bool Recorded(const std::string& line) const { return demoLobby.Recorded(line); }
     std::size_t RecordedStartingWith(const std::string& prefix) {
         const auto all = Record();
         return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
@@ -647,10 +619,7 @@ protected:
     platform::HttpRecording http;
     platform::SoundRecording sound;
     TClientStart start;
-    std::unique_ptr<demolobby::DemoLobby> lobby;
-    std::unique_ptr<lobbyserver::LobbyServer> server;
-    std::mutex recordMutex;
-    std::vector<std::string> record;
+    test::DemoLobbyLoopback demoLobby;
     std::vector<std::string> boxes;
     // The addresses of the web windows that opened, in order.
     std::vector<std::string> webWindows;
@@ -1200,7 +1169,7 @@ TEST_P(DemoLobbyGameFlow, EveryFlowOfTheGameEndsWithoutAnError) {
         const bool ownHall = dynamic_cast<THallGame*>(GameHall->ActiveGame) != nullptr;
         if (auto* hallGame = dynamic_cast<THallGame*>(GameHall->ActiveGame)) buy(*hallGame);
         for (int i = 0; i < 160 && GameHall->ActiveGame; ++i) {
-            lobby->Advance(1000);
+            demoLobby.Conversation().Advance(1000);
             Idle(1000);
         }
         ASSERT_NE(GameHall->ActiveGame, nullptr);

@@ -11,16 +11,14 @@
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
-#include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/tools/DemoLobbyConnection.h"
 #include "tools/demolobby/DemoLobby.h"
-#include "tools/lobbyserver/LobbyServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,61 +30,19 @@ using namespace LobbyMessages;
 
 // The demo lobby in this process on its own server, a lobby connection as the client makes it,
 // the demo sending at once; its clock moves only when the test moves it.
-class DemoLobbyHall : public testing::Test {
+class DemoLobbyHall : public test::DemoLobbyConnection {
 protected:
     void SetUp() override {
-        ResetMainTimer({&clock, false});
-        MainTimer().Tick();
-        settings = test::LoadConnectionSettings();
-        demolobby::Settings demo;
-        demo.paceMs = 0;
-        demo.seed = 11;
-        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
-            std::lock_guard lock(recordMutex);
-            record.push_back(line);
-        });
-        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
-        client = new TClient();
-        client->SetHost("127.0.0.1");
-        client->SetPort(server->Port());
-        client->SetHandshakeConstant(settings.handshakeConstant);
-        client->SetVariant(2);
-        client->SetAcknowledged(true);
-        client->OnMessage = [this](TMyclientsocket*, const std::string& m) { received.push_back(m); };
-        client->Open(true, false);
-        ASSERT_TRUE(test::PumpUntil([&] { return client->GetState() == TClient::Connected; }));
-        send(Out::Init{});
-        ASSERT_TRUE(waitFor(Code::CompareDone));
-        send(Out::CompareVersion{.Component = "tavaline", .Version = "7.07.01"});
-        send(Out::Connect{.Name = "bob", .Password = "secret", .Gotfrom = 0, .ComputerId = 1234, .FirstLogon = 1});
+        DemoLobbyConnection::SetUp();
+        connect(11);
+        logOn();
         ASSERT_TRUE(waitFor(Code::AddGame));
     }
-    void TearDown() override {
-        if (client) FreeObject(client);
-        client = nullptr;
-        test::PumpPending();
-        if (lobby) lobby->Stop();
-        server.reset();
-        lobby.reset();
-        ResetMainTimer();
-    }
 
-    template <class M>
-    void send(const M& message) {
-        client->SendText(Build(message));
-        client->FlushNow();
-    }
     void sendGame(const std::string& payload, std::uint8_t game = 14) {
         send(Out::CurrentGame{.GameNumber = game, .Payload = payload});
     }
-    bool waitFor(std::uint8_t code) {
-        const std::size_t from = seen;
-        return test::PumpUntil([&] {
-            for (std::size_t i = from; i < received.size(); ++i)
-                if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == code) return true;
-            return false;
-        });
-    }
+    bool waitFor(std::uint8_t code) { return waitForCode(code, seen); }
     // The game payloads that came since the last call.
     std::vector<std::string> games() {
         std::vector<std::string> out;
@@ -116,27 +72,49 @@ protected:
         for (const std::string& p : payloads) out.push_back(static_cast<std::uint8_t>(p[0]));
         return out;
     }
-    bool recorded(const std::string& line) {
-        std::lock_guard lock(recordMutex);
-        return std::find(record.begin(), record.end(), line) != record.end();
+    std::vector<In::StartGame> starts() const { return all<In::StartGame>(); }
+    // The hall of Game from its start button's offer, entered as its window enters it; Entry
+    // holds the hall's answer up to the player count: the standings, the seats, the init.
+    void enterHall(std::uint8_t game, std::vector<std::string>& entry) {
+        send(Out::AddGame{.Game = game, .GameOnly = true});
+        ASSERT_TRUE(waitFor(Code::AddGame));
+        send(Out::Accept{.Game = game, .Joiners = {}});
+        ASSERT_TRUE(waitFor(Code::StartGame));
+        (void)games();
+        sendGame(">", game);
+        entry = gamesUpTo(THallTable::PlayerCount);
+        ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
     }
-    std::vector<In::StartGame> starts() const {
-        std::vector<In::StartGame> out;
-        for (const std::string& m : received)
-            if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Code::StartGame)
-                out.push_back(Read<In::StartGame>(std::string_view(m).substr(1)));
-        return out;
+    // Ready for the next round, which starts after the half minute's wait; the payloads up to
+    // its start.
+    std::vector<std::string> startRound(std::uint8_t game) {
+        sendGame("\xF7", game);
+        (void)gamesUpTo(THallTable::WaitStart);
+        demoLobby.Conversation().Advance(30000);
+        return gamesUpTo(THallTable::RoundStart);
+    }
+    // My final score: every score of the round came back into the standings, this one last.
+    void sendFinal(std::uint8_t game, std::int32_t score, std::int32_t progress) {
+        sendGame("\xF9" + std::to_string(score) + "\x01", game);
+        const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(score) + "\x01";
+        std::vector<std::string> echoes;
+        EXPECT_TRUE(test::PumpUntil([&] {
+            for (std::string& p : games())
+                if (p.find("bob") != std::string::npos) echoes.push_back(std::move(p));
+            return !echoes.empty() && echoes.back() == finalEcho;
+        }));
+        EXPECT_EQ(echoes.size(), static_cast<std::size_t>(progress + 1));
+    }
+    // The round's time over, and the scores a few seconds after its end; the payloads up to
+    // the scores.
+    std::vector<std::string> endRound() {
+        demoLobby.Conversation().Advance(120000);
+        (void)gamesUpTo(THallTable::RoundEnd);
+        demoLobby.Conversation().Advance(3000);
+        return gamesUpTo(THallTable::Scores);
     }
 
-    platform::VirtualClock clock;
-    test::ConnectionSettings settings;
-    std::unique_ptr<demolobby::DemoLobby> lobby;
-    std::unique_ptr<lobbyserver::LobbyServer> server;
-    TClient* client = nullptr;
-    std::vector<std::string> received;
     std::size_t seen = 0;
-    std::mutex recordMutex;
-    std::vector<std::string> record;
 };
 
 TEST_F(DemoLobbyHall, TheStartButtonGetsTheHallAndItsAcceptAOneSeatGame) {
@@ -177,7 +155,7 @@ TEST_F(DemoLobbyHall, AHallsRoundsRunOnTheDemosClock) {
     ASSERT_TRUE(waitFor(Code::StartGame));
     (void)games();
     // Nothing runs before the client's screen is built.
-    lobby->Advance(60000);
+    demoLobby.Conversation().Advance(60000);
     sendGame(">");
     const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
     EXPECT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
@@ -188,12 +166,12 @@ TEST_F(DemoLobbyHall, AHallsRoundsRunOnTheDemosClock) {
 
     sendGame("\xF7");
     EXPECT_EQ(gamesUpTo(THallTable::WaitStart), (std::vector<std::string>{std::string("\xEC\x01") + "0030\x01"}));
-    lobby->Advance(30000);
+    demoLobby.Conversation().Advance(30000);
     const std::vector<std::string> start = gamesUpTo(THallTable::RoundStart);
     EXPECT_EQ(start.front(), std::string("\xED\x01") + "0200\x01");
     sendGame("\xF8" "120\x01");
     EXPECT_EQ(gamesUpTo(THallTable::Top10Add).back(), std::string("\xF1\x01") + "bob\x08" "120\x01");
-    lobby->Advance(120000);
+    demoLobby.Conversation().Advance(120000);
     const std::vector<std::string> round = gamesUpTo(THallTable::RoundEnd);
     const auto scored = std::count_if(round.begin(), round.end(), [](const std::string& p) {
         return static_cast<std::uint8_t>(p[0]) == THallTable::Top10Add;
@@ -201,7 +179,7 @@ TEST_F(DemoLobbyHall, AHallsRoundsRunOnTheDemosClock) {
     EXPECT_EQ(scored, 30) << "the demo's users score every four seconds";
     sendGame("\xF9" "300\x01");
     (void)gamesUpTo(THallTable::Top10Add);
-    lobby->Advance(3000);
+    demoLobby.Conversation().Advance(3000);
     const std::vector<std::string> scores = gamesUpTo(THallTable::Scores);
     const std::string& top3 = scores.front();
     // My place among the four, my 300 points, the waiting time and the next round unbought.
@@ -214,20 +192,14 @@ TEST_F(DemoLobbyHall, AHallsRoundsRunOnTheDemosClock) {
     ASSERT_TRUE(waitFor(Code::DelGamerunning));
     EXPECT_TRUE(test::PumpUntil([&] { return recorded("game over: left"); }));
     // The hall is gone: its clock sends nothing more.
-    lobby->Advance(100000);
+    demoLobby.Conversation().Advance(100000);
     test::PumpPending();
     EXPECT_TRUE(games().empty());
 }
 
 TEST_F(DemoLobbyHall, ARovantBingoRoundPlayedByItsRulesOverTheProtocol) {
-    send(Out::AddGame{.Game = 13, .GameOnly = true});
-    ASSERT_TRUE(waitFor(Code::AddGame));
-    send(Out::Accept{.Game = 13, .Joiners = {}});
-    ASSERT_TRUE(waitFor(Code::StartGame));
-    (void)games();
-    sendGame(">", 13);
-    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
-    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    std::vector<std::string> entry;
+    ASSERT_NO_FATAL_FAILURE(enterHall(13, entry));
     // The init: the spins of a round, the points of the score rows up to the byte 8, then
     // the price, the phase and the time.
     const std::string& init = entry[2];
@@ -240,10 +212,7 @@ TEST_F(DemoLobbyHall, ARovantBingoRoundPlayedByItsRulesOverTheProtocol) {
     board.SpinsPerRound = static_cast<std::uint8_t>(init[1]);
     board.SetPoints(init.substr(2, points.size()));
 
-    sendGame("\xF7", 13);
-    (void)gamesUpTo(THallTable::WaitStart);
-    lobby->Advance(30000);
-    const std::string start = first(gamesUpTo(THallTable::RoundStart), THallTable::RoundStart);
+    const std::string start = first(startRound(13), THallTable::RoundStart);
     ASSERT_EQ(start.size(), 8u);
     const auto pattern = static_cast<std::uint8_t>(start[1]);
     ASSERT_NE(RovantBingoModel::StoredPattern(pattern), nullptr);
@@ -268,34 +237,17 @@ TEST_F(DemoLobbyHall, ARovantBingoRoundPlayedByItsRulesOverTheProtocol) {
     }
     EXPECT_EQ(progress, board.SpinsUsed() - 1);
     ASSERT_GT(board.Score(), 0);
-    sendGame("\xF9" + std::to_string(board.Score()) + "\x01", 13);
     // Every score came back into the standings, the final one last.
-    const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(board.Score()) + "\x01";
-    std::vector<std::string> echoes;
-    EXPECT_TRUE(test::PumpUntil([&] {
-        for (std::string& p : games())
-            if (p.find("bob") != std::string::npos) echoes.push_back(std::move(p));
-        return !echoes.empty() && echoes.back() == finalEcho;
-    }));
-    EXPECT_EQ(echoes.size(), static_cast<std::size_t>(progress + 1));
-    lobby->Advance(120000);
-    (void)gamesUpTo(THallTable::RoundEnd);
-    lobby->Advance(3000);
-    const std::string scores = first(gamesUpTo(THallTable::Scores), THallTable::Scores);
+    sendFinal(13, board.Score(), progress);
+    const std::string scores = first(endRound(), THallTable::Scores);
     EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
     sendGame("\x19", 13);
     ASSERT_TRUE(waitFor(Code::DelGamerunning));
 }
 
 TEST_F(DemoLobbyHall, AZarvoRoundPlayedByItsRulesOverTheProtocol) {
-    send(Out::AddGame{.Game = 15, .GameOnly = true});
-    ASSERT_TRUE(waitFor(Code::AddGame));
-    send(Out::Accept{.Game = 15, .Joiners = {}});
-    ASSERT_TRUE(waitFor(Code::StartGame));
-    (void)games();
-    sendGame(">", 15);
-    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
-    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    std::vector<std::string> entry;
+    ASSERT_NO_FATAL_FAILURE(enterHall(15, entry));
     // The init: the spins of a round, then the price, the phase and the time.
     const std::string& init = entry[2];
     ASSERT_EQ(init.substr(1, 7), std::string(1, static_cast<char>(TZarvoTable::kSpins)) + "\x05\x01" "0030");
@@ -303,11 +255,8 @@ TEST_F(DemoLobbyHall, AZarvoRoundPlayedByItsRulesOverTheProtocol) {
         return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
     });
     board.SpinsPerRound = static_cast<std::uint8_t>(init[1]);
-    sendGame("\xF7", 15);
-    (void)gamesUpTo(THallTable::WaitStart);
-    lobby->Advance(30000);
     // The round's start has no part of the game's.
-    const std::string start = first(gamesUpTo(THallTable::RoundStart), THallTable::RoundStart);
+    const std::string start = first(startRound(15), THallTable::RoundStart);
     EXPECT_EQ(start, std::string("\xED\x01") + "0200\x01");
 
     // The round as the window plays it: spin, mark what the spinners allow, the score and a
@@ -337,33 +286,16 @@ TEST_F(DemoLobbyHall, AZarvoRoundPlayedByItsRulesOverTheProtocol) {
     }
     EXPECT_EQ(progress, board.SpinsUsed() - 1);
     ASSERT_GT(board.Score(), 0);
-    sendGame("\xF9" + std::to_string(board.Score()) + "\x01", 15);
-    const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(board.Score()) + "\x01";
-    std::vector<std::string> echoes;
-    EXPECT_TRUE(test::PumpUntil([&] {
-        for (std::string& p : games())
-            if (p.find("bob") != std::string::npos) echoes.push_back(std::move(p));
-        return !echoes.empty() && echoes.back() == finalEcho;
-    }));
-    EXPECT_EQ(echoes.size(), static_cast<std::size_t>(progress + 1));
-    lobby->Advance(120000);
-    (void)gamesUpTo(THallTable::RoundEnd);
-    lobby->Advance(3000);
-    const std::string scores = first(gamesUpTo(THallTable::Scores), THallTable::Scores);
+    sendFinal(15, board.Score(), progress);
+    const std::string scores = first(endRound(), THallTable::Scores);
     EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
     sendGame("\x19", 15);
     ASSERT_TRUE(waitFor(Code::DelGamerunning));
 }
 
 TEST_F(DemoLobbyHall, APyramidsRoundPlayedByItsRulesOverTheProtocol) {
-    send(Out::AddGame{.Game = 14, .GameOnly = true});
-    ASSERT_TRUE(waitFor(Code::AddGame));
-    send(Out::Accept{.Game = 14, .Joiners = {}});
-    ASSERT_TRUE(waitFor(Code::StartGame));
-    (void)games();
-    sendGame(">");
-    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
-    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    std::vector<std::string> entry;
+    ASSERT_NO_FATAL_FAILURE(enterHall(14, entry));
     const std::string& init = entry[2];
     const std::size_t end = init.find('\x08');
     ASSERT_NE(end, std::string::npos);
@@ -372,10 +304,7 @@ TEST_F(DemoLobbyHall, APyramidsRoundPlayedByItsRulesOverTheProtocol) {
     });
     board.SetBonuses(init.substr(1, end - 1));
     EXPECT_EQ(board.ClearBonus, 200);
-    sendGame("\xF7");
-    (void)gamesUpTo(THallTable::WaitStart);
-    lobby->Advance(30000);
-    const std::vector<std::string> start = gamesUpTo(THallTable::RoundStart);
+    const std::vector<std::string> start = startRound(14);
     ASSERT_EQ(start.front(), std::string("\xED\x01") + "0200\x01");
     // The round as the window plays it: every card that plays, else a draw with the progress
     // score when it moved, a cleared pyramid with its bonus and a new one, to the end check.
@@ -401,23 +330,11 @@ TEST_F(DemoLobbyHall, APyramidsRoundPlayedByItsRulesOverTheProtocol) {
         }
     }
     ASSERT_GT(board.Score(), 0);
-    const std::string final = "\xF9" + std::to_string(board.Score()) + "\x01";
     // The final as it goes on the wire: the game message's code, the game, the payload.
     EXPECT_EQ(Build(Out::CurrentGame{.GameNumber = 14, .Payload = "\xF9" "40\x01"}), "\x47\x0E\xF9" "40\x01");
-    sendGame(final);
-    const std::string finalEcho = "\xF1\x01" "bob\x08" + std::to_string(board.Score()) + "\x01";
-    std::vector<std::string> echoes;
-    EXPECT_TRUE(test::PumpUntil([&] {
-        for (std::string& p : games())
-            if (p.find("bob") != std::string::npos) echoes.push_back(std::move(p));
-        return !echoes.empty() && echoes.back() == finalEcho;
-    }));
-    EXPECT_EQ(echoes.size(), static_cast<std::size_t>(progress + 1));
-    lobby->Advance(120000);
-    (void)gamesUpTo(THallTable::RoundEnd);
-    lobby->Advance(3000);
+    sendFinal(14, board.Score(), progress);
     std::string scores;
-    for (const std::string& p : gamesUpTo(THallTable::Scores))
+    for (const std::string& p : endRound())
         if (static_cast<std::uint8_t>(p[0]) == THallTable::Scores) scores = p;
     EXPECT_NE(scores.find("\x08" + std::to_string(board.Score()) + "\x08"), std::string::npos);
     sendGame("\x19");
@@ -425,20 +342,11 @@ TEST_F(DemoLobbyHall, APyramidsRoundPlayedByItsRulesOverTheProtocol) {
 }
 
 TEST_F(DemoLobbyHall, APyramidsPlusRoundWithTheHallsBoardsOverTheProtocol) {
-    send(Out::AddGame{.Game = 16, .GameOnly = true});
-    ASSERT_TRUE(waitFor(Code::AddGame));
-    send(Out::Accept{.Game = 16, .Joiners = {}});
-    ASSERT_TRUE(waitFor(Code::StartGame));
-    (void)games();
-    sendGame(">", 16);
-    const std::vector<std::string> entry = gamesUpTo(THallTable::PlayerCount);
-    ASSERT_EQ(codes(entry), (std::vector<std::uint8_t>{234, 235, 233, 243}));
+    std::vector<std::string> entry;
+    ASSERT_NO_FATAL_FAILURE(enterHall(16, entry));
     EXPECT_EQ(entry[2].substr(1, 6), std::string("\x05\x01") + "0030");
-    sendGame("\xF7", 16);
-    (void)gamesUpTo(THallTable::WaitStart);
-    lobby->Advance(30000);
     std::string start;
-    for (const std::string& p : gamesUpTo(THallTable::RoundStart))
+    for (const std::string& p : startRound(16))
         if (static_cast<std::uint8_t>(p[0]) == THallTable::RoundStart) start = p;
     ASSERT_EQ(start.size(), 65u);
     EXPECT_EQ(start.substr(59), std::string("\x01") + "0200\x01");
@@ -480,7 +388,7 @@ TEST_F(DemoLobbyHall, APyramidsPlusRoundWithTheHallsBoardsOverTheProtocol) {
             if (p == finalEcho) return true;
         return false;
     }));
-    lobby->Advance(123000);
+    demoLobby.Conversation().Advance(123000);
     std::string scores;
     for (const std::string& p : gamesUpTo(THallTable::Scores))
         if (static_cast<std::uint8_t>(p[0]) == THallTable::Scores) scores = p;

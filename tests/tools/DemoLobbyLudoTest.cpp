@@ -8,15 +8,13 @@
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
-#include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/tools/DemoLobbyConnection.h"
 #include "tools/demolobby/DemoLobby.h"
-#include "tools/lobbyserver/LobbyServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,102 +26,33 @@ namespace {
 using namespace LobbyMessages;
 using T = TLudoTable;
 
-class DemoLobbyLudo : public testing::Test {
+class DemoLobbyLudo : public test::DemoLobbyConnection {
 protected:
     void SetUp() override {
-        ResetMainTimer({&clock, false});
-        MainTimer().Tick();
-        settings = test::LoadConnectionSettings();
-        demolobby::Settings demo;
-        demo.paceMs = 0;
-        demo.seed = 11;
-        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
-            std::lock_guard lock(recordMutex);
-            record.push_back(line);
-        });
-        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
-        client = new TClient();
-        client->SetHost("127.0.0.1");
-        client->SetPort(server->Port());
-        client->SetHandshakeConstant(settings.handshakeConstant);
-        client->SetVariant(2);
-        client->SetAcknowledged(true);
-        client->OnMessage = [this](TMyclientsocket*, const std::string& m) {
-            received.push_back(m);
-            if (onMessage) onMessage(m);
-        };
-        client->Open(true, false);
-        ASSERT_TRUE(test::PumpUntil([&] { return client->GetState() == TClient::Connected; }));
-    }
-    void TearDown() override {
-        onMessage = nullptr;
-        if (client) FreeObject(client);
-        client = nullptr;
-        test::PumpPending();
-        if (lobby) lobby->Stop();
-        server.reset();
-        lobby.reset();
-        ResetMainTimer();
+        DemoLobbyConnection::SetUp();
+        connect(11);
     }
 
-    template <class M>
-    void send(const M& message) {
-        client->SendText(Build(message));
-        client->FlushNow();
-    }
-    std::size_t indexOf(std::uint8_t code, std::size_t from = 0) const {
-        for (std::size_t i = from; i < received.size(); ++i)
-            if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == code) return i;
-        return std::string::npos;
-    }
-    bool waitForCode(std::uint8_t code, std::size_t from = 0) {
-        return test::PumpUntil([&] { return indexOf(code, from) != std::string::npos; });
-    }
-    template <class M>
-    std::vector<M> all(std::size_t from = 0) const {
-        std::vector<M> out;
-        for (std::size_t i = from; i < received.size(); ++i)
-            if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == M::kCode)
-                out.push_back(Read<M>(std::string_view(received[i]).substr(1)));
-        return out;
-    }
-    // The user's table of Game with the three demo users, who sit under their names.
-    void openedTable(std::uint8_t game) {
+    // The user's table of Game with the three demo users, who sit under their names; Joiners
+    // are their names, Start the table's start.
+    void openedTable(std::uint8_t game, std::vector<std::string>& joiners, In::StartGame& start) {
         const std::size_t before = received.size();
         send(Out::AddGame{.Game = game, .PlayToChoice = "1"});
         ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>(before).size() == 3; }));
-        std::vector<std::string> joiners;
         for (const auto& join : all<In::Join>(before)) joiners.push_back(join.Joiner);
         send(Out::Accept{.Game = game, .Joiners = joiners});
         ASSERT_TRUE(waitForCode(Code::StartGame, before));
-        const auto start = all<In::StartGame>(before).front();
+        start = all<In::StartGame>(before).front();
         ASSERT_EQ(start.Players, 4);
         ASSERT_EQ(start.PlayerNo, 1);
         for (std::int32_t seat = 2; seat <= 4; ++seat)
-            ASSERT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, joiners[static_cast<std::size_t>(seat - 2)]);
+            ASSERT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, joiners[static_cast<std::size_t>(seat - 2)])
+                << "a demo user's seat keeps the user's name";
     }
     void loggedOn() {
-        send(Out::Init{});
-        ASSERT_TRUE(waitForCode(Code::CompareDone));
-        send(Out::CompareVersion{.Component = "tavaline", .Version = "7.07.01"});
-        send(Out::Connect{.Name = "bob", .Password = "secret", .Gotfrom = 0, .ComputerId = 1234, .FirstLogon = 1});
-        ASSERT_TRUE(waitForCode(Code::Done));
+        logOn();
         ASSERT_TRUE(waitForCode(Code::AddGame));
     }
-    bool recorded(const std::string& line) {
-        std::lock_guard lock(recordMutex);
-        return std::find(record.begin(), record.end(), line) != record.end();
-    }
-
-    platform::VirtualClock clock;
-    test::ConnectionSettings settings;
-    std::unique_ptr<demolobby::DemoLobby> lobby;
-    std::unique_ptr<lobbyserver::LobbyServer> server;
-    TClient* client = nullptr;
-    std::vector<std::string> received;
-    std::function<void(const std::string&)> onMessage;
-    std::mutex recordMutex;
-    std::vector<std::string> record;
 };
 
 // The three demo users join the user's table and sit under their names; the game starts in
@@ -133,20 +62,11 @@ protected:
 TEST_F(DemoLobbyLudo, AUsersTablePlaysAWholeGameWithItsClientPlayingTheComputerSeats) {
     loggedOn();
     const std::size_t before = received.size();
-    send(Out::AddGame{.Game = demolobby::kLudo, .PlayToChoice = "1"});
-    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>(before).size() == 3; }));
     std::vector<std::string> joiners;
-    for (const auto& join : all<In::Join>(before)) joiners.push_back(join.Joiner);
-    send(Out::Accept{.Game = demolobby::kLudo, .Joiners = joiners});
-    ASSERT_TRUE(waitForCode(Code::StartGame, before));
-    const auto start = all<In::StartGame>(before).front();
-    ASSERT_EQ(start.Players, 4);
-    ASSERT_EQ(start.PlayerNo, 1);
+    In::StartGame start;
+    ASSERT_NO_FATAL_FAILURE(openedTable(demolobby::kLudo, joiners, start));
     EXPECT_EQ(start.Matchlength, 1);
     EXPECT_EQ(start.Seats[0].Name, "bob");
-    for (std::int32_t seat = 2; seat <= 4; ++seat)
-        EXPECT_EQ(start.Seats[static_cast<std::size_t>(seat - 1)].Name, joiners[static_cast<std::size_t>(seat - 2)])
-            << "a demo user's seat keeps the user's name";
 
     LudoModel::TBoard board(4);
     std::mt19937 dice(5);
@@ -186,10 +106,8 @@ TEST_F(DemoLobbyLudo, AUsersTablePlaysAWholeGameWithItsClientPlayingTheComputerS
         }
         client->FlushNow();
     };
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string p = m.substr(1);
-        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+    onGame([&](const std::string& p) {
+        const auto at = [&](std::size_t i) { return test::PayloadByte(p, i); };
         switch (at(0)) {
             case T::Ready:
                 mode = at(1);
@@ -212,10 +130,8 @@ TEST_F(DemoLobbyLudo, AUsersTablePlaysAWholeGameWithItsClientPlayingTheComputerS
             default:
                 break;
         }
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kLudo, .Payload = ">"});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    });
+    ASSERT_NO_FATAL_FAILURE(playUntilClosed(demolobby::kLudo, ">", closed));
     EXPECT_EQ(mode, 0) << "the user's client plays the computer seats";
     EXPECT_FALSE(refused);
     EXPECT_GT(turns, 40);
@@ -236,7 +152,9 @@ TEST_F(DemoLobbyLudo, ASuperLudoTablePlaysAWholeGameWithItsClientPlayingEverySea
     namespace sm = SuperLudoModel;
     loggedOn();
     const std::size_t before = received.size();
-    openedTable(demolobby::kSuperLudo);
+    std::vector<std::string> joiners;
+    In::StartGame start;
+    ASSERT_NO_FATAL_FAILURE(openedTable(demolobby::kSuperLudo, joiners, start));
     LudoModel::TBoard board(4);
     std::mt19937 dice(7);
     std::int32_t mode = -1, turns = 0, wheels = 0, bonuses = 0, winner = 0;
@@ -301,10 +219,8 @@ TEST_F(DemoLobbyLudo, ASuperLudoTablePlaysAWholeGameWithItsClientPlayingEverySea
         }
         client->FlushNow();
     };
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string p = m.substr(1);
-        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+    onGame([&](const std::string& p) {
+        const auto at = [&](std::size_t i) { return test::PayloadByte(p, i); };
         switch (at(0)) {
             case S::Ready:
                 mode = at(1);
@@ -330,10 +246,8 @@ TEST_F(DemoLobbyLudo, ASuperLudoTablePlaysAWholeGameWithItsClientPlayingEverySea
             default:
                 break;
         }
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kSuperLudo, .Payload = ">"});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    });
+    ASSERT_NO_FATAL_FAILURE(playUntilClosed(demolobby::kSuperLudo, ">", closed));
     EXPECT_EQ(mode, 0);
     EXPECT_FALSE(refused);
     EXPECT_GT(turns, 30);

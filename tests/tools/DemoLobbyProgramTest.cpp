@@ -2,6 +2,7 @@
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"
 
@@ -40,12 +41,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        std::vector<std::string> all{kDemolobby};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, kDemolobby.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        pid_ = test::SpawnProgram(kDemolobby, args, actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(err[1]);
@@ -123,11 +119,7 @@ TEST(DemoLobbyProgram, RefusesTheGivenNameOnItsPortAndEndsOnTerm) {
     const auto settings = test::LoadConnectionSettings();
     std::vector<std::string> received;
     TClient* client = new TClient();
-    client->SetHost("127.0.0.1");
-    client->SetPort(static_cast<std::uint16_t>(port));
-    client->SetHandshakeConstant(settings.handshakeConstant);
-    client->SetVariant(2);
-    client->SetAcknowledged(true);
+    test::AimAtLoopback(*client, settings, static_cast<std::uint16_t>(port));
     client->OnMessage = [&](TMyclientsocket*, const std::string& m) { received.push_back(m); };
     client->Open(true, false);
     ASSERT_TRUE(test::PumpUntil([&] { return client->GetState() == TClient::Connected; }));

@@ -15,15 +15,14 @@
 #include "lobby/Client.h"
 #include "lobby/LobbyMessages.h"
 #include "platform/Clock.h"
-#include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/tools/DemoLobbyConnection.h"
 #include "tools/demolobby/DemoLobby.h"
-#include "tools/lobbyserver/LobbyServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,71 +35,9 @@ namespace dm = DiceMessages;
 
 // The demo lobby's conversation in this process, on its own server, talked to by a lobby
 // connection as the client makes it. Timers run on a virtual clock; the demo sends at once.
-class DemoLobbyTest : public testing::Test {
+class DemoLobbyTest : public test::DemoLobbyConnection {
 protected:
-    void SetUp() override {
-        ResetMainTimer({&clock, false});
-        MainTimer().Tick();
-        settings = test::LoadConnectionSettings();
-    }
-    void TearDown() override {
-        if (client) FreeObject(client);
-        client = nullptr;
-        test::PumpPending();
-        if (lobby) lobby->Stop();
-        server.reset();
-        lobby.reset();
-        ResetMainTimer();
-    }
-
-    void start(demolobby::Settings demo = {}, std::int32_t paceMs = 0) {
-        demo.paceMs = paceMs;
-        demo.seed = 7;
-        lobby = std::make_unique<demolobby::DemoLobby>(demo, [this](const std::string& line) {
-            std::lock_guard lock(recordMutex);
-            record.push_back(line);
-        });
-        server = std::make_unique<lobbyserver::LobbyServer>(settings, lobbyserver::LobbyServer::Options{}, lobby.get());
-        client = new TClient();
-        client->SetHost("127.0.0.1");
-        client->SetPort(server->Port());
-        client->SetHandshakeConstant(settings.handshakeConstant);
-        client->SetVariant(2);
-        client->SetAcknowledged(true);
-        client->OnMessage = [this](TMyclientsocket*, const std::string& m) {
-            received.push_back(m);
-            if (onMessage) onMessage(m);
-        };
-        client->Open(true, false);
-        ASSERT_TRUE(test::PumpUntil([&] { return client->GetState() == TClient::Connected; }));
-    }
-
-    template <class M>
-    void send(const M& message) {
-        client->SendText(Build(message));
-        client->FlushNow();
-    }
-
-    std::size_t indexOf(std::uint8_t code, std::size_t from = 0) const {
-        for (std::size_t i = from; i < received.size(); ++i)
-            if (!received[i].empty() && static_cast<std::uint8_t>(received[i][0]) == code) return i;
-        return std::string::npos;
-    }
-    bool waitForCode(std::uint8_t code, std::size_t from = 0) {
-        return test::PumpUntil([&] { return indexOf(code, from) != std::string::npos; });
-    }
-    template <class M>
-    M first(std::size_t from = 0) const {
-        const std::size_t at = indexOf(M::kCode, from);
-        return at == std::string::npos ? M{} : Read<M>(std::string_view(received[at]).substr(1));
-    }
-    template <class M>
-    std::vector<M> all() const {
-        std::vector<M> out;
-        for (const std::string& m : received)
-            if (!m.empty() && static_cast<std::uint8_t>(m[0]) == M::kCode) out.push_back(Read<M>(std::string_view(m).substr(1)));
-        return out;
-    }
+    void start(const demolobby::Settings& demoSettings = {}, std::int32_t paceMs = 0) { connect(7, paceMs, demoSettings); }
 
     // The client's side of the logon: Init, the version answer, Connect.
     void logon(const std::string& name, const std::string& password) {
@@ -119,27 +56,48 @@ protected:
         ASSERT_TRUE(waitForCode(Code::AddGame));
     }
 
+    // The user's own table of Game to PlayTo: the Joins demo users who come, the Accepted
+    // seated; StartGame is the table's start, with Players seats.
+    void openOwnTable(std::uint8_t game, const std::string& playTo, std::size_t joins,
+                      const std::vector<std::string>& accepted, std::int32_t players, In::StartGame& startGame) {
+        const std::size_t before = received.size();
+        send(Out::AddGame{.Game = game, .PlayToChoice = playTo});
+        ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == joins; }));
+        send(Out::Accept{.Game = game, .Joiners = accepted});
+        ASSERT_TRUE(waitForCode(Code::StartGame, before));
+        startGame = first<In::StartGame>(before);
+        ASSERT_EQ(startGame.Players, players);
+    }
+
     // Sends "ready" and plays the seat to the end of the game; the game messages read.
     std::vector<dm::TMessage> play(std::int32_t seat);
 
-    std::vector<std::string> Record() {
-        std::lock_guard lock(recordMutex);
-        return record;
-    }
-    bool recorded(const std::string& line) {
-        const auto r = Record();
-        return std::find(r.begin(), r.end(), line) != r.end();
+    // Sends the payloads to Game's table at once.
+    void sendGame(std::uint8_t game, const std::vector<std::string>& payloads) {
+        for (const std::string& payload : payloads) client->SendText(Build(Out::CurrentGame{.GameNumber = game, .Payload = payload}));
+        client->FlushNow();
     }
 
-    platform::VirtualClock clock;
-    test::ConnectionSettings settings;
-    std::unique_ptr<demolobby::DemoLobby> lobby;
-    std::unique_ptr<lobbyserver::LobbyServer> server;
-    TClient* client = nullptr;
-    std::vector<std::string> received;
-    std::function<void(const std::string&)> onMessage;
-    std::mutex recordMutex;
-    std::vector<std::string> record;
+    // Sends "ready" to Game's table and plays Seat with MyTurn on each of its turns until the
+    // table closes; Payloads gets every game message, each read by Limits (with
+    // ExtraRollUnread, all but the extra-roll ones).
+    void playDiceGame(std::uint8_t gameNumber, const dm::TLimits& limits, std::int32_t seat,
+                      const std::function<void()>& myTurn, bool extraRollUnread, std::vector<std::string>& payloads) {
+        bool closed = false;
+        onMessage = [&](const std::string& m) {
+            if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
+            const std::string payload = m.substr(1);
+            payloads.push_back(payload);
+            if (extraRollUnread && static_cast<std::uint8_t>(payload[0]) == dm::ExtraRoll) return;
+            const auto message = dm::Read(payload, limits);
+            ASSERT_TRUE(message) << "every game message reads";
+            if (message->Code == dm::Closed) closed = true;
+            if (message->Code == dm::Turn && message->Index == seat) myTurn();
+        };
+        send(Out::CurrentGame{.GameNumber = gameNumber, .Payload = dm::BuildReady()});
+        ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
+        onMessage = nullptr;
+    }
 };
 
 TEST_F(DemoLobbyTest, LogsOnAnyNameWithAPasswordAndRefusesTheOthersWithTheirCode) {
@@ -472,8 +430,7 @@ TEST_F(DemoLobbyTest, AUsersPaintedOrTripleYatzyTablePlaysAWholeGameWithTheCompu
                 for (const auto& m : TripleYatzyModel::ScoreRow(tripleSheet, cell.Column, cell.Row, dice, false).Messages)
                     out.push_back(dm::BuildScore(m.Column, m.Row, m.Value));
             }
-            for (const std::string& payload : out) client->SendText(Build(Out::CurrentGame{.GameNumber = c.game, .Payload = payload}));
-            client->FlushNow();
+            sendGame(c.game, out);
         };
         std::vector<dm::TMessage> game;
         bool closed = false;
@@ -526,13 +483,8 @@ TEST_F(DemoLobbyTest, AUsersPaintedOrTripleYatzyTablePlaysAWholeGameWithTheCompu
 TEST_F(DemoLobbyTest, AUsersYambTablePlaysAWholeGameWithTheComputerSeatsCalls) {
     start();
     loggedOn();
-    const std::size_t before = received.size();
-    send(Out::AddGame{.Game = demolobby::kYamb, .PlayToChoice = "1"});
-    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 1; }));
-    send(Out::Accept{.Game = demolobby::kYamb, .Joiners = {"Olek", "Ines"}});
-    ASSERT_TRUE(waitForCode(Code::StartGame, before));
-    const auto startGame = first<In::StartGame>(before);
-    ASSERT_EQ(startGame.Players, 2);
+    In::StartGame startGame;
+    ASSERT_NO_FATAL_FAILURE(openOwnTable(demolobby::kYamb, "1", 1, {"Olek", "Ines"}, 2, startGame));
     const auto mine = static_cast<std::int32_t>(startGame.PlayerNo);
     const dm::TLimits& limits = TYambTable::Limits(2);
     YambModel::TSheet sheet;
@@ -544,24 +496,10 @@ TEST_F(DemoLobbyTest, AUsersYambTablePlaysAWholeGameWithTheComputerSeatsCalls) {
         const YambModel::TCell cell = YambModel::ChooseFinalCell(sheet, dice, YambModel::NoCall, 1);
         for (const auto& m : YambModel::ScoreRow(sheet, cell.Column, cell.Row, dice, false).Messages)
             out.push_back(dm::BuildScore(m.Column, m.Row, m.Value));
-        for (const std::string& payload : out)
-            client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kYamb, .Payload = payload}));
-        client->FlushNow();
+        sendGame(demolobby::kYamb, out);
     };
     std::vector<std::string> game;
-    bool closed = false;
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string payload = m.substr(1);
-        game.push_back(payload);
-        const auto message = dm::Read(payload, limits);
-        ASSERT_TRUE(message) << "every game message reads";
-        if (message->Code == dm::Closed) closed = true;
-        if (message->Code == dm::Turn && message->Index == mine) myTurn();
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kYamb, .Payload = dm::BuildReady()});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playDiceGame(demolobby::kYamb, limits, mine, myTurn, false, game));
 
     std::int32_t mover = 0, called = 0, cells = 0, calledCells = 0;
     for (const std::string& payload : game) {
@@ -592,12 +530,8 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
     start();
     loggedOn();
     const std::size_t before = received.size();
-    send(Out::AddGame{.Game = demolobby::kGammon, .PlayToChoice = "1"});
-    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 1; }));
-    send(Out::Accept{.Game = demolobby::kGammon, .Joiners = {"Olek"}});
-    ASSERT_TRUE(waitForCode(Code::StartGame, before));
-    const auto startGame = first<In::StartGame>(before);
-    ASSERT_EQ(startGame.Players, 2);
+    In::StartGame startGame;
+    ASSERT_NO_FATAL_FAILURE(openOwnTable(demolobby::kGammon, "1", 1, {"Olek"}, 2, startGame));
     ASSERT_EQ(startGame.PlayerNo, 1);
     EXPECT_EQ(startGame.Seats[1].Name, "Olek");
 
@@ -625,10 +559,8 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
             say({TGammonTable::TurnOver});
         client->FlushNow();
     };
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string p = m.substr(1);
-        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+    onGame([&](const std::string& p) {
+        const auto at = [&](std::size_t i) { return test::PayloadByte(p, i); };
         codes.push_back(static_cast<std::uint8_t>(at(0)));
         switch (at(0)) {
             case TGammonTable::Ready:
@@ -663,10 +595,8 @@ TEST_F(DemoLobbyTest, AUsersBackgammonTablePlaysAWholeMatchAgainstTheComputerSea
             default:
                 break;
         }
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kGammon, .Payload = ">"});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    });
+    ASSERT_NO_FATAL_FAILURE(playUntilClosed(demolobby::kGammon, ">", closed));
     EXPECT_FALSE(wrong) << "every move of the computer seat fits the board the client keeps";
     EXPECT_GT(turns, 5);
     EXPECT_GT(theirMoves, 10);
@@ -711,7 +641,7 @@ TEST_F(DemoLobbyTest, ATableThatNeedsItsSeatsPlayedAloneGetsTheTablesComputerPla
         EXPECT_TRUE(recorded(c.started)) << testing::PrintToString(Record());
         TearDown();
         received.clear();
-        record.clear();
+        demoLobby.ClearRecord();
         ResetMainTimer({&clock, false});
     }
 }
@@ -725,12 +655,8 @@ TEST_F(DemoLobbyTest, AUsersSpadesTablePlaysAWholeMatchWithTheTablePlayingTheDem
     start();
     loggedOn();
     const std::size_t before = received.size();
-    send(Out::AddGame{.Game = demolobby::kSpades, .PlayToChoice = "100"});
-    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 3; }));
-    send(Out::Accept{.Game = demolobby::kSpades, .Joiners = {"Olek", "Ines", "Tarmo"}});
-    ASSERT_TRUE(waitForCode(Code::StartGame, before));
-    const auto startGame = first<In::StartGame>(before);
-    ASSERT_EQ(startGame.Players, 4);
+    In::StartGame startGame;
+    ASSERT_NO_FATAL_FAILURE(openOwnTable(demolobby::kSpades, "100", 3, {"Olek", "Ines", "Tarmo"}, 4, startGame));
     ASSERT_EQ(startGame.PlayerNo, 1);
     EXPECT_EQ(startGame.Matchlength, 100);
     EXPECT_EQ(startGame.Seats[1].Name, "Olek");
@@ -741,14 +667,9 @@ TEST_F(DemoLobbyTest, AUsersSpadesTablePlaysAWholeMatchWithTheTablePlayingTheDem
     std::vector<sm::TCard> sentCards;
     std::int32_t hands = 0, theirCards = 0, echoes = 0;
     bool closed = false, wrong = false;
-    const auto say = [&](const std::string& payload) {
-        client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kSpades, .Payload = payload}));
-        client->FlushNow();
-    };
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string p = m.substr(1);
-        const auto at = [&](std::size_t i) { return i < p.size() ? static_cast<std::int32_t>(static_cast<std::uint8_t>(p[i])) : -1; };
+    const auto say = [&](const std::string& payload) { sendGame(demolobby::kSpades, {payload}); };
+    onGame([&](const std::string& p) {
+        const auto at = [&](std::size_t i) { return test::PayloadByte(p, i); };
         switch (at(0)) {
             case sm::Deal:
                 mine.clear();
@@ -800,10 +721,8 @@ TEST_F(DemoLobbyTest, AUsersSpadesTablePlaysAWholeMatchWithTheTablePlayingTheDem
             default:
                 break;
         }
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kSpades, .Payload = ">"});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    });
+    ASSERT_NO_FATAL_FAILURE(playUntilClosed(demolobby::kSpades, ">", closed));
     EXPECT_FALSE(wrong) << "every card the table sent back is the one the test's seat played";
     EXPECT_GE(hands, 1);
     EXPECT_EQ(echoes, 13 * hands);
@@ -819,13 +738,8 @@ TEST_F(DemoLobbyTest, AUsersSpadesTablePlaysAWholeMatchWithTheTablePlayingTheDem
 TEST_F(DemoLobbyTest, AUsersPowerYatzyTablePlaysAWholeGameWithTheComputerSeat) {
     start();
     loggedOn();
-    const std::size_t before = received.size();
-    send(Out::AddGame{.Game = demolobby::kPowerYatzy, .PlayToChoice = "1"});
-    ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 1; }));
-    send(Out::Accept{.Game = demolobby::kPowerYatzy, .Joiners = {"Olek", "Ines"}});
-    ASSERT_TRUE(waitForCode(Code::StartGame, before));
-    const auto startGame = first<In::StartGame>(before);
-    ASSERT_EQ(startGame.Players, 2);
+    In::StartGame startGame;
+    ASSERT_NO_FATAL_FAILURE(openOwnTable(demolobby::kPowerYatzy, "1", 1, {"Olek", "Ines"}, 2, startGame));
     const auto mine = static_cast<std::int32_t>(startGame.PlayerNo);
     const dm::TLimits& limits = TPowerYatzyTable::Limits(2);
     PowerYatzyModel::TSheet sheet;
@@ -837,25 +751,10 @@ TEST_F(DemoLobbyTest, AUsersPowerYatzyTablePlaysAWholeGameWithTheComputerSeat) {
         const std::int32_t row = PowerYatzyModel::ChooseFinalRow(sheet, dice);
         for (const auto& m : PowerYatzyModel::ScoreRow(sheet, row, dice, false).Messages)
             out.push_back(dm::BuildPowerScore(m.Row, m.Multiplier, m.Score));
-        for (const std::string& payload : out)
-            client->SendText(Build(Out::CurrentGame{.GameNumber = demolobby::kPowerYatzy, .Payload = payload}));
-        client->FlushNow();
+        sendGame(demolobby::kPowerYatzy, out);
     };
     std::vector<std::string> game;
-    bool closed = false;
-    onMessage = [&](const std::string& m) {
-        if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-        const std::string payload = m.substr(1);
-        game.push_back(payload);
-        if (static_cast<std::uint8_t>(payload[0]) == dm::ExtraRoll) return;
-        const auto message = dm::Read(payload, limits);
-        ASSERT_TRUE(message) << "every game message reads";
-        if (message->Code == dm::Closed) closed = true;
-        if (message->Code == dm::Turn && message->Index == mine) myTurn();
-    };
-    send(Out::CurrentGame{.GameNumber = demolobby::kPowerYatzy, .Payload = dm::BuildReady()});
-    ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-    onMessage = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playDiceGame(demolobby::kPowerYatzy, limits, mine, myTurn, true, game));
 
     std::int32_t mover = 0, rolls = 0, power = 0, rows = 0;
     for (const std::string& payload : game) {
@@ -1015,7 +914,7 @@ TEST_F(DemoLobbyTest, AUsersRacingTableStartsOnTheServersClockAndEndsWithTheFini
         SCOPED_TRACE(finish);
         start();
         loggedOn();
-        server->SetClockAnswers({777000});
+        demoLobby.Server().SetClockAnswers({777000});
         std::size_t before = received.size();
         send(Out::AddGame{.Game = demolobby::kRacing, .PlayToChoice = "6 Tropico"});
         ASSERT_TRUE(test::PumpUntil([&] { return all<In::Join>().size() == 2; }));
@@ -1047,7 +946,7 @@ TEST_F(DemoLobbyTest, AUsersRacingTableStartsOnTheServersClockAndEndsWithTheFini
         EXPECT_EQ(indexOf(Code::Addpoint, before) != std::string::npos, finish);
         TearDown();
         received.clear();
-        record.clear();
+        demoLobby.ClearRecord();
         ResetMainTimer({&clock, false});
     }
 }

@@ -231,11 +231,7 @@ protected:
         options.answerClock = clock;
         server = std::make_unique<LobbyServer>(settings, options, &conversation);
         client = new TClient();
-        client->SetHost("127.0.0.1");
-        client->SetPort(server->Port());
-        client->SetHandshakeConstant(settings.handshakeConstant);
-        client->SetVariant(2);
-        client->SetAcknowledged(true);
+        test::AimAtLoopback(*client, settings, server->Port());
         client->OnMessage = [this](TMyclientsocket*, const std::string& m) { received.push_back(m); };
         client->OnReconnecting = [this](TMyclientsocket*) { ++reconnects; };
         client->Open(true, false);
@@ -293,11 +289,7 @@ TEST_F(LobbyServerClient, ANewCopyOfTheProgramGetsASessionOfItsOwn) {
     FreeObject(client);
     client = nullptr;
     TClient* second = new TClient();
-    second->SetHost("127.0.0.1");
-    second->SetPort(server->Port());
-    second->SetHandshakeConstant(settings.handshakeConstant);
-    second->SetVariant(2);
-    second->SetAcknowledged(true);
+    test::AimAtLoopback(*second, settings, server->Port());
     std::vector<std::string> secondReceived;
     second->OnMessage = [&](TMyclientsocket*, const std::string& m) { secondReceived.push_back(m); };
     second->Open(true, false);

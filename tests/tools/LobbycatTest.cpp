@@ -1,4 +1,5 @@
 #include "lobby/LobbyMessages.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/LoopbackLobbyServer.h"
 
@@ -42,12 +43,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        std::vector<std::string> all{program};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        pid_ = test::SpawnProgram(program, args, actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -154,17 +150,9 @@ bool serverHas(const test::LoopbackLobbyServer& server, std::size_t count) {
     return true;
 }
 
-// A server that sends only what the test asks for: no keep-alive or clock answers.
-test::LoopbackLobbyServer::Options quietServer() {
-    test::LoopbackLobbyServer::Options o;
-    o.answerKeepAlive = false;
-    o.answerClock = false;
-    return o;
-}
-
 TEST(Lobbycat, PrintsAShortConversationExactlyAndSendsWhatItIsGiven) {
     const auto settings = test::LoadConnectionSettings();
-    test::LoopbackLobbyServer server(settings, quietServer());
+    test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
     Lobbycat cat(kLobbycat, {"--handshake-key", "0x" + hex(settings.handshakeConstant), "127.0.0.1",
                              std::to_string(server.Port())});
     ASSERT_TRUE(cat.Started());
@@ -215,7 +203,7 @@ TEST(Lobbycat, PrintsAShortConversationExactlyAndSendsWhatItIsGiven) {
 
 TEST(Lobbycat, TakesTheHandshakeConstantFromItsSettingWhenNotGivenOne) {
     const auto settings = test::LoadConnectionSettings();
-    test::LoopbackLobbyServer server(settings, quietServer());
+    test::LoopbackLobbyServer server(settings, test::QuietServerOptions());
     std::string folder = (fs::temp_directory_path() / "tav-lobbycat-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string program = folder + "/lobbycat";

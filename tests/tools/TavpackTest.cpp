@@ -1,3 +1,4 @@
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PackBuilder.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>  // environ
 #include <vector>
 
 namespace tavpack_test {
@@ -30,21 +30,16 @@ protected:
         if (!std::filesystem::exists(tool)) FAIL() << tool << " is not built";
     }
 
-    ToolRun run(std::vector<std::string> args) {
-        args.insert(args.begin(), tool);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
+    ToolRun run(const std::vector<std::string>& args) {
         const std::string outPath = dir / "stdout", errPath = dir / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
         ToolRun r;
-        const int rc = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+        const pid_t pid = test::SpawnProgram(tool, args, actions);
         posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
+        if (pid < 0) {
             ADD_FAILURE() << "cannot start " << tool;
             return r;
         }

@@ -142,11 +142,6 @@ DemoPicture bar(const std::string& name, std::uint32_t top, std::uint32_t bottom
     return p;
 }
 
-DemoPicture button(const std::string& name, const std::string& word, const RenderedFont& font, bool hover, int w,
-                   int h) {
-    return DemoDiceButton(name, word, font, hover, w, h);
-}
-
 }  // namespace
 
 void DemoGame1(DemoGamePack& pack) {
@@ -179,16 +174,11 @@ void DemoGame1(DemoGamePack& pack) {
                                        hover ? DemoRgb(250, 220, 120) : DemoRgb(200, 170, 80),
                                        hover ? DemoRgb(90, 130, 200) : DemoRgb(60, 90, 150),
                                        hover ? DemoRgb(50, 80, 140) : DemoRgb(30, 50, 100), false));
-        pics.push_back(button("pause2" + state + ".r32", "Pause", word, hover, 110, 28));
-        pics.push_back(button("minimi" + state + ".r32", "_", small, hover, 24, 24));
-        pics.push_back(button("quit" + state + ".r32", "X", small, hover, 24, 24));
-        pics.push_back(button("mbok" + state + ".r32", "Ok", small, hover, 76, 24));
-        for (const bool checked : {false, true}) {
-            DemoPicture box = DemoFramedPanel(std::string(checked ? "chekon" : "chekof") + state + ".r32", 20, 20, 4,
-                                              hover ? DemoRgb(250, 220, 120) : DemoRgb(200, 170, 80),
-                                              DemoRgb(240, 236, 224), DemoRgb(210, 204, 190), false);
-            if (checked) DemoFill(box, 6, 6, 14, 14, DemoRgb(40, 110, 50));
-            pics.push_back(std::move(box));
-        }
+        pics.push_back(DemoDiceButton("pause2" + state + ".r32", "Pause", word, hover, 110, 28));
+        pics.push_back(DemoDiceButton("minimi" + state + ".r32", "_", small, hover, 24, 24));
+        pics.push_back(DemoDiceButton("quit" + state + ".r32", "X", small, hover, 24, 24));
+        pics.push_back(DemoDiceButton("mbok" + state + ".r32", "Ok", small, hover, 76, 24));
+        for (const bool checked : {false, true})
+            pics.push_back(DemoCheckBox(std::string(checked ? "chekon" : "chekof") + state + ".r32", hover, checked));
     }
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
+constexpr int kWidth = 800;
 // [Yamb] Scoreboard: left, top, seat 1's x, seat 2's x, row height, column width;
 // CallHeader: the header's y.
 constexpr int kLeft = 16, kTop = 136, kSeat1 = 164, kSeat2 = 324, kRow = 21, kColumn = 40, kHeaderY = 112;
@@ -23,16 +23,8 @@ int sheetRight() { return kSeat2 + kColumns * kColumn; }
 bool computedRow(int row) { return row == 7 || row == 8 || row == 11 || row == 18 || row == 19; }
 
 DemoPicture table(const RenderedFont& heading) {
-    DemoPicture p{"screen.r32", kWidth, kHeight, std::vector<std::uint32_t>(std::size_t(kWidth) * kHeight, 0), {}};
-    for (int y = 0; y < kHeight; ++y) {
-        const int shade = 30 - y * 40 / kHeight;
-        DemoFill(p, 0, y, kWidth, y + 1, DemoRgb(62 + shade, 40 + shade, 96 + shade));
-    }
+    DemoPicture p = DemoFeltTable(62, 40, 96);
     const std::uint32_t gold = DemoRgb(200, 170, 80);
-    DemoFill(p, 0, 0, kWidth, 4, gold);
-    DemoFill(p, 0, kHeight - 4, kWidth, kHeight, gold);
-    DemoFill(p, 0, 0, 4, kHeight, gold);
-    DemoFill(p, kWidth - 4, 0, kWidth, kHeight, gold);
 
     // The sheet, the heading band above it with each column's direction, the rows.
     const int headTop = kHeaderY;
@@ -69,15 +61,6 @@ DemoPicture table(const RenderedFont& heading) {
 }
 
 // A ring Thick pixels wide, open inside so what lies under it shows through.
-DemoPicture ring(const std::string& name, int w, int h, int thick, std::uint32_t colour) {
-    DemoPicture p{name, w, h, std::vector<std::uint32_t>(std::size_t(w) * h, 0), {}};
-    DemoFill(p, 0, 0, w, thick, colour);
-    DemoFill(p, 0, h - thick, w, h, colour);
-    DemoFill(p, 0, 0, thick, h, colour);
-    DemoFill(p, w - thick, 0, w, h, colour);
-    return p;
-}
-
 // The call header: the fourth column's heading lit, a word saying a call may be made.
 DemoPicture callHeader(const RenderedFont& font) {
     DemoPicture p = DemoFramedPanel("callheader.r32", kColumn, kTop - kHeaderY, 5, DemoRgb(250, 220, 120),
@@ -102,16 +85,11 @@ void DemoGame10(DemoGamePack& pack) {
     const RenderedFont small = RenderFont({"yambsmall", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}});
     auto& pics = pack.pictures;
     pics.push_back(table(small));
-    pics.push_back(ring("selected.r32", kColumns * kColumn + 1, sheetBottom() - kTop, 2, DemoRgb(250, 210, 80)));
-    pics.push_back(ring("called.r32", kColumn + 1, kRow + 1, 2, DemoRgb(240, 110, 60)));
+    pics.push_back(DemoRing("selected.r32", kColumns * kColumn + 1, sheetBottom() - kTop, 2, DemoRgb(250, 210, 80)));
+    pics.push_back(DemoRing("called.r32", kColumn + 1, kRow + 1, 2, DemoRgb(240, 110, 60)));
     pics.push_back(callHeader(small));
     pics.push_back(locked());
     const DemoDieLook ivory{DemoRgb(120, 110, 90), DemoRgb(250, 248, 238), DemoRgb(215, 210, 195), DemoRgb(40, 20, 70)};
-    const DemoDieLook gold{DemoRgb(250, 200, 60), DemoRgb(255, 245, 190), DemoRgb(235, 205, 120), DemoRgb(150, 30, 20)};
-    for (int face = 1; face <= 6; ++face) {
-        // "dice" + face + frame rolls; "dice0" + face is the highlighted face.
-        DemoAddRollingDie(pics, "dice" + std::to_string(face), 64, face, ivory, 8);
-        pics.push_back(DemoDie("dice0" + std::to_string(face) + ".r32", 64, face, gold, true, 0, 0, 0));
-    }
+    DemoAddDice(pics, "dice", 6, ivory, DemoGoldDie());
     DemoAddDiceControls(pack, word, small, {{"roll", "Roll"}, {"giveup", "Give up"}, {"minimize", "_"}});
 }

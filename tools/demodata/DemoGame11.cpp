@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
 // [PowerYatzy] Scoreboard: names x, seat 1 x, seat 2 x, row 1 y, cell width, row height,
 // row 8 y, row 10 y, row 24 y.
 constexpr int kNamesX = 24, kSeat1 = 196, kSeat2 = 340, kRow1 = 140, kCellW = 46, kRow = 16, kRow8 = 256,
@@ -25,16 +24,8 @@ int rowTop(int row) {
 }
 
 DemoPicture table() {
-    DemoPicture p{"screen.r32", kWidth, kHeight, std::vector<std::uint32_t>(std::size_t(kWidth) * kHeight, 0), {}};
-    for (int y = 0; y < kHeight; ++y) {
-        const int shade = 30 - y * 40 / kHeight;
-        DemoFill(p, 0, y, kWidth, y + 1, DemoRgb(96 + shade, 36 + shade, 36 + shade));
-    }
+    DemoPicture p = DemoFeltTable(96, 36, 36);
     const std::uint32_t gold = DemoRgb(200, 170, 80);
-    DemoFill(p, 0, 0, kWidth, 4, gold);
-    DemoFill(p, 0, kHeight - 4, kWidth, kHeight, gold);
-    DemoFill(p, 0, 0, 4, kHeight, gold);
-    DemoFill(p, kWidth - 4, 0, kWidth, kHeight, gold);
 
     DemoFill(p, kSheetLeft, kSheetTop, kSheetRight, kSheetBottom, DemoRgb(52, 18, 18));
     const std::uint32_t line = DemoRgb(150, 96, 86);
@@ -61,13 +52,7 @@ DemoPicture table() {
 // through.
 DemoPicture marker() {
     const int w = 3 * kCellW + 2, h = kRow24 + kRow + 2 - 138;
-    DemoPicture p{"selected.r32", w, h, std::vector<std::uint32_t>(std::size_t(w) * h, 0), {}};
-    const std::uint32_t ring = DemoRgb(250, 210, 80);
-    DemoFill(p, 0, 0, w, 2, ring);
-    DemoFill(p, 0, h - 2, w, h, ring);
-    DemoFill(p, 0, 0, 2, h, ring);
-    DemoFill(p, w - 2, 0, w, h, ring);
-    return p;
+    return DemoRing("selected.r32", w, h, 2, DemoRgb(250, 210, 80));
 }
 
 DemoPicture lamps(const std::string& name, const std::string& word, int lit, int count, std::uint32_t colour,
@@ -94,19 +79,11 @@ void DemoGame11(DemoGamePack& pack) {
     pics.push_back(table());
     pics.push_back(marker());
     const DemoDieLook ivory{DemoRgb(120, 110, 90), DemoRgb(250, 248, 238), DemoRgb(215, 210, 195), DemoRgb(20, 20, 30)};
-    const DemoDieLook gold{DemoRgb(250, 200, 60), DemoRgb(255, 245, 190), DemoRgb(235, 205, 120), DemoRgb(150, 30, 20)};
     const DemoDieLook red{DemoRgb(110, 20, 20), DemoRgb(220, 50, 40), DemoRgb(170, 30, 26), DemoRgb(255, 240, 220)};
     const DemoDieLook redLit{DemoRgb(250, 200, 60), DemoRgb(250, 110, 80), DemoRgb(210, 70, 50), DemoRgb(255, 250, 230)};
-    for (int face = 1; face <= 6; ++face) {
-        // "dice" + face + frame rolls; "dice0" + face is the highlighted face.
-        DemoAddRollingDie(pics, "dice" + std::to_string(face), 64, face, ivory, 8);
-        pics.push_back(DemoDie("dice0" + std::to_string(face) + ".r32", 64, face, gold, true, 0, 0, 0));
-    }
-    for (int face = 1; face <= 5; ++face) {
-        // The power die likewise: "power" + face + frame, "power0" + face.
-        DemoAddRollingDie(pics, "power" + std::to_string(face), 64, face, red, 8);
-        pics.push_back(DemoDie("power0" + std::to_string(face) + ".r32", 64, face, redLit, true, 0, 0, 0));
-    }
+    DemoAddDice(pics, "dice", 6, ivory, DemoGoldDie());
+    // The power die likewise, with five faces.
+    DemoAddDice(pics, "power", 5, red, redLit);
     DemoAddDiceControls(pack, word, small, {{"roll", "Roll"}, {"giveup", "Give up"}, {"minimize", "_"}});
     // The roll indicator's fifth frame: the rolling may go on past the third roll.
     pics.push_back(lamps("turn5.r32", "Rolls", 3, 3, DemoRgb(250, 110, 60), small));

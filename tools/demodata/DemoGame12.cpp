@@ -18,19 +18,9 @@ namespace {
 constexpr int kBoardX = 16, kBoardY = 48, kCell = 32;
 constexpr int kIcon = 64;
 
-void put(DemoPicture& p, int x, int y, std::uint32_t colour) {
-    if (x >= 0 && y >= 0 && x < p.width && y < p.height) p.pixels[std::size_t(y) * p.width + x] = colour;
-}
-
-void disc(DemoPicture& p, double cx, double cy, double radius, std::uint32_t colour) {
-    for (int y = int(cy - radius) - 1; y <= int(cy + radius) + 1; ++y)
-        for (int x = int(cx - radius) - 1; x <= int(cx + radius) + 1; ++x)
-            if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius) put(p, x, y, colour);
-}
-
 void line(DemoPicture& p, double x0, double y0, double x1, double y1, double width, std::uint32_t colour) {
     const int steps = int(std::hypot(x1 - x0, y1 - y0) * 2) + 1;
-    for (int i = 0; i <= steps; ++i) disc(p, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, width / 2, colour);
+    for (int i = 0; i <= steps; ++i) DemoLudoDisc(p, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, width / 2, colour);
 }
 
 // A small die showing five: the extra roll.
@@ -38,22 +28,22 @@ void dieMark(DemoPicture& p, int x0, int y0) {
     DemoFill(p, x0 + 7, y0 + 7, x0 + 25, y0 + 25, DemoRgb(90, 80, 70));
     DemoFill(p, x0 + 8, y0 + 8, x0 + 24, y0 + 24, DemoRgb(255, 255, 250));
     for (const auto& [dx, dy] : {std::pair{11, 11}, {21, 11}, {16, 16}, {11, 21}, {21, 21}})
-        disc(p, x0 + dx, y0 + dy, 1.8, DemoRgb(40, 30, 30));
+        DemoLudoDisc(p, x0 + dx, y0 + dy, 1.8, DemoRgb(40, 30, 30));
 }
 
 // A four-leaved clover: the wheel.
 void cloverMark(DemoPicture& p, int x0, int y0) {
     const double cx = x0 + 16, cy = y0 + 15;
     line(p, cx, cy, cx + 5, cy + 11, 2.5, DemoRgb(40, 100, 40));
-    for (const auto& [dx, dy] : {std::pair{-5, -5}, {5, -5}, {-5, 5}, {5, 5}}) disc(p, cx + dx, cy + dy, 5.5, DemoRgb(50, 150, 60));
-    disc(p, cx, cy, 2.5, DemoRgb(110, 200, 110));
+    for (const auto& [dx, dy] : {std::pair{-5, -5}, {5, -5}, {-5, 5}, {5, 5}}) DemoLudoDisc(p, cx + dx, cy + dy, 5.5, DemoRgb(50, 150, 60));
+    DemoLudoDisc(p, cx, cy, 2.5, DemoRgb(110, 200, 110));
 }
 
 // A clock: the ten seconds.
 void clockMark(DemoPicture& p, int x0, int y0) {
     const double cx = x0 + 16, cy = y0 + 16;
-    disc(p, cx, cy, 11, DemoRgb(40, 90, 180));
-    disc(p, cx, cy, 9, DemoRgb(250, 250, 255));
+    DemoLudoDisc(p, cx, cy, 11, DemoRgb(40, 90, 180));
+    DemoLudoDisc(p, cx, cy, 9, DemoRgb(250, 250, 255));
     line(p, cx, cy, cx, cy - 7, 2, DemoRgb(30, 30, 60));
     line(p, cx, cy, cx + 5, cy, 2, DemoRgb(30, 30, 60));
 }
@@ -88,8 +78,8 @@ DemoPicture helpIcon(int n, const RenderedFont& font) {
     const std::uint32_t fill = n == 14 ? DemoRgb(110, 110, 120) : n == 15 ? DemoRgb(190, 140, 30)
                                : bad   ? DemoRgb(170, 50, 40)
                                        : DemoRgb(40, 130, 60);
-    disc(p, kIcon / 2.0, kIcon / 2.0, 31, rim);
-    disc(p, kIcon / 2.0, kIcon / 2.0, 27, fill);
+    DemoLudoDisc(p, kIcon / 2.0, kIcon / 2.0, 31, rim);
+    DemoLudoDisc(p, kIcon / 2.0, kIcon / 2.0, 27, fill);
     DemoDrawWord(p, font, kWords[n - 1], DemoRgb(255, 250, 235));
     return p;
 }
@@ -102,11 +92,7 @@ void DemoGame12(DemoGamePack& pack) {
     const RenderedFont badge = RenderFont({"superludoicon", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 17, 0x00FFFFFF, false, {}});
     auto& pics = pack.pictures;
     pics.push_back(DemoLudoTable(&SuperLudoMarks));
-    for (int colour = 1; colour <= 4; ++colour) {
-        for (int look = 1; look <= 4; ++look)
-            pics.push_back(DemoLudoPiece("brick" + std::to_string(colour) + "0" + std::to_string(look) + ".r32", colour, look));
-        pics.push_back(DemoLudoMarker("selection" + std::to_string(colour) + ".r32", colour));
-    }
+    DemoLudoPieces(pics, "brick", "selection");
     DemoLudoDie(pics, "dice");
     pics.push_back(DemoLudoOverlay());
     // The panel over the middle of the board, and the wider backdrop round it.

@@ -51,10 +51,8 @@ void placeOutline(DemoPicture& p, int left, int top, int right, int bottom, std:
 
 // The felt on the frame's field, the stock's and the waste's places outlined.
 void felt(DemoGamePack& pack) {
-    // The frame's background is the last one of that name: it replaces the common one.
-    const auto screen = std::find_if(pack.pictures.rbegin(), pack.pictures.rend(),
-                                     [](const DemoPicture& p) { return p.entryName == "screen.r32"; });
-    if (screen == pack.pictures.rend() || screen->width < kFieldRight || screen->height < kFieldBottom) return;
+    DemoPicture* screen = DemoHallScreen(pack, kFieldRight, kFieldBottom);
+    if (!screen) return;
     DemoPicture& p = *screen;
     for (int y = kFieldTop; y < kFieldBottom; ++y)
         for (int x = kFieldLeft; x < kFieldRight; ++x) {

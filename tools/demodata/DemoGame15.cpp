@@ -190,9 +190,8 @@ DemoPicture motion(const std::string& name, int w, int h, int frame, const Rende
 
 // The field under the lower banner, and light panels under the spinners.
 void field(DemoGamePack& pack) {
-    const auto screen = std::find_if(pack.pictures.rbegin(), pack.pictures.rend(),
-                                     [](const DemoPicture& p) { return p.entryName == "screen.r32"; });
-    if (screen == pack.pictures.rend() || screen->width < kFieldRight || screen->height < kFieldBottom) return;
+    DemoPicture* screen = DemoHallScreen(pack, kFieldRight, kFieldBottom);
+    if (!screen) return;
     DemoPicture& p = *screen;
     for (int y = kFieldTop; y < kFieldBottom; ++y)
         for (int x = kFieldLeft; x < kFieldRight; ++x) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
 // [Gammon] Board: left x, top y, right x, right top y, width, height of a half.
 constexpr int kLeftX = 60, kTopY = 60, kRightX = 316, kHalfW = 216, kHalfH = 400;
 constexpr int kPointW = kHalfW / 6;
@@ -38,16 +37,8 @@ void point(DemoPicture& p, int x0, int edgeY, int towards, std::uint32_t colour)
 }
 
 DemoPicture table() {
-    DemoPicture p = blank("screen.r32", kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        const int shade = 30 - y * 40 / kHeight;
-        DemoFill(p, 0, y, kWidth, y + 1, DemoRgb(70 + shade, 46 + shade, 26 + shade));
-    }
+    DemoPicture p = DemoFeltTable(70, 46, 26);
     const std::uint32_t gold = DemoRgb(200, 170, 80);
-    DemoFill(p, 0, 0, kWidth, 4, gold);
-    DemoFill(p, 0, kHeight - 4, kWidth, kHeight, gold);
-    DemoFill(p, 0, 0, 4, kHeight, gold);
-    DemoFill(p, kWidth - 4, 0, kWidth, kHeight, gold);
     // The wooden frame, the two halves' felt, the bar and the tray.
     const int right = kRightX + kHalfW, bottom = kTopY + kHalfH;
     DemoFill(p, kLeftX - 10, kTopY - 10, kTrayX + kTrayW + 8, bottom + 10, DemoRgb(92, 56, 28));
@@ -121,11 +112,6 @@ DemoPicture cube(const std::string& name, const std::string& value, const Render
     return p;
 }
 
-DemoPicture button(const std::string& name, const std::string& word, const RenderedFont& font, bool hover, int w,
-                   int h) {
-    return DemoDiceButton(name, word, font, hover, w, h);
-}
-
 }  // namespace
 
 void DemoGame2(DemoGamePack& pack) {
@@ -164,18 +150,13 @@ void DemoGame2(DemoGamePack& pack) {
                                    DemoRgb(40, 24, 12), false));
     for (const bool hover : {true, false}) {
         const std::string state = hover ? "on" : "of";
-        pics.push_back(button("doubok" + state + ".r32", "Yes", small, hover, 76, 24));
-        pics.push_back(button("doubno" + state + ".r32", "No", small, hover, 76, 24));
-        pics.push_back(button("normal" + state + ".r32", "", small, hover, 96, 22));
-        pics.push_back(button("gammon" + state + ".r32", "", small, hover, 96, 22));
-        pics.push_back(button("backga" + state + ".r32", "", small, hover, 96, 22));
-        for (const bool checked : {false, true}) {
-            DemoPicture box = DemoFramedPanel(std::string(checked ? "chekon" : "chekof") + state + ".r32", 20, 20, 4,
-                                              hover ? DemoRgb(250, 220, 120) : DemoRgb(200, 170, 80),
-                                              DemoRgb(240, 236, 224), DemoRgb(210, 204, 190), false);
-            if (checked) DemoFill(box, 6, 6, 14, 14, DemoRgb(40, 110, 50));
-            pics.push_back(std::move(box));
-        }
+        pics.push_back(DemoDiceButton("doubok" + state + ".r32", "Yes", small, hover, 76, 24));
+        pics.push_back(DemoDiceButton("doubno" + state + ".r32", "No", small, hover, 76, 24));
+        pics.push_back(DemoDiceButton("normal" + state + ".r32", "", small, hover, 96, 22));
+        pics.push_back(DemoDiceButton("gammon" + state + ".r32", "", small, hover, 96, 22));
+        pics.push_back(DemoDiceButton("backga" + state + ".r32", "", small, hover, 96, 22));
+        for (const bool checked : {false, true})
+            pics.push_back(DemoCheckBox(std::string(checked ? "chekon" : "chekof") + state + ".r32", hover, checked));
     }
     DemoAddDiceControls(pack, word, small,
                         {{"roll", "Roll"},

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
+constexpr int kHeight = 600;
 constexpr int kBubble = 32;
 // [Puzzle] Screen and Screen2, the field's size and the bottom falling bubbles vanish at.
 constexpr int kField1X = 32, kField2X = 512, kFieldY = 40, kFieldW = 8 * kBubble + 1, kFieldBottom = kHeight - 58;
@@ -173,16 +173,7 @@ void pit(DemoPicture& p, int left) {
 }
 
 DemoPicture screen(const RenderedFont& title) {
-    DemoPicture p = blank("screen.r32", kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        const int shade = 30 - y * 40 / kHeight;
-        DemoFill(p, 0, y, kWidth, y + 1, DemoRgb(26 + shade, 80 + shade, 104 + shade));
-    }
-    const std::uint32_t gold = DemoRgb(200, 170, 80);
-    DemoFill(p, 0, 0, kWidth, 4, gold);
-    DemoFill(p, 0, kHeight - 4, kWidth, kHeight, gold);
-    DemoFill(p, 0, 0, 4, kHeight, gold);
-    DemoFill(p, kWidth - 4, 0, kWidth, kHeight, gold);
+    DemoPicture p = DemoFeltTable(26, 80, 104);
     pit(p, kField1X);
     pit(p, kField2X);
     // The panel between the fields: the next bubble's tray and the shot-clock's slot.
@@ -194,11 +185,6 @@ DemoPicture screen(const RenderedFont& title) {
     DemoFill(p, 382, 176, 418, 404, DemoRgb(120, 150, 170));
     DemoFill(p, 384, 178, 416, 402, DemoRgb(10, 24, 40));
     return p;
-}
-
-DemoPicture button(const std::string& name, const std::string& word, const RenderedFont& font, bool hover, int w,
-                   int h) {
-    return DemoDiceButton(name, word, font, hover, w, h);
 }
 
 }  // namespace
@@ -231,8 +217,8 @@ void DemoGame3(DemoGamePack& pack) {
                                        hover ? DemoRgb(250, 220, 120) : DemoRgb(200, 170, 80),
                                        hover ? DemoRgb(80, 150, 200) : DemoRgb(50, 110, 160),
                                        hover ? DemoRgb(40, 100, 150) : DemoRgb(24, 60, 100), false));
-        pics.push_back(button("pause" + state + ".r32", "Pause", word, hover, 110, 28));
-        pics.push_back(button("minimi" + state + ".r32", "_", small, hover, 24, 24));
-        pics.push_back(button("mbok" + state + ".r32", "Ok", small, hover, 76, 24));
+        pics.push_back(DemoDiceButton("pause" + state + ".r32", "Pause", word, hover, 110, 28));
+        pics.push_back(DemoDiceButton("minimi" + state + ".r32", "_", small, hover, 24, 24));
+        pics.push_back(DemoDiceButton("mbok" + state + ".r32", "Ok", small, hover, 76, 24));
     }
 }

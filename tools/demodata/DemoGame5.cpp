@@ -24,17 +24,6 @@ constexpr std::array<std::array<int, 3>, 5> kFaceColours{{
     {{200, 40, 40}}, {{230, 200, 40}}, {{40, 160, 60}}, {{40, 80, 200}}, {{140, 50, 170}},
 }};
 
-// Pips of a face, on a 3 x 3 grid (0..2 each way).
-const std::array<std::vector<std::pair<int, int>>, 7> kPips{{
-    {},
-    {{1, 1}},
-    {{0, 0}, {2, 2}},
-    {{0, 0}, {1, 1}, {2, 2}},
-    {{0, 0}, {2, 0}, {0, 2}, {2, 2}},
-    {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}},
-    {{0, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {2, 2}},
-}};
-
 bool computedRow(int row) { return row == 7 || row == 8 || row == 14 || row == 15 || row == 25; }
 
 DemoPicture blank(const std::string& name, int w, int h) {
@@ -44,16 +33,7 @@ DemoPicture blank(const std::string& name, int w, int h) {
 // The felt, the sheet with a line under every row and between the columns, the computed
 // rows' bands, the colour rows' swatches, and a panel for the dice.
 DemoPicture table() {
-    DemoPicture p = blank("screen.r32", kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        const int shade = 30 - y * 40 / kHeight;
-        DemoFill(p, 0, y, kWidth, y + 1, DemoRgb(90 + shade, 40 + shade, 80 + shade));
-    }
-    const std::uint32_t gold = DemoRgb(200, 170, 80);
-    DemoFill(p, 0, 0, kWidth, 4, gold);
-    DemoFill(p, 0, kHeight - 4, kWidth, kHeight, gold);
-    DemoFill(p, 0, 0, 4, kHeight, gold);
-    DemoFill(p, kWidth - 4, 0, kWidth, kHeight, gold);
+    DemoPicture p = DemoFeltTable(90, 40, 80);
 
     const int right = kLeft + kNameW + kMaxW + 4 * kSeatW;
     const int bottom = kTop + kTitle + kRows * kRow;
@@ -69,23 +49,63 @@ DemoPicture table() {
         }
         DemoFill(p, kLeft, y, right, y + 1, line);
     }
-    DemoFill(p, kLeft, bottom - 1, right, bottom, line);
-    for (const int x : {kLeft, kLeft + kNameW, kLeft + kNameW + kMaxW, kLeft + kNameW + kMaxW + kSeatW,
-                        kLeft + kNameW + kMaxW + 2 * kSeatW, kLeft + kNameW + kMaxW + 3 * kSeatW, right - 1})
-        DemoFill(p, x, kTop, x + 1, bottom, line);
-
-    // The dice's tray and the chat's frame.
-    DemoFill(p, 528, 52, 778, 212, DemoRgb(60, 40, 24));
-    DemoFill(p, 532, 56, 774, 208, DemoRgb(90, 62, 38));
-    DemoFill(p, 526, 308, 780, 566, DemoRgb(40, 16, 36));
+    DemoSheetColumns(p, kLeft, kTop, bottom, kNameW, kMaxW, kSeatW, line, DemoRgb(40, 16, 36));
     return p;
 }
 
 }  // namespace
 
+const std::vector<std::pair<int, int>>& DemoDiePips(int face) {
+    static const std::array<std::vector<std::pair<int, int>>, 7> pips{{
+        {},
+        {{1, 1}},
+        {{0, 0}, {2, 2}},
+        {{0, 0}, {1, 1}, {2, 2}},
+        {{0, 0}, {2, 0}, {0, 2}, {2, 2}},
+        {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}},
+        {{0, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {2, 2}},
+    }};
+    return pips[std::size_t(std::clamp(face, 0, 6))];
+}
+
 void DemoFill(DemoPicture& p, int x0, int y0, int x1, int y1, std::uint32_t colour) {
     for (int y = std::max(0, y0); y < std::min(p.height, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(p.width, x1); ++x) p.pixels[std::size_t(y) * p.width + x] = colour;
+}
+
+void DemoSheetColumns(DemoPicture& p, int left, int top, int bottom, int nameW, int maxW, int seatW,
+                      std::uint32_t line, std::uint32_t chat) {
+    const int right = left + nameW + maxW + 4 * seatW;
+    DemoFill(p, left, bottom - 1, right, bottom, line);
+    for (const int x : {left, left + nameW, left + nameW + maxW, left + nameW + maxW + seatW,
+                        left + nameW + maxW + 2 * seatW, left + nameW + maxW + 3 * seatW, right - 1})
+        DemoFill(p, x, top, x + 1, bottom, line);
+    DemoFill(p, 528, 52, 778, 212, DemoRgb(60, 40, 24));
+    DemoFill(p, 532, 56, 774, 208, DemoRgb(90, 62, 38));
+    DemoFill(p, 526, 308, 780, 566, chat);
+}
+
+DemoPicture DemoRing(const std::string& name, int w, int h, int thick, std::uint32_t colour) {
+    DemoPicture p = blank(name, w, h);
+    DemoFill(p, 0, 0, w, thick, colour);
+    DemoFill(p, 0, h - thick, w, h, colour);
+    DemoFill(p, 0, 0, thick, h, colour);
+    DemoFill(p, w - thick, 0, w, h, colour);
+    return p;
+}
+
+DemoPicture DemoFeltTable(int r, int g, int b) {
+    DemoPicture p = blank("screen.r32", kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        const int shade = 30 - y * 40 / kHeight;
+        DemoFill(p, 0, y, kWidth, y + 1, DemoRgb(r + shade, g + shade, b + shade));
+    }
+    const std::uint32_t gold = DemoRgb(200, 170, 80);
+    DemoFill(p, 0, 0, kWidth, 4, gold);
+    DemoFill(p, 0, kHeight - 4, kWidth, kHeight, gold);
+    DemoFill(p, 0, 0, 4, kHeight, gold);
+    DemoFill(p, kWidth - 4, 0, kWidth, kHeight, gold);
+    return p;
 }
 
 DemoPicture DemoDie(const std::string& name, int size, int face, const DemoDieLook& look, bool highlighted, int blur,
@@ -100,8 +120,8 @@ DemoPicture DemoDie(const std::string& name, int size, int face, const DemoDieLo
                 if (ring && px) px = edge;
             }
     }
-    const int step = (body.width - 24) / 2, radius = std::max(2, size / 13);
-    for (const auto& [gx, gy] : kPips[std::size_t(std::clamp(face, 0, 6))]) {
+    const int step = (body.width - 24) / 2, radius = look.pipRadius ? look.pipRadius : std::max(2, size / 13);
+    for (const auto& [gx, gy] : DemoDiePips(face)) {
         const int cx = 12 + gx * step, cy = 12 + gy * step;
         for (int dy = -radius; dy <= radius; ++dy)
             for (int dx = -radius - blur; dx <= radius + blur; ++dx) {
@@ -156,6 +176,25 @@ DemoPicture DemoRollLamps(int rolls, const RenderedFont& font) {
                 if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 49) p.pixels[std::size_t(y) * 110 + x] = lamp;
     }
     return p;
+}
+
+DemoPicture DemoCheckBox(const std::string& name, bool hover, bool checked) {
+    DemoPicture box = DemoFramedPanel(name, 20, 20, 4, hover ? DemoRgb(250, 220, 120) : DemoRgb(200, 170, 80),
+                                      DemoRgb(240, 236, 224), DemoRgb(210, 204, 190), false);
+    if (checked) DemoFill(box, 6, 6, 14, 14, DemoRgb(40, 110, 50));
+    return box;
+}
+
+DemoDieLook DemoGoldDie() {
+    return {DemoRgb(250, 200, 60), DemoRgb(255, 245, 190), DemoRgb(235, 205, 120), DemoRgb(150, 30, 20)};
+}
+
+void DemoAddDice(std::vector<DemoPicture>& pics, const std::string& base, int faces, const DemoDieLook& look,
+                 const DemoDieLook& lit) {
+    for (int face = 1; face <= faces; ++face) {
+        DemoAddRollingDie(pics, base + std::to_string(face), 64, face, look, 8);
+        pics.push_back(DemoDie(base + "0" + std::to_string(face) + ".r32", 64, face, lit, true, 0, 0, 0));
+    }
 }
 
 void DemoAddDiceControls(DemoGamePack& pack, const RenderedFont& word, const RenderedFont& small,

@@ -134,16 +134,7 @@ int RingDirection(int square) {
 }  // namespace
 
 DemoPicture DemoLudoTable(DemoLudoMark mark) {
-    DemoPicture p = blank("screen.r32", kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        const int shade = 30 - y * 40 / kHeight;
-        DemoFill(p, 0, y, kWidth, y + 1, DemoRgb(44 + shade, 70 + shade, 56 + shade));
-    }
-    const std::uint32_t gold = DemoRgb(200, 170, 80);
-    DemoFill(p, 0, 0, kWidth, 4, gold);
-    DemoFill(p, 0, kHeight - 4, kWidth, kHeight, gold);
-    DemoFill(p, 0, 0, 4, kHeight, gold);
-    DemoFill(p, kWidth - 4, 0, kWidth, kHeight, gold);
+    DemoPicture p = DemoFeltTable(44, 70, 56);
     // The panel on the right and the board's wooden frame.
     DemoFill(p, 506, 96, 792, 292, DemoRgb(30, 48, 38));
     DemoFill(p, kBoardX - 8, kBoardY - 8, kBoardX + kCells * kCell + 8, kBoardY + kCells * kCell + 8, DemoRgb(98, 62, 30));
@@ -233,17 +224,24 @@ DemoPicture DemoLudoOverlay() {
     return p;
 }
 
+void DemoLudoPieces(std::vector<DemoPicture>& pics, const std::string& piece, const std::string& marker) {
+    for (int colour = 1; colour <= 4; ++colour) {
+        for (int look = 1; look <= 4; ++look)
+            pics.push_back(DemoLudoPiece(piece + std::to_string(colour) + "0" + std::to_string(look) + ".r32", colour, look));
+        pics.push_back(DemoLudoMarker(marker + std::to_string(colour) + ".r32", colour));
+    }
+}
+
 void DemoLudoCheckBox(DemoGamePack& pack) {
     for (const bool hover : {true, false}) {
         const std::string state = hover ? "on" : "of";
-        for (const bool checked : {false, true}) {
-            DemoPicture box = DemoFramedPanel(std::string(checked ? "autoon" : "autoof") + state + ".r32", 20, 20, 4,
-                                              hover ? DemoRgb(250, 220, 120) : DemoRgb(200, 170, 80),
-                                              DemoRgb(240, 236, 224), DemoRgb(210, 204, 190), false);
-            if (checked) DemoFill(box, 6, 6, 14, 14, DemoRgb(40, 110, 50));
-            pack.pictures.push_back(std::move(box));
-        }
+        for (const bool checked : {false, true})
+            pack.pictures.push_back(DemoCheckBox(std::string(checked ? "autoon" : "autoof") + state + ".r32", hover, checked));
     }
+}
+
+void DemoLudoDisc(DemoPicture& p, double cx, double cy, double radius, std::uint32_t colour) {
+    disc(p, cx, cy, radius, colour);
 }
 
 void DemoLudoStar(DemoPicture& p, int c, int r, int colour) {
@@ -270,11 +268,7 @@ void DemoGame6(DemoGamePack& pack) {
     const RenderedFont small = RenderFont({"ludosmall", TAV_FONT_DIR "/DejaVuSans-Bold.ttf", 11, 0x00FFFFFF, false, {}});
     auto& pics = pack.pictures;
     pics.push_back(DemoLudoTable(&LudoMarks));
-    for (int colour = 1; colour <= 4; ++colour) {
-        for (int look = 1; look <= 4; ++look)
-            pics.push_back(DemoLudoPiece("bri" + std::to_string(colour) + "0" + std::to_string(look) + ".r32", colour, look));
-        pics.push_back(DemoLudoMarker("sel" + std::to_string(colour) + ".r32", colour));
-    }
+    DemoLudoPieces(pics, "bri", "sel");
     DemoLudoDie(pics, "di");
     pics.push_back(DemoLudoOverlay());
     DemoLudoCheckBox(pack);

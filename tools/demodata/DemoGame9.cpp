@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
 // [TripleYatzy] Scoreboard: left, top, title height, row height, name column, cell width.
 constexpr int kLeft = 16, kTop = 99, kTitle = 22, kRow = 20, kNameW = 150, kCellW = 52;
 constexpr int kRows = 21, kColumns = 6;
@@ -19,16 +18,8 @@ int rowTop(int row) { return kTop + kTitle + (row - 1) * kRow; }
 int sheetBottom() { return rowTop(kRows) + kTitle; }
 
 DemoPicture table(const RenderedFont& title) {
-    DemoPicture p{"screen.r32", kWidth, kHeight, std::vector<std::uint32_t>(std::size_t(kWidth) * kHeight, 0), {}};
-    for (int y = 0; y < kHeight; ++y) {
-        const int shade = 30 - y * 40 / kHeight;
-        DemoFill(p, 0, y, kWidth, y + 1, DemoRgb(30 + shade, 96 + shade, 70 + shade));
-    }
+    DemoPicture p = DemoFeltTable(30, 96, 70);
     const std::uint32_t gold = DemoRgb(200, 170, 80);
-    DemoFill(p, 0, 0, kWidth, 4, gold);
-    DemoFill(p, 0, kHeight - 4, kWidth, kHeight, gold);
-    DemoFill(p, 0, 0, 4, kHeight, gold);
-    DemoFill(p, kWidth - 4, 0, kWidth, kHeight, gold);
 
     const int right = kLeft + kNameW + kColumns * kCellW;
     DemoFill(p, kLeft, kTop, right, sheetBottom(), DemoRgb(16, 52, 40));
@@ -59,13 +50,7 @@ DemoPicture table(const RenderedFont& title) {
 // show through.
 DemoPicture marker() {
     const int w = 3 * kCellW - 1, h = sheetBottom() - rowTop(1);
-    DemoPicture p{"selected.r32", w, h, std::vector<std::uint32_t>(std::size_t(w) * h, 0), {}};
-    const std::uint32_t ring = DemoRgb(250, 210, 80);
-    DemoFill(p, 0, 0, w, 2, ring);
-    DemoFill(p, 0, h - 2, w, h, ring);
-    DemoFill(p, 0, 0, 2, h, ring);
-    DemoFill(p, w - 2, 0, w, h, ring);
-    return p;
+    return DemoRing("selected.r32", w, h, 2, DemoRgb(250, 210, 80));
 }
 
 }  // namespace
@@ -77,11 +62,6 @@ void DemoGame9(DemoGamePack& pack) {
     pics.push_back(table(word));
     pics.push_back(marker());
     const DemoDieLook ivory{DemoRgb(120, 110, 90), DemoRgb(250, 248, 238), DemoRgb(215, 210, 195), DemoRgb(20, 20, 30)};
-    const DemoDieLook gold{DemoRgb(250, 200, 60), DemoRgb(255, 245, 190), DemoRgb(235, 205, 120), DemoRgb(150, 30, 20)};
-    for (int face = 1; face <= 6; ++face) {
-        // "dice" + face + frame rolls; "dice0" + face is the highlighted face.
-        DemoAddRollingDie(pics, "dice" + std::to_string(face), 64, face, ivory, 8);
-        pics.push_back(DemoDie("dice0" + std::to_string(face) + ".r32", 64, face, gold, true, 0, 0, 0));
-    }
+    DemoAddDice(pics, "dice", 6, ivory, DemoGoldDie());
     DemoAddDiceControls(pack, word, small, {{"roll", "Roll"}, {"giveup", "Give up"}, {"minimize", "_"}});
 }

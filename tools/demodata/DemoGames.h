@@ -75,6 +75,9 @@ void DemoGame13(DemoGamePack& pack);
 // The frame of the hall games 13 to 16 (DemoHallFrame.cpp): the window, the buttons, the
 // message box, the top-3 box and the chat's pictures; a hall game's content adds its board.
 void DemoHallFrame(DemoGamePack& pack);
+// The frame's background in Pack (the last "screen.r32": it replaces the common one) when it
+// is at least Width x Height; null when there is none that large.
+DemoPicture* DemoHallScreen(DemoGamePack& pack, int width, int height);
 // The window of the browser games 17 and 18 (DemoBrowserGame.cpp): the place of the game's
 // web page under a title bar with the minimise and close buttons, and the close question's
 // No button.
@@ -83,11 +86,25 @@ void DemoBrowserGame(DemoGamePack& pack);
 // ---- What the newer dice games' packs draw alike (DemoGame5.cpp) ----
 
 struct RenderedFont;
-// The colours of a die: its edge, the top and bottom of its face, its pips.
+// The colours of a die: its edge, the top and bottom of its face, its pips; and the pips'
+// radius (0: a thirteenth of the die, at least 2).
 struct DemoDieLook {
     std::uint32_t edge, top, bottom, pip;
+    int pipRadius = 0;
 };
+// The pips of Face (0..6) on a 3 x 3 grid, 0..2 each way.
+const std::vector<std::pair<int, int>>& DemoDiePips(int face);
 void DemoFill(DemoPicture& p, int x0, int y0, int x1, int y1, std::uint32_t colour);
+// What Yatzy's and Painted's tables draw alike over their sheet's rows: the closing line at
+// Bottom, the lines between the name, maximum and four seat columns from Top, and on the
+// right the dice's tray and the chat's frame in Chat.
+void DemoSheetColumns(DemoPicture& p, int left, int top, int bottom, int nameW, int maxW, int seatW,
+                      std::uint32_t line, std::uint32_t chat);
+// A W x H ring Thick pixels wide in Colour, open (transparent) inside.
+DemoPicture DemoRing(const std::string& name, int w, int h, int thick, std::uint32_t colour);
+// A game table's 800 x 600 "screen.r32": a felt of R, G, B, lighter at the top and darker
+// at the bottom, in a gold rim.
+DemoPicture DemoFeltTable(int r, int g, int b);
 // A die of Size pixels showing Face (gold edged when highlighted); Blur smears the pips
 // and the shift moves the die a little, for a rolling frame.
 DemoPicture DemoDie(const std::string& name, int size, int face, const DemoDieLook& look, bool highlighted, int blur,
@@ -100,6 +117,15 @@ DemoPicture DemoDiceButton(const std::string& name, const std::string& word, con
                            int w, int h);
 // The roll indicator's frame for Rolls made: "turn" + Rolls + 1.
 DemoPicture DemoRollLamps(int rolls, const RenderedFont& font);
+// An option's 20-pixel check box, gold rimmed (brighter when hovered), a green square inside
+// when checked.
+DemoPicture DemoCheckBox(const std::string& name, bool hover, bool checked);
+// The gold look of a highlighted die.
+DemoDieLook DemoGoldDie();
+// Faces 1..Faces of a 64-pixel die: Base + face + "01".."08" roll in Look, Base + "0" + face
+// is the face highlighted in Lit.
+void DemoAddDice(std::vector<DemoPicture>& pictures, const std::string& base, int faces, const DemoDieLook& look,
+                 const DemoDieLook& lit);
 // The roll indicator, the game's Buttons (picture name and caption; a caption of two
 // letters or fewer makes a small button), the symbol button and picker frame, the boxes'
 // Ok and No, and the list arrows.
@@ -116,10 +142,14 @@ DemoPicture DemoLudoTable(DemoLudoMark mark);
 DemoPicture DemoLudoPiece(const std::string& name, int colour, int look);
 // The turn marker round a colour's yard.
 DemoPicture DemoLudoMarker(const std::string& name, int colour);
+// Each colour's pieces, Piece + colour + "0" + look, and its marker, Marker + colour.
+void DemoLudoPieces(std::vector<DemoPicture>& pictures, const std::string& piece, const std::string& marker);
 // The gold rim over the board's edge ("overlay").
 DemoPicture DemoLudoOverlay();
 // The automatic roll's box, checked and not, hovered and not ("autoon", "autoof").
 void DemoLudoCheckBox(DemoGamePack& pack);
+// A filled disc of Radius round Cx, Cy, cut at the picture's edges.
+void DemoLudoDisc(DemoPicture& p, double cx, double cy, double radius, std::uint32_t colour);
 // A star in the cell, in colour 1..4's shade (0: grey).
 void DemoLudoStar(DemoPicture& p, int c, int r, int colour);
 // The die's roll of each face: Base + face + "01".."08".

@@ -7,6 +7,7 @@
 #include "tools/demodata/DemoGames.h"
 #include "tools/demodata/FontRasterizer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,13 @@ DemoPicture medal(int place, const RenderedFont& font) {
 }
 
 }  // namespace
+
+DemoPicture* DemoHallScreen(DemoGamePack& pack, int width, int height) {
+    const auto screen = std::find_if(pack.pictures.rbegin(), pack.pictures.rend(),
+                                     [](const DemoPicture& p) { return p.entryName == "screen.r32"; });
+    if (screen == pack.pictures.rend() || screen->width < width || screen->height < height) return nullptr;
+    return &*screen;
+}
 
 void DemoHallFrame(DemoGamePack& pack) {
     const HallLook look = LookOf(pack.number);

@@ -4,12 +4,10 @@
 // checkers being dragged from its stack; and the match's last game won, its result in the
 // window over the final board and score.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/board/Gammon.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,33 +15,16 @@
 
 namespace gallery {
 
-namespace {
-
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
-
-}  // namespace
-
 void ShotsGammon(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     // A started match to five between me (white) and Ann, the position laid out by hand:
     // White and Black give each checker's place. The checkers jump: the shots want the
     // positions, not the travel.
     const auto open = [&](const std::int32_t (&white)[15], const std::int32_t (&black)[15]) -> TGammon* {
-        auto* game = dynamic_cast<TGammon*>(hall->CreateGame(*hall->FindGame(TGammon::Number), 2, 1, 1, 5, "", 0));
+        auto* game = shots.Open<TGammon>({"Tester1", "Ann"}, 1, 5);
         if (!game) return nullptr;
-        g.Keep(game);
-        game->GetPlayer(1)->SetName("Tester1");
-        game->GetPlayer(2)->SetName("Ann");
-        game->Start();
         game->Anims = false;
-        game->ReceiveGameMessage(Msg(TGammon::Started, {}));
+        game->ReceiveGameMessage(ByteMessage(TGammon::Started, {}));
         GammonModel::TBoardModel& m = game->Board->Model;
         m.Clear();
         for (std::int32_t i = 0; i < 15; ++i) {
@@ -54,9 +35,8 @@ void ShotsGammon(Gallery& g, const std::string& dataFolder) {
         return game;
     };
     TGammon* game = nullptr;
-    g.Shot(
-        "gammon_mid_game", 800, 600,
-        [&](TMygfx*) {
+    shots.Shot(
+        "gammon_mid_game", 800, 600, game, [&] {
             const std::int32_t white[15] = {1, 1, 10, 12, 12, 12, 17, 17, 19, 19, 20, 21, 21, -1, -1};
             const std::int32_t black[15] = {25, 2, 6, 6, 6, 7, 8, 8, 13, 13, 13, 13, 18, 24, 24};
             game = open(white, black);
@@ -65,9 +45,9 @@ void ShotsGammon(Gallery& g, const std::string& dataFolder) {
             game->OpponentScore = 1;
             game->UpdateScoreList();
             const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
-            feed(Msg(TGammon::TurnOver, {}));
+            feed(ByteMessage(TGammon::TurnOver, {}));
             game->RollClick();
-            feed(Msg(TGammon::Roll, {1, 5, 3}));
+            feed(ByteMessage(TGammon::Roll, {1, 5, 3}));
             game->Chat->AddNotice("Ann: nice roll");
             // A checker of 12 picked up and carried towards 17.
             const std::int32_t id = game->Board->Model.TopChecker(12, true);
@@ -77,8 +57,7 @@ void ShotsGammon(Gallery& g, const std::string& dataFolder) {
             MouseAt(game->Screen, TMouseEventKind::Down, ssLeft, x, y);
             MouseAt(game->Screen, TMouseEventKind::Move, ssLeft, x + 60, y + 120);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
+        });
     WindowPicture result;
     g.Shot(
         "gammon_match_won", 800, 600,
@@ -96,8 +75,6 @@ void ShotsGammon(Gallery& g, const std::string& dataFolder) {
                                       [&] { won->WinGame(won->Board->Model.ResultKind()); });
         },
         [&](TPBitmap& buffer) { CopyWindowPicture(result, buffer); });
-    hall.reset();
-    SetExeFolder("");
 }
 
 }  // namespace gallery

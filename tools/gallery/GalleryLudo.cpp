@@ -3,11 +3,9 @@
 // round, my die showing a 4, and the path of my piece under the pointer lit square by
 // square.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/board/Ludo.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,41 +13,15 @@
 
 namespace gallery {
 
-namespace {
-
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
-
-// A state of the die's generator whose next roll is Face.
-std::uint32_t StateRolling(std::int32_t face) {
-    for (std::uint32_t state = 1;; ++state) {
-        DiceModel::TDiceRandom r(state);
-        if (r.Face() == face) return state;
-    }
-}
-
-}  // namespace
-
 void ShotsLudo(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     TLudo* game = nullptr;
-    g.Shot(
-        "ludo_mid_game", 800, 600,
-        [&](TMygfx*) {
-            game = dynamic_cast<TLudo*>(hall->CreateGame(*hall->FindGame(TLudo::Number), 4, 1, 1, 3, "", 0));
+    shots.Shot(
+        "ludo_mid_game", 800, 600, game, [&] {
+            game = shots.Open<TLudo>({"Tester1", "Ann", "Bo", "Cleo"}, 1, 3);
             if (!game) return;
-            g.Keep(game);
-            const char* names[] = {"Tester1", "Ann", "Bo", "Cleo"};
-            for (std::int32_t seat = 1; seat <= 4; ++seat) game->GetPlayer(seat)->SetName(names[seat - 1]);
-            game->Start();
             const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
-            feed(Msg(TLudo::Started, {1, 2}));
+            feed(ByteMessage(TLudo::Started, {1, 2}));
             LudoModel::TBoard& b = game->Board;
             // Mine: two on square 9 together, one in the column, one home.
             b.Place(1, 1, 9);
@@ -66,11 +38,11 @@ void ShotsLudo(Gallery& g, const std::string& dataFolder) {
             game->Seat(2)->NameLabel->SetText("Ann (1)");
             game->Chat->AddNotice("Ann: a 6 again!");
             // Ann moves her piece from 20 with a 6; it is still walking when my turn comes.
-            feed(Msg(TLudo::Turn, {2}));
-            feed(Msg(TLudo::Die, {6}));
-            feed(Msg(TLudo::Piece, {1}));
+            feed(ByteMessage(TLudo::Turn, {2}));
+            feed(ByteMessage(TLudo::Die, {6}));
+            feed(ByteMessage(TLudo::Piece, {1}));
             for (int i = 0; i < 70; ++i) g.Advance(10);
-            feed(Msg(TLudo::Turn, {1}));
+            feed(ByteMessage(TLudo::Turn, {1}));
             game->Random.SetState(StateRolling(4));
             game->RollDie();
             for (int i = 0; i < 45; ++i) g.Advance(10);
@@ -80,10 +52,7 @@ void ShotsLudo(Gallery& g, const std::string& dataFolder) {
             MouseAt(game->Screen, TMouseEventKind::Move, 0, at.X + mine->RestW / 2, at.Y + mine->RestH / 2);
             for (int i = 0; i < 16; ++i) g.Advance(10);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
-    hall.reset();
-    SetExeFolder("");
+        });
 }
 
 }  // namespace gallery

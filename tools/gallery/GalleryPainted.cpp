@@ -2,12 +2,10 @@
 // the coloured dice after a roll with two held, the sheets half written with both
 // sections' par, a score preview under the pointer and lines in the chat box.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/Painted.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,21 +16,12 @@ namespace gallery {
 namespace dm = DiceMessages;
 
 void ShotsPainted(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     TPainted* game = nullptr;
-    g.Shot(
-        "painted_mid_game", 800, 600,
-        [&](TMygfx*) {
-            game = dynamic_cast<TPainted*>(hall->CreateGame(*hall->FindGame(TPainted::Number), 3, 1, 1, 3, "", 0));
+    shots.Shot(
+        "painted_mid_game", 800, 600, game, [&] {
+            game = shots.Open<TPainted>({"Tester1", "Ann", "Bo"}, 1, 3);
             if (!game) return;
-            g.Keep(game);
-            game->GetPlayer(1)->SetName("Tester1");
-            game->GetPlayer(2)->SetName("Ann");
-            game->GetPlayer(3)->SetName("Bo");
-            game->Start();
             game->Random.SetState(12);
             const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
             feed(dm::BuildStarted());
@@ -55,10 +44,7 @@ void ShotsPainted(Gallery& g, const std::string& dataFolder) {
             const auto [x, y] = game->CellCentre(1, 10);
             MouseAt(game->Screen, TMouseEventKind::Move, 0, x, y);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
-    hall.reset();
-    SetExeFolder("");
+        });
 }
 
 }  // namespace gallery

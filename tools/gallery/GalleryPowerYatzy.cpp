@@ -3,12 +3,10 @@
 // fourth roll granted, both seats' rows half written with their multipliers and products
 // (the bonus decided for one), a score preview under the pointer and lines in the chat.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PowerYatzy.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,21 +18,12 @@ namespace gallery {
 namespace dm = DiceMessages;
 
 void ShotsPowerYatzy(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     TPowerYatzy* game = nullptr;
-    g.Shot(
-        "poweryatzy_mid_game", 800, 600,
-        [&](TMygfx*) {
-            game = dynamic_cast<TPowerYatzy*>(
-                hall->CreateGame(*hall->FindGame(TPowerYatzy::Number), 2, 1, 1, 3, "", 0));
+    shots.Shot(
+        "poweryatzy_mid_game", 800, 600, game, [&] {
+            game = shots.Open<TPowerYatzy>({"Tester1", "Ann"}, 1, 3);
             if (!game) return;
-            g.Keep(game);
-            game->GetPlayer(1)->SetName("Tester1");
-            game->GetPlayer(2)->SetName("Ann");
-            game->Start();
             const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
             feed(dm::BuildStarted());
             // Row, multiplier, score.
@@ -58,10 +47,7 @@ void ShotsPowerYatzy(Gallery& g, const std::string& dataFolder) {
             const auto [x, y] = game->CellCentre(1, 11, 1);
             MouseAt(game->Screen, TMouseEventKind::Move, 0, x, y);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
-    hall.reset();
-    SetExeFolder("");
+        });
 }
 
 }  // namespace gallery

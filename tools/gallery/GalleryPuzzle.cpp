@@ -2,12 +2,10 @@
 // shot by shot through the launcher, the opponent's from its shots and garbage messages) with
 // my next shot in flight, and the level dialog against a computer seat.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/board/Puzzle.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,16 +16,6 @@ namespace gallery {
 namespace {
 
 using namespace PuzzleModel;
-
-TPuzzle* Open(TGames& hall, Gallery& g, const std::string& opponent) {
-    auto* game = dynamic_cast<TPuzzle*>(hall.CreateGame(*hall.FindGame(TPuzzle::Number), 2, 1, 11, 3, "", 0));
-    if (!game) return nullptr;
-    g.Keep(game);
-    game->GetPlayer(1)->SetName("Tester1");
-    game->GetPlayer(2)->SetName(opponent);
-    game->Start();
-    return game;
-}
 
 // A shot of mine from launcher frame F, flown to its end at once.
 void Shoot(TPuzzle& game, std::int32_t frame) {
@@ -40,16 +28,11 @@ void Shoot(TPuzzle& game, std::int32_t frame) {
 }  // namespace
 
 void ShotsPuzzle(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     TPuzzle* game = nullptr;
-    const auto copy = [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); };
-    g.Shot(
-        "puzzle_mid_game", 800, 600,
-        [&](TMygfx*) {
-            game = Open(*hall, g, "Ann");
+    shots.Shot(
+        "puzzle_mid_game", 800, 600, game, [&] {
+            game = shots.Open<TPuzzle>({"Tester1", "Ann"}, 11, 3);
             if (!game) return;
             game->ReceiveGameMessage(std::string(1, static_cast<char>(Ready)));
             for (const std::int32_t frame : {8, 14, 22, 30, 36, 4, 18, 26, 40, 11, 22, 33, 20, 24, 16, 28, 6, 38})
@@ -74,20 +57,15 @@ void ShotsPuzzle(Gallery& g, const std::string& dataFolder) {
             shot->ShowFrame(game->GrowFrame(shot->Colour, 7));
             game->Launchers[1]->ShowFrame(12);
             g.Windows().paintAll();
-        },
-        copy);
-    g.Shot(
-        "puzzle_level_dialog", 800, 600,
-        [&](TMygfx*) {
-            game = Open(*hall, g, std::string(1, '\x02'));
+        });
+    shots.Shot(
+        "puzzle_level_dialog", 800, 600, game, [&] {
+            game = shots.Open<TPuzzle>({"Tester1", std::string(1, '\x02')}, 11, 3);
             if (!game) return;
             const TRect& r = game->LevelButtons[0]->AbsRect();
             MouseAt(game->Screen, TMouseEventKind::Move, 0, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
             g.Windows().paintAll();
-        },
-        copy);
-    hall.reset();
-    SetExeFolder("");
+        });
 }
 
 }  // namespace gallery

@@ -3,12 +3,10 @@
 // stock part drawn and a card on its flight to the waste; PyramidsPlus with its columns partly
 // played down, a suit's joker on the waste and the top-10 table with the others' scores.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/cards/Pyramids.h"
 #include "games/cards/PyramidsPlus.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,20 +18,14 @@ namespace gallery {
 
 namespace {
 
-std::string Msg(std::uint8_t code, const std::string& body) { return std::string(1, static_cast<char>(code)) + body + '\x01'; }
-
 template <class Game>
-Game* OpenHall(Gallery& g, TGames& hall, std::uint32_t seed) {
-    auto* game = dynamic_cast<Game*>(hall.CreateGame(*hall.FindGame(Game::Number), 1, 1, 1, 1, "", 0));
+Game* OpenHall(GameShots& shots, std::uint32_t seed) {
+    auto* game = shots.Open<Game>({"Tester1"}, 1, 1, [seed](Game& opened) { opened.SeedSource = [seed] { return seed; }; });
     if (!game) return nullptr;
-    g.Keep(game);
-    game->GetPlayer(1)->SetName("Tester1");
-    game->SeedSource = [seed] { return seed; };
-    game->Start();
     const auto feed = [&](const std::string& m) { game->ReceiveGameMessage(m); };
-    feed(Msg(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "0\x08" "Olek\x08" "0\x08" "1\x08"
+    feed(FieldMessage(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "0\x08" "Olek\x08" "0\x08" "1\x08"
                   "Ines\x08" "0\x08" "0\x08" "Tarmo\x08" "0\x08" "0"));
-    feed(Msg(243, "5,5"));
+    feed(FieldMessage(243, "5,5"));
     return game;
 }
 
@@ -45,11 +37,11 @@ void Settle(Gallery& g, Game* game) {
 
 void Standings(Gallery& g, THallGame* game, std::int32_t own) {
     const auto feed = [&](const std::string& m) { game->ReceiveGameMessage(m); };
-    feed(Msg(241, "\x01Olek\x08" "212"));
-    feed(Msg(241, "\x01Maja\x08" "164"));
-    feed(Msg(241, "\x01Tester1\x08" + std::to_string(own)));
-    feed(Msg(241, "\x01Ines\x08" "90"));
-    feed(Msg(241, "\x01Tarmo\x08" "35"));
+    feed(FieldMessage(241, "\x01Olek\x08" "212"));
+    feed(FieldMessage(241, "\x01Maja\x08" "164"));
+    feed(FieldMessage(241, "\x01Tester1\x08" + std::to_string(own)));
+    feed(FieldMessage(241, "\x01Ines\x08" "90"));
+    feed(FieldMessage(241, "\x01Tarmo\x08" "35"));
     feed(std::string("\x09\x01\x01\x02\x01") + "Olek: a streak of nine!\x01");
     for (int i = 0; i < 60; ++i) g.Advance(10);
 }
@@ -57,19 +49,15 @@ void Standings(Gallery& g, THallGame* game, std::int32_t own) {
 }  // namespace
 
 void ShotsPyramids(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     TPyramids* pyramids = nullptr;
-    g.Shot(
-        "pyramids_mid_round", 1000, 700,
-        [&](TMygfx*) {
-            pyramids = OpenHall<TPyramids>(g, *hall, 5);
+    shots.Shot(
+        "pyramids_mid_round", 1000, 700, pyramids, [&] {
+            pyramids = OpenHall<TPyramids>(shots, 5);
             if (!pyramids) return;
             TPyramids* game = pyramids;
-            game->ReceiveGameMessage(Msg(233, std::string("10,50,200\x08") + "\x05\x01" "0003" "0\x08" "0\x08" "0"));
-            game->ReceiveGameMessage(Msg(237, std::string("\x01") + "0200"));
+            game->ReceiveGameMessage(FieldMessage(233, std::string("10,50,200\x08") + "\x05\x01" "0003" "0\x08" "0\x08" "0"));
+            game->ReceiveGameMessage(FieldMessage(237, std::string("\x01") + "0200"));
             Settle(g, game);
             // Every card that plays, else a draw, until a dozen moves are made.
             for (int move = 0; move < 12 && game->InputActive; ++move) {
@@ -96,20 +84,18 @@ void ShotsPyramids(Gallery& g, const std::string& dataFolder) {
             }
             for (int i = 0; i < 6; ++i) g.Advance(10);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(pyramids ? pyramids->Screen : nullptr, buffer); });
+        });
     TPyramidsPlus* plus = nullptr;
-    g.Shot(
-        "pyramidsplus_mid_round", 1000, 700,
-        [&](TMygfx*) {
-            plus = OpenHall<TPyramidsPlus>(g, *hall, 9);
+    shots.Shot(
+        "pyramidsplus_mid_round", 1000, 700, plus, [&] {
+            plus = OpenHall<TPyramidsPlus>(shots, 9);
             if (!plus) return;
             TPyramidsPlus* game = plus;
-            game->ReceiveGameMessage(Msg(233, std::string("\x05\x01") + "0003" "0\x08" "0\x08" "0"));
+            game->ReceiveGameMessage(FieldMessage(233, std::string("\x05\x01") + "0003" "0\x08" "0\x08" "0"));
             std::string order;
             for (int c = 1; c <= 58; ++c) order += static_cast<char>(c);
             std::shuffle(order.begin(), order.end(), std::mt19937(4));
-            game->ReceiveGameMessage(Msg(237, order + "\x01" "0200"));
+            game->ReceiveGameMessage(FieldMessage(237, order + "\x01" "0200"));
             Settle(g, game);
             for (int move = 0; move < 16 && game->InputActive; ++move) {
                 bool played = false;
@@ -125,10 +111,7 @@ void ShotsPyramids(Gallery& g, const std::string& dataFolder) {
             }
             Standings(g, game, game->Board.Score());
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(plus ? plus->Screen : nullptr, buffer); });
-    hall.reset();
-    SetExeFolder("");
+        });
 }
 
 }  // namespace gallery

@@ -2,12 +2,10 @@
 // played piece by piece, the opponent's drawn from its messages, a piece falling in each),
 // the level dialog against a computer seat, and my own pause with the ready box.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/board/Quadrel.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,13 +31,9 @@ void PlayPieces(TOwnWell& well, std::int32_t pieces) {
     }
 }
 
-TQuadrel* Open(TGames& hall, Gallery& g, const std::string& opponent) {
-    auto* game = dynamic_cast<TQuadrel*>(hall.CreateGame(*hall.FindGame(TQuadrel::Number), 2, 1, 7, 3, "", 0));
+TQuadrel* Open(GameShots& shots, const std::string& opponent) {
+    auto* game = shots.Open<TQuadrel>({"Tester1", opponent}, 7, 3);
     if (!game) return nullptr;
-    g.Keep(game);
-    game->GetPlayer(1)->SetName("Tester1");
-    game->GetPlayer(2)->SetName(opponent);
-    game->Start();
     // The frames of weights and bombs are not waited for.
     game->Pace = [](std::int64_t) {};
     return game;
@@ -48,12 +42,8 @@ TQuadrel* Open(TGames& hall, Gallery& g, const std::string& opponent) {
 }  // namespace
 
 void ShotsQuadrel(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     TQuadrel* game = nullptr;
-    const auto copy = [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); };
     const auto start = [&] {
         game->ReceiveGameMessage(std::string(1, static_cast<char>(Ready)));
         // The opponent's well from its messages: a well of its own played the same way.
@@ -74,38 +64,30 @@ void ShotsQuadrel(Gallery& g, const std::string& dataFolder) {
         for (int step = 0; step < 11; ++step) (void)other.StepDown();
         other.SendPosition();
     };
-    g.Shot(
-        "quadrel_mid_game", 640, 480,
-        [&](TMygfx*) {
-            game = Open(*hall, g, "Ann");
+    shots.Shot(
+        "quadrel_mid_game", 640, 480, game, [&] {
+            game = Open(shots, "Ann");
             if (!game) return;
             start();
             g.Windows().paintAll();
-        },
-        copy);
-    g.Shot(
-        "quadrel_level_dialog", 640, 480,
-        [&](TMygfx*) {
-            game = Open(*hall, g, std::string(1, '\x02'));
+        });
+    shots.Shot(
+        "quadrel_level_dialog", 640, 480, game, [&] {
+            game = Open(shots, std::string(1, '\x02'));
             if (!game) return;
             // The pointer over the middle level.
             const TRect& r = game->LevelButtons[1]->AbsRect();
             MouseAt(game->Screen, TMouseEventKind::Move, 0, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
             g.Windows().paintAll();
-        },
-        copy);
-    g.Shot(
-        "quadrel_paused", 640, 480,
-        [&](TMygfx*) {
-            game = Open(*hall, g, "Ann");
+        });
+    shots.Shot(
+        "quadrel_paused", 640, 480, game, [&] {
+            game = Open(shots, "Ann");
             if (!game) return;
             start();
             game->PauseClick();
             g.Windows().paintAll();
-        },
-        copy);
-    hall.reset();
-    SetExeFolder("");
+        });
 }
 
 }  // namespace gallery

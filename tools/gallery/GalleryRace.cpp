@@ -12,7 +12,7 @@
 #include "platform/HeadlessWindowBackend.h"
 #include "scene/Cadencer.h"
 #include "scene/gl/SceneViewer.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/SceneShot.h"
 
 #include <functional>
 #include <iterator>
@@ -78,8 +78,7 @@ void CloseView(TrackView& v) {
 }  // namespace
 
 void ShotsRace(Gallery& g, const std::string& dataFolder) {
-    std::string why;
-    if (!platform::OffscreenGlAvailable(&why)) throw std::runtime_error("no offscreen GL for the race shots: " + why);
+    RequireOffscreenGl("the race shots");
     SetExeFolder(dataFolder);
     constexpr int kWidth = 480, kHeight = 360;
     const char* const tracks[] = {"Harbour.trk", "Tropico.trk", "Canyon.trk"};

@@ -15,7 +15,7 @@
 #include "platform/HeadlessWindowBackend.h"
 #include "platform/VirtualKeys.h"
 #include "scene/gl/SceneViewer.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/SceneShot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,8 +57,7 @@ void DrawRace(TRacing& game, platform::OffscreenGlView* view, TPBitmap& buffer) 
 }  // namespace
 
 void ShotsRacing(Gallery& g, const std::string& dataFolder) {
-    std::string why;
-    if (!platform::OffscreenGlAvailable(&why)) throw std::runtime_error("no offscreen GL for the racing shots: " + why);
+    RequireOffscreenGl("the racing shots");
     SetExeFolder(dataFolder);
     auto hall = std::make_unique<TGames>();
     RegisterGames(*hall);

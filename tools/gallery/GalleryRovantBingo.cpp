@@ -4,11 +4,9 @@
 // users; and the reels stopped on a wild (wobbling), a column symbol and numbers, the matches
 // hinted and the pointer over a cell.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/cards/RovantBingo.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,34 +14,21 @@
 
 namespace gallery {
 
-namespace {
-
-std::string Msg(std::uint8_t code, const std::string& body) { return std::string(1, static_cast<char>(code)) + body + '\x01'; }
-
-}  // namespace
-
 void ShotsRovantBingo(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     TRovantBingo* game = nullptr;
-    g.Shot(
-        "rovantbingo_mid_round", 1000, 700,
-        [&](TMygfx*) {
-            game = dynamic_cast<TRovantBingo*>(hall->CreateGame(*hall->FindGame(TRovantBingo::Number), 1, 1, 1, 1, "", 0));
+    shots.Shot(
+        "rovantbingo_mid_round", 1000, 700, game, [&] {
+            game = shots.Open<TRovantBingo>({"Tester1"}, 1, 1,
+                                            [](TRovantBingo& opened) { opened.SeedSource = [] { return 11u; }; });
             if (!game) return;
-            g.Keep(game);
-            game->GetPlayer(1)->SetName("Tester1");
-            game->SeedSource = [] { return 11u; };
-            game->Start();
             const auto feed = [&](const std::string& m) { game->ReceiveGameMessage(m); };
-            feed(Msg(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "0\x08" "Olek\x08" "0\x08" "1\x08"
+            feed(FieldMessage(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "0\x08" "Olek\x08" "0\x08" "1\x08"
                           "Ines\x08" "0\x08" "0\x08" "Tarmo\x08" "0\x08" "0\x08" "guest17\x08" "0\x08" "2"));
-            feed(Msg(243, "6,0"));
-            feed(Msg(233, std::string("\x1E") + "5,10,100,350,750,600,1000\x08" "\x05\x01" "0003" "0\x08" "0\x08" "0"));
+            feed(FieldMessage(243, "6,0"));
+            feed(FieldMessage(233, std::string("\x1E") + "5,10,100,350,750,600,1000\x08" "\x05\x01" "0003" "0\x08" "0\x08" "0"));
             // Pattern 20, the X.
-            feed(Msg(237, std::string("\x14\x01") + "0130"));
+            feed(FieldMessage(237, std::string("\x14\x01") + "0130"));
             // Spins, each cell the reels allow marked, until a dozen marks stand.
             const auto marks = [&] {
                 std::int32_t n = 0;
@@ -66,32 +51,27 @@ void ShotsRovantBingo(Gallery& g, const std::string& dataFolder) {
                                         (r.Top + r.Bottom) / 2);
                             }
             }
-            feed(Msg(241, "\x01Olek\x08" "255"));
-            feed(Msg(241, "\x01Maja\x08" "190"));
-            feed(Msg(241, "\x01Tester1\x08" + std::to_string(game->Board.Score())));
-            feed(Msg(241, "\x01Ines\x08" "85"));
-            feed(Msg(241, "\x01Tarmo\x08" "40"));
-            feed(Msg(243, "6,5"));
+            feed(FieldMessage(241, "\x01Olek\x08" "255"));
+            feed(FieldMessage(241, "\x01Maja\x08" "190"));
+            feed(FieldMessage(241, "\x01Tester1\x08" + std::to_string(game->Board.Score())));
+            feed(FieldMessage(241, "\x01Ines\x08" "85"));
+            feed(FieldMessage(241, "\x01Tarmo\x08" "40"));
+            feed(FieldMessage(243, "6,5"));
             feed(std::string("\x09\x01\x01\x02\x01") + "Maja: line!\x01");
             // A second into the next spin: the reels blur, the golden dot has moved on.
             for (int i = 0; i < 100; ++i) g.Advance(10);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
+        });
     game = nullptr;
-    g.Shot(
-        "rovantbingo_wild_spin", 1000, 700,
-        [&](TMygfx*) {
-            game = dynamic_cast<TRovantBingo*>(hall->CreateGame(*hall->FindGame(TRovantBingo::Number), 1, 1, 1, 1, "", 0));
+    shots.Shot(
+        "rovantbingo_wild_spin", 1000, 700, game, [&] {
+            game = shots.Open<TRovantBingo>({"Tester1"}, 1, 1,
+                                            [](TRovantBingo& opened) { opened.SeedSource = [] { return 7u; }; });
             if (!game) return;
-            g.Keep(game);
-            game->GetPlayer(1)->SetName("Tester1");
-            game->SeedSource = [] { return 7u; };
-            game->Start();
             const auto feed = [&](const std::string& m) { game->ReceiveGameMessage(m); };
-            feed(Msg(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "1"));
-            feed(Msg(233, std::string("\x1E") + "5,10,100,350,750,600,1000\x08" "\x05\x01" "0003" "0\x08" "0\x08" "0"));
-            feed(Msg(237, std::string("\x07\x01") + "0130"));
+            feed(FieldMessage(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "1"));
+            feed(FieldMessage(233, std::string("\x1E") + "5,10,100,350,750,600,1000\x08" "\x05\x01" "0003" "0\x08" "0\x08" "0"));
+            feed(FieldMessage(237, std::string("\x07\x01") + "0130"));
             // The reels stop on a wild, a column symbol and numbers, some of them on the cards.
             const std::int32_t reels[10] = {15, 3, 9, 0, 5, 4, 12, 1, 16, 3};
             game->Board.Random = [&reels, k = 0](std::int32_t n) mutable {
@@ -104,10 +84,7 @@ void ShotsRovantBingo(Gallery& g, const std::string& dataFolder) {
             MouseAt(game->Screen, TMouseEventKind::Move, 0, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
             for (int i = 0; i < 15; ++i) g.Advance(10);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
-    hall.reset();
-    SetExeFolder("");
+        });
 }
 
 }  // namespace gallery

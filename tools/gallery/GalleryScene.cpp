@@ -4,12 +4,10 @@
 #include "core/MyMem.h"
 #include "core/MyPack.h"
 #include "gfx/MyGfx.h"
-#include "platform/GlViewOffscreen.h"
-#include "platform/HeadlessWindowBackend.h"
 #include "scene/SceneNode.h"
 #include "scene/StoredBitmapFont.h"
 #include "scene/gl/SceneViewer.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/SceneShot.h"
 
 #include <cmath>
 #include <cstdint>
@@ -39,20 +37,6 @@ std::shared_ptr<const TMeshData> Ground() {
             m->Triangles.push_back({at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
         }
     m->Finish(3);
-    return m;
-}
-
-// A unit cube about the origin, faces outwards.
-std::shared_ptr<const TMeshData> Cube() {
-    auto m = std::make_shared<TMeshData>();
-    for (int i = 0; i < 8; ++i)
-        m->Positions.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1});
-    const std::uint32_t faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    for (const auto& f : faces) {
-        m->Triangles.push_back({f[0], f[1], f[2]});
-        m->Triangles.push_back({f[0], f[2], f[3]});
-    }
-    m->Finish();
     return m;
 }
 
@@ -89,22 +73,10 @@ std::shared_ptr<const TPicture> Badge() {
 }
 
 // Offscreen views, the last one made kept for drawing its frame.
-struct OffscreenMaker {
-    platform::OffscreenGlView* last = nullptr;
-    platform::GlViewMaker Maker() {
-        return [this](platform::Window& w, platform::GlViewEvents& e, const platform::GlViewOptions& o) {
-            auto view = platform::MakeOffscreenGlView(w, e, o);
-            last = view.get();
-            return std::unique_ptr<platform::GlView>(std::move(view));
-        };
-    }
-};
-
 }  // namespace
 
 void ShotsScene(Gallery& g, const std::string& dataFolder) {
-    std::string why;
-    if (!platform::OffscreenGlAvailable(&why)) throw std::runtime_error("no offscreen GL for the scene shots: " + why);
+    RequireOffscreenGl("the scene shots");
     Mypacks().Open(dataFolder + "Data7.pac", "7");
     TGLStoredBitmapFont font;
     {
@@ -131,7 +103,7 @@ void ShotsScene(Gallery& g, const std::string& dataFolder) {
     ground.Material.Own.SetPicture(Grass());
     ground.Material.Own.TextureScale = {1, 1, 1, 0};
 
-    const auto cube = Cube();
+    const auto cube = UnitCube();
     struct Block {
         float x, z, size;
         TVector colour;
@@ -171,38 +143,10 @@ void ShotsScene(Gallery& g, const std::string& dataFolder) {
     badge.Wrap = false;
     badge.SetPicture(Badge());
 
-    OffscreenMaker maker;
-    std::unique_ptr<TSceneViewer> viewer;
-    TMygfxControl* area = nullptr;
-    TForm* form = nullptr;
-    g.Shot(
-        "scene_test", 640, 400,
-        [&](TMygfx* top) {
-            auto* painter = dynamic_cast<TPaint*>(top);
-            form = painter->Form();
-            area = new TMygfxControl(painter);
-            area->SetParent(painter);
-            area->SetPosition(0, 0);
-            area->SetSize(640, 400);
-            viewer = std::make_unique<TSceneViewer>(form->Window(), g.Clock(), platform::GlViewOptions{true},
-                                                    maker.Maker());
-            area->SetView(&viewer->View().view());
-            area->Show();
-            viewer->Root = &root;
-            viewer->Camera = &camera;
-            viewer->Buffer.BackgroundColour = {0.62f, 0.68f, 0.78f, 1};
-            viewer->Buffer.Fog = {true, 45, 190, {0.62f, 0.68f, 0.78f, 1}};
-        },
-        [&](TPBitmap& buffer) {
-            if (!maker.last->drawFrame()) throw std::runtime_error("the scene's view drew nothing");
-            const platform::PixelImage shown =
-                platform::ComposeWithGlViews(platform::HeadlessWindowSystem::of(form->Window()));
-            for (std::int32_t y = 0; y < shown.height && y < buffer.Height(); ++y)
-                for (std::int32_t x = 0; x < shown.width && x < buffer.Width(); ++x)
-                    buffer.ScanLine(y)[x] = shown.at(x, y);
-            area->SetView(nullptr);
-        });
-    viewer.reset();
+    SceneShot(g, "scene_test", 640, 400, root, camera, [](TSceneViewer& viewer) {
+        viewer.Buffer.BackgroundColour = {0.62f, 0.68f, 0.78f, 1};
+        viewer.Buffer.Fog = {true, 45, 190, {0.62f, 0.68f, 0.78f, 1}};
+    });
 }
 
 }  // namespace gallery

@@ -5,13 +5,10 @@
 #include "core/MyPack.h"
 #include "games/racing/UnitEngineEffects.h"
 #include "gfx/MyGfx.h"
-#include "platform/GlViewOffscreen.h"
-#include "platform/HeadlessWindowBackend.h"
 #include "scene/SceneNode.h"
 #include "scene/SkyBox.h"
 #include "scene/WaterPlane.h"
-#include "scene/gl/SceneViewer.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/SceneShot.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,42 +49,16 @@ private:
     std::uint64_t state_ = 7;
 };
 
-// A unit cube about the origin, faces outwards.
-std::shared_ptr<const TMeshData> Cube() {
-    auto m = std::make_shared<TMeshData>();
-    for (int i = 0; i < 8; ++i)
-        m->Positions.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1});
-    const std::uint32_t faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    for (const auto& f : faces) {
-        m->Triangles.push_back({f[0], f[1], f[2]});
-        m->Triangles.push_back({f[0], f[2], f[3]});
-    }
-    m->Finish();
-    return m;
-}
-
 // Runs the tree's progress events as the cadencer would, parent before children.
 void Progress(TSceneNode& node, double dt) {
     node.DoProgress(dt, 0);
     for (std::size_t i = 0; i < node.Count(); ++i) Progress(node.Child(i), dt);
 }
 
-struct OffscreenMaker {
-    platform::OffscreenGlView* last = nullptr;
-    platform::GlViewMaker Maker() {
-        return [this](platform::Window& w, platform::GlViewEvents& e, const platform::GlViewOptions& o) {
-            auto view = platform::MakeOffscreenGlView(w, e, o);
-            last = view.get();
-            return std::unique_ptr<platform::GlView>(std::move(view));
-        };
-    }
-};
-
 }  // namespace
 
 void ShotsSkyWater(Gallery& g, const std::string& dataFolder) {
-    std::string why;
-    if (!platform::OffscreenGlAvailable(&why)) throw std::runtime_error("no offscreen GL for the scene shots: " + why);
+    RequireOffscreenGl("the scene shots");
     Mypacks().Open(dataFolder + "Data7.pac", "7");
     PackHost host;
     TSceneNode root;
@@ -142,7 +113,7 @@ void ShotsSkyWater(Gallery& g, const std::string& dataFolder) {
     water.Drop(67, 70, 4000);
     for (int i = 0; i < 8; ++i) water.Simulate();
 
-    const auto block = Cube();
+    const auto block = UnitCube();
     auto& jetty = root.Add<TMeshNode>();
     jetty.Mesh = block;
     jetty.SetScale(7, 1, 30);
@@ -167,36 +138,7 @@ void ShotsSkyWater(Gallery& g, const std::string& dataFolder) {
         Progress(root, 0.02);
     }
 
-    OffscreenMaker maker;
-    std::unique_ptr<TSceneViewer> viewer;
-    TMygfxControl* area = nullptr;
-    TForm* form = nullptr;
-    g.Shot(
-        "scene_sky_water", 640, 400,
-        [&](TMygfx* top) {
-            auto* painter = dynamic_cast<TPaint*>(top);
-            form = painter->Form();
-            area = new TMygfxControl(painter);
-            area->SetParent(painter);
-            area->SetPosition(0, 0);
-            area->SetSize(640, 400);
-            viewer = std::make_unique<TSceneViewer>(form->Window(), g.Clock(), platform::GlViewOptions{true},
-                                                    maker.Maker());
-            area->SetView(&viewer->View().view());
-            area->Show();
-            viewer->Root = &root;
-            viewer->Camera = &camera;
-        },
-        [&](TPBitmap& buffer) {
-            if (!maker.last->drawFrame()) throw std::runtime_error("the scene's view drew nothing");
-            const platform::PixelImage shown =
-                platform::ComposeWithGlViews(platform::HeadlessWindowSystem::of(form->Window()));
-            for (std::int32_t y = 0; y < shown.height && y < buffer.Height(); ++y)
-                for (std::int32_t x = 0; x < shown.width && x < buffer.Width(); ++x)
-                    buffer.ScanLine(y)[x] = shown.at(x, y);
-            area->SetView(nullptr);
-        });
-    viewer.reset();
+    SceneShot(g, "scene_sky_water", 640, 400, root, camera);
     // The particles name the effects' materials: they go before the manager does.
     root.FreeChildren();
     Mypacks().Close(dataFolder + "Data7.pac");

@@ -3,12 +3,10 @@
 // each seat half written (a bonus decided in one), a score preview under the pointer and
 // lines in the chat box.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/TripleYatzy.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,21 +17,12 @@ namespace gallery {
 namespace dm = DiceMessages;
 
 void ShotsTripleYatzy(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     TTripleYatzy* game = nullptr;
-    g.Shot(
-        "tripleyatzy_mid_game", 800, 600,
-        [&](TMygfx*) {
-            game = dynamic_cast<TTripleYatzy*>(
-                hall->CreateGame(*hall->FindGame(TTripleYatzy::Number), 2, 1, 1000, 3, "", 0));
+    shots.Shot(
+        "tripleyatzy_mid_game", 800, 600, game, [&] {
+            game = shots.Open<TTripleYatzy>({"Tester1", "Ann"}, 1000, 3);
             if (!game) return;
-            g.Keep(game);
-            game->GetPlayer(1)->SetName("Tester1");
-            game->GetPlayer(2)->SetName("Ann");
-            game->Start();
             const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
             feed(dm::BuildStarted());
             // Column, row, value.
@@ -55,10 +44,7 @@ void ShotsTripleYatzy(Gallery& g, const std::string& dataFolder) {
             const auto [x, y] = game->CellCentre(1, 3, 12);
             MouseAt(game->Screen, TMouseEventKind::Move, 0, x, y);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
-    hall.reset();
-    SetExeFolder("");
+        });
 }
 
 }  // namespace gallery

@@ -5,12 +5,10 @@
 // the chat box; and a first roll with no call yet: the call header lit above my fourth
 // column, every cell the roll may write marked, the marker following the pointer there.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/Yamb.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <array>
 #include <cstdint>
@@ -22,20 +20,12 @@ namespace gallery {
 namespace dm = DiceMessages;
 
 void ShotsYamb(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     TYamb* game = nullptr;
-    g.Shot(
-        "yamb_mid_game", 800, 600,
-        [&](TMygfx*) {
-            game = dynamic_cast<TYamb*>(hall->CreateGame(*hall->FindGame(TYamb::Number), 2, 1, 1000, 3, "", 0));
+    shots.Shot(
+        "yamb_mid_game", 800, 600, game, [&] {
+            game = shots.Open<TYamb>({"Tester1", "Ann"}, 1000, 3);
             if (!game) return;
-            g.Keep(game);
-            game->GetPlayer(1)->SetName("Tester1");
-            game->GetPlayer(2)->SetName("Ann");
-            game->Start();
             const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
             feed(dm::BuildStarted());
             // Column, row, value.
@@ -60,17 +50,11 @@ void ShotsYamb(Gallery& g, const std::string& dataFolder) {
             const auto [x, y] = game->CellCentre(1, 4, 16);
             MouseAt(game->Screen, TMouseEventKind::Move, 0, x, y);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
-    g.Shot(
-        "yamb_first_roll", 800, 600,
-        [&](TMygfx*) {
-            game = dynamic_cast<TYamb*>(hall->CreateGame(*hall->FindGame(TYamb::Number), 2, 1, 2000, 3, "", 0));
+        });
+    shots.Shot(
+        "yamb_first_roll", 800, 600, game, [&] {
+            game = shots.Open<TYamb>({"Tester1", "Ann"}, 2000, 3);
             if (!game) return;
-            g.Keep(game);
-            game->GetPlayer(1)->SetName("Tester1");
-            game->GetPlayer(2)->SetName("Ann");
-            game->Start();
             const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
             feed(dm::BuildStarted());
             feed(dm::BuildTurn(2));
@@ -84,10 +68,7 @@ void ShotsYamb(Gallery& g, const std::string& dataFolder) {
             const auto [x, y] = game->CellCentre(1, 4, 9);
             MouseAt(game->Screen, TMouseEventKind::Move, 0, x, y);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(game ? game->Screen : nullptr, buffer); });
-    hall.reset();
-    SetExeFolder("");
+        });
 }
 
 }  // namespace gallery

@@ -3,13 +3,11 @@
 // lines in the chat box; and the same table asking whether a row that scores nothing
 // takes a zero, with the sheet and the turn's clock in view.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/Yatzy.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,22 +19,15 @@ namespace gallery {
 namespace dm = DiceMessages;
 
 void ShotsYatzy(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     for (const bool zero : {false, true}) {
         TYatzy* game = nullptr;
         WindowPicture asking;
         g.Shot(
             zero ? "yatzy_zero_question" : "yatzy_mid_game", 800, 600,
             [&](TMygfx*) {
-                game = dynamic_cast<TYatzy*>(hall->CreateGame(*hall->FindGame(TYatzy::Number), 2, 1, 1, 3, "", 0));
+                game = shots.Open<TYatzy>({"Tester1", "Ann"}, 1, 3);
                 if (!game) return;
-                g.Keep(game);
-                game->GetPlayer(1)->SetName("Tester1");
-                game->GetPlayer(2)->SetName("Ann");
-                game->Start();
                 game->Random.SetState(31);
                 const auto feed = [&](const std::string& payload) { game->ReceiveGameMessage(payload); };
                 feed(dm::BuildStarted());
@@ -72,8 +63,6 @@ void ShotsYatzy(Gallery& g, const std::string& dataFolder) {
                     CopyWindow(game ? game->Screen : nullptr, buffer);
             });
     }
-    hall.reset();
-    SetExeFolder("");
 }
 
 }  // namespace gallery

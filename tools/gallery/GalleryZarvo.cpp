@@ -4,11 +4,9 @@
 // and the top-10 table with the others' scores; and a round's first board of the cards that do
 // something, each with its word beside what the card holds.
 #include "core/MyStrings.h"
-#include "games/GameRegistry.h"
 #include "games/cards/Zarvo.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "tools/gallery/Gallery.h"
+#include "tools/gallery/GameShots.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +15,6 @@
 namespace gallery {
 
 namespace {
-
-std::string Msg(std::uint8_t code, const std::string& body) { return std::string(1, static_cast<char>(code)) + body + '\x01'; }
 
 // Marks one cell the spin lets the user mark; false when there is none.
 bool MarkOne(TZarvo* game) {
@@ -40,33 +36,23 @@ bool MarkOne(TZarvo* game) {
 }  // namespace
 
 void ShotsZarvo(Gallery& g, const std::string& dataFolder) {
-    SetExeFolder(dataFolder);
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+    GameShots shots(g, dataFolder);
     TZarvo* zarvo = nullptr;
     // The user's window on the hall, its generator on a fixed seed.
-    const auto open = [&]() -> TZarvo* {
-        auto* game = dynamic_cast<TZarvo*>(hall->CreateGame(*hall->FindGame(TZarvo::Number), 1, 1, 1, 1, "", 0));
-        if (!game) return nullptr;
-        zarvo = game;
-        g.Keep(game);
-        game->GetPlayer(1)->SetName("Tester1");
-        game->SeedSource = [] { return 11u; };
-        game->Start();
-        return game;
+    const auto open = [&] {
+        zarvo = shots.Open<TZarvo>({"Tester1"}, 1, 1, [](TZarvo& game) { game.SeedSource = [] { return 11u; }; });
+        return zarvo;
     };
-    g.Shot(
-        "zarvo_mid_change", 1000, 700,
-        [&](TMygfx*) {
+    shots.Shot(
+        "zarvo_mid_change", 1000, 700, zarvo, [&] {
             TZarvo* game = open();
             if (!game) return;
             const auto feed = [&](const std::string& m) { game->ReceiveGameMessage(m); };
-            feed(Msg(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "0\x08" "Olek\x08" "0\x08" "1\x08"
+            feed(FieldMessage(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "0\x08" "Olek\x08" "0\x08" "1\x08"
                           "Ines\x08" "0\x08" "0"));
-            feed(Msg(243, "4,4"));
-            feed(Msg(233, std::string("\x14") + "\x05\x01" "0003" "0\x08" "0\x08" "0"));
-            feed(Msg(237, std::string("\x01") + "0200"));
+            feed(FieldMessage(243, "4,4"));
+            feed(FieldMessage(233, std::string("\x14") + "\x05\x01" "0003" "0\x08" "0\x08" "0"));
+            feed(FieldMessage(237, std::string("\x01") + "0200"));
             // Spins marked in full until a completed card fades away; the standings come in
             // meanwhile, and the shot catches the cards above it on their way down.
             bool completed = false, standings = false;
@@ -79,10 +65,10 @@ void ShotsZarvo(Gallery& g, const std::string& dataFolder) {
                 if (game->Cards->Phase() != TCardList::FadingOut) standings = false;
                 if (completed && !standings && game->Cards->Phase() == TCardList::FadingOut) {
                     standings = true;
-                    feed(Msg(241, "\x01Olek\x08" "412"));
-                    feed(Msg(241, "\x01Maja\x08" "268"));
-                    feed(Msg(241, "\x01Tester1\x08" + std::to_string(game->Board.Score())));
-                    feed(Msg(241, "\x01Ines\x08" "95"));
+                    feed(FieldMessage(241, "\x01Olek\x08" "412"));
+                    feed(FieldMessage(241, "\x01Maja\x08" "268"));
+                    feed(FieldMessage(241, "\x01Tester1\x08" + std::to_string(game->Board.Score())));
+                    feed(FieldMessage(241, "\x01Ines\x08" "95"));
                 }
                 g.Advance(10);
                 if (completed && game->Cards->Phase() == TCardList::Falling) break;
@@ -90,31 +76,26 @@ void ShotsZarvo(Gallery& g, const std::string& dataFolder) {
             // Halfway down.
             for (int i = 0; i < 10 && game->Cards->Phase() == TCardList::Falling; ++i) g.Advance(10);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(zarvo ? zarvo->Screen : nullptr, buffer); });
-    g.Shot(
-        "zarvo_effect_cards", 1000, 700,
-        [&](TMygfx*) {
+        });
+    shots.Shot(
+        "zarvo_effect_cards", 1000, 700, zarvo, [&] {
             TZarvo* game = open();
             if (!game) return;
             const auto feed = [&](const std::string& m) { game->ReceiveGameMessage(m); };
-            feed(Msg(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "0"));
-            feed(Msg(243, "2,2"));
-            feed(Msg(233, std::string("\x14") + "\x05\x01" "0003" "0\x08" "0\x08" "0"));
+            feed(FieldMessage(234, "Tester1\x08" "0\x08" "0\x08" "Maja\x08" "0\x08" "0"));
+            feed(FieldMessage(243, "2,2"));
+            feed(FieldMessage(233, std::string("\x14") + "\x05\x01" "0003" "0\x08" "0\x08" "0"));
             // Every draw the pool's last: the round deals the cards that do something, each
             // with its word (a digit card's spinners, a countdown, the cycling numbers).
             game->Board.Random = [](std::int32_t n) { return n - 1; };
-            feed(Msg(237, std::string("\x01") + "0200"));
+            feed(FieldMessage(237, std::string("\x01") + "0200"));
             game->Board.Random = [state = 11u](std::int32_t n) mutable {
                 state = state * 1103515245u + 12345u;
                 return static_cast<std::int32_t>((state >> 16) % static_cast<std::uint32_t>(n));
             };
             for (int t = 0; t < 300 && (game->Spinning() || game->Cards->Running()); ++t) g.Advance(10);
             g.Windows().paintAll();
-        },
-        [&](TPBitmap& buffer) { CopyWindow(zarvo ? zarvo->Screen : nullptr, buffer); });
-    hall.reset();
-    SetExeFolder("");
+        });
 }
 
 }  // namespace gallery

@@ -1,79 +1,34 @@
 #include "games/board/Gammon.h"
 
-#include "core/MyIni.h"
-#include "core/MyMem.h"
-#include "core/MyPack.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
-#include "games/GameRegistry.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Games.h"
 #include "platform/GtkWindowBackend.h"
 #include "tests/games/board/GammonWindowFixture.h"
-#include "tests/support/PackBuilder.h"
+#include "tests/games/RealWindowGameFixture.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace gammon_real_window_test {
 
 namespace {
 
-std::unique_ptr<TInifile> IniOfPack(const std::string& name) {
-    const std::unique_ptr<TMymem> text = Mypacks().LoadToStream(name);
-    return TInifile::CreateFromStream({text->GetMemory(), std::size_t(text->GetSize())});
-}
-
-// The game's timers run on the virtual clock: each turn of the loop moves it on 10 ms
-// while the X server's events come in for real.
-bool PumpGame(const std::function<bool()>& done) {
-    return test::PumpUntil([&] {
-        test::GammonClock().AdvanceMilliseconds(10);
-        MainTimer().Tick();
-        return done();
-    });
-}
-
-bool ClickScreen(std::int32_t x, std::int32_t y) {
-    return platform::InjectPointerMove({x, y}) && platform::InjectButton(1, true) && platform::InjectButton(1, false);
-}
+class GammonRealWindow : public test::RealWindowGame {
+protected:
+    GammonRealWindow() : RealWindowGame("Data2.pac") {}
+};
 
 // The offline game against the computer seat on a real X server: the roll button and a
 // checker dragged from its point to the target of a legal step by the X server's pointer,
 // the step sent and the checker resting on its new slot.
-TEST(GammonRealWindow, ACheckerIsDraggedByTheServersPointer) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
-    const test::XServerLock lock;
-    const std::string folder = TAV_BINARY_DIR "/data/";
-    ASSERT_TRUE(std::filesystem::exists(folder + "Data2.pac")) << "made by the build";
-    test::ScratchFolder scratch;
-    SetExeFolder(folder);
-    Mypacks().Open(folder + "data.pac");
-    InitGraphics(*system);
-    AppFolder = scratch.Path();
-    const auto layout = IniOfPack("settings.ini");
-    const auto language = IniOfPack("text-en.ini");
-    LayoutFile = layout.get();
-    LanguageFile = language.get();
-    SoundEnabled = false;
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
-
+TEST_F(GammonRealWindow, ACheckerIsDraggedByTheServersPointer) {
     auto* game = dynamic_cast<TGammon*>(hall->CreateGame(*hall->FindGame(TGammon::Number), 2, 1, 7, 3, "", 0));
     ASSERT_NE(nullptr, game);
     game->GetPlayer(1)->SetName("Me");
@@ -88,10 +43,7 @@ TEST(GammonRealWindow, ACheckerIsDraggedByTheServersPointer) {
     game->StartTestGame();
     ASSERT_TRUE(PumpGame([&] { return game->Form->Visible() && game->Screen->BackBufferIfMade(); }));
     // Roll until my move comes: the opening, and again when the computer moved first.
-    const auto clickRoll = [&] {
-        const TRect& r = game->RollButton->AbsRect();
-        return ClickScreen(game->Form->Left() + (r.Left + r.Right) / 2, game->Form->Top() + (r.Top + r.Bottom) / 2);
-    };
+    const auto clickRoll = [&] { return ClickElement(game->Form, game->RollButton); };
     for (int i = 0; i < 6 && !game->MyTurn; ++i) {
         ASSERT_TRUE(PumpGame([&] { return game->MyTurn || game->RollButton->IsShowing(); }));
         if (game->MyTurn) break;
@@ -133,14 +85,6 @@ TEST(GammonRealWindow, ACheckerIsDraggedByTheServersPointer) {
     game->LeaveGame();
     test::PumpPending();
     EXPECT_EQ(nullptr, hall->ActiveGame);
-    hall.reset();
-    LayoutFile = nullptr;
-    LanguageFile = nullptr;
-    DoneGraphics();
-    Mypacks().Close(folder + "data.pac");
-    SetExeFolder("");
-    AppFolder.clear();
-    SoundEnabled = true;
 }
 
 }  // namespace

@@ -2,29 +2,22 @@
 // by the game's ticks, never by the server's repeats of the key.
 #include "games/board/Quadrel.h"
 
-#include "core/MyIni.h"
-#include "core/MyMem.h"
-#include "core/MyPack.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
-#include "games/GameRegistry.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Games.h"
 #include "platform/GtkWindowBackend.h"
 #include "platform/VirtualKeys.h"
 #include "tests/games/GameWindowFixture.h"
-#include "tests/support/PackBuilder.h"
+#include "tests/games/RealWindowGameFixture.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace quadrel_real_window_test {
@@ -32,21 +25,6 @@ namespace quadrel_real_window_test {
 namespace {
 
 constexpr std::uint32_t kLeftKeysym = 0xff51;
-
-std::unique_ptr<TInifile> IniOfPack(const std::string& name) {
-    const std::unique_ptr<TMymem> text = Mypacks().LoadToStream(name);
-    return TInifile::CreateFromStream({text->GetMemory(), std::size_t(text->GetSize())});
-}
-
-// The game's timers run on the virtual clock: each turn of the loop moves it on 10 ms
-// while the X server's events come in for real.
-bool PumpGame(const std::function<bool()>& done) {
-    return test::PumpUntil([&] {
-        test::GameClock().AdvanceMilliseconds(10);
-        MainTimer().Tick();
-        return done();
-    });
-}
 
 // The X server's events for a while of real time, the virtual clock standing still.
 void PumpFor(std::chrono::milliseconds span) {
@@ -56,31 +34,12 @@ void PumpFor(std::chrono::milliseconds span) {
 
 }  // namespace
 
-TEST(QuadrelRealWindow, AHeldLeftMovesThePieceByTheTicksNotByTheServersRepeats) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
-    const test::XServerLock lock;
-    const std::string folder = TAV_BINARY_DIR "/data/";
-    ASSERT_TRUE(std::filesystem::exists(folder + "Data1.pac")) << "made by the build";
-    test::ScratchFolder scratch;
-    SetExeFolder(folder);
-    Mypacks().Open(folder + "data.pac");
-    InitGraphics(*system);
-    AppFolder = scratch.Path();
-    const auto layout = IniOfPack("settings.ini");
-    const auto language = IniOfPack("text-en.ini");
-    LayoutFile = layout.get();
-    LanguageFile = language.get();
-    SoundEnabled = false;
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+class QuadrelRealWindow : public test::RealWindowGame {
+protected:
+    QuadrelRealWindow() : RealWindowGame("Data1.pac") {}
+};
 
+TEST_F(QuadrelRealWindow, AHeldLeftMovesThePieceByTheTicksNotByTheServersRepeats) {
     auto* game = dynamic_cast<TQuadrel*>(hall->CreateGame(*hall->FindGame(TQuadrel::Number), 2, 1, 1, 3, "", 0));
     ASSERT_NE(nullptr, game);
     game->GetPlayer(1)->SetName("Me");
@@ -124,14 +83,6 @@ TEST(QuadrelRealWindow, AHeldLeftMovesThePieceByTheTicksNotByTheServersRepeats) 
     game->LeaveGame();
     test::PumpPending();
     EXPECT_EQ(nullptr, hall->ActiveGame);
-    hall.reset();
-    LayoutFile = nullptr;
-    LanguageFile = nullptr;
-    DoneGraphics();
-    Mypacks().Close(folder + "data.pac");
-    SetExeFolder("");
-    AppFolder.clear();
-    SoundEnabled = true;
 }
 
 }  // namespace quadrel_real_window_test

@@ -16,13 +16,12 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,16 +42,11 @@ std::uint32_t ScreenAt(platform::Point p) { return platform::CaptureScreen({p.x,
 class BrowserGameWebKit : public testing::Test {
 protected:
     void SetUp() override {
-        try {
-            system = platform::makeGtkWindowSystem();
-        } catch (const std::runtime_error& e) {
-            GTEST_SKIP() << e.what();
-        }
+        if (!display.Open({})) GTEST_SKIP() << display.Missing();
         ASSERT_TRUE(std::filesystem::exists(kDemoPack)) << "made by the build";
-        lock = std::make_unique<test::XServerLock>();
         // Real time: the engine's events come when they come.
         ResetMainTimer();
-        InitGraphics(*system);
+        InitGraphics(display.System());
         SetExeFolder(TAV_BINARY_DIR "/data/");
         AppFolder = scratch.Path();
         Mypacks().Open(kDemoPack);
@@ -78,7 +72,7 @@ protected:
     }
 
     void TearDown() override {
-        if (!system) return;
+        if (!display.Ready()) return;
         hall.reset();
         test::PumpPending();
         FreeObject(lobby);
@@ -97,13 +91,12 @@ protected:
         AppFolder.clear();
         SoundEnabled = true;
         ResetMainTimer();
-        lock.reset();
+        display.Close();
     }
 
-    std::unique_ptr<test::XServerLock> lock;
+    test::RealDisplay display;
     test::ScratchFolder scratch;
     test::LoopbackHttpServer server;
-    std::unique_ptr<platform::WindowSystem> system;
     std::unique_ptr<TInifile> layout, language, options;
     std::unique_ptr<platform::WebEngine> engine;
     std::unique_ptr<TGames> hall = std::make_unique<TGames>();

@@ -1,11 +1,7 @@
 #include "games/dice/Yatzy.h"
 
-#include "core/MyIni.h"
-#include "core/MyMem.h"
-#include "core/MyPack.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
-#include "games/GameRegistry.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "lobby/Games.h"
@@ -13,74 +9,30 @@
 #include "platform/GtkWindowBackend.h"
 #include "platform/HttpRecording.h"
 #include "tests/games/GameWindowFixture.h"
-#include "tests/support/PackBuilder.h"
+#include "tests/games/RealWindowGameFixture.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace yatzy_real_window_test {
 
 namespace {
 
-std::unique_ptr<TInifile> IniOfPack(const std::string& name) {
-    const std::unique_ptr<TMymem> text = Mypacks().LoadToStream(name);
-    return TInifile::CreateFromStream({text->GetMemory(), std::size_t(text->GetSize())});
-}
-
-// The game's timers run on the test program's virtual clock: each turn of the loop moves
-// it on 10 ms while the X server's events come in for real.
-bool PumpGame(const std::function<bool()>& done) {
-    return test::PumpUntil([&] {
-        test::GameClock().AdvanceMilliseconds(10);
-        MainTimer().Tick();
-        return done();
-    });
-}
-
-// A press and release of the left button at a point of the screen, through the X server.
-bool ClickScreen(std::int32_t x, std::int32_t y) {
-    return platform::InjectPointerMove({x, y}) && platform::InjectButton(1, true) && platform::InjectButton(1, false);
-}
-
-bool ClickElement(TForm* form, TMygfx* element) {
-    const TRect& r = element->AbsRect();
-    return ClickScreen(form->Left() + (r.Left + r.Right) / 2, form->Top() + (r.Top + r.Bottom) / 2);
-}
+// The sound stays on until the test game has started: its start switches it on.
+class YatzyRealWindow : public test::RealWindowGame {
+protected:
+    YatzyRealWindow() : RealWindowGame("Data4.pac", false) {}
+};
 
 // The offline test game from the logon window's test button on a real X server: the
 // window opens, my turn comes, a roll, one die held, a second roll and a score written,
 // all by the X server's pointer; the written cell shows on the screen as it was drawn.
-TEST(YatzyRealWindow, TheTestButtonsGameTakesRollsHoldsAndAScoreFromThePointer) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
-    const test::XServerLock lock;
-    const std::string folder = TAV_BINARY_DIR "/data/";
-    ASSERT_TRUE(std::filesystem::exists(folder + "Data4.pac")) << "made by the build";
-    test::ScratchFolder scratch;
-    SetExeFolder(folder);
-    Mypacks().Open(folder + "data.pac");
-    InitGraphics(*system);
-    AppFolder = scratch.Path();
-    const auto layout = IniOfPack("settings.ini");
-    const auto language = IniOfPack("text-en.ini");
-    LayoutFile = layout.get();
-    LanguageFile = language.get();
-    auto hall = std::make_unique<TGames>();
-    RegisterGames(*hall);
-    hall->ReadSettings();
+TEST_F(YatzyRealWindow, TheTestButtonsGameTakesRollsHoldsAndAScoreFromThePointer) {
     GameHall = hall.get();
 
     platform::HttpRecording http;
@@ -149,14 +101,6 @@ TEST(YatzyRealWindow, TheTestButtonsGameTakesRollsHoldsAndAScoreFromThePointer) 
     FreeObject(Logon);
     test::PumpPending();
     GameHall = nullptr;
-    hall.reset();
-    LayoutFile = nullptr;
-    LanguageFile = nullptr;
-    DoneGraphics();
-    Mypacks().Close(folder + "data.pac");
-    SetExeFolder("");
-    AppFolder.clear();
-    SoundEnabled = false;
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // The offline race in a real window on the test run's X server: the game area shows what the
 // race's view drew, and the Up arrow typed on the keyboard (through the X server's test
 // extension) drives my car.
-#include "core/MyIni.h"
-#include "core/MyMem.h"
-#include "core/MyPack.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
 #include "games/GameRegistry.h"
@@ -15,25 +12,20 @@
 #include "scene/Cadencer.h"
 #include "scene/gl/SceneViewer.h"
 #include "tests/games/GameWindowFixture.h"
+#include "tests/support/DemoDataGraphics.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace racing_window_gtk_test {
 
 namespace {
-
-std::unique_ptr<TInifile> IniFromPack(const std::string& name) {
-    const std::unique_ptr<TMymem> data = Mypacks().LoadToStream(name);
-    return TInifile::CreateFromStream({data->GetMemory(), static_cast<std::size_t>(data->GetSize())});
-}
 
 // The share of pixels whose channels differ by more than 24.
 double Differing(const platform::PixelImage& a, const platform::PixelImage& b) {
@@ -62,24 +54,11 @@ bool RunUntil(const std::function<bool()>& done, int steps = 3000) {
 }
 
 TEST(RacingWindowGtk, TheOfflineRaceShowsInItsWindowAndTheUpArrowDrivesMyCar) {
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
-    if (!platform::InjectPointerMove({0, 0})) GTEST_SKIP() << "the X server cannot fake input";
-    const test::XServerLock lock;
-    const std::string pack = TAV_BINARY_DIR "/data/data.pac";
+    test::RealDisplay display;
+    if (!display.Open({.trueColour = true, .fakeInput = true})) GTEST_SKIP() << display.Missing();
+    const std::string pack = test::DemoDataGraphics::Pack();
     ASSERT_TRUE(std::filesystem::exists(pack)) << pack << " is made by the build";
-    SetExeFolder(TAV_BINARY_DIR "/data/");
-    Mypacks().Open(pack);
-    InitGraphics(*system);
-    const std::unique_ptr<TInifile> layout = IniFromPack("settings.ini");
-    const std::unique_ptr<TInifile> language = IniFromPack("text-en.ini");
-    LayoutFile = layout.get();
-    LanguageFile = language.get();
+    const test::DemoDataGraphics graphics(display.System(), test::DemoDataGraphics::Folder());
     SetGlViewMaker(platform::MakeGtkGlView);
     auto hall = std::make_unique<TGames>();
     RegisterGames(*hall);
@@ -131,11 +110,6 @@ TEST(RacingWindowGtk, TheOfflineRaceShowsInItsWindowAndTheUpArrowDrivesMyCar) {
     test::PumpPending();
     hall.reset();
     SetGlViewMaker({});
-    LayoutFile = nullptr;
-    LanguageFile = nullptr;
-    DoneGraphics();
-    Mypacks().Close(pack);
-    SetExeFolder("");
 }
 
 }  // namespace

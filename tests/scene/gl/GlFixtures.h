@@ -3,6 +3,8 @@
 // it, a viewer drawing root as camera sees it, and what the frame shows.
 #include "platform/GlViewOffscreen.h"
 #include "platform/HeadlessWindowBackend.h"
+#include "scene/Picture.h"
+#include "scene/SceneMaterials.h"
 #include "scene/SceneNode.h"
 #include "scene/gl/SceneViewer.h"
 #include "tests/support/VirtualTimers.h"
@@ -90,5 +92,9 @@ protected:
 // A square of side 2 x half in the xy plane about the origin, facing +z, with texture
 // coordinates over the whole picture (v up, as model files count).
 std::shared_ptr<const TMeshData> Square(float half = 1);
+// A W x H picture all of 0x00RRGGBB.
+std::shared_ptr<const TPicture> Solid(int w, int h, std::uint32_t rgb);
+// A 2 x 2 cube face all of 0x00RRGGBB, opaque.
+std::shared_ptr<const TImageRGBA> Face(std::uint32_t rgb);
 
 }  // namespace scenegltest

@@ -16,24 +16,9 @@ namespace scene_layers_test {
 
 namespace {
 
+using scenegltest::Face;
 using scenegltest::Near;
-
-std::shared_ptr<const TPicture> Solid(int w, int h, std::uint32_t rgb) {
-    auto p = std::make_shared<TPicture>();
-    p->Width = w;
-    p->Height = h;
-    p->Pixels.assign(static_cast<std::size_t>(w) * h, rgb);
-    return p;
-}
-
-std::shared_ptr<const TImageRGBA> Face(std::uint32_t rgb) {
-    auto f = std::make_shared<TImageRGBA>();
-    f->Width = f->Height = 2;
-    for (int i = 0; i < 4; ++i)
-        f->Pixels.insert(f->Pixels.end(), {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                                           static_cast<std::uint8_t>(rgb), 255});
-    return f;
-}
+using scenegltest::Solid;
 
 class SceneLayers : public scenegltest::OffscreenScene {
 protected:

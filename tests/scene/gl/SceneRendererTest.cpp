@@ -15,22 +15,9 @@ namespace scene_renderer_test {
 
 namespace {
 
+using scenegltest::Face;
 using scenegltest::Near;
-
-std::shared_ptr<const TPicture> Solid(int w, int h, std::uint32_t rgb) {
-    auto p = std::make_shared<TPicture>();
-    p->Width = w;
-    p->Height = h;
-    p->Pixels.assign(static_cast<std::size_t>(w) * h, rgb);
-    return p;
-}
-
-std::shared_ptr<const TImageRGBA> Face(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    auto f = std::make_shared<TImageRGBA>();
-    f->Width = f->Height = 2;
-    for (int i = 0; i < 4; ++i) f->Pixels.insert(f->Pixels.end(), {r, g, b, 255});
-    return f;
-}
+using scenegltest::Solid;
 
 class SceneRenderer : public scenegltest::OffscreenScene {
 protected:
@@ -69,8 +56,7 @@ TEST_F(SceneRenderer, TextureModesLightAndReflection) {
     auto& sun = root_.Add<TSceneLight>();
     sun.Diffuse = {0.5f, 0.5f, 0.5f, 1};
     sun.Ambient = {0.25f, 0.25f, 0.25f, 1};
-    TCubeFaces cube{Face(255, 0, 0), Face(0, 255, 0), Face(0, 0, 255), Face(255, 255, 0), Face(0, 255, 255),
-                    Face(255, 0, 255)};
+    TCubeFaces cube{Face(0xFF0000), Face(0x00FF00), Face(0x0000FF), Face(0xFFFF00), Face(0x00FFFF), Face(0xFF00FF)};
     struct Case {
         const char* what;
         std::function<void()> set;

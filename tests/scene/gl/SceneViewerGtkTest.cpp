@@ -7,13 +7,12 @@
 #include "scene/SceneMaterials.h"
 #include "tests/scene/gl/GlFixtures.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/XServerLock.h"
+#include "tests/support/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -103,18 +102,12 @@ TEST(SceneViewerGtk, AHostedAreaShowsWhatTheOffscreenViewDrawsAlsoAfterAMove) {
         ASSERT_TRUE(maker.last->readPixels(expected));
     }
 
-    std::unique_ptr<platform::WindowSystem> system;
-    try {
-        system = platform::makeGtkWindowSystem();
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
-    if (system->colourDepth() < 24) GTEST_SKIP() << "the display has no true colour";
-    const test::XServerLock lock;  // it reads the screen
+    test::RealDisplay display;
+    if (!display.Open({.trueColour = true})) GTEST_SKIP() << display.Missing();  // it reads the screen
 
     Backdrop firstEvents, secondEvents;
-    auto first = system->createWindow(firstEvents);
-    auto second = system->createWindow(secondEvents);
+    auto first = display.System().createWindow(firstEvents);
+    auto second = display.System().createWindow(secondEvents);
     firstEvents.window = first.get();
     secondEvents.window = second.get();
     first->setBounds({40, 40, 160, 120});
