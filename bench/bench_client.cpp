@@ -7,8 +7,8 @@
 // and hands it to a handler, the least any receiver of this stream must do, and the client's
 // receive reports vs_framed against it as well.
 
-#include "lobby/Client.h"
-#include "lobby/MySocket.h"
+#include "lobby/net/Client.h"
+#include "lobby/net/MySocket.h"
 #include "platform/EventLoop.h"
 
 #include <benchmark/benchmark.h>

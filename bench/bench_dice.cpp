@@ -24,7 +24,7 @@ struct Position {
 const std::vector<Position>& Positions() {
     static const std::vector<Position> positions = [] {
         std::vector<Position> out;
-        DiceModel::TDiceRandom random(20240601);
+        TGameRandom random(20240601);
         for (int game = 0; game < 16; ++game) {
             TSheet sheet;
             TDiceValues dice{};
@@ -88,7 +88,7 @@ void BM_AutoMoveOverScoreAllRows(benchmark::State& state) {
 // A whole automatic turn (up to three rolls, holds and the score) for scale.
 void BM_AutomaticTurn(benchmark::State& state) {
     const auto& positions = Positions();
-    DiceModel::TDiceRandom random(1);
+    TGameRandom random(1);
     std::size_t i = 0;
     for (auto _ : state) {
         TSheet sheet = positions[i].sheet;

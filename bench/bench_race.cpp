@@ -14,7 +14,7 @@
 #include "core/MyTimer.h"
 #include "games/racing/UnitEngine.h"
 #include "gfx/MyGfx.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 #include "platform/Clock.h"
 #include "platform/GlView.h"
 #include "platform/HeadlessWindowBackend.h"

@@ -17,8 +17,8 @@
 #include "games/dice/Yamb.h"
 #include "games/dice/Yatzy.h"
 #include "games/racing/Racing.h"
-#include "lobby/BaseGame.h"
-#include "lobby/Games.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/hall/Games.h"
 
 #include <algorithm>
 #include <cstdint>

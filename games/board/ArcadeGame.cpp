@@ -4,7 +4,7 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Chatform.h"
+#include "lobby/windows/Chatform.h"
 #include "platform/VirtualKeys.h"
 
 using namespace ArcadeMessages;
@@ -118,7 +118,7 @@ void TArcadeGame::Send(const std::string& payload) {
     testRunner_->Receive(payload);
 }
 
-void TArcadeGame::RunTestTable(TDiceTable& table, std::int32_t intervalMs) {
+void TArcadeGame::RunTestTable(TGameTable& table, std::int32_t intervalMs) {
     testRunner_ = std::make_unique<TTestGameRunner>(*this, table, 2, TTestPump::Clocked, intervalMs);
     if (!LevelDialogShown()) testRunner_->Start();
 }

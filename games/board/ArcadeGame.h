@@ -1,7 +1,7 @@
 #pragma once
-#include "games/dice/TestGameRunner.h"
+#include "games/common/TestGameRunner.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-class TDiceTable;
+class TGameTable;
 class TMyImage;
 class TRollover;
 class TText;
@@ -83,7 +83,7 @@ protected:
     bool LobbyRoomKey(std::uint16_t key, std::uint32_t shift);
     // The offline game's table, its answers handed over a tick every IntervalMs; without the
     // level dialog the window said it was ready before the table was there.
-    void RunTestTable(TDiceTable& table, std::int32_t intervalMs);
+    void RunTestTable(TGameTable& table, std::int32_t intervalMs);
     // I leave: what the offline table still had for me is dropped.
     void StopTestTable();
 

@@ -16,11 +16,6 @@ constexpr std::int32_t kLongestAdvance = 10000;
 TArcadeTable::TArcadeTable(std::int32_t matchlength, std::uint32_t seed)
     : matchlength_(std::clamp(matchlength, 1, 255)), random_(seed) {}
 
-const DiceMessages::TLimits& TArcadeTable::MessageLimits() const {
-    static const DiceMessages::TLimits limits{.Seats = 2, .Dice = 1, .Faces = 6, .Rows = 0};
-    return limits;
-}
-
 void TArcadeTable::SetName(std::int32_t seat, const std::string& name) {
     if (Valid(seat)) names_[Slot(seat)] = name;
 }
@@ -39,7 +34,7 @@ void TArcadeTable::ToPersons(TOutList& out, const std::string& payload) const {
     for (std::int32_t seat = 1; seat <= 2; ++seat) To(out, seat, payload);
 }
 
-TDiceTable::TOutList TArcadeTable::Start() {
+TGameTable::TOutList TArcadeTable::Start() {
     TOutList out;
     if (phase_ == TPhase::Waiting) NewGame(out);
     return out;
@@ -52,7 +47,7 @@ void TArcadeTable::NewGame(TOutList& out) {
     GameBegins(out);
 }
 
-TDiceTable::TOutList TArcadeTable::Receive(std::int32_t seat, std::string_view payload) {
+TGameTable::TOutList TArcadeTable::Receive(std::int32_t seat, std::string_view payload) {
     TOutList out;
     if (!Valid(seat) || !Person(seat) || phase_ == TPhase::Done || payload.empty()) return out;
     switch (ByteAt(payload, 0)) {
@@ -83,7 +78,7 @@ TDiceTable::TOutList TArcadeTable::Receive(std::int32_t seat, std::string_view p
     return out;
 }
 
-TDiceTable::TOutList TArcadeTable::Advance(std::int32_t ms) {
+TGameTable::TOutList TArcadeTable::Advance(std::int32_t ms) {
     TOutList out;
     if (phase_ != TPhase::Playing || ms <= 0) return out;
     Play(std::min(ms, kLongestAdvance), out);

@@ -1,5 +1,5 @@
 #pragma once
-#include "games/dice/DiceTable.h"
+#include "games/common/GameTable.h"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +14,7 @@
 // won the match length of games and the persons have seen the result, or when a person
 // leaves, the table closes (21). The game's table gives its fields, what its seats send
 // while a game runs, its pause and how a computer seat plays.
-class TArcadeTable : public TDiceTable {
+class TArcadeTable : public TGameTable {
 public:
     ~TArcadeTable() override = default;
 
@@ -29,7 +29,6 @@ public:
     std::int32_t Players() const override { return 2; }
     std::int32_t RoundsWon(std::int32_t seat) const override { return Valid(seat) ? wins_[Slot(seat)] : 0; }
     bool Over() const override { return phase_ == TPhase::Done; }
-    const DiceMessages::TLimits& MessageLimits() const override;
 
     std::int32_t Games() const { return games_; }
     // The level the person chose (1 easy .. 3 hard): the computer's pace.

@@ -7,7 +7,7 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Browser.h"
+#include "lobby/web/Browser.h"
 #include "platform/EventLoop.h"
 #include "platform/Window.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 #include "games/board/GammonModel.h"
 #include "games/board/GammonTable.h"
-#include "games/dice/TestGameRunner.h"
-#include "games/dice/GameChat.h"
+#include "games/common/GameChat.h"
+#include "games/common/TestGameRunner.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>

@@ -1,12 +1,11 @@
 #include "games/board/GammonTable.h"
 
-#include "games/dice/DiceMessages.h"
+#include "games/common/TableMessages.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-namespace dm = DiceMessages;
 using namespace GammonModel;
 
 namespace {
@@ -26,11 +25,6 @@ std::int32_t ByteAt(std::string_view payload, std::size_t i) {
 TGammonTable::TGammonTable(std::int32_t matchlength, std::uint32_t seed)
     : matchlength_(std::max(1, matchlength)), random_(seed) {
     NewGame();
-}
-
-const DiceMessages::TLimits& TGammonTable::MessageLimits() const {
-    static const dm::TLimits limits{.Seats = 2, .Dice = 2, .Faces = 6, .Rows = 0};
-    return limits;
 }
 
 void TGammonTable::SetName(std::int32_t seat, const std::string& name) {
@@ -73,11 +67,11 @@ void TGammonTable::NewGame() {
     ++games_;
 }
 
-TDiceTable::TOutList TGammonTable::Start() {
+TGameTable::TOutList TGammonTable::Start() {
     TOutList out;
     if (started_) return out;
     started_ = true;
-    ToAll(out, dm::BuildStarted());
+    ToAll(out, TableMessages::BuildStarted());
     return out;
 }
 
@@ -183,29 +177,27 @@ void TGammonTable::EndGame(TOutList& out, std::int32_t winner, std::int32_t kind
     if (score_[Slot(winner)] >= matchlength_) {
         phase_ = TPhase::Done;
         over_ = true;
-        ToAll(out, dm::BuildClosed());
+        ToAll(out, TableMessages::BuildClosed());
         return;
     }
     NewGame();
 }
 
-TDiceTable::TOutList TGammonTable::Receive(std::int32_t seat, std::string_view payload) {
+TGameTable::TOutList TGammonTable::Receive(std::int32_t seat, std::string_view payload) {
     TOutList out;
     if (over_ || !started_ || !Valid(seat) || !Person(seat) || payload.empty()) return out;
     const std::int32_t code = ByteAt(payload, 0);
     const std::int32_t other = Other(seat);
     const bool onTurn = turn_ == seat;
     switch (code) {
-        case Chat: {
-            const std::optional<dm::TMessage> m = dm::Read(payload, MessageLimits());
-            if (m) ToAll(out, dm::BuildChatLine(names_[Slot(seat)] + ": " + m->Text));
+        case Chat:
+            ToAll(out, TableMessages::BuildChatLine(names_[Slot(seat)] + ": " + TableMessages::ChatText(payload)));
             break;
-        }
         case Leave:
             present_[Slot(seat)] = false;
             over_ = true;
             phase_ = TPhase::Done;
-            To(out, other, dm::BuildClosed());
+            To(out, other, TableMessages::BuildClosed());
             break;
         case Opening:
             if (phase_ == TPhase::Opening) OpeningRoll(out, seat);

@@ -1,7 +1,8 @@
 #pragma once
 #include "games/board/GammonModel.h"
-#include "games/dice/DiceModel.h"
-#include "games/dice/DiceTable.h"
+#include "games/common/GameRandom.h"
+#include "games/common/GameTable.h"
+#include "games/common/TableMessages.h"
 
 #include <array>
 #include <cstdint>
@@ -14,16 +15,16 @@
 // score, and plays a computer seat (seat 2) itself: it rolls and plays a legal play, never
 // doubles, and accepts every resignation offered to it. A lobby server runs one per table;
 // the offline game runs one inside the client.
-class TGammonTable : public TDiceTable {
+class TGammonTable : public TGameTable {
 public:
     // Game message codes of the table.
     enum Code : std::uint8_t {
-        Chat = 8,
-        ChatLine = 9,
-        Closed = 21,
+        Chat = TableMessages::Chat,
+        ChatLine = TableMessages::ChatLine,
+        Closed = TableMessages::Closed,
         Won = 22,           // in: kind, I won the game; out: the game is given to you
         Leave = 25,
-        Ready = 62,
+        Ready = TableMessages::Ready,
         Opening = 160,      // in: roll my opening die; out: seat, die
         OpeningEqual = 161,
         OpeningWon = 162,   // out: you move first with both opening dice
@@ -50,7 +51,6 @@ public:
     // The match points of a seat.
     std::int32_t RoundsWon(std::int32_t seat) const override { return Valid(seat) ? score_[Slot(seat)] : 0; }
     bool Over() const override { return over_; }
-    const DiceMessages::TLimits& MessageLimits() const override;
 
     // The position as the table keeps it.
     const GammonModel::TBoardModel& Board() const { return board_; }
@@ -89,7 +89,7 @@ private:
     void EndGame(TOutList& out, std::int32_t winner, std::int32_t kind);
 
     std::int32_t matchlength_;
-    DiceModel::TDiceRandom random_;
+    TGameRandom random_;
     GammonModel::TBoardModel board_;
     std::array<std::string, 2> names_;
     std::array<bool, 2> computer_{};

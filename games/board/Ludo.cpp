@@ -6,8 +6,8 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Browser.h"
-#include "lobby/LobbyDispatcher.h"
+#include "lobby/web/Browser.h"
+#include "lobby/windows/LobbyDispatcher.h"
 
 #include <algorithm>
 #include <cstdlib>

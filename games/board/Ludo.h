@@ -1,11 +1,11 @@
 #pragma once
 #include "games/board/LudoModel.h"
 #include "games/board/LudoTable.h"
-#include "games/dice/TestGameRunner.h"
-#include "games/dice/DiceModel.h"
-#include "games/dice/GameChat.h"
+#include "games/common/GameChat.h"
+#include "games/common/GameRandom.h"
+#include "games/common/TestGameRunner.h"
 #include "gfx/Components.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>
@@ -297,7 +297,7 @@ public:
     // ---- State ----
     LudoModel::TBoard Board;
     LudoModel::TTurn TurnState;
-    DiceModel::TDiceRandom Random;
+    TGameRandom Random;
     TBrowser* BannerView = nullptr;
     TRollover* MinimizeButton = nullptr;
     TRollover* CloseButton = nullptr;

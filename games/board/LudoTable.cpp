@@ -1,8 +1,9 @@
 #include "games/board/LudoTable.h"
 
+#include "games/common/TableMessages.h"
+
 #include <algorithm>
 
-namespace dm = DiceMessages;
 using namespace LudoModel;
 
 namespace {
@@ -26,7 +27,6 @@ TLudoTable::TLudoTable(std::int32_t players, std::int32_t matchlength, std::uint
     : players_(std::clamp(players, 1, kSeats)),
       matchlength_(std::max(1, matchlength)),
       random_(seed),
-      limits_{.Seats = std::clamp(players, 1, kSeats), .Dice = 1, .Faces = 6, .Rows = 0},
       board_(std::clamp(players, 1, kSeats)) {}
 
 void TLudoTable::SetName(std::int32_t seat, const std::string& name) {
@@ -76,7 +76,7 @@ std::int32_t TLudoTable::Leader() const {
     return best;
 }
 
-TDiceTable::TOutList TLudoTable::Start() {
+TGameTable::TOutList TLudoTable::Start() {
     TOutList out;
     if (started_) return out;
     started_ = true;
@@ -166,13 +166,13 @@ void TLudoTable::EndRound(TOutList& out, std::int32_t winner) {
     current_ = 0;
     if (!Valid(winner)) {
         over_ = true;
-        ToPersons(out, dm::BuildClosed());
+        ToPersons(out, TableMessages::BuildClosed());
         return;
     }
     ToPersons(out, Bytes(RoundWon, {winner}));
     if (++wins_[Slot(winner)] >= matchlength_) {
         over_ = true;
-        ToPersons(out, dm::BuildClosed());
+        ToPersons(out, TableMessages::BuildClosed());
         return;
     }
     board_.NewRound();
@@ -181,7 +181,7 @@ void TLudoTable::EndRound(TOutList& out, std::int32_t winner) {
     roundStarter_ = NextInPlay(roundStarter_);
     if (roundStarter_ == 0) {
         over_ = true;
-        ToPersons(out, dm::BuildClosed());
+        ToPersons(out, TableMessages::BuildClosed());
         return;
     }
     BeginTurn(out, roundStarter_);
@@ -208,17 +208,14 @@ void TLudoTable::PlayComputers(TOutList& out) {
     }
 }
 
-TDiceTable::TOutList TLudoTable::Receive(std::int32_t seat, std::string_view payload) {
+TGameTable::TOutList TLudoTable::Receive(std::int32_t seat, std::string_view payload) {
     TOutList out;
     if (over_ || !started_ || !Person(seat) || payload.empty()) return out;
     const std::int32_t code = ByteAt(payload, 0);
     switch (code) {
-        case Chat: {
-            std::string_view text = payload.substr(1);
-            text = text.substr(0, text.find('\x01'));
-            ToPersons(out, dm::BuildChatLine(names_[Slot(seat)] + ": " + std::string(text)));
+        case Chat:
+            ToPersons(out, TableMessages::BuildChatLine(names_[Slot(seat)] + ": " + TableMessages::ChatText(payload)));
             break;
-        }
         case Leave: {
             present_[Slot(seat)] = false;
             TSeat& s = board_.Seat(seat);

@@ -1,8 +1,8 @@
 #pragma once
 #include "games/board/LudoModel.h"
-#include "games/dice/DiceMessages.h"
-#include "games/dice/DiceModel.h"
-#include "games/dice/DiceTable.h"
+#include "games/common/GameRandom.h"
+#include "games/common/GameTable.h"
+#include "games/common/TableMessages.h"
 
 #include <array>
 #include <cstdint>
@@ -17,15 +17,15 @@
 // person's client plays the computer seats too (the game starts for it in mode 0); with
 // more people the table plays the computer seats itself. A lobby server runs one per table;
 // the offline game runs one inside the client.
-class TLudoTable : public TDiceTable {
+class TLudoTable : public TGameTable {
 public:
     enum Code : std::uint8_t {
-        Chat = 8,
-        ChatLine = 9,
-        Closed = 21,
+        Chat = TableMessages::Chat,
+        ChatLine = TableMessages::ChatLine,
+        Closed = TableMessages::Closed,
         AllHome = 22,       // in: my four pieces are home
         Leave = 25,
-        Ready = 62,         // in: ">"; out: mode (0: you play the computer seats), starting seat
+        Ready = TableMessages::Ready,  // in: ">"; out: mode (0: you play the computer seats), starting seat
         Piece = 175,        // piece 1..4
         Turn = 181,         // in: my turn is over; out: the seat on turn
         Die = 183,          // die 1..6
@@ -47,7 +47,6 @@ public:
     std::int32_t Players() const override { return players_; }
     std::int32_t RoundsWon(std::int32_t seat) const override;
     bool Over() const override { return over_; }
-    const DiceMessages::TLimits& MessageLimits() const override { return limits_; }
 
     const LudoModel::TBoard& Board() const { return board_; }
     std::int32_t SeatOnTurn() const { return current_; }
@@ -97,7 +96,7 @@ protected:
     void Follow(LudoModel::TNext next);
     virtual void AfterMove();
     LudoModel::TBoard& MutableBoard() { return board_; }
-    DiceModel::TDiceRandom& Random() { return random_; }
+    TGameRandom& Random() { return random_; }
 
     LudoModel::TTurn turn_;
     TPhase phase_ = TPhase::Between;
@@ -121,8 +120,7 @@ private:
 
     std::int32_t players_;
     std::int32_t matchlength_;
-    DiceModel::TDiceRandom random_;
-    DiceMessages::TLimits limits_;
+    TGameRandom random_;
     LudoModel::TBoard board_;
     std::array<std::string, LudoModel::kSeats> names_;
     std::array<bool, LudoModel::kSeats> computer_{};

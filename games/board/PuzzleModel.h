@@ -1,6 +1,6 @@
 #pragma once
 #include "games/board/ArcadeMessages.h"
-#include "games/dice/DiceModel.h"
+#include "games/common/GameRandom.h"
 
 #include <array>
 #include <cstdint>
@@ -111,8 +111,8 @@ std::int32_t ClockInterval(std::int32_t level);
 std::int32_t MoveInterval(std::int32_t level);
 std::int32_t FrameInterval(std::int32_t level);
 
-// The game's own generator: the dice games' (state * 134775813 + 1, the high half of the
-// product with N), on the seed each result replaces.
+// The game's own generator: TGameRandom (state * 134775813 + 1, the high half of the product
+// with N), on the seed each result replaces.
 class TRandomSeq {
 public:
     explicit TRandomSeq(std::uint32_t seed = 0) : random_(seed) {}
@@ -126,7 +126,7 @@ public:
     std::int32_t FirstColour() { return Next(kColours) + 1; }
 
 private:
-    DiceModel::TDiceRandom random_;
+    TGameRandom random_;
 };
 
 // The credit a popped group of that many bubbles gives.

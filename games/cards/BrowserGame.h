@@ -1,6 +1,6 @@
 #pragma once
 #include "gfx/MessageUnit.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "gfx/Form.h"
 #include "gfx/MyGfxFont.h"
 #include "gfx/MyGfxPainter.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <algorithm>
 #include <cmath>

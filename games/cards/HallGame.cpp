@@ -7,11 +7,11 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/Browser.h"
-#include "lobby/LobbyGlobals.h"
-#include "lobby/LobbyMessages.h"
-#include "lobby/MessageFields.h"
-#include "lobby/User.h"
+#include "lobby/web/Browser.h"
+#include "lobby/net/LobbyGlobals.h"
+#include "lobby/net/LobbyMessages.h"
+#include "lobby/net/MessageFields.h"
+#include "lobby/net/User.h"
 
 #include <algorithm>
 #include <charconv>

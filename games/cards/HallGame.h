@@ -2,10 +2,10 @@
 #include "games/cards/HallTable.h"
 #include "games/cards/Top10Table.h"
 #include "games/cards/UserList.h"
-#include "games/dice/DiceModel.h"
-#include "games/dice/GameChat.h"
-#include "games/dice/TestGameRunner.h"
-#include "lobby/BaseGame.h"
+#include "games/common/GameChat.h"
+#include "games/common/GameRandom.h"
+#include "games/common/TestGameRunner.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>
@@ -137,7 +137,7 @@ public:
     // A uniform draw 0 .. N - 1 (0 for N below 1) of the game's generator, seeded from the
     // clock when the screen is built; nothing of a round is shared with the server.
     std::int32_t RandomInt(std::int32_t n);
-    DiceModel::TDiceRandom Random;
+    TGameRandom Random;
     // The seed the build gives Random; none: the clock. Tests set it before the build.
     std::function<std::uint32_t()> SeedSource;
     // Ends the stay in the hall: the "CloseInactive" box, then leaving. Once.

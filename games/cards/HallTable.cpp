@@ -1,5 +1,7 @@
 #include "games/cards/HallTable.h"
 
+#include "games/common/TableMessages.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -17,11 +19,6 @@ bool ReadScore(std::string_view rest, std::int32_t& score) {
 
 THallTable::THallTable(std::int32_t gameNumber, std::uint32_t seed, TTimes times)
     : gameNumber_(gameNumber), times_(times), random_(seed) {}
-
-const DiceMessages::TLimits& THallTable::MessageLimits() const {
-    static const DiceMessages::TLimits limits{};
-    return limits;
-}
 
 void THallTable::SetName(std::int32_t seat, const std::string& name) {
     if (seat == 1) user_ = name;
@@ -150,10 +147,10 @@ THallTable::TOutList THallTable::Receive(std::int32_t seat, std::string_view pay
             ToUser(out, Message(Pong));
             break;
         case Chat: {
-            std::string line(rest.substr(0, rest.find(kEnd)));
+            const std::string line = TableMessages::ChatText(payload);
             if (line.empty()) break;
-            // The line as the other users see it: two bytes the client skips, the fonts.
-            ToUser(out, std::string(1, static_cast<char>(ChatLine)) + "\x01\x01\x02\x01" + user_ + ": " + line + kEnd);
+            // The line as the other users see it, in the hall's fonts.
+            ToUser(out, TableMessages::BuildChatLine(user_ + ": " + line, 2, 1));
             break;
         }
         case Leave:

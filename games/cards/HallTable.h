@@ -1,6 +1,7 @@
 #pragma once
-#include "games/dice/DiceModel.h"
-#include "games/dice/DiceTable.h"
+#include "games/common/GameRandom.h"
+#include "games/common/GameTable.h"
+#include "games/common/TableMessages.h"
 
 #include <cstdint>
 #include <string>
@@ -18,11 +19,11 @@
 // Every message the table sends ends with the byte 1. Fields inside a message are separated
 // by the byte 8, numbers are decimal text and times four digits (minutes, seconds). A game
 // adds its own bytes to the round's messages through the hooks below.
-class THallTable : public TDiceTable {
+class THallTable : public TGameTable {
 public:
     enum Code : std::uint8_t {
-        Chat = 8,
-        ChatLine = 9,
+        Chat = TableMessages::Chat,
+        ChatLine = TableMessages::ChatLine,
         Leave = 25,
         Init = 233,          // game part, price byte, phase byte, time, top-3 list
         UserList = 234,      // name, number, type; ...
@@ -82,7 +83,6 @@ public:
     std::int32_t RoundsWon(std::int32_t) const override { return 0; }
     // The user left the hall.
     bool Over() const override { return left_; }
-    const DiceMessages::TLimits& MessageLimits() const override;
 
     TPhase Phase() const { return phase_; }
     // The user plays the running (or next) round.
@@ -118,7 +118,7 @@ protected:
 
     static void ToUser(TOutList& out, const std::string& payload) { out.push_back({1, payload}); }
     static std::string Message(std::uint8_t code, const std::string& body = {});
-    DiceModel::TDiceRandom& Random() { return random_; }
+    TGameRandom& Random() { return random_; }
 
 private:
     struct TMember {
@@ -143,7 +143,7 @@ private:
 
     std::int32_t gameNumber_;
     TTimes times_;
-    DiceModel::TDiceRandom random_;
+    TGameRandom random_;
     std::string user_;
     std::vector<TMember> bystanders_;
     TPhase phase_ = TPhase::Waiting;

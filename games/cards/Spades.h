@@ -1,9 +1,9 @@
 #pragma once
 #include "games/cards/CardTypes.h"
 #include "games/cards/SpadesModel.h"
-#include "games/dice/GameChat.h"
+#include "games/common/GameChat.h"
 #include "gfx/Components.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,6 @@
 #pragma once
+#include "games/common/TableMessages.h"
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -168,12 +170,12 @@ inline std::int32_t DealDelay(std::int32_t i, std::int32_t seat) { return 100 * 
 // ---- Messages ------------------------------------------------------------------------------
 
 enum Code : std::uint8_t {
-    ChatOut = 8,
-    ChatIn = 9,
+    ChatOut = TableMessages::Chat,
+    ChatIn = TableMessages::ChatLine,
     Deal = 18,
-    Closed = 21,
+    Closed = TableMessages::Closed,
     Leave = 25,
-    Ready = 62,       // in: bidding opens with a proposed bid; out: ">" ready
+    Ready = TableMessages::Ready,  // in: bidding opens with a proposed bid; out: ">" ready
     Banner = 85,
     DroppedOut = 187,
     Played = 217,     // seat, slot, suit, value

@@ -1,11 +1,11 @@
 #include "games/cards/SpadesTable.h"
 
-#include "lobby/BaseGame.h"
+#include "games/common/TableMessages.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace dm = DiceMessages;
 using namespace SpadesModel;
 
 namespace {
@@ -36,7 +36,7 @@ constexpr std::int32_t kMostComputerCards = 4 * kHand + 8;
 }  // namespace
 
 TSpadesTable::TSpadesTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed)
-    : random_(seed), limits_{.Seats = kSeats, .Dice = 1, .Faces = 6, .Rows = 0}, matchlength_(std::max(1, matchlength)) {}
+    : random_(seed), matchlength_(std::max(1, matchlength)) {}
 
 void TSpadesTable::SetName(std::int32_t seat, const std::string& name) {
     if (Valid(seat)) At(seat).Name = name;
@@ -132,7 +132,7 @@ TCard TSpadesTable::ChooseCard(const std::vector<TCard>& hand, const std::vector
 
 // ---- The hand -------------------------------------------------------------------------------
 
-TDiceTable::TOutList TSpadesTable::Start() {
+TGameTable::TOutList TSpadesTable::Start() {
     TOutList out;
     if (phase_ != TPhase::Idle) return out;
     if (Persons() == 0) {
@@ -273,17 +273,14 @@ void TSpadesTable::PlayComputers(TOutList& out) {
     }
 }
 
-TDiceTable::TOutList TSpadesTable::Receive(std::int32_t seat, std::string_view payload) {
+TGameTable::TOutList TSpadesTable::Receive(std::int32_t seat, std::string_view payload) {
     TOutList out;
     if (over_ || !Person(seat) || payload.empty()) return out;
     const std::int32_t code = ByteAt(payload, 0);
     switch (code) {
-        case ChatOut: {
-            std::string_view text = payload.substr(1);
-            text = text.substr(0, text.find('\x01'));
-            ToPersons(out, dm::BuildChatLine(At(seat).Name + ": " + std::string(text)));
+        case ChatOut:
+            ToPersons(out, TableMessages::BuildChatLine(At(seat).Name + ": " + TableMessages::ChatText(payload)));
             break;
-        }
         case Leave: {
             At(seat).Present = false;
             if (Persons() == 0) {

@@ -1,8 +1,7 @@
 #pragma once
 #include "games/cards/SpadesModel.h"
-#include "games/dice/DiceMessages.h"
-#include "games/dice/DiceModel.h"
-#include "games/dice/DiceTable.h"
+#include "games/common/GameRandom.h"
+#include "games/common/GameTable.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +15,7 @@
 // the tricks (spades trump), scores each hand (a made bid wins its points, a missed one loses
 // them) and deals again once every person is ready, until a seat reaches the play-to value.
 // The computer seats play legal cards. A lobby server runs one per table.
-class TSpadesTable : public TDiceTable {
+class TSpadesTable : public TGameTable {
 public:
     TSpadesTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
 
@@ -31,7 +30,6 @@ public:
     // 1 for the seat that won the match, else 0.
     std::int32_t RoundsWon(std::int32_t seat) const override;
     bool Over() const override { return over_; }
-    const DiceMessages::TLimits& MessageLimits() const override { return limits_; }
 
     enum class TPhase { Idle, Bidding, Playing, Scored, Over };
     TPhase Phase() const { return phase_; }
@@ -87,8 +85,7 @@ private:
     void PlayComputers(TOutList& out);
     std::int32_t SlotOf(std::int32_t seat, const SpadesModel::TCard& card) const;
 
-    DiceModel::TDiceRandom random_;
-    DiceMessages::TLimits limits_;
+    TGameRandom random_;
     std::int32_t matchlength_;
     std::array<TSeatState, SpadesModel::kSeats> seats_{};
     TPhase phase_ = TPhase::Idle;

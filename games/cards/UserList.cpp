@@ -1,8 +1,8 @@
 #include "games/cards/UserList.h"
 
 #include "gfx/Components.h"
-#include "lobby/LobbyGlobals.h"
-#include "lobby/UserLists.h"
+#include "lobby/net/LobbyGlobals.h"
+#include "lobby/users/UserLists.h"
 
 #include <algorithm>
 

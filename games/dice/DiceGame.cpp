@@ -6,9 +6,9 @@
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Browser.h"
-#include "lobby/MessageFields.h"
-#include "lobby/LobbyDispatcher.h"
+#include "lobby/web/Browser.h"
+#include "lobby/net/MessageFields.h"
+#include "lobby/windows/LobbyDispatcher.h"
 
 #include <algorithm>
 

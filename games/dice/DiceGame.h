@@ -1,11 +1,11 @@
 #pragma once
+#include "games/common/GameChat.h"
+#include "games/common/TestGameRunner.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/DiceModel.h"
 #include "games/dice/DiceTable.h"
-#include "games/dice/GameChat.h"
-#include "games/dice/TestGameRunner.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <algorithm>
 #include <array>
@@ -279,7 +279,7 @@ public:
     std::int32_t CurrentSeat = 0;
     // The dice's generator: seeded from the clock, so no two clients roll alike; a test
     // sets its state.
-    DiceModel::TDiceRandom Random;
+    TGameRandom Random;
 
     std::unique_ptr<TGameChat> Chat;
     std::vector<std::unique_ptr<TDiceDie>> Dice;
@@ -296,7 +296,7 @@ public:
     TMyimagelist* RollIndicator = nullptr;
     TMyTimer* AutoPlayTimer = nullptr;
     // The offline game's table.
-    std::unique_ptr<TDiceTable> TestTable;
+    std::unique_ptr<TGameTable> TestTable;
 
 protected:
     ~TDiceGame() override;
@@ -343,7 +343,7 @@ protected:
     virtual void AutoMove() = 0;
     virtual DiceMessages::TLimits Limits() const = 0;
     // A table for the offline game; none: the game has no offline play.
-    virtual std::unique_ptr<TDiceTable> MakeTestTable() { return nullptr; }
+    virtual std::unique_ptr<TGameTable> MakeTestTable() { return nullptr; }
 
     // ---- Hooks of the games with moves of their own (each default leaves the family's way) ----
     // A message whose code the family does not know (the code is Payload[0]): true when the

@@ -52,20 +52,12 @@ std::string BuildExtraRoll() { return Coded(ExtraRoll); }
 std::string BuildChat(const std::string& text) { return Coded(Chat) + text + kEnd; }
 std::string BuildCall(std::int32_t row) { return Bytes(Call, row); }
 
-std::string BuildStarted() { return Bytes(Ready, 1); }
 std::string BuildTurn(std::int32_t seat) { return Bytes(Turn, seat); }
 std::string BuildRoundWon(std::int32_t seat) { return Bytes(RoundWon, seat); }
 std::string BuildDroppedOut(std::int32_t seatFromZero) { return Bytes(DroppedOut, seatFromZero); }
 std::string BuildGaveUp(const std::string& name) { return Coded(GaveUp) + name + kEnd; }
 std::string BuildPlayAuto() { return Coded(PlayAuto); }
-std::string BuildClosed() { return Coded(Closed); }
 std::string BuildBanner(std::int32_t slot, const std::string& address) { return Bytes(Banner, slot) + address + kEnd; }
-std::string BuildChatLine(const std::string& line, std::uint8_t nameFont, std::uint8_t textFont) {
-    std::string out = Bytes(ChatLine, 1, 1);
-    out += static_cast<char>(nameFont);
-    out += static_cast<char>(textFont);
-    return out + line + kEnd;
-}
 
 bool Known(std::uint8_t code) {
     switch (code) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "games/common/TableMessages.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -16,25 +18,25 @@ namespace DiceMessages {
 
 // Control codes. Some are both ways: 62 is ">" from a client and the start from a table.
 enum Code : std::uint8_t {
-    Chat = 8,          // out: the line
-    ChatLine = 9,      // in: two bytes, name font, text font, the line and one byte more
-    Closed = 21,       // in: the table was closed
-    Leave = 25,        // out: I leave the game
-    Ready = 62,        // out: ">" (my screen is built); in: 1 = the game started
-    Banner = 85,       // in: slot, address
-    Turn = 181,        // in: the seat on turn
-    Hold = 182,        // die, 1 held or 0 released
-    Value = 183,       // die, value
-    Rolled = 184,      // the player on turn rolled
-    Score = 185,       // row, decimal value
-    RoundWon = 186,    // in: the seat that won the round
-    DroppedOut = 187,  // in: the seat that dropped out, 0-based
-    GaveUp = 188,      // in: the name of the player who gave up; out: I give up
-    PlayAuto = 224,    // in: play the current turn automatically
+    Chat = TableMessages::Chat,          // out: the line
+    ChatLine = TableMessages::ChatLine,  // in: two bytes, name font, text font, the line and one byte more
+    Closed = TableMessages::Closed,      // in: the table was closed
+    Leave = 25,                          // out: I leave the game
+    Ready = TableMessages::Ready,        // out: ">" (my screen is built); in: 1 = the game started
+    Banner = 85,                         // in: slot, address
+    Turn = 181,                          // in: the seat on turn
+    Hold = 182,                          // die, 1 held or 0 released
+    Value = 183,                         // die, value
+    Rolled = 184,                        // the player on turn rolled
+    Score = 185,                         // row, decimal value
+    RoundWon = 186,                      // in: the seat that won the round
+    DroppedOut = 187,                    // in: the seat that dropped out, 0-based
+    GaveUp = 188,                        // in: the name of the player who gave up; out: I give up
+    PlayAuto = 224,                      // in: play the current turn automatically
     // The games' own codes, outside what Known and Read take.
-    Call = 225,        // Yamb: the row called for this turn
-    PowerShown = 226,  // PowerYatzy: 1 shows the power indicator, 0 hides it
-    ExtraRoll = 227,   // PowerYatzy: the power die granted a fourth roll
+    Call = 225,                          // Yamb: the row called for this turn
+    PowerShown = 226,                    // PowerYatzy: 1 shows the power indicator, 0 hides it
+    ExtraRoll = 227,                     // PowerYatzy: the power die granted a fourth roll
 };
 
 // ---- Building ---------------------------------------------------------------------------
@@ -58,16 +60,16 @@ std::string BuildPowerScore(std::int32_t row, std::int32_t multiplier, std::int3
 std::string BuildPowerShown(bool shown);
 std::string BuildExtraRoll();
 
-std::string BuildStarted();
+// The start, the close and the relayed chat line are every table's.
+using TableMessages::BuildStarted;
 std::string BuildTurn(std::int32_t seat);
 std::string BuildRoundWon(std::int32_t seat);
 std::string BuildDroppedOut(std::int32_t seatFromZero);
 std::string BuildGaveUp(const std::string& name);
 std::string BuildPlayAuto();
-std::string BuildClosed();
+using TableMessages::BuildClosed;
 std::string BuildBanner(std::int32_t slot, const std::string& address);
-// A relayed chat line as a table sends it: the speaker's name, ": " and the text.
-std::string BuildChatLine(const std::string& line, std::uint8_t nameFont = 0, std::uint8_t textFont = 0);
+using TableMessages::BuildChatLine;
 
 // ---- Reading ----------------------------------------------------------------------------
 

@@ -5,12 +5,7 @@
 
 namespace DiceModel {
 
-std::uint32_t TDiceRandom::Below(std::uint32_t n) {
-    state_ = state_ * 134775813u + 1u;
-    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(state_) * n) >> 32);
-}
-
-void RollFree(std::span<std::int32_t> dice, std::span<const bool> held, TDiceRandom& random) {
+void RollFree(std::span<std::int32_t> dice, std::span<const bool> held, TGameRandom& random) {
     for (std::size_t i = 0; i < dice.size(); ++i)
         if (!held[i]) dice[i] = random.Face();
 }

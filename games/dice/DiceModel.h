@@ -1,12 +1,14 @@
 #pragma once
+#include "games/common/GameRandom.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
-// What the dice games share apart from drawing: the generator behind every roll, counting
-// the faces on the table, picking dice to hold, a score sheet's cells and its texts.
+// What the dice games share apart from drawing: rolling the free dice, counting the faces
+// on the table, picking dice to hold, a score sheet's cells and its texts.
 // Plain values only (no painter, no timers), so the games, the tools and the tests use the
 // same rules.
 namespace DiceModel {
@@ -15,28 +17,9 @@ namespace DiceModel {
 inline constexpr std::size_t MaxDice = 6;
 inline constexpr std::int32_t Faces = 6;
 
-// The dice games' own generator: state := state * 134775813 + 1 (mod 2^32), and a draw below
-// N is the high 32 bits of the new state times N. One object per game, so a game's rolls
-// depend on its own seed only.
-class TDiceRandom {
-public:
-    explicit TDiceRandom(std::uint32_t seed = 0) : state_(seed) {}
-
-    // 0 .. N - 1 (0 for N = 0; the state moves on either way).
-    std::uint32_t Below(std::uint32_t n);
-    // A die's face 1 .. Faces.
-    std::int32_t Face(std::int32_t faces = Faces) { return 1 + static_cast<std::int32_t>(Below(faces)); }
-
-    std::uint32_t State() const { return state_; }
-    void SetState(std::uint32_t state) { state_ = state; }
-
-private:
-    std::uint32_t state_;
-};
-
 // The automatic player's roll: the dice not held take new faces, first die first, so that the
 // same seed gives the same turn.
-void RollFree(std::span<std::int32_t> dice, std::span<const bool> held, TDiceRandom& random);
+void RollFree(std::span<std::int32_t> dice, std::span<const bool> held, TGameRandom& random);
 
 // How many dice show each face: c(f) of the rules. Values outside 1..6 (a die showing
 // nothing yet) count nowhere.

@@ -22,7 +22,7 @@ std::int32_t TDiceSeatTable::RoundsWon(std::int32_t seat) const { return Valid(s
 
 bool TDiceSeatTable::Present(std::int32_t seat) const { return Valid(seat) && At(seat).Present; }
 
-TDiceTable::TOutList TDiceSeatTable::Start() {
+TGameTable::TOutList TDiceSeatTable::Start() {
     TOutList out;
     if (started_) return out;
     started_ = true;
@@ -43,7 +43,7 @@ void TDiceSeatTable::Relay(TOutList& out, std::int32_t from, const std::string& 
         if (seat != from && At(seat).Present && !At(seat).Computer) out.push_back({seat, payload});
 }
 
-TDiceTable::TOutList TDiceSeatTable::Receive(std::int32_t seat, std::string_view payload) {
+TGameTable::TOutList TDiceSeatTable::Receive(std::int32_t seat, std::string_view payload) {
     TOutList out;
     if (over_ || !started_ || !Valid(seat) || !At(seat).Present) return out;
     const std::optional<dm::TMessage> m = dm::Read(payload, Limits());

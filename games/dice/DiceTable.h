@@ -1,4 +1,6 @@
 #pragma once
+#include "games/common/GameRandom.h"
+#include "games/common/GameTable.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/DiceModel.h"
 
@@ -10,52 +12,11 @@
 #include <string_view>
 #include <vector>
 
-// A dice table as the side that runs it keeps it: it takes each seat's game messages and
-// answers with what every seat is to receive, drawing and waiting for nothing. A lobby
-// server runs one per table; the offline test game runs one inside the client.
-class TDiceTable {
-public:
-    // Seat 0: every person still at the table (computer seats have no client); otherwise
-    // only that seat.
-    struct TOut {
-        std::int32_t Seat = 0;
-        std::string Payload;
-        friend bool operator==(const TOut&, const TOut&) = default;
-    };
-    using TOutList = std::vector<TOut>;
-
-    virtual ~TDiceTable() = default;
-
-    virtual void SetName(std::int32_t seat, const std::string& name) = 0;
-    virtual void SetComputer(std::int32_t seat, bool computer) = 0;
-    // The game starts: 62 with 1 to every seat, then the first turn.
-    virtual TOutList Start() = 0;
-    // One game message of a seat.
-    virtual TOutList Receive(std::int32_t seat, std::string_view payload) = 0;
-    // Milliseconds have passed: what a table that plays by the clock (a computer seat that
-    // steers its pieces as they fall) sends meanwhile. A turn-based table has nothing.
-    virtual TOutList Advance(std::int32_t ms) {
-        (void)ms;
-        return {};
-    }
-
-    virtual std::int32_t Players() const = 0;
-    virtual std::int32_t RoundsWon(std::int32_t seat) const = 0;
-    // The match is decided, or every person left.
-    virtual bool Over() const = 0;
-    // The limits of the game's messages at this table, for reading what it sends.
-    virtual const DiceMessages::TLimits& MessageLimits() const = 0;
-
-    // The seat whose client plays the computer seats' turns when the game has an
-    // automatic player; 0: the table plays them.
-    std::int32_t AutoPlayer = 0;
-};
-
 // What every dice table does alike: seats with their names, computer flags, presence and
 // rounds won, the turn order, rounds and the match, chat lines, give-ups and leaving, the
 // dice held and rolled in a turn. A game's table adds its sheets, what a score message
 // does to them, and how a computer seat plays.
-class TDiceSeatTable : public TDiceTable {
+class TDiceSeatTable : public TGameTable {
 public:
     TDiceSeatTable(std::int32_t players, std::int32_t maxPlayers, std::int32_t matchlength, std::uint32_t seed,
                    std::int32_t dice, std::int32_t rollsPerTurn);
@@ -73,7 +34,8 @@ public:
     std::int32_t Round() const { return round_; }
     bool Over() const override { return over_; }
     std::int32_t RoundsWon(std::int32_t seat) const override;
-    const DiceMessages::TLimits& MessageLimits() const override { return Limits(); }
+    // The limits of the game's messages at this table, for reading what it sends.
+    const DiceMessages::TLimits& MessageLimits() const { return Limits(); }
     bool Present(std::int32_t seat) const;
     const std::vector<std::int32_t>& Dice() const { return dice_; }
 
@@ -125,7 +87,7 @@ protected:
     // The holds a computer seat's move chose, die by die, each sent to every seat.
     void HoldAsMoved(TOutList& out, std::span<const bool> hold);
     bool Held(std::size_t die) const { return held_[die]; }
-    DiceModel::TDiceRandom& Random() { return random_; }
+    TGameRandom& Random() { return random_; }
 
 private:
     struct TSeat {
@@ -149,7 +111,7 @@ private:
     std::int32_t players_;
     std::int32_t matchlength_;
     std::int32_t rollsPerTurn_;
-    DiceModel::TDiceRandom random_;
+    TGameRandom random_;
     std::vector<TSeat> seats_;
     std::int32_t current_ = 0;
     std::int32_t rolls_ = 0;

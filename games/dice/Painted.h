@@ -37,5 +37,5 @@ protected:
     // Never asked: the game refuses message 224.
     void AutoMove() override {}
     DiceMessages::TLimits Limits() const override;
-    std::unique_ptr<TDiceTable> MakeTestTable() override;
+    std::unique_ptr<TGameTable> MakeTestTable() override;
 };

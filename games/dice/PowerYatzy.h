@@ -83,7 +83,7 @@ protected:
     void MarkTurn(std::int32_t seat) override;
     void AutoMove() override;
     DiceMessages::TLimits Limits() const override;
-    std::unique_ptr<TDiceTable> MakeTestTable() override;
+    std::unique_ptr<TGameTable> MakeTestTable() override;
 
     // A person may roll until the power die or the rolls made end the turn's rolling.
     bool RollAllowed() override;

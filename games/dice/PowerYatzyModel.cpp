@@ -337,12 +337,12 @@ TAutoMove AutoMove(const TSheet& sheet, std::span<const std::int32_t> dice, std:
     return move;
 }
 
-void Roll(TDiceValues& dice, const std::array<bool, DiceCount>& held, DiceModel::TDiceRandom& random) {
+void Roll(TDiceValues& dice, const std::array<bool, DiceCount>& held, TGameRandom& random) {
     for (std::size_t i = 0; i < dice.size(); ++i)
         if (!held[i]) dice[i] = random.Face(i + 1 == At(PowerDie) ? PowerFaces : DiceModel::Faces);
 }
 
-TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom& random) {
+TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, TGameRandom& random) {
     TTurn turn;
     std::array<bool, DiceCount> held{};
     for (;;) {

@@ -130,8 +130,8 @@ struct TTurn {
 };
 // A whole turn of the automatic player: unheld normal dice get 1 + a draw below 6, an unheld
 // power die 1 + a draw below 5, in die order.
-TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom& random);
+TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, TGameRandom& random);
 // One roll of the unheld dice, as the game rolls them.
-void Roll(TDiceValues& dice, const std::array<bool, DiceCount>& held, DiceModel::TDiceRandom& random);
+void Roll(TDiceValues& dice, const std::array<bool, DiceCount>& held, TGameRandom& random);
 
 }  // namespace PowerYatzyModel

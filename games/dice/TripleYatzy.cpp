@@ -191,6 +191,6 @@ void TTripleYatzy::AutoMove() {
 
 DiceMessages::TLimits TTripleYatzy::Limits() const { return TTripleYatzyTable::Limits(TableSeats()); }
 
-std::unique_ptr<TDiceTable> TTripleYatzy::MakeTestTable() {
+std::unique_ptr<TGameTable> TTripleYatzy::MakeTestTable() {
     return std::make_unique<TTripleYatzyTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
 }

@@ -54,7 +54,7 @@ protected:
     void SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) override;
     void AutoMove() override;
     DiceMessages::TLimits Limits() const override;
-    std::unique_ptr<TDiceTable> MakeTestTable() override;
+    std::unique_ptr<TGameTable> MakeTestTable() override;
 
 private:
     TGeometry geometry_;

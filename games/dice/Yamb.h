@@ -87,7 +87,7 @@ protected:
     void MarkTurn(std::int32_t seat) override;
     void AutoMove() override;
     DiceMessages::TLimits Limits() const override;
-    std::unique_ptr<TDiceTable> MakeTestTable() override;
+    std::unique_ptr<TGameTable> MakeTestTable() override;
 
     bool HandleOwnMessage(std::string_view payload) override;
     bool RollAllowed() override;

@@ -162,6 +162,6 @@ struct TTurn {
     TCell Cell;
     TScoreResult Result;
 };
-TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom& random);
+TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, TGameRandom& random);
 
 }  // namespace YambModel

@@ -71,6 +71,6 @@ void TYatzy::AutoMove() {
 
 DiceMessages::TLimits TYatzy::Limits() const { return TYatzyTable::Limits(TableSeats()); }
 
-std::unique_ptr<TDiceTable> TYatzy::MakeTestTable() {
+std::unique_ptr<TGameTable> TYatzy::MakeTestTable() {
     return std::make_unique<TYatzyTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
 }

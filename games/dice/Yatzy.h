@@ -35,5 +35,5 @@ protected:
     void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) override;
     void AutoMove() override;
     DiceMessages::TLimits Limits() const override;
-    std::unique_ptr<TDiceTable> MakeTestTable() override;
+    std::unique_ptr<TGameTable> MakeTestTable() override;
 };

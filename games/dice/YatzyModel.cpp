@@ -325,7 +325,7 @@ TAutoMove AutoMove(const TSheet& sheet, std::span<const std::int32_t> dice, std:
     return move;
 }
 
-TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom& random) {
+TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, TGameRandom& random) {
     TTurn turn;
     std::array<bool, DiceCount> held{};
     for (;;) {

@@ -116,6 +116,6 @@ struct TTurn {
     TScoreResult Result;
     std::int32_t Row = 0;
 };
-TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, DiceModel::TDiceRandom& random);
+TTurn PlayAutomaticTurn(TSheet& sheet, TDiceValues& dice, TGameRandom& random);
 
 }  // namespace YatzyModel

@@ -10,9 +10,9 @@
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Chatform.h"
-#include "lobby/LobbyGlobals.h"
-#include "lobby/Optionsform.h"
+#include "lobby/windows/Chatform.h"
+#include "lobby/net/LobbyGlobals.h"
+#include "lobby/windows/Optionsform.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 // race time, the positions and the best lap, and tells the server of my laps and my finish.
 // Main thread only.
 #include "games/racing/UnitEngineCore.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "games/racing/UnitEngineTrack.h"
 #include "gfx/Form.h"
 #include "gfx/MyGfx.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 #include "platform/Clock.h"
 #include "scene/Cadencer.h"
 #include "scene/gl/SceneViewer.h"

@@ -6,10 +6,10 @@
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfxFont.h"
-#include "lobby/BaseGame.h"
-#include "lobby/Games.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/hall/Games.h"
 #include "tests/gfx/HeadlessGfx.h"
-#include "tests/lobby/GameFixture.h"
+#include "tests/lobby/hall/GameFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,4 +2,4 @@
 // tests; their sources are built into this test program as they stand.
 #include "tests/gfx/GfxTestSetup.cpp"
 #include "tests/gfx/HeadlessGfx.cpp"
-#include "tests/lobby/GameFixture.cpp"
+#include "tests/lobby/hall/GameFixture.cpp"

@@ -1,7 +1,7 @@
 #include "games/GameRegistry.h"
 
-#include "lobby/Games.h"
-#include "lobby/UserLists.h"
+#include "lobby/hall/Games.h"
+#include "lobby/users/UserLists.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/HeadlessWindowBackend.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "tests/support/DemoDataGraphics.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/RealDisplay.h"

@@ -1,6 +1,6 @@
 #include "tests/support/ConnectionSettings.h"
 
-#include "lobby/Client.h"
+#include "lobby/net/Client.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "tests/support/LoopbackLobbyServer.h"
 
-#include "lobby/Client.h"
-#include "lobby/LobbyGlobals.h"
+#include "lobby/net/Client.h"
+#include "lobby/net/LobbyGlobals.h"
 #include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>

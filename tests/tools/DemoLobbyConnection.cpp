@@ -2,8 +2,8 @@
 
 #include "core/MyObject.h"
 #include "core/MyTimer.h"
-#include "lobby/BaseGame.h"
-#include "lobby/Client.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/net/Client.h"
 #include "tests/support/PumpUntil.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-#include "lobby/LobbyMessages.h"
+#include "lobby/net/LobbyMessages.h"
 #include "platform/Clock.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tools/demolobby/DemoLobby.h"
@@ -42,6 +42,8 @@ public:
     std::uint16_t Port() const { return server_->Port(); }
     demolobby::DemoLobby& Conversation() { return *lobby_; }
     lobbyserver::LobbyServer& Server() { return *server_; }
+    // Whether the server still works on what a client sent (false while it is not started).
+    bool Busy() const { return server_ && server_->Busy(); }
     // The record so far: the conversation writes it from the server's thread.
     std::vector<std::string> Record() const;
     bool Recorded(const std::string& line) const;

@@ -27,21 +27,21 @@
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/BaseGame.h"
-#include "lobby/Browser.h"
-#include "lobby/Calendar.h"
-#include "lobby/Chatform.h"
-#include "lobby/Client.h"
-#include "lobby/GamePreview.h"
-#include "lobby/GameSelect.h"
-#include "lobby/Games.h"
-#include "lobby/LobbyGlobals.h"
-#include "lobby/Logon.h"
-#include "lobby/Optionsform.h"
-#include "lobby/TavalineMain.h"
-#include "lobby/Tour.h"
-#include "lobby/User.h"
-#include "lobby/Webform.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/web/Browser.h"
+#include "lobby/calendar/Calendar.h"
+#include "lobby/windows/Chatform.h"
+#include "lobby/net/Client.h"
+#include "lobby/hall/GamePreview.h"
+#include "lobby/hall/GameSelect.h"
+#include "lobby/hall/Games.h"
+#include "lobby/net/LobbyGlobals.h"
+#include "lobby/windows/Logon.h"
+#include "lobby/windows/Optionsform.h"
+#include "lobby/windows/TavalineMain.h"
+#include "lobby/hall/Tour.h"
+#include "lobby/net/User.h"
+#include "lobby/web/Webform.h"
 #include "platform/EventLoop.h"
 #include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
@@ -229,7 +229,7 @@ protected:
         std::int64_t passed = 0;
         while (!done()) {
             if (platform::MainLoop().PumpOnce(false)) continue;
-            if (server && server->Busy() && std::chrono::steady_clock::now() <= realEnd) {
+            if (demoLobby.Busy() && std::chrono::steady_clock::now() <= realEnd) {
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
                 continue;
             }

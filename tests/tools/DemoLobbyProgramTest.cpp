@@ -1,6 +1,6 @@
 #include "core/MyTimer.h"
-#include "lobby/Client.h"
-#include "lobby/LobbyMessages.h"
+#include "lobby/net/Client.h"
+#include "lobby/net/LobbyMessages.h"
 #include "platform/Clock.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ConnectionSettings.h"

@@ -3,9 +3,9 @@
 // by the clock, a pause is answered, and a match runs to its end, paced or not.
 #include "core/MyTimer.h"
 #include "games/board/QuadrelModel.h"
-#include "lobby/BaseGame.h"
-#include "lobby/Client.h"
-#include "lobby/LobbyMessages.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/net/Client.h"
+#include "lobby/net/LobbyMessages.h"
 #include "platform/Clock.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/tools/DemoLobbyConnection.h"

@@ -11,9 +11,9 @@
 #include "games/dice/YambModel.h"
 #include "games/dice/YambTable.h"
 #include "games/dice/YatzyModel.h"
-#include "lobby/BaseGame.h"
-#include "lobby/Client.h"
-#include "lobby/LobbyMessages.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/net/Client.h"
+#include "lobby/net/LobbyMessages.h"
 #include "platform/Clock.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/tools/DemoLobbyConnection.h"
@@ -275,7 +275,7 @@ public:
 
 private:
     std::int32_t seat_;
-    DiceModel::TDiceRandom random_;
+    TGameRandom random_;
     YatzyModel::TSheet sheet_;
     YatzyModel::TDiceValues dice_{};
 };
@@ -415,7 +415,7 @@ TEST_F(DemoLobbyTest, AUsersPaintedOrTripleYatzyTablePlaysAWholeGameWithTheCompu
         const dm::TLimits& limits = painted ? TPaintedTable::Limits(c.players) : TTripleYatzyTable::Limits(c.players);
         PaintedModel::TSheet paintedSheet;
         TripleYatzyModel::TSheet tripleSheet;
-        DiceModel::TDiceRandom random(5);
+        TGameRandom random(5);
         const auto myTurn = [&] {
             std::vector<std::string> out{dm::BuildRolled()};
             std::vector<std::int32_t> dice;
@@ -488,7 +488,7 @@ TEST_F(DemoLobbyTest, AUsersYambTablePlaysAWholeGameWithTheComputerSeatsCalls) {
     const auto mine = static_cast<std::int32_t>(startGame.PlayerNo);
     const dm::TLimits& limits = TYambTable::Limits(2);
     YambModel::TSheet sheet;
-    DiceModel::TDiceRandom random(5);
+    TGameRandom random(5);
     const auto myTurn = [&] {
         std::vector<std::int32_t> dice;
         for (std::int32_t die = 1; die <= 6; ++die) dice.push_back(random.Face());
@@ -743,7 +743,7 @@ TEST_F(DemoLobbyTest, AUsersPowerYatzyTablePlaysAWholeGameWithTheComputerSeat) {
     const auto mine = static_cast<std::int32_t>(startGame.PlayerNo);
     const dm::TLimits& limits = TPowerYatzyTable::Limits(2);
     PowerYatzyModel::TSheet sheet;
-    DiceModel::TDiceRandom random(5);
+    TGameRandom random(5);
     const auto myTurn = [&] {
         PowerYatzyModel::TDiceValues dice{};
         PowerYatzyModel::Roll(dice, {}, random);

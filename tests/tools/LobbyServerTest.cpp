@@ -1,6 +1,6 @@
 #include "core/MyTimer.h"
-#include "lobby/Client.h"
-#include "lobby/MySocket.h"
+#include "lobby/net/Client.h"
+#include "lobby/net/MySocket.h"
 #include "platform/Clock.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/PumpUntil.h"

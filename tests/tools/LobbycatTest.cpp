@@ -1,4 +1,4 @@
-#include "lobby/LobbyMessages.h"
+#include "lobby/net/LobbyMessages.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ConnectionSettings.h"
 #include "tests/support/LoopbackLobbyServer.h"

@@ -11,12 +11,13 @@
 #include "games/cards/ZarvoTable.h"
 #include "games/cards/SpadesTable.h"
 #include "games/dice/DiceMessages.h"
+#include "games/dice/DiceTable.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/PowerYatzyTable.h"
 #include "games/dice/TripleYatzyTable.h"
 #include "games/dice/YambTable.h"
-#include "lobby/BaseGame.h"
-#include "lobby/LobbyMessages.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/net/LobbyMessages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -130,26 +131,26 @@ bool IsComputerSeat(const std::string& name) { return name.size() == 1 && static
 std::uint32_t ClientSeed(std::uint32_t seed) { return seed % 1000000; }
 
 template <class Table>
-std::unique_ptr<TDiceTable> MakeSeatTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed) {
+std::unique_ptr<TGameTable> MakeSeatTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed) {
     return std::make_unique<Table>(players, matchlength, seed);
 }
 
-std::unique_ptr<TDiceTable> MakeGammonTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
+std::unique_ptr<TGameTable> MakeGammonTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
     return std::make_unique<TGammonTable>(matchlength, seed);
 }
 
-std::unique_ptr<TDiceTable> MakeQuadrelTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
+std::unique_ptr<TGameTable> MakeQuadrelTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
     return std::make_unique<TQuadrelTable>(matchlength, static_cast<std::int32_t>(ClientSeed(seed)));
 }
 
-std::unique_ptr<TDiceTable> MakePuzzleTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
+std::unique_ptr<TGameTable> MakePuzzleTable(std::int32_t, std::int32_t matchlength, std::uint32_t seed) {
     return std::make_unique<TPuzzleTable>(matchlength, ClientSeed(seed));
 }
 
 // A hall of a game with the hall's table of its own (its spins, bonuses, deals): the user and
 // the demo's own users, who play every round.
 template <class Table>
-std::unique_ptr<TDiceTable> MakeHallTable(std::int32_t, std::int32_t, std::uint32_t seed) {
+std::unique_ptr<TGameTable> MakeHallTable(std::int32_t, std::int32_t, std::uint32_t seed) {
     auto table = std::make_unique<Table>(seed);
     table->AddBystander(kHost, 0);
     for (const char* joiner : kJoiners) table->AddBystander(joiner, 1);
@@ -161,7 +162,7 @@ constexpr std::int32_t kHallClockMs = 100;
 // The table of a game that runs in the maker's web pages: the game server plays it, the
 // lobby only hears who leaves. The client sends no ready; the table ends when every
 // person has left.
-class TWebGameTable : public TDiceTable {
+class TWebGameTable : public TGameTable {
 public:
     explicit TWebGameTable(std::int32_t players) : persons_(static_cast<std::size_t>(std::max(players, 0)), false) {}
     void SetName(std::int32_t, const std::string&) override {}
@@ -177,15 +178,13 @@ public:
     std::int32_t Players() const override { return static_cast<std::int32_t>(persons_.size()); }
     std::int32_t RoundsWon(std::int32_t) const override { return 0; }
     bool Over() const override { return std::none_of(persons_.begin(), persons_.end(), [](bool p) { return p; }); }
-    const DiceMessages::TLimits& MessageLimits() const override { return limits_; }
 
 private:
     static constexpr std::uint8_t kLeave = 25;
     std::vector<bool> persons_;
-    DiceMessages::TLimits limits_{};
 };
 
-std::unique_ptr<TDiceTable> MakeWebGameTable(std::int32_t players, std::int32_t, std::uint32_t) {
+std::unique_ptr<TGameTable> MakeWebGameTable(std::int32_t players, std::int32_t, std::uint32_t) {
     return std::make_unique<TWebGameTable>(players);
 }
 
@@ -193,7 +192,7 @@ std::unique_ptr<TDiceTable> MakeWebGameTable(std::int32_t players, std::int32_t,
 // go from player to player, so the table only gives the start time, hears the laps and the
 // finish, and notes who left. The start is the time of the clock the server gives its
 // clients, so their lights come on together.
-class TRaceTable : public TDiceTable {
+class TRaceTable : public TGameTable {
 public:
     static constexpr std::uint8_t kStart = 62, kFinish = 22, kLeave = 25, kState = 210, kKey = 211;
 
@@ -245,7 +244,6 @@ public:
         return over_ || std::none_of(persons_.begin(), persons_.end(), [](bool p) { return p; });
     }
     bool Finished() const { return over_; }
-    const DiceMessages::TLimits& MessageLimits() const override { return limits_; }
 
     // The server's clock, as its clients learn it.
     std::function<std::int64_t()> Clock;
@@ -254,10 +252,9 @@ private:
     std::vector<bool> persons_;
     std::vector<std::int32_t> won_;
     bool over_ = false;
-    DiceMessages::TLimits limits_{};
 };
 
-std::unique_ptr<TDiceTable> MakeRaceTable(std::int32_t players, std::int32_t, std::uint32_t) {
+std::unique_ptr<TGameTable> MakeRaceTable(std::int32_t players, std::int32_t, std::uint32_t) {
     return std::make_unique<TRaceTable>(players);
 }
 
@@ -287,7 +284,7 @@ struct DemoGame {
     std::int32_t seats;
     std::int32_t joiners;
     bool computerNames;
-    std::unique_ptr<TDiceTable> (*make)(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
+    std::unique_ptr<TGameTable> (*make)(std::int32_t players, std::int32_t matchlength, std::uint32_t seed);
     bool (*paced)(std::string_view payload, std::int32_t userSeat, std::int32_t turnSeat);
     std::int32_t clockMs = 0;
     bool hallStart = false;
@@ -330,7 +327,7 @@ std::int32_t MaxPlayers(std::uint8_t game) {
     return g ? g->seats : 0;
 }
 
-std::unique_ptr<TDiceTable> MakeTable(std::uint8_t game, std::int32_t players, std::int32_t matchlength,
+std::unique_ptr<TGameTable> MakeTable(std::uint8_t game, std::int32_t players, std::int32_t matchlength,
                                       std::uint32_t seed) {
     const DemoGame* g = FindDemoGame(game);
     return g ? g->make(players, matchlength, seed) : MakeSeatTable<TYatzyTable>(players, matchlength, seed);
@@ -672,7 +669,7 @@ void DemoLobby::StartWatched() {
         watched->table->SetComputer(seat, true);
     }
     // With no person at it, the table plays its whole game at once.
-    for (const TDiceTable::TOut& out : watched->table->Start())
+    for (const TGameTable::TOut& out : watched->table->Start())
         if (out.Seat == 0 && !out.Payload.empty()) watched->payloads.push_back(out.Payload);
     In::Newgamerunning running{.Game = kYatzy};
     for (const std::string& name : watched->names) running.Players.push_back({name, std::to_string(kRating)});
@@ -1018,22 +1015,24 @@ void DemoLobby::RaceMessage(const std::string& payload) {
         Send(Build(In::Addpoint{.Kind = 1, .Points = std::to_string(kPointsPerGame)}));
 }
 
-void DemoLobby::SendOuts(const TDiceTable::TOutList& outs) {
+void DemoLobby::SendOuts(const TGameTable::TOutList& outs) {
     Game& game = *game_;
     const std::int32_t user = game.userSeat;
-    for (const TDiceTable::TOut& out : outs) {
+    for (const TGameTable::TOut& out : outs) {
         if (out.Seat != 0 && out.Seat != user) continue;
         if (out.Payload.empty()) continue;
         const auto code = static_cast<std::uint8_t>(out.Payload[0]);
-        if (code == dm::Turn) {
-            const auto turn = dm::Read(out.Payload, game.table->MessageLimits());
+        // The dice games' pace goes by the seat on turn, as their table's messages name it.
+        const auto* dice = dynamic_cast<const TDiceSeatTable*>(game.table.get());
+        if (dice && code == dm::Turn) {
+            const auto turn = dm::Read(out.Payload, dice->MessageLimits());
             if (turn) game.turnSeat = turn->Index;
         }
         // A computer seat's moves go out at the pace a person could follow.
         const bool paced = FindDemoGame(game.number)->paced(out.Payload, user, game.turnSeat);
         if (code == dm::Closed) {
             // The result for the lobby goes out with the end of the game.
-            const TDiceTable& table = *game_->table;
+            const TGameTable& table = *game_->table;
             std::int32_t best = 0;
             for (std::int32_t seat = 1; seat <= table.Players(); ++seat) best = std::max(best, table.RoundsWon(seat));
             const bool won = table.RoundsWon(user) == best && best > 0;

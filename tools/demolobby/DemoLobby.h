@@ -1,5 +1,5 @@
 #pragma once
-#include "games/dice/DiceTable.h"
+#include "games/common/GameTable.h"
 #include "games/dice/YatzyTable.h"
 #include "tools/lobbyserver/LobbyServer.h"
 
@@ -119,7 +119,7 @@ private:
     };
     struct Game {
         std::uint8_t number = 0;
-        std::unique_ptr<TDiceTable> table;
+        std::unique_ptr<TGameTable> table;
         std::vector<std::string> names;  // by seat, 1-based at index 0
         std::int32_t userSeat = 0;
         std::string level;
@@ -142,7 +142,7 @@ private:
     // The demo users' own table that runs on the Watch page: its whole game is played when
     // it begins, and its messages are shown one by one to whoever watches.
     struct Watched {
-        std::unique_ptr<TDiceTable> table;
+        std::unique_ptr<TGameTable> table;
         std::vector<std::string> names;
         std::uint32_t seed = 0;
         std::vector<std::string> payloads;  // every message of the game, in order
@@ -194,7 +194,7 @@ private:
                    const std::string& level = {});
     // The racing table's messages the lobby itself notes: a lap, the finish with its result.
     void RaceMessage(const std::string& payload);
-    void SendOuts(const TDiceTable::TOutList& outs);
+    void SendOuts(const TGameTable::TOutList& outs);
     void EndGame();
     void ListHostTable();
     // The watched table: begins a game, shows its next message, a client starts or stops

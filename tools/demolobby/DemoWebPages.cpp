@@ -1,6 +1,6 @@
 #include "tools/demolobby/DemoWebPages.h"
 
-#include "lobby/Browser.h"
+#include "lobby/web/Browser.h"
 #include "tools/demolobby/DemoLobby.h"
 
 #include <algorithm>

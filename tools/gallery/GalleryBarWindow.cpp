@@ -1,8 +1,8 @@
 // The operator's picture views from the demo data: the room and the menu icons' bar windows
 // as a server's repeated request leaves them, one window each with each picture once.
 #include "gfx/Components.h"
-#include "lobby/BarWindow.h"
-#include "lobby/LobbyDispatcher.h"
+#include "lobby/windows/BarWindow.h"
+#include "lobby/windows/LobbyDispatcher.h"
 #include "tools/gallery/Gallery.h"
 
 #include <utility>

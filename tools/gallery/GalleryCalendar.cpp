@@ -1,7 +1,7 @@
 // Shots of the advent calendar: the doors of the first days on a window (the places of all of
 // them on the one window), one of them opened and faded in.
 #include "gfx/MyGfx.h"
-#include "lobby/Calendar.h"
+#include "lobby/calendar/Calendar.h"
 #include "tools/gallery/Gallery.h"
 
 #include <memory>

@@ -4,14 +4,14 @@
 // painter's pixels are copied into the shot.
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
-#include "lobby/Infoform.h"
-#include "lobby/Languageform.h"
-#include "lobby/LobbyGlobals.h"
-#include "lobby/Optionsform.h"
-#include "lobby/Questionform.h"
-#include "lobby/Splashform.h"
-#include "lobby/User.h"
+#include "lobby/hall/Games.h"
+#include "lobby/windows/Infoform.h"
+#include "lobby/windows/Languageform.h"
+#include "lobby/net/LobbyGlobals.h"
+#include "lobby/windows/Optionsform.h"
+#include "lobby/windows/Questionform.h"
+#include "lobby/windows/Splashform.h"
+#include "lobby/net/User.h"
 #include "tools/gallery/Gallery.h"
 
 #include <functional>

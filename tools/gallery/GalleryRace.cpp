@@ -7,7 +7,7 @@
 #include "core/MyStrings.h"
 #include "games/racing/UnitEngine.h"
 #include "gfx/MyGfx.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 #include "platform/GlViewOffscreen.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "scene/Cadencer.h"

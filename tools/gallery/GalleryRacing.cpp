@@ -10,7 +10,7 @@
 #include "games/racing/UnitEngine.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "platform/GlViewOffscreen.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "platform/VirtualKeys.h"

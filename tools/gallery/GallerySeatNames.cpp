@@ -7,8 +7,8 @@
 #include "games/cards/Spades.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/BaseGame.h"
-#include "lobby/Games.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/hall/Games.h"
 #include "tools/gallery/Gallery.h"
 
 #include <cstdint>

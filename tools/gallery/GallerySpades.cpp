@@ -10,8 +10,8 @@
 #include "games/cards/Spades.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/BaseGame.h"
-#include "lobby/Games.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/hall/Games.h"
 #include "platform/EventLoop.h"
 #include "tools/gallery/Gallery.h"
 

@@ -1,7 +1,7 @@
 // The update window halfway through a download: its headline and the bar half revealed.
 // The window is one of its own, so its painter's pixels are copied into the shot.
 #include "gfx/Components.h"
-#include "lobby/Update.h"
+#include "lobby/windows/Update.h"
 #include "tools/gallery/Gallery.h"
 
 #include <memory>

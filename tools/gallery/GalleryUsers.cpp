@@ -1,9 +1,9 @@
 // Shots of the user lists, a user menu and the game bar.
 #include "gfx/Components.h"
-#include "lobby/GameSelect.h"
-#include "lobby/LobbyGlobals.h"
-#include "lobby/User.h"
-#include "lobby/UserLists.h"
+#include "lobby/hall/GameSelect.h"
+#include "lobby/net/LobbyGlobals.h"
+#include "lobby/net/User.h"
+#include "lobby/users/UserLists.h"
 #include "tools/gallery/Gallery.h"
 
 #include <string>

@@ -2,9 +2,9 @@
 // tile off and on. The pages are pictures of the demo pack, put where the views show
 // through the windows' holes, as a screen would show them.
 #include "gfx/MyGfx.h"
-#include "lobby/Browser.h"
-#include "lobby/Camera.h"
-#include "lobby/Webform.h"
+#include "lobby/web/Browser.h"
+#include "lobby/web/Camera.h"
+#include "lobby/web/Webform.h"
 #include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "tools/gallery/Gallery.h"

@@ -2,7 +2,7 @@
 
 #include "core/MyStrings.h"
 #include "games/GameRegistry.h"
-#include "games/dice/DiceModel.h"
+#include "games/common/GameRandom.h"
 
 namespace gallery {
 
@@ -30,7 +30,7 @@ std::string FieldMessage(std::uint8_t code, const std::string& body) {
 
 std::uint32_t StateRolling(std::int32_t face) {
     for (std::uint32_t state = 1;; ++state) {
-        DiceModel::TDiceRandom r(state);
+        TGameRandom r(state);
         if (r.Face() == face) return state;
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The game windows' shots: a game made by the hall as for a table, its window drawn over the
 // shot's form.
-#include "lobby/BaseGame.h"
-#include "lobby/Games.h"
+#include "lobby/hall/BaseGame.h"
+#include "lobby/hall/Games.h"
 #include "tools/gallery/Gallery.h"
 
 #include <cstdint>

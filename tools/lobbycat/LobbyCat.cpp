@@ -11,8 +11,8 @@
 #include "core/MyObject.h"
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
-#include "lobby/Client.h"
-#include "lobby/LobbyMessages.h"
+#include "lobby/net/Client.h"
+#include "lobby/net/LobbyMessages.h"
 #include "platform/EventLoop.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 // turn plays as usual afterwards.
 #include "games/board/Gammon.h"
 #include "games/board/GammonTable.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/board/GammonWindowFixture.h"
 #include "tests/support/OddMessages.h"
 
@@ -309,8 +309,8 @@ TEST(GammonTableFuzz, OddSeatMessagesNeverCrashTheTableAndATurnStillPlays) {
     auto table = std::make_unique<TGammonTable>(99, 77u);
     table->SetName(1, "Me");
     table->SetName(2, "Ann");
-    const auto check = [](const TDiceTable::TOutList& out) {
-        for (const TDiceTable::TOut& o : out) {
+    const auto check = [](const TGameTable::TOutList& out) {
+        for (const TGameTable::TOut& o : out) {
             ASSERT_FALSE(o.Payload.empty());
             ASSERT_TRUE(o.Seat >= 0 && o.Seat <= 2) << "a message for seat " << o.Seat;
         }

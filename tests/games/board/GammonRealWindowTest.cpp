@@ -4,7 +4,7 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "platform/GtkWindowBackend.h"
 #include "tests/games/board/GammonWindowFixture.h"
 #include "tests/games/RealWindowGameFixture.h"

@@ -13,7 +13,7 @@ namespace gammon_table_test {
 
 using namespace GammonModel;
 using namespace std::string_literals;
-using TOutList = TDiceTable::TOutList;
+using TOutList = TGameTable::TOutList;
 using T = TGammonTable;
 
 namespace {
@@ -310,11 +310,11 @@ TEST(TGammonTable, DoubleTakenThenRefusedBetweenTwoPersons) {
     // Offered before the roll; passed to the other seat.
     const TOutList offer = t.Receive(doubler, Msg(T::Double));
     ASSERT_EQ(offer.size(), 1u);
-    EXPECT_EQ(offer[0], (TDiceTable::TOut{first, Msg(T::Double)}));
+    EXPECT_EQ(offer[0], (TGameTable::TOut{first, Msg(T::Double)}));
     EXPECT_TRUE(t.Receive(doubler, Msg(T::Roll)).empty());   // waits for the answer
     const TOutList taken = t.Receive(first, Msg(T::DoubleTaken));
     ASSERT_EQ(taken.size(), 1u);
-    EXPECT_EQ(taken[0], (TDiceTable::TOut{0, Msg(T::DoubleTaken)}));
+    EXPECT_EQ(taken[0], (TGameTable::TOut{0, Msg(T::DoubleTaken)}));
     EXPECT_EQ(t.Cube(), 2);
     EXPECT_EQ(t.CubeHolder(), first);
     // The holder's opponent may not double again.
@@ -327,11 +327,11 @@ TEST(TGammonTable, DoubleTakenThenRefusedBetweenTwoPersons) {
     ASSERT_EQ(t.Receive(first, Msg(T::Double)).size(), 1u);
     const TOutList refused = t.Receive(doubler, Msg(T::Lost));
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0], (TDiceTable::TOut{first, Msg(T::Won)}));
+    EXPECT_EQ(refused[0], (TGameTable::TOut{first, Msg(T::Won)}));
     EXPECT_TRUE(t.Receive(first, Msg(T::Won, {3})).empty());   // only one cube may be claimed
     const TOutList claimed = t.Receive(first, Msg(T::Won, {1}));
     ASSERT_EQ(claimed.size(), 1u);
-    EXPECT_EQ(claimed[0], (TDiceTable::TOut{doubler, Msg(T::Lost, {1})}));
+    EXPECT_EQ(claimed[0], (TGameTable::TOut{doubler, Msg(T::Lost, {1})}));
     EXPECT_EQ(t.RoundsWon(first), 2);
     EXPECT_EQ(t.Cube(), 1);
     EXPECT_EQ(t.Games(), 2);
@@ -347,7 +347,7 @@ TEST(TGammonTable, CrawfordGameHasNoCubeOnceAMatch) {
         ASSERT_EQ(t.Receive(loser, Msg(T::Resign, {kind})).size(), 1u);
         const TOutList end = t.Receive(3 - loser, Msg(T::Won, {kind}));
         ASSERT_FALSE(end.empty());
-        EXPECT_EQ(end[0], (TDiceTable::TOut{loser, Msg(T::Lost, {kind})}));
+        EXPECT_EQ(end[0], (TGameTable::TOut{loser, Msg(T::Lost, {kind})}));
     };
     resignGame(2, 2);
     resignGame(2, 2);

@@ -3,8 +3,8 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "gfx/Form.h"
-#include "lobby/Browser.h"
-#include "lobby/GamePreview.h"
+#include "lobby/web/Browser.h"
+#include "lobby/hall/GamePreview.h"
 #include "platform/EventLoop.h"
 #include "tests/games/board/GammonWindowFixture.h"
 

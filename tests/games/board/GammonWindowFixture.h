@@ -4,7 +4,7 @@
 #include "games/board/Gammon.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "tests/support/PackBuilder.h"

@@ -8,7 +8,7 @@
 #include "games/board/LudoTable.h"
 #include "games/board/SuperLudo.h"
 #include "games/board/SuperLudoTable.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/OddMessages.h"
 
@@ -219,7 +219,7 @@ protected:
             game->Board.Place(1, 1, 2);
             game->PlaceAll();
             for (std::uint32_t s = 1;; ++s)
-                if (DiceModel::TDiceRandom(s).Face() == 4) {
+                if (TGameRandom(s).Face() == 4) {
                     game->Random.SetState(s);
                     break;
                 }
@@ -266,7 +266,7 @@ protected:
         Feed(Msg(G::Turn, {1}));
         ASSERT_TRUE(game->RollButton->Visible());
         for (std::uint32_t state = 1;; ++state)
-            if (DiceModel::TDiceRandom(state).Face() == Kind::OutFace) {
+            if (TGameRandom(state).Face() == Kind::OutFace) {
                 game->Random.SetState(state);
                 break;
             }
@@ -367,8 +367,8 @@ TYPED_TEST(LudoTableFuzz, OddSeatMessagesNeverCrashTheTableAndATurnStillPlays) {
             return table;
         };
         auto table = make(Kind::TableSeed);
-        const auto check = [](const TDiceTable::TOutList& out) {
-            for (const TDiceTable::TOut& o : out) {
+        const auto check = [](const TGameTable::TOutList& out) {
+            for (const TGameTable::TOut& o : out) {
                 ASSERT_FALSE(o.Payload.empty());
                 ASSERT_TRUE(o.Seat >= 0 && o.Seat <= 4) << "a message for seat " << o.Seat;
             }

@@ -11,7 +11,7 @@
 namespace ludo_table_test {
 
 using namespace LudoModel;
-using TOutList = TDiceTable::TOutList;
+using TOutList = TGameTable::TOutList;
 using T = TLudoTable;
 
 namespace {
@@ -135,9 +135,9 @@ public:
     void Start() { Deliver(table_.Start()); }
 
     void Deliver(const TOutList& first) {
-        std::deque<TDiceTable::TOut> queue(first.begin(), first.end());
+        std::deque<TGameTable::TOut> queue(first.begin(), first.end());
         for (std::int32_t n = 0; !queue.empty() && n < 500000; ++n) {
-            const TDiceTable::TOut o = queue.front();
+            const TGameTable::TOut o = queue.front();
             queue.pop_front();
             for (auto& [seat, client] : clients) {
                 if (o.Seat != 0 && o.Seat != seat) continue;

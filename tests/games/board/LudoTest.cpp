@@ -2,9 +2,9 @@
 
 #include "core/MyPack.h"
 #include "gfx/Components.h"
-#include "lobby/Browser.h"
-#include "lobby/GamePreview.h"
-#include "lobby/LobbyDispatcher.h"
+#include "lobby/web/Browser.h"
+#include "lobby/hall/GamePreview.h"
+#include "lobby/windows/LobbyDispatcher.h"
 #include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ protected:
     // The next roll of the window's die shows Face.
     void RollNext(std::int32_t face) {
         for (std::uint32_t state = 1;; ++state) {
-            DiceModel::TDiceRandom r(state);
+            TGameRandom r(state);
             if (r.Face() == face) {
                 game->Random.SetState(state);
                 return;

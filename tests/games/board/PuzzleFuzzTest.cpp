@@ -6,7 +6,7 @@
 
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "platform/VirtualKeys.h"
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/OddMessages.h"
@@ -181,7 +181,7 @@ TEST(PuzzleTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
             // Leaving ends the table on purpose.
             if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Leave) continue;
             const std::int32_t seat = computer ? 1 : 1 + Below(r, 2);
-            for (const TDiceTable::TOut& o : table.Receive(seat, m)) {
+            for (const TGameTable::TOut& o : table.Receive(seat, m)) {
                 ASSERT_TRUE(o.Seat == 1 || o.Seat == 2);
                 ASSERT_FALSE(o.Payload.empty());
             }
@@ -196,14 +196,14 @@ TEST(PuzzleTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
             ASSERT_TRUE(table.Playing());
             std::size_t shots = 0;
             for (int s = 0; s < 10; ++s)
-                for (const TDiceTable::TOut& o : table.Advance(1000))
+                for (const TGameTable::TOut& o : table.Advance(1000))
                     shots += static_cast<std::uint8_t>(o.Payload[0]) == ShotCode ? 1 : 0;
             EXPECT_GT(shots, 0u);
         } else {
             // Lost now, or between games already: both ready start the next one.
             (void)table.Receive(2, Msg(Lost));
-            TDiceTable::TOutList out = table.Receive(1, Msg(Ready));
-            for (TDiceTable::TOut& o : table.Receive(2, Msg(Ready))) out.push_back(std::move(o));
+            TGameTable::TOutList out = table.Receive(1, Msg(Ready));
+            for (TGameTable::TOut& o : table.Receive(2, Msg(Ready))) out.push_back(std::move(o));
             ASSERT_FALSE(out.empty());
             EXPECT_EQ(static_cast<std::uint8_t>(out.front().Payload[0]), Ready);
             ASSERT_TRUE(table.Playing());

@@ -11,8 +11,8 @@
 namespace puzzle_table_test {
 
 using namespace PuzzleModel;
-using TOut = TDiceTable::TOut;
-using TOutList = TDiceTable::TOutList;
+using TOut = TGameTable::TOut;
+using TOutList = TGameTable::TOutList;
 
 namespace {
 

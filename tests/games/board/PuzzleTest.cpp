@@ -8,7 +8,7 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "platform/VirtualKeys.h"
 #include "tests/games/GameWindowFixture.h"
 

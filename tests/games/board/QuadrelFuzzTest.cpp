@@ -6,7 +6,7 @@
 
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "platform/VirtualKeys.h"
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/OddMessages.h"
@@ -208,7 +208,7 @@ TEST(QuadrelTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
             // Leaving ends the table on purpose.
             if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Leave) continue;
             const std::int32_t seat = computer ? 1 : 1 + Below(r, 2);
-            for (const TDiceTable::TOut& o : table.Receive(seat, m)) {
+            for (const TGameTable::TOut& o : table.Receive(seat, m)) {
                 ASSERT_TRUE(o.Seat == 0 || o.Seat == 1 || o.Seat == 2);
                 ASSERT_FALSE(o.Payload.empty());
             }
@@ -223,13 +223,13 @@ TEST(QuadrelTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
             ASSERT_TRUE(table.Playing());
             std::size_t pieces = 0;
             for (int s = 0; s < 10; ++s)
-                for (const TDiceTable::TOut& o : table.Advance(1000))
+                for (const TGameTable::TOut& o : table.Advance(1000))
                     pieces += static_cast<std::uint8_t>(o.Payload[0]) == NewPieceCode ? 1 : 0;
             EXPECT_GT(pieces, 0u);
         } else {
             (void)table.Receive(2, Msg(Lost));
             (void)table.Receive(1, Msg(Ready));
-            const TDiceTable::TOutList out = table.Receive(2, Msg(Ready));
+            const TGameTable::TOutList out = table.Receive(2, Msg(Ready));
             ASSERT_FALSE(out.empty());
             EXPECT_EQ(static_cast<std::uint8_t>(out.front().Payload[0]), Ready);
             EXPECT_EQ(table.Receive(1, Msg(RowRemoved, {26})).front().Seat, 2);

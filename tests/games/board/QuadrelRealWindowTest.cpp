@@ -6,7 +6,7 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "platform/GtkWindowBackend.h"
 #include "platform/VirtualKeys.h"
 #include "tests/games/GameWindowFixture.h"

@@ -9,7 +9,7 @@
 namespace quadrel_table_test {
 
 using namespace QuadrelModel;
-using TOutList = TDiceTable::TOutList;
+using TOutList = TGameTable::TOutList;
 
 namespace {
 
@@ -17,7 +17,7 @@ std::uint8_t CodeOf(const std::string& payload) { return payload.empty() ? 0 : s
 
 std::vector<std::string> To(const TOutList& out, std::int32_t seat, std::uint8_t code) {
     std::vector<std::string> got;
-    for (const TDiceTable::TOut& o : out)
+    for (const TGameTable::TOut& o : out)
         if ((o.Seat == seat || o.Seat == 0) && CodeOf(o.Payload) == code) got.push_back(o.Payload);
     return got;
 }
@@ -38,7 +38,7 @@ public:
     }
 
     void Take(const TOutList& out) {
-        for (const TDiceTable::TOut& o : out)
+        for (const TGameTable::TOut& o : out)
             if (o.Seat == 0 || o.Seat == seat_) inbox_.push_back(o.Payload);
     }
     // Hands the table what the well sent, and handles what came back, until both are quiet.

@@ -8,7 +8,7 @@
 namespace super_ludo_table_test {
 
 using namespace SuperLudoModel;
-using TOutList = TDiceTable::TOutList;
+using TOutList = TGameTable::TOutList;
 using T = TSuperLudoTable;
 
 namespace {
@@ -32,7 +32,7 @@ struct TwoPeople {
     // What the other seat hears of the actor's message.
     std::vector<std::string> Send(const std::string& payload) {
         std::vector<std::string> heard;
-        for (const TDiceTable::TOut& o : table.Receive(actor, payload))
+        for (const TGameTable::TOut& o : table.Receive(actor, payload))
             if (o.Seat == 0 || o.Seat == other) heard.push_back(o.Payload);
         return heard;
     }
@@ -150,7 +150,7 @@ TEST(SuperLudoTable, AComputerSeatTheTablePlaysSpinsItsOwnWheel) {
     table.SetComputer(3, true);
     std::vector<std::string> heard;
     const auto keep = [&](const TOutList& out) {
-        for (const TDiceTable::TOut& o : out)
+        for (const TGameTable::TOut& o : out)
             if (o.Seat == 0 || o.Seat == 1) heard.push_back(o.Payload);
     };
     keep(table.Start());

@@ -3,7 +3,7 @@
 #include "core/MyPack.h"
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ protected:
     // The generator's next draw: a die showing Face, or the wheel's Outcome.
     void Draws(std::uint32_t n, std::int32_t value) {
         for (std::uint32_t state = 1;; ++state) {
-            DiceModel::TDiceRandom r(state);
+            TGameRandom r(state);
             if (static_cast<std::int32_t>(r.Below(n)) + 1 == value) {
                 game->Random.SetState(state);
                 return;

@@ -1,5 +1,5 @@
 #pragma once
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 #include "tests/gfx/HeadlessGfx.h"
 
 #include <cstdint>

@@ -91,10 +91,10 @@ protected:
         this->game->OnSent = [this](const std::string& payload) {
             this->sent.push_back(payload);
             if (!table_) return;
-            for (TDiceTable::TOut& out : table_->Receive(1, payload)) inbox_.push_back(std::move(out.Payload));
+            for (TGameTable::TOut& out : table_->Receive(1, payload)) inbox_.push_back(std::move(out.Payload));
         };
         table.SetName(1, this->game->GetPlayer(1)->Name);
-        for (TDiceTable::TOut& out : table.Start()) inbox_.push_back(std::move(out.Payload));
+        for (TGameTable::TOut& out : table.Start()) inbox_.push_back(std::move(out.Payload));
         Deliver();
     }
     // The table's answers so far reach the window.
@@ -110,7 +110,7 @@ protected:
         for (std::int64_t t = 0; t < ms && this->hall->ActiveGame == this->game; t += 10) {
             this->Tick(10);
             if (table_)
-                for (TDiceTable::TOut& out : table_->Advance(10)) inbox_.push_back(std::move(out.Payload));
+                for (TGameTable::TOut& out : table_->Advance(10)) inbox_.push_back(std::move(out.Payload));
             Deliver();
         }
     }

@@ -5,7 +5,7 @@
 // once) and a round still plays afterwards.
 #include "core/Exception.h"
 #include "games/cards/HallGame.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/cards/HallFixture.h"
 #include "tests/support/OddMessages.h"
 

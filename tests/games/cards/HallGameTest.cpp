@@ -13,9 +13,9 @@
 #include "games/cards/Zarvo.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/GamePreview.h"
-#include "lobby/LobbyGlobals.h"
-#include "lobby/UserLists.h"
+#include "lobby/hall/GamePreview.h"
+#include "lobby/net/LobbyGlobals.h"
+#include "lobby/users/UserLists.h"
 #include "tests/games/cards/HallFixture.h"
 
 #include <gtest/gtest.h>

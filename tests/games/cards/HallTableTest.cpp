@@ -8,7 +8,7 @@
 namespace hall_table_test {
 namespace {
 
-using TOutList = TDiceTable::TOutList;
+using TOutList = TGameTable::TOutList;
 
 std::string Msg(std::uint8_t code, const std::string& body = {}) {
     return std::string(1, static_cast<char>(code)) + body + '\x01';

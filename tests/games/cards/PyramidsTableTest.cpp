@@ -11,7 +11,7 @@
 namespace pyramids_table_test {
 namespace {
 
-using TOutList = TDiceTable::TOutList;
+using TOutList = TGameTable::TOutList;
 
 std::vector<std::string> OfCode(const TOutList& out, std::uint8_t code) {
     std::vector<std::string> payloads;

@@ -4,7 +4,7 @@
 #include "games/cards/CardTypes.h"
 #include "games/cards/Spades.h"
 #include "games/cards/SpadesModel.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/PumpUntil.h"
 

@@ -224,7 +224,7 @@ TEST(SpadesTableFuzz, OddSeatMessagesNeverCrashTheTableAndPlayGoesOn) {
         auto table = make(77);
         TRandom r(static_cast<std::uint32_t>(people));
         std::int32_t fed = 0;
-        const auto check = [](const TDiceTable::TOutList& out) {
+        const auto check = [](const TGameTable::TOutList& out) {
             for (const auto& o : out) {
                 ASSERT_FALSE(o.Payload.empty());
                 ASSERT_TRUE(o.Seat >= 1 && o.Seat <= 4);

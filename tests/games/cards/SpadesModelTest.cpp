@@ -1,6 +1,6 @@
 #include "games/cards/SpadesModel.h"
 
-#include "lobby/LobbyMessages.h"
+#include "lobby/net/LobbyMessages.h"
 
 #include <gtest/gtest.h>
 

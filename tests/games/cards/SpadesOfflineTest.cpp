@@ -26,7 +26,7 @@ TEST_F(SpadesMatch, AMatchAgainstTheTablesThreeComputerSeatsIsPlayedToItsEnd) {
     TSpadesTable table(4, 100, 31);
     for (std::int32_t seat = 2; seat <= 4; ++seat) table.SetComputer(seat, true);
     std::deque<std::string> inbox;
-    const auto post = [&](const TDiceTable::TOutList& out) {
+    const auto post = [&](const TGameTable::TOutList& out) {
         for (const auto& o : out)
             if (o.Seat == 0 || o.Seat == 1) inbox.push_back(o.Payload);
     };

@@ -1,7 +1,7 @@
 #include "games/cards/SpadesTable.h"
 
-#include "games/dice/DiceMessages.h"
-#include "lobby/BaseGame.h"
+#include "games/common/TableMessages.h"
+#include "lobby/hall/BaseGame.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace spades_table_test {
 namespace {
 
 using namespace SpadesModel;
-using TOutList = TDiceTable::TOutList;
+using TOutList = TGameTable::TOutList;
 
 std::string Bytes(std::initializer_list<std::int32_t> values) {
     std::string out;
@@ -26,7 +26,7 @@ std::string Bytes(std::initializer_list<std::int32_t> values) {
 // The payloads of Out for Seat (or for everyone) with that code.
 std::vector<std::string> For(const TOutList& out, std::int32_t seat, std::uint8_t code) {
     std::vector<std::string> found;
-    for (const TDiceTable::TOut& o : out)
+    for (const TGameTable::TOut& o : out)
         if ((o.Seat == 0 || o.Seat == seat) && !o.Payload.empty() && static_cast<std::uint8_t>(o.Payload[0]) == code)
             found.push_back(o.Payload);
     return found;
@@ -52,7 +52,7 @@ protected:
     TOutList Play(std::int32_t seat, const TCard& card) { return Track(table->Receive(seat, CardMessage(seat, card))); }
     // Keeps the cards of the trick under way, as a client sees them.
     TOutList Track(TOutList out) {
-        for (const TDiceTable::TOut& o : out) {
+        for (const TGameTable::TOut& o : out) {
             if (o.Seat != 1 || o.Payload.empty()) continue;
             const auto code = static_cast<std::uint8_t>(o.Payload[0]);
             if (code == Played) onTable.push_back({Byte(o.Payload, 3), Byte(o.Payload, 4)});
@@ -79,7 +79,7 @@ TEST_F(SpadesTableFixture, TheDealAndTheBidding) {
         ASSERT_EQ(bids.size(), 1u);
         EXPECT_EQ(Byte(bids[0], 1), TSpadesTable::SuggestBid(table->Cards(seat)));
     }
-    for (const TDiceTable::TOut& o : out) EXPECT_TRUE(o.Seat == 1 || o.Seat == 2) << "a computer seat has no client";
+    for (const TGameTable::TOut& o : out) EXPECT_TRUE(o.Seat == 1 || o.Seat == 2) << "a computer seat has no client";
     // Fifty-two different cards.
     std::set<std::pair<std::int32_t, std::int32_t>> all;
     for (std::int32_t seat = 1; seat <= 4; ++seat)
@@ -241,7 +241,7 @@ TEST_F(SpadesTableFixture, APersonWhoLeavesIsPlayedOnByTheComputer) {
 TEST_F(SpadesTableFixture, ChatLinesGoToEveryPerson) {
     Started(2);
     const TOutList out = table->Receive(2, Bytes({ChatOut}) + "hello\x01");
-    EXPECT_EQ(For(out, 1, ChatIn), (std::vector<std::string>{DiceMessages::BuildChatLine("P2: hello")}));
+    EXPECT_EQ(For(out, 1, ChatIn), (std::vector<std::string>{TableMessages::BuildChatLine("P2: hello")}));
     EXPECT_EQ(For(out, 2, ChatIn).size(), 1u);
 }
 

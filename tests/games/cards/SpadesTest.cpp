@@ -3,8 +3,8 @@
 
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
-#include "lobby/Browser.h"
-#include "lobby/LobbyDispatcher.h"
+#include "lobby/web/Browser.h"
+#include "lobby/windows/LobbyDispatcher.h"
 #include "tests/games/cards/SpadesFixture.h"
 
 #include <gtest/gtest.h>
@@ -562,7 +562,7 @@ TEST_F(SpadesWindow, AWatchedBacklogIsReplayedToItsEndWithoutStalling) {
     for (std::int32_t seat = 1; seat <= 4; ++seat) table.SetComputer(seat, seat > 1);
     // The person's messages, as a watcher of its table gets them.
     std::vector<std::string> backlog;
-    const auto take = [&](const TDiceTable::TOutList& out) {
+    const auto take = [&](const TGameTable::TOutList& out) {
         for (const auto& o : out)
             if (o.Seat == 1) backlog.push_back(o.Payload);
     };

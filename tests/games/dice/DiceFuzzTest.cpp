@@ -6,7 +6,7 @@
 #include "games/dice/PowerYatzyTable.h"
 #include "games/dice/Yamb.h"
 #include "games/dice/YambTable.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/OddMessages.h"
 
@@ -314,8 +314,8 @@ void FuzzTable(std::uint32_t seed, std::int32_t rows, bool power, const std::vec
     auto table = std::make_unique<Table>(2, 9, seed);
     table->SetName(1, "Me");
     table->SetName(2, "Ann");
-    const auto check = [&](const TDiceTable::TOutList& out) {
-        for (const TDiceTable::TOut& o : out) {
+    const auto check = [&](const TGameTable::TOutList& out) {
+        for (const TGameTable::TOut& o : out) {
             ASSERT_FALSE(o.Payload.empty());
             ASSERT_TRUE(dm::Read(o.Payload, table->MessageLimits()).has_value())
                 << "the table sent what its clients drop, code " << static_cast<int>(static_cast<std::uint8_t>(o.Payload[0]));
@@ -351,7 +351,7 @@ void FuzzTable(std::uint32_t seed, std::int32_t rows, bool power, const std::vec
     }
     const std::int32_t seat = table->CurrentSeat();
     ASSERT_TRUE(seat == 1 || seat == 2);
-    const TDiceTable::TOutList rolled = table->Receive(seat, dm::BuildRolled());
+    const TGameTable::TOutList rolled = table->Receive(seat, dm::BuildRolled());
     ASSERT_EQ(1u, rolled.size()) << "the roll is passed on to the other seat";
     check(table->Receive(seat, dm::BuildValues(std::vector<std::int32_t>{1, 2, 3, 4, 5, 6})));
     EXPECT_TRUE(scoreOnce(seat)) << "no score ended the turn after the stream";

@@ -11,7 +11,7 @@ namespace dice_table_test {
 
 namespace dm = DiceMessages;
 using namespace std::string_literals;
-using TOutList = TDiceTable::TOutList;
+using TOutList = TGameTable::TOutList;
 
 namespace {
 

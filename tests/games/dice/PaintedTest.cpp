@@ -3,7 +3,7 @@
 #include "core/MyTimer.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
-#include "lobby/GamePreview.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>

@@ -110,7 +110,7 @@ TEST(PowerYatzyRolling, ThePowerDieEndsOrExtendsTheRolling) {
         EXPECT_EQ(extra, ExtraRoll(rolls, power)) << rolls << "/" << power;
     }
     // A roll draws the normal dice from six faces and the power die from five.
-    DiceModel::TDiceRandom random(12345);
+    TGameRandom random(12345);
     TDiceValues dice{};
     for (int i = 0; i < 200; ++i) {
         Roll(dice, {}, random);
@@ -159,7 +159,7 @@ TEST(PowerYatzyAuto, FinalRowOrderDependsOnThePowerFace) {
 
 TEST(PowerYatzyAuto, WholeGamesFillTheSheet) {
     for (const std::uint32_t seed : {3u, 99u, 424242u}) {
-        DiceModel::TDiceRandom random(seed);
+        TGameRandom random(seed);
         TSheet sheet;
         TDiceValues dice{};
         std::int32_t turns = 0;

@@ -12,7 +12,7 @@ namespace power_yatzy_table_test {
 
 namespace dm = DiceMessages;
 using namespace std::string_literals;
-using TOutList = TDiceTable::TOutList;
+using TOutList = TGameTable::TOutList;
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PowerYatzyTable.h"
 #include "gfx/Components.h"
-#include "lobby/Browser.h"
-#include "lobby/GamePreview.h"
+#include "lobby/web/Browser.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>

@@ -216,7 +216,7 @@ TEST(TripleYatzyAuto, TheFinalCellFollowsTheStepsAndTheColumnRules) {
 TEST(TripleYatzyAuto, WholeTurnsFillTheSheetOneCellEach) {
     for (const std::uint32_t seed : {1u, 1000u, 20240601u}) {
         SCOPED_TRACE(seed);
-        DiceModel::TDiceRandom random(seed);
+        TGameRandom random(seed);
         TSheet sheet;
         TDiceValues dice{};
         std::int32_t turns = 0;

@@ -3,8 +3,8 @@
 #include "core/MyTimer.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/TripleYatzyTable.h"
-#include "lobby/Browser.h"
-#include "lobby/GamePreview.h"
+#include "lobby/web/Browser.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>

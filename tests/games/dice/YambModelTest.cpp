@@ -221,7 +221,7 @@ TEST(YambAuto, FinalCellFallsBackThroughTheLists) {
 
 TEST(YambAuto, WholeGamesFillEverySheet) {
     for (const std::uint32_t seed : {1u, 77u, 20260u}) {
-        DiceModel::TDiceRandom random(seed);
+        TGameRandom random(seed);
         TSheet sheet;
         TDiceValues dice{};
         std::int32_t turns = 0;

@@ -6,8 +6,8 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/YambTable.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Browser.h"
-#include "lobby/GamePreview.h"
+#include "lobby/web/Browser.h"
+#include "lobby/hall/GamePreview.h"
 #include "tests/games/GameWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::string Score(std::int32_t column, std::int32_t row, std::int32_t value) {
 // order: each die draws its face, then its start delay.
 std::uint32_t StateRolling(const std::array<std::int32_t, 6>& faces) {
     for (std::uint32_t state = 0;; ++state) {
-        DiceModel::TDiceRandom random(state);
+        TGameRandom random(state);
         bool match = true;
         for (const std::int32_t face : faces) {
             if (random.Face() != face) {
@@ -596,7 +596,7 @@ TEST(YambTable, TakesCallsAndScoresOnlyWhenTheTurnMayMakeThem) {
     table.SetName(1, "Me");
     table.SetName(2, "Ann");
     ASSERT_EQ(2u, table.Start().size());
-    const auto relayed = [](const TDiceTable::TOutList& out) {
+    const auto relayed = [](const TGameTable::TOutList& out) {
         std::vector<std::string> payloads;
         for (const auto& o : out) payloads.push_back(o.Payload);
         return payloads;
@@ -646,7 +646,7 @@ TEST(YambTable, PlaysAComputerSeatsTurnItself) {
         table.Receive(1, dm::BuildRolled());
         table.Receive(1, dm::BuildValues(std::vector<std::int32_t>{1, 1, 1, 1, 1, 1}));
         table.Receive(1, dm::BuildCall(row));
-        const TDiceTable::TOutList out = table.Receive(1, Score(4, row, 0));
+        const TGameTable::TOutList out = table.Receive(1, Score(4, row, 0));
         ASSERT_FALSE(out.empty()) << row;
         std::int32_t cells = 0, callRow = 0;
         for (const auto& o : out) {

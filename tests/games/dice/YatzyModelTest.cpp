@@ -241,7 +241,7 @@ TEST(YatzyAutomaticPlayer, HoldsEverythingAndScoresAtOnceWhenTheFirstRollComplet
 
 TEST(YatzyAutomaticPlayer, AWholeSheetFillsInEighteenTurnsTheSameWayForOneSeed) {
     auto play = [](std::uint32_t seed) {
-        DiceModel::TDiceRandom random(seed);
+        TGameRandom random(seed);
         TSheet sheet;
         TDiceValues dice{};
         std::vector<std::int32_t> rows;

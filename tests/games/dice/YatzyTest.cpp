@@ -8,10 +8,10 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/GamePreview.h"
-#include "lobby/Games.h"
+#include "lobby/hall/GamePreview.h"
+#include "lobby/hall/Games.h"
 #include "platform/EventLoop.h"
-#include "lobby/LobbyDispatcher.h"
+#include "lobby/windows/LobbyDispatcher.h"
 #include "tests/games/GameWindowFixture.h"
 #include "tests/support/PumpUntil.h"
 

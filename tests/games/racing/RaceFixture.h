@@ -1,6 +1,6 @@
 #pragma once
 #include "games/racing/UnitEngine.h"
-#include "lobby/BaseGame.h"
+#include "lobby/hall/BaseGame.h"
 #include "platform/GlView.h"
 #include "platform/PositionalSoundRecording.h"
 #include "tests/games/GameWindowFixture.h"

@@ -5,7 +5,7 @@
 #include "core/MyObject.h"
 #include "games/racing/Racing.h"
 #include "games/racing/UnitEngine.h"
-#include "lobby/Client.h"
+#include "lobby/net/Client.h"
 #include "platform/GlView.h"
 #include "scene/gl/SceneViewer.h"
 #include "tests/games/GameWindowFixture.h"

@@ -7,7 +7,7 @@
 #include "games/racing/Racing.h"
 #include "games/racing/UnitEngine.h"
 #include "gfx/MyGfx.h"
-#include "lobby/Games.h"
+#include "lobby/hall/Games.h"
 #include "platform/GtkWindowBackend.h"
 #include "scene/Cadencer.h"
 #include "scene/gl/SceneViewer.h"

@@ -1,3 +1,0 @@
-#include "lobby/User.h"
-
-TUser OwnUser;

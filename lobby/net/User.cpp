@@ -1,0 +1,3 @@
+#include "lobby/net/User.h"
+
+TUser OwnUser;
