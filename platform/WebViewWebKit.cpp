@@ -162,7 +162,7 @@ private:
     void post(std::function<void()> call);
     // Hands one of our own loads to the engine, which starts it at once or, while a new web
     // process has started no document yet, after the load before it (WebKitEngine::startLoad).
-    void start(std::function<void()> load);
+    void start(std::function<void()> load, bool startsDocument);
     void evaluate(const std::string& script, std::function<void(int)> answer);
 
     WebKitEngine& engine_;
@@ -241,14 +241,20 @@ public:
     // loads went over together and the later page's started first, were both left without
     // a document, without an error and without a request reaching the server, the process
     // gone without a word, when the machine was busy. Once a document has started, loads go
-    // over as they come.
-    void startLoad(WebKitView* view, std::function<void()> load) {
+    // over as they come. Only loads that start a document wait (pages of the web, the page
+    // that sends a form); any other (a script address) goes at once and holds up no other.
+    void startLoad(WebKitView* view, std::function<void()> load, bool startsDocument) {
         dropHeld(view);
-        if (!documentStarted_ && starting_ && starting_ != view) {
+        if (!startsDocument || documentStarted_) {
+            load();
+            loadEnded(view);
+            return;
+        }
+        if (starting_ && starting_ != view) {
             held_.push_back({view, std::move(load)});
             return;
         }
-        if (!documentStarted_) starting_ = view;
+        starting_ = view;
         load();
     }
     // A view has started a document: the process is up, the loads held go.
@@ -429,7 +435,9 @@ WebKitView::~WebKitView() {
     g_object_unref(web_);
 }
 
-void WebKitView::start(std::function<void()> load) { engine_.startLoad(this, std::move(load)); }
+void WebKitView::start(std::function<void()> load, bool startsDocument) {
+    engine_.startLoad(this, std::move(load), startsDocument);
+}
 
 void WebKitView::post(std::function<void()> call) {
     MainLoop().Post([weak = std::weak_ptr<bool>(alive_), call = std::move(call)] {
@@ -450,9 +458,10 @@ void WebKitView::navigate(const std::string& url, unsigned flags) {
     if (loading_) cancelled_ = true;
     ownLoad_ = true;
     carrier_ = false;
+    const std::string scheme = schemeOf(uri);
     start([this, held = std::shared_ptr<WebKitURIRequest>(request, g_object_unref)] {
         webkit_web_view_load_request(web_, held.get());
-    });
+    }, scheme == "http" || scheme == "https");
 }
 
 void WebKitView::postForm(const std::string& url, const std::vector<WebFormField>& fields, unsigned flags) {
@@ -460,7 +469,7 @@ void WebKitView::postForm(const std::string& url, const std::vector<WebFormField
     if (loading_) cancelled_ = true;
     ownLoad_ = false;
     carrier_ = true;
-    start([this, html = formCarrier(url, fields)] { webkit_web_view_load_html(web_, html.c_str(), "about:blank"); });
+    start([this, html = formCarrier(url, fields)] { webkit_web_view_load_html(web_, html.c_str(), "about:blank"); }, true);
 }
 
 gboolean WebKitView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
