@@ -179,7 +179,7 @@ public:
     // Position, transparency and caption font from the layout, the caption from the
     // language file.
     void LoadLayout(const std::string& section, const std::string& key);
-    void SetCaption(const std::string& text);
+    virtual void SetCaption(const std::string& text);
     void SetMaxCaptionWidth(std::int32_t width);
     void SetDown(bool value);
     void SetEnabled(bool value) { enabled_ = value; }
@@ -227,6 +227,13 @@ public:
 
 protected:
     ~TRollover() override;
+
+    // The start of every SetCaption: Text becomes the caption; false when there is nothing to
+    // lay out (the caption it had, or no font to measure it with).
+    bool TakeCaption(const std::string& text);
+    // The caption's label of Kind made at X, Y and Width, or the one there is moved there, and
+    // given the caption.
+    void PlaceCaptionText(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t kind);
 
 private:
     void AdoptFrame(std::int32_t index, BitmapRef bitmap);

@@ -12,41 +12,15 @@ TGameButton::TGameButton(TMygfx* owner, const std::string& section, const std::s
     if (!section.empty()) LoadLayout(section, key);
 }
 
-TGameButton::~TGameButton() { FreeObject(captionText_); }
-
-void TGameButton::LoadLayout(const std::string& section, const std::string& key) {
-    TLayoutEntry entry(section, key);
-    const std::int32_t left = entry.NextInt(0), top = entry.NextInt(0);
-    const bool transparent = entry.NextBool();
-    if (!entry.Rest().empty() && GfxExists(entry.Rest())) CaptionFont = EnsureFonts().GetFont(entry.Rest());
-    SetPosition(left, top);
-    SetTransparent(transparent);
-    if (!GetLangText(section, key).empty()) SetCaption(GetCaption(section, key));
-}
-
 void TGameButton::SetCaption(const std::string& text) {
-    if (text == caption_) return;
-    if (IsShowing()) Invalidate(AbsRect());
-    caption_ = text;
-    if (!CaptionFont) return;
+    if (!TakeCaption(text)) return;
     const std::int32_t pictureHeight = Images()->Height();
     SetHeight(pictureHeight + CaptionFont->Height() + 2);
     const std::int32_t width = std::max(std::min(CaptionFont->TextWidth(text), buttonWidth_ - 4), 0);
     const std::int32_t x = (buttonWidth_ - width) / 2, y = pictureHeight + 2;
-    if (!captionText_) {
-        // Always the scrolling kind: a caption that grows with the player count later
-        // scrolls without making a new label.
-        captionText_ = new TText(this, x, y, x + width, 0, "", CaptionFont, TText::KindMarquee);
-        captionText_->SetWidth(width);
-        captionText_->Show();
-    } else {
-        const bool showing = captionText_->IsShowing();
-        if (showing) captionText_->Hide();
-        captionText_->SetPosition(x, y);
-        captionText_->SetWidth(width);
-        if (showing) captionText_->Show();
-    }
-    captionText_->SetText(text);
+    // Always the scrolling kind: a caption that grows with the player count later scrolls
+    // without making a new label.
+    PlaceCaptionText(x, y, width, TText::KindMarquee);
 }
 
 // ---- TGameBar -------------------------------------------------------------------------------
