@@ -32,16 +32,6 @@
 
 namespace {
 
-class TBenchGame final : public TBaseGame {
-public:
-    explicit TBenchGame(const TGameParams& params) : TBaseGame(params) {}
-    void BuildGameScreen() override {}
-    void HandleNetMessage(std::string&) override {}
-
-protected:
-    ~TBenchGame() override = default;
-};
-
 struct Setup {
     Setup() {
         ResetMainTimer({&clock, false});
@@ -53,7 +43,7 @@ struct Setup {
         params.PlayerNo = 1;
         params.Seed = 1;
         params.Matchlength = 1;
-        game = new TBenchGame(params);
+        game = new TBareGame(params);
         area = new TMygfxControl(game->Screen);
         area->SetParent(game->Screen);
         area->SetSize(640, 480);
@@ -70,7 +60,7 @@ struct Setup {
 
     platform::VirtualClock clock;
     platform::HeadlessWindowSystem windows;
-    TBenchGame* game = nullptr;
+    TBareGame* game = nullptr;
     TMygfxControl* area = nullptr;
     std::unique_ptr<TEngine> engine;
 };
@@ -250,7 +240,7 @@ struct FrameView {
         params.PlayerNo = 1;
         params.Seed = 1;
         params.Matchlength = 3;
-        game = new TBenchGame(params);
+        game = new TBareGame(params);
         area = new TMygfxControl(game->Screen);
         area->SetParent(game->Screen);
         area->SetSize(kFrameW, kFrameH);
@@ -304,7 +294,7 @@ struct FrameView {
         return view->readPixels(pixels);
     }
 
-    TBenchGame* game = nullptr;
+    TBareGame* game = nullptr;
     TMygfxControl* area = nullptr;
     std::unique_ptr<TEngine> engine;
     std::unique_ptr<TSceneViewer> viewer;
