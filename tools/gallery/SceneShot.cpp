@@ -11,22 +11,6 @@
 
 namespace gallery {
 
-namespace {
-
-// Keeps the last view it made, so the shot can have it draw its frame.
-struct OffscreenMaker {
-    platform::OffscreenGlView* last = nullptr;
-    platform::GlViewMaker Maker() {
-        return [this](platform::Window& w, platform::GlViewEvents& e, const platform::GlViewOptions& o) {
-            auto view = platform::MakeOffscreenGlView(w, e, o);
-            last = view.get();
-            return std::unique_ptr<platform::GlView>(std::move(view));
-        };
-    }
-};
-
-}  // namespace
-
 void RequireOffscreenGl(const std::string& what) {
     std::string why;
     if (!platform::OffscreenGlAvailable(&why)) throw std::runtime_error("no offscreen GL for " + what + ": " + why);
@@ -47,7 +31,7 @@ std::shared_ptr<const TMeshData> UnitCube() {
 
 void SceneShot(Gallery& g, const std::string& name, std::int32_t width, std::int32_t height, TSceneNode& root,
                TSceneCamera& camera, const std::function<void(TSceneViewer&)>& prepare) {
-    OffscreenMaker maker;
+    platform::OffscreenGlViewMaker maker;
     std::unique_ptr<TSceneViewer> viewer;
     TMygfxControl* area = nullptr;
     TForm* form = nullptr;
