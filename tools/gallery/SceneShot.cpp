@@ -20,11 +20,7 @@ std::shared_ptr<const TMeshData> UnitCube() {
     auto m = std::make_shared<TMeshData>();
     for (int i = 0; i < 8; ++i)
         m->Positions.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1});
-    const std::uint32_t faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    for (const auto& f : faces) {
-        m->Triangles.push_back({f[0], f[1], f[2]});
-        m->Triangles.push_back({f[0], f[2], f[3]});
-    }
+    AddBoxTriangles(*m);
     m->Finish();
     return m;
 }
