@@ -1,6 +1,7 @@
 #include "gfx/ComponentsTabs.h"
 
 #include "gfx/ComponentsTexts.h"
+#include "gfx/NumberedItems.h"
 
 #include <algorithm>
 
@@ -91,18 +92,11 @@ void TBar::DeleteTab(std::int32_t index) {
 
 void TBar::DeleteTabByTag(std::int32_t tag) { DeleteTab(IndexOfTag(tag)); }
 
-TBlink* TBar::GetTab(std::int32_t index) const {
-    if (index < 1 || index > TabCount()) return nullptr;
-    return tabs_[std::size_t(index) - 1];
-}
+TBlink* TBar::GetTab(std::int32_t index) const { return NumberedItem(tabs_, index); }
 
 TBlink* TBar::GetTabByTag(std::int32_t tag) const { return GetTab(IndexOfTag(tag)); }
 
-std::int32_t TBar::IndexOfTag(std::int32_t tag) const {
-    for (std::size_t i = 0; i < tabs_.size(); ++i)
-        if (tabs_[i]->Tag == tag) return static_cast<std::int32_t>(i) + 1;
-    return -1;
-}
+std::int32_t TBar::IndexOfTag(std::int32_t tag) const { return NumberOfTag(tabs_, tag); }
 
 std::int32_t TBar::IndexOfCaption(const std::string& text) const {
     for (std::size_t i = 0; i < tabs_.size(); ++i)
@@ -110,11 +104,7 @@ std::int32_t TBar::IndexOfCaption(const std::string& text) const {
     return -1;
 }
 
-std::int32_t TBar::IndexOf(const TBlink* tab) const {
-    for (std::size_t i = 0; i < tabs_.size(); ++i)
-        if (tabs_[i] == tab) return static_cast<std::int32_t>(i) + 1;
-    return 0;
-}
+std::int32_t TBar::IndexOf(const TBlink* tab) const { return NumberOfItem(tabs_, tab); }
 
 void TBar::SelectTab(std::int32_t index) {
     CallGuard guard(*this);

@@ -1,5 +1,7 @@
 #include "lobby/hall/GameSelect.h"
 
+#include "gfx/NumberedItems.h"
+
 #include <algorithm>
 
 // ---- TGameButton ----------------------------------------------------------------------------
@@ -64,10 +66,7 @@ TGameButton* TGameBar::AddButton(const std::string& image, const std::string& ca
     return button;
 }
 
-std::int32_t TGameBar::IndexOf(const TGameButton* button) const {
-    const auto found = std::find(buttons_.begin(), buttons_.end(), button);
-    return found == buttons_.end() ? 0 : static_cast<std::int32_t>(found - buttons_.begin()) + 1;
-}
+std::int32_t TGameBar::IndexOf(const TGameButton* button) const { return NumberOfItem(buttons_, button); }
 
 void TGameBar::ButtonClick(TGameButton* button) {
     // The select handler may free the button or the whole bar; both go once it returns.
@@ -104,18 +103,11 @@ void TGameBar::SelectButton(std::int32_t index) {
     ButtonClick(GetButton(index));
 }
 
-TGameButton* TGameBar::GetButton(std::int32_t index) const {
-    if (index < 1 || index > ButtonCount()) return nullptr;
-    return buttons_[std::size_t(index) - 1];
-}
+TGameButton* TGameBar::GetButton(std::int32_t index) const { return NumberedItem(buttons_, index); }
 
 TGameButton* TGameBar::GetButtonByTag(std::int32_t tag) const { return GetButton(IndexOfTag(tag)); }
 
-std::int32_t TGameBar::IndexOfTag(std::int32_t tag) const {
-    for (std::size_t i = 0; i < buttons_.size(); ++i)
-        if (buttons_[i]->Tag == tag) return static_cast<std::int32_t>(i) + 1;
-    return -1;
-}
+std::int32_t TGameBar::IndexOfTag(std::int32_t tag) const { return NumberOfTag(buttons_, tag); }
 
 // ---- TGameSelect ----------------------------------------------------------------------------
 
