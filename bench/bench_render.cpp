@@ -146,13 +146,16 @@ void CountFrames(benchmark::State& state, const Fixture& f, double cpuBefore) {
     state.SetLabel(f.drawer.name);
 }
 
-void Run(benchmark::State& state, Fixture& f) {
+// Frames of F, each after BeforeFrame, the first one untimed.
+template <class BeforeFrame>
+void Run(benchmark::State& state, Fixture& f, BeforeFrame beforeFrame) {
     if (!f.Frame()) {  // the first frame makes the GPU objects
         state.SkipWithError("no offscreen frame");
         return;
     }
     const double cpu = ProcessCpuMilliseconds();
     for (auto _ : state) {
+        beforeFrame();
         if (!f.Frame()) {
             state.SkipWithError("no offscreen frame");
             return;
@@ -160,6 +163,10 @@ void Run(benchmark::State& state, Fixture& f) {
         benchmark::DoNotOptimize(f.picture.pixels.data());
     }
     CountFrames(state, f, cpu);
+}
+
+void Run(benchmark::State& state, Fixture& f) {
+    Run(state, f, [] {});
 }
 
 void BM_RenderScene(benchmark::State& state) {
@@ -280,22 +287,11 @@ void BM_SkyWaterParticles(benchmark::State& state) {
                       380 - static_cast<float>(i % 7) * 3);
     }
     Fixture f(root, camera);
-    if (!f.Frame()) {
-        state.SkipWithError("no offscreen frame");
-        return;
-    }
-    const double cpu = ProcessCpuMilliseconds();
-    for (auto _ : state) {
+    Run(state, f, [&] {
         // The water ripples and the particles play on as they do in a race.
         water.Simulate();
         for (std::size_t i = 0; i < root.Count(); ++i) root.Child(i).DoProgress(0.02, 0);
-        if (!f.Frame()) {
-            state.SkipWithError("no offscreen frame");
-            return;
-        }
-        benchmark::DoNotOptimize(f.picture.pixels.data());
-    }
-    CountFrames(state, f, cpu);
+    });
 }
 
 void BM_RippleStep(benchmark::State& state) {
