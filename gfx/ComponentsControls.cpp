@@ -380,10 +380,7 @@ void TCountdown::Tick(std::int32_t count) {
     } else {
         timer_->SetEnabled(false);
         remaining_ = 0;
-        if (OnExpire) {
-            const TNotifyEvent handler = OnExpire;
-            handler(this);
-        }
+        Notify(OnExpire, this);
     }
 }
 
@@ -573,10 +570,7 @@ void TRollover::MouseUp(TMygfx*, TMouseEventKind, TShiftState shift, std::int32_
     }
     if (!inside || !IsShowing() || !enabled_) return;
     pressed_ = false;
-    if (OnRelease) {
-        const TNotifyEvent handler = OnRelease;
-        handler(this);
-    }
+    Notify(OnRelease, this);
 }
 
 TCheck::TCheck(TMygfx* owner, const std::string& section, const std::string& key, const std::string& images,
@@ -618,10 +612,7 @@ void TCheck::SetState(std::int32_t index) {
     state_ = index >= StateCount() || index < 0 ? 0 : index;
     checked_ = state_ != 0;
     Images()->ShowFrame(2 * state_ + 1);
-    if (OnChange) {
-        const TNotifyEvent handler = OnChange;
-        handler(this);
-    }
+    Notify(OnChange, this);
 }
 
 void TCheck::SetChecked(bool value) {

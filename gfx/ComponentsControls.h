@@ -14,6 +14,14 @@ class TMyimagelist;
 // An event that names only its sender.
 using TNotifyEvent = std::function<void(TMyObject* sender)>;
 
+// Calls a copy of Event with Sender, when one is set: the handler may replace the event or
+// free the object that holds it.
+inline void Notify(const TNotifyEvent& event, TMyObject* sender) {
+    if (!event) return;
+    const TNotifyEvent handler = event;
+    handler(sender);
+}
+
 class TScrollbar;
 
 // A drawn text label in one bitmap font: one line, a marquee that scrolls a text wider

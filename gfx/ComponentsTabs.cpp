@@ -120,10 +120,7 @@ void TBar::TabClick(TBlink* tab) {
     // The select handler may free the tab or the whole bar; both go once it returns.
     CallGuard barGuard(*this);
     if (tab && selected_ > 0 && GetTab(selected_) == tab) {
-        if (OnSelect) {
-            const TNotifyEvent handler = OnSelect;
-            handler(tab);
-        }
+        Notify(OnSelect, tab);
         return;
     }
     for (TBlink* each : tabs_) each->SetDown(false);
@@ -135,10 +132,7 @@ void TBar::TabClick(TBlink* tab) {
     if (index == 0) return;
     selected_ = index;
     CallGuard tabGuard(*tab);
-    if (OnSelect) {
-        const TNotifyEvent handler = OnSelect;
-        handler(tab);
-    }
+    Notify(OnSelect, tab);
     // Unless the handler took the tab out of the bar.
     if (!tab->ReleaseRequested() && IndexOf(tab) != 0) tab->SetDown(true);
 }

@@ -72,10 +72,7 @@ void TGameBar::ButtonClick(TGameButton* button) {
     // The select handler may free the button or the whole bar; both go once it returns.
     CallGuard barGuard(*this);
     if (button && selected_ > 0 && GetButton(selected_) == button) {
-        if (OnSelect) {
-            const TNotifyEvent handler = OnSelect;
-            handler(button);
-        }
+        Notify(OnSelect, button);
         return;
     }
     for (TGameButton* each : buttons_) each->SetDown(false);
@@ -86,10 +83,7 @@ void TGameBar::ButtonClick(TGameButton* button) {
     }
     selected_ = index;
     CallGuard buttonGuard(*button);
-    if (OnSelect) {
-        const TNotifyEvent handler = OnSelect;
-        handler(button);
-    }
+    Notify(OnSelect, button);
     if (!button->ReleaseRequested() && IndexOf(button) != 0) button->SetDown(true);
 }
 
