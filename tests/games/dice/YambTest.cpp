@@ -7,8 +7,7 @@
 #include "games/dice/YambTable.h"
 #include "gfx/MyGfx.h"
 #include "lobby/web/Browser.h"
-#include "lobby/hall/GamePreview.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/dice/DiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,33 +42,10 @@ std::uint32_t StateRolling(const std::array<std::int32_t, 6>& faces) {
     }
 }
 
-class YambWindow : public test::DiceWindow<TYamb> {
+class YambWindow : public dice_test::SheetWindow<TYamb> {
 protected:
     std::string Cell(std::int32_t seat, std::int32_t column, std::int32_t row) const {
         return game->Seat(seat)->Cells[column][row]->Text();
-    }
-    void ClickCell(std::int32_t column, std::int32_t row) {
-        const auto [x, y] = game->CellCentre(game->PlayerNo, column, row);
-        ClickAt(x, y);
-    }
-    void HoverCell(std::int32_t column, std::int32_t row) {
-        const auto [x, y] = game->CellCentre(game->PlayerNo, column, row);
-        MoveTo(x, y);
-    }
-    void SetDice(const std::vector<std::int32_t>& values) {
-        Feed(dm::BuildValues(values));
-        Tick(800);
-    }
-    void Roll() {
-        Click(game->RollButton);
-        Tick(800);
-    }
-    // My turn with Rolls rolls made, the dice then showing Values.
-    void RolledMyTurn(const std::vector<std::int32_t>& values, std::int32_t rolls = 1) {
-        Feed(dm::BuildTurn(game->PlayerNo));
-        for (std::int32_t i = 0; i < rolls; ++i) Roll();
-        SetDice(values);
-        TakeSent();
     }
     // The table tells of cells the seat wrote (with 0) in its turns.
     void Written(std::int32_t seat, const std::vector<TCell>& cells) {
@@ -512,37 +488,20 @@ TEST_F(YambWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, game->TestTable);
     const auto& table = dynamic_cast<const TYambTable&>(*game->TestTable);
     bool compared = false;
-    OnBox = [&] {
-        const auto& sheets = table.LastRoundSheets();
-        ASSERT_EQ(2u, sheets.size());
-        for (std::int32_t seat = 1; seat <= 2; ++seat) {
-            SCOPED_TRACE(seat);
-            const YambModel::TSheet& mine = game->Seat(seat)->Sheet;
-            EXPECT_TRUE(mine.Full());
-            EXPECT_EQ(sheets[seat - 1], mine);
-            for (std::int32_t k = 1; k <= 4; ++k)
-                for (std::int32_t row = 1; row <= YambModel::RowCount; ++row)
-                    EXPECT_EQ(mine.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
-            EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
-        }
-        EXPECT_TRUE(table.Over());
-        compared = true;
-    };
+    CompareSheetsWhenTheRoundEnds(table, compared, [this](std::int32_t seat, const YambModel::TSheet& mine) {
+        for (std::int32_t k = 1; k <= 4; ++k)
+            for (std::int32_t row = 1; row <= YambModel::RowCount; ++row)
+                EXPECT_EQ(mine.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
+        EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
+    });
     // Every cell written, and the calls made on the way.
-    std::int32_t myTurns = 0, cells = 0, calls = 0;
+    std::int32_t cells = 0, calls = 0;
     game->OnSent = [&](const std::string& payload) {
         const auto code = static_cast<std::uint8_t>(payload[0]);
         if (code == dm::Score && payload[2] != 8 && payload[2] != 11) ++cells;
         if (code == dm::Call) ++calls;
     };
-    for (std::int64_t t = 0; t < 40 * 60 * 1000 && hall->ActiveGame; t += 10) {
-        if (game->MyTurn && game->RollCount == 0 && !game->AutoPlayTimer->GetEnabled()) {
-            ++myTurns;
-            game->ReceiveGameMessage(dm::BuildPlayAuto());
-        }
-        Armed();
-        Advance(10);
-    }
+    const std::int32_t myTurns = PlayMyTurnsAutomatically(40 * 60 * 1000);
     EXPECT_TRUE(compared);
     EXPECT_EQ(4 * 14, myTurns);
     EXPECT_EQ(2 * 4 * 14, cells);
@@ -553,14 +512,7 @@ TEST_F(YambWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
 // A watched table: no chat box, banner or countdown; the columns, the call and the header
 // follow the table's messages, and nothing is sent or played.
 TEST_F(YambWindow, AWatchedTableFollowsTheGameAndNeverSends) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TYamb*>(hall->CreateGame(*hall->FindGame(TYamb::Number), 2, 1, 1000, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-    game->Start();
+    ASSERT_NE(nullptr, Watch(1000, 3));
     EXPECT_EQ(nullptr, game->Chat);
     EXPECT_EQ(nullptr, game->Countdown);
     EXPECT_TRUE(game->BannerViews.empty());
@@ -582,10 +534,7 @@ TEST_F(YambWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_TRUE(LockedCells().empty());
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.empty());
-    game->LeaveGame();
-    game = nullptr;
-    EXPECT_TRUE(sent.empty());
-    hall->Previews.clear();
+    LeaveWatched();
 }
 
 // The table takes only what a turn may do: a call right after the first roll for a free

@@ -1,0 +1,124 @@
+#pragma once
+#include "games/dice/DiceMessages.h"
+#include "lobby/hall/GamePreview.h"
+#include "tests/games/GameWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dice_test {
+
+// A score sheet game's window (Game: one of the dice games), with the moves its tests make
+// on the sheet and the dice, a watched table, and an offline game played to its end.
+template <class Game>
+class SheetWindow : public test::DiceWindow<Game> {
+protected:
+    using Base = test::DiceWindow<Game>;
+    using Base::Click;
+    using Base::ClickAt;
+    using Base::Feed;
+    using Base::game;
+    using Base::hall;
+    using Base::MoveTo;
+    using Base::sent;
+    using Base::TakeSent;
+    using Base::Tick;
+
+    ~SheetWindow() override {
+        // The watched table's preview goes before the hall does.
+        if (hall) hall->Previews.clear();
+    }
+
+    // My cell At: its row, or its column and row, as the game's sheet counts them.
+    template <class... At>
+    void ClickCell(At... at) {
+        const auto [x, y] = game->CellCentre(game->PlayerNo, at...);
+        ClickAt(x, y);
+    }
+    template <class... At>
+    void HoverCell(At... at) {
+        const auto [x, y] = game->CellCentre(game->PlayerNo, at...);
+        MoveTo(x, y);
+    }
+    // The dice as if rolled, no message of mine: the table's one values message; a game
+    // that relays each die on its own overrides it with SetEachDie.
+    virtual void SetDice(const std::vector<std::int32_t>& values) {
+        Feed(DiceMessages::BuildValues(values));
+        Tick(800);
+    }
+    void SetEachDie(const std::vector<std::int32_t>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            Feed(DiceMessages::BuildValue(static_cast<std::int32_t>(i + 1), values[i]));
+        Tick(800);
+    }
+    void Roll() {
+        Click(game->RollButton);
+        Tick(800);
+    }
+    // My turn with Rolls rolls made, the dice then showing Values; what went out is taken.
+    void RolledMyTurn(const std::vector<std::int32_t>& values, std::int32_t rolls = 1) {
+        Feed(DiceMessages::BuildTurn(game->PlayerNo));
+        for (std::int32_t i = 0; i < rolls; ++i) Roll();
+        SetDice(values);
+        TakeSent();
+    }
+
+    // When the round's box shows: both seats' sheets are full and the table's, and SeatShows
+    // (seat, sheet) checks what the window shows of them; Compared tells it ran.
+    template <class Table, class SeatShows>
+    void CompareSheetsWhenTheRoundEnds(const Table& table, bool& compared, SeatShows seatShows) {
+        this->OnBox = [this, &table, &compared, seatShows] {
+            const auto& sheets = table.LastRoundSheets();
+            ASSERT_EQ(2u, sheets.size());
+            for (std::int32_t seat = 1; seat <= 2; ++seat) {
+                SCOPED_TRACE(seat);
+                const auto& mine = game->Seat(seat)->Sheet;
+                EXPECT_TRUE(mine.Full());
+                EXPECT_EQ(sheets[seat - 1], mine);
+                seatShows(seat, mine);
+            }
+            EXPECT_TRUE(table.Over());
+            compared = true;
+        };
+    }
+    // Runs the clock up to Ms while the game lasts, my turns played by the automatic player
+    // as if the table had asked; how many of my turns it played.
+    std::int32_t PlayMyTurnsAutomatically(std::int64_t ms) {
+        std::int32_t myTurns = 0;
+        for (std::int64_t t = 0; t < ms && hall->ActiveGame; t += 10) {
+            if (game->MyTurn && game->RollCount == 0 && !game->AutoPlayTimer->GetEnabled()) {
+                ++myTurns;
+                game->ReceiveGameMessage(DiceMessages::BuildPlayAuto());
+            }
+            this->Armed();
+            this->Advance(10);
+        }
+        return myTurns;
+    }
+
+    // The game at table 1 of two seats, watched from seat 1 with the table's Seed.
+    Game* Watch(std::int32_t seed, std::int32_t matchlength) {
+        watched.Table = 1;
+        hall->Previews.push_back(&watched);
+        this->watching = true;
+        game = dynamic_cast<Game*>(hall->CreateGame(*hall->FindGame(Game::Number), 2, 1, seed, matchlength, "", 1));
+        if (!game) return nullptr;
+        game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+        game->Start();
+        return game;
+    }
+    // Leaves the watched game: a watcher says nothing on the way out either.
+    void LeaveWatched() {
+        game->LeaveGame();
+        game = nullptr;
+        EXPECT_TRUE(sent.empty());
+        hall->Previews.clear();
+    }
+
+    TGamePreview watched;
+};
+
+}  // namespace dice_test
