@@ -53,6 +53,12 @@ void TDicePlayer::FreeLabels(std::span<TText* const> labels) {
     for (TText* label : labels) FreeObject(label);
 }
 
+void TDicePlayer::SetLabel(TText* label, const std::string& text) {
+    if (label) label->SetText(text);
+}
+
+void TDicePlayer::ShowLabel(TText* label, const std::string& text) { DiceLayout::ShowText(label, text); }
+
 // ---- TDiceDie ----------------------------------------------------------------------------
 
 TDiceDie::TDiceDie(TDiceGame& game, std::int32_t number) : Number(number), game_(game) {

@@ -137,6 +137,10 @@ public:
 
 protected:
     static void FreeLabels(std::span<TText* const> labels);
+    // The label takes the text; none: nothing.
+    static void SetLabel(TText* label, const std::string& text);
+    // The label takes the text only when it changes (DiceLayout::ShowText).
+    static void ShowLabel(TText* label, const std::string& text);
 };
 
 // A seat whose sheet stands in columns of rows (TripleYatzy, Yamb): the model's sheet and the
@@ -149,6 +153,19 @@ public:
     }
 
     void ResetSheet() override { Sheet.Reset(); }
+    // The sums worked out again; every cell and the total show the sheet.
+    void ShowSheet() {
+        Sheet.Update();
+        for (std::int32_t k = 1; k <= Columns; ++k)
+            for (std::int32_t row = 1; row <= Rows; ++row)
+                ShowLabel(Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)], Sheet.CellText(k, row));
+        ShowLabel(TotalLabel, std::to_string(Sheet.Total()));
+    }
+    // A cell's label shows Text (a preview); a cell the sheet has not got, nothing.
+    void ShowInCell(std::int32_t column, std::int32_t row, const std::string& text) {
+        if (column < 1 || column > Columns || row < 1 || row > Rows) return;
+        SetLabel(Cells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)], text);
+    }
 
     TSheet Sheet;
     std::array<std::array<TText*, Rows + 1>, Columns + 1> Cells{};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // What the dice games share apart from drawing: rolling the free dice, counting the faces
 // on the table, picking dice to hold, a score sheet's cells and its texts.
@@ -188,6 +189,34 @@ public:
 
 private:
     std::array<TRowCells<Rows>, Columns + 1> columns_{};
+};
+
+// One score message of a turn, in the order they go out: the row written (with its column,
+// on a sheet in columns) and its value.
+struct TRowScore {
+    std::int32_t Row = 0;
+    std::int32_t Value = 0;
+    friend bool operator==(const TRowScore&, const TRowScore&) = default;
+};
+struct TColumnScore {
+    std::int32_t Column = 0;
+    std::int32_t Row = 0;
+    std::int32_t Value = 0;
+    friend bool operator==(const TColumnScore&, const TColumnScore&) = default;
+};
+// A cell of a sheet in columns.
+struct TColumnCell {
+    std::int32_t Column = 0;
+    std::int32_t Row = 0;
+    friend bool operator==(const TColumnCell&, const TColumnCell&) = default;
+};
+// What writing a score did: its points, whether the game plays its Yatzy sound, and the
+// messages that go out (what the score decides first, the row or cell itself last).
+template <class TMessage>
+struct TScoreResultOf {
+    std::int32_t Score = 0;
+    bool YatzySound = false;
+    std::vector<TMessage> Messages;
 };
 
 // The upper sum's distance to par: "+ " and the number from 0 up, else "- " and its size.

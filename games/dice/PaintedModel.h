@@ -86,19 +86,10 @@ private:
     DiceModel::TRowCells<RowCount> rows_;
 };
 
-struct TScoreMessage {
-    std::int32_t Row = 0;
-    std::int32_t Value = 0;
-    friend bool operator==(const TScoreMessage&, const TScoreMessage&) = default;
-};
-
-struct TScoreResult {
-    std::int32_t Score = 0;
-    // A Yatzy or one colour on all dice was written, or an extra Yatzy given.
-    bool YatzySound = false;
-    // In the order they go out: the extra Yatzy, the bonuses, then the row.
-    std::vector<TScoreMessage> Messages;
-};
+using TScoreMessage = DiceModel::TRowScore;
+// The sound plays for a Yatzy or one colour on all dice written, or an extra Yatzy given;
+// the messages go out as the extra Yatzy, the bonuses, then the row.
+using TScoreResult = DiceModel::TScoreResultOf<TScoreMessage>;
 
 // Writes the row's score for the dice into the sheet, with the extra Yatzy and the two
 // bonuses this score brings. A row that is not free changes nothing.

@@ -27,7 +27,6 @@ TDiceSetup TripleYatzySetup() {
 
 using DiceLayout::FieldAt;
 using DiceLayout::FontNamed;
-using DiceLayout::ShowText;
 
 constexpr DiceLayout::TCellNumbers kCells{RowCount};
 
@@ -133,21 +132,11 @@ std::int32_t TTripleYatzy::SheetRowAt(std::int32_t x, std::int32_t y, bool& fill
 }
 
 void TTripleYatzy::UpdateSheet(std::int32_t seat) {
-    TTripleYatzyPlayer* player = Seat(seat);
-    if (!player) return;
-    player->Sheet.Update();
-    for (std::int32_t k = 1; k <= Columns; ++k)
-        for (std::int32_t row = 1; row <= RowCount; ++row)
-            ShowText(player->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)],
-                     player->Sheet.CellText(k, row));
-    ShowText(player->TotalLabel, std::to_string(player->Sheet.Total()));
+    if (TTripleYatzyPlayer* player = Seat(seat)) player->ShowSheet();
 }
 
 void TTripleYatzy::ShowPreview(std::int32_t cell, const std::string& text) {
-    TTripleYatzyPlayer* me = Seat(PlayerNo);
-    const std::int32_t k = kCells.Column(cell), row = kCells.Row(cell);
-    if (!me || k < 1 || k > Columns || row < 1 || row > RowCount) return;
-    if (TText* label = me->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)]) label->SetText(text);
+    if (TTripleYatzyPlayer* me = Seat(PlayerNo)) me->ShowInCell(kCells.Column(cell), kCells.Row(cell), text);
 }
 
 void TTripleYatzy::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {

@@ -25,7 +25,6 @@ TDiceSetup YambSetup() {
 
 using DiceLayout::FieldAt;
 using DiceLayout::FontNamed;
-using DiceLayout::ShowText;
 
 constexpr DiceLayout::TCellNumbers kCells{RowCount};
 std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
@@ -159,19 +158,12 @@ std::int32_t TYamb::SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) con
 void TYamb::UpdateSheet(std::int32_t seat) {
     TYambPlayer* player = Seat(seat);
     if (!player) return;
-    player->Sheet.Update();
-    for (std::int32_t k = 1; k <= Columns; ++k)
-        for (std::int32_t row = 1; row <= RowCount; ++row)
-            ShowText(player->Cells[At(k)][At(row)], player->Sheet.CellText(k, row));
-    ShowText(player->TotalLabel, std::to_string(player->Sheet.Total()));
+    player->ShowSheet();
     if (CalledRow < 1 && CalledMarker) CalledMarker->Hide();
 }
 
 void TYamb::ShowPreview(std::int32_t cell, const std::string& text) {
-    TYambPlayer* me = Seat(PlayerNo);
-    const std::int32_t k = kCells.Column(cell), row = kCells.Row(cell);
-    if (!me || k < 1 || k > Columns || row < 1 || row > RowCount) return;
-    if (TText* label = me->Cells[At(k)][At(row)]) label->SetText(text);
+    if (TYambPlayer* me = Seat(PlayerNo)) me->ShowInCell(kCells.Column(cell), kCells.Row(cell), text);
 }
 
 void TYamb::UpdateLocks(bool off) {

@@ -73,20 +73,10 @@ private:
     DiceModel::TRowCells<RowCount> rows_;
 };
 
-// One score message of the turn: the row and its value, in the order they go out.
-struct TScoreMessage {
-    std::int32_t Row = 0;
-    std::int32_t Value = 0;
-    friend bool operator==(const TScoreMessage&, const TScoreMessage&) = default;
-};
-
-struct TScoreResult {
-    std::int32_t Score = 0;
-    // A person wrote a Yatzy: the game plays its sound.
-    bool YatzySound = false;
-    // A bonus decided by this score goes out before the row itself.
-    std::vector<TScoreMessage> Messages;
-};
+using TScoreMessage = DiceModel::TRowScore;
+// The sound plays for a Yatzy a person wrote; a bonus decided by this score goes out before
+// the row itself.
+using TScoreResult = DiceModel::TScoreResultOf<TScoreMessage>;
 
 // Writes the row's score for the dice into the sheet and decides the bonus when this score
 // settles it.
