@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,34 @@ protected:
         for (std::int32_t i = 0; i < rolls; ++i) Roll();
         SetDice(values);
         TakeSent();
+    }
+
+    // A score ends the turn whoever writes it. The automatic player plays my turn: LateClicks
+    // after its score send none, and the countdown went with it. Then WaitingClicks, made
+    // while it waits for its dice, write the turn's one score and leave it nothing to write.
+    void ExpectEveryScoreEndsTheTurn(const std::function<void()>& lateClicks,
+                                     const std::function<void()>& waitingClicks) {
+        Feed(DiceMessages::BuildTurn(1));
+        Roll();
+        Feed(DiceMessages::BuildPlayAuto());
+        Tick(10 * 1000);
+        ASSERT_EQ(1u, TakeSent(DiceMessages::Score).size());
+        EXPECT_FALSE(game->MyTurn);
+        EXPECT_FALSE(game->Countdown->Visible());
+        EXPECT_FALSE(game->RollButton->IsShowing());
+        lateClicks();
+        EXPECT_TRUE(TakeSent(DiceMessages::Score).empty()) << "no second score of the turn";
+        Tick(200 * 1000);
+        ASSERT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
+
+        Feed(DiceMessages::BuildTurn(1));
+        Roll();
+        Feed(DiceMessages::BuildPlayAuto());
+        EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
+        waitingClicks();
+        EXPECT_EQ(1u, TakeSent(DiceMessages::Score).size());
+        Tick(5000);
+        EXPECT_TRUE(TakeSent(DiceMessages::Score).empty()) << "the automatic player writes nothing after my score";
     }
 
     // When the round's box shows: both seats' sheets are full and the table's, and SeatShows

@@ -285,27 +285,11 @@ TEST_F(PowerYatzyWindow, TheAutomaticPlayerHoldsFiveSixesAndWritesThemMultiplied
 // automatic player waits for its dice leaves it nothing to write.
 TEST_F(PowerYatzyWindow, EveryScoreEndsTheTurnAndItsTimers) {
     ASSERT_NE(nullptr, Open(2, 1, 3, {}, 1));
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    Tick(10000);
-    ASSERT_EQ(1u, Scores().size());
-    EXPECT_FALSE(game->MyTurn);
-    EXPECT_FALSE(game->Countdown->Visible());
-    EXPECT_FALSE(game->RollButton->IsShowing());
-    for (std::int32_t row = 10; row <= 20; ++row) ClickCell(row);
-    EXPECT_TRUE(Scores().empty()) << "no second score of the turn";
-    Tick(200 * 1000);
-    EXPECT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
-
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
-    ClickCell(20);
-    EXPECT_EQ(1u, Scores().size());
-    Tick(5000);
-    EXPECT_TRUE(Scores().empty()) << "the automatic player writes nothing after my score";
+    ExpectEveryScoreEndsTheTurn(
+        [this] {
+            for (std::int32_t row = 10; row <= 20; ++row) ClickCell(row);
+        },
+        [this] { ClickCell(20); });
 }
 
 // Bytes used as indexes or values are checked: a die, a face, a seat, a row, a multiplier

@@ -220,27 +220,7 @@ TEST_F(TripleYatzyWindow, EveryScoreEndsTheTurnAndItsTimers) {
         for (std::int32_t k = 1; k <= TripleYatzyModel::Columns; ++k)
             for (std::int32_t row = 1; row < TripleYatzyModel::RowCount; ++row) ClickCell(k, row);
     };
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    Tick(10 * 1000);
-    ASSERT_EQ(1u, TakeSent(dm::Score).size());
-    EXPECT_FALSE(game->MyTurn);
-    EXPECT_FALSE(game->Countdown->Visible());
-    EXPECT_FALSE(game->RollButton->IsShowing());
-    clickEveryCell();
-    EXPECT_TRUE(TakeSent(dm::Score).empty()) << "no second score of the turn";
-    Tick(200 * 1000);
-    ASSERT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
-
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
-    clickEveryCell();
-    EXPECT_EQ(1u, TakeSent(dm::Score).size());
-    Tick(5000);
-    EXPECT_TRUE(TakeSent(dm::Score).empty()) << "the automatic player writes nothing after my score";
+    ExpectEveryScoreEndsTheTurn(clickEveryCell, clickEveryCell);
 }
 
 TEST_F(TripleYatzyWindow, CodesItDoesNotTakeShowWrongControlInItsSpelling) {

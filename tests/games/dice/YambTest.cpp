@@ -371,30 +371,14 @@ TEST_F(YambWindow, EveryScoreEndsTheTurnAndItsTimers) {
         for (std::int32_t k = 1; k < YambModel::Columns; ++k)
             for (std::int32_t row = 1; row <= YambModel::RowCount; ++row) ClickCell(k, row);
     };
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    Tick(10 * 1000);
-    ASSERT_EQ(1u, TakeSent(dm::Score).size());
-    EXPECT_FALSE(game->MyTurn);
-    EXPECT_FALSE(game->Countdown->Visible());
-    EXPECT_FALSE(game->RollButton->IsShowing());
-    EXPECT_FALSE(game->CallTimer->GetEnabled());
-    clickEveryCell();
-    ClickCell(YambModel::CallColumn, 14);
-    EXPECT_TRUE(TakeSent(dm::Score).empty()) << "no second score of the turn";
-    EXPECT_TRUE(boxes.empty()) << "no call asked after the turn";
-    Tick(200 * 1000);
-    ASSERT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
-
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
-    clickEveryCell();
-    EXPECT_EQ(1u, TakeSent(dm::Score).size());
-    Tick(5000);
-    EXPECT_TRUE(TakeSent(dm::Score).empty()) << "the automatic player writes nothing after my score";
+    ExpectEveryScoreEndsTheTurn(
+        [&] {
+            EXPECT_FALSE(game->CallTimer->GetEnabled());
+            clickEveryCell();
+            ClickCell(YambModel::CallColumn, 14);
+            EXPECT_TRUE(boxes.empty()) << "no call asked after the turn";
+        },
+        clickEveryCell);
 }
 
 // Another client's call marks its row; bytes the sheet has no row for are dropped, as are

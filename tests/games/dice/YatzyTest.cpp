@@ -381,33 +381,10 @@ TEST_F(YatzyWindow, TheAutomaticPlayerPlaysTheTurnOnItsTimerAndWritesOneRow) {
 // automatic player waits for its dice leaves it nothing to write.
 TEST_F(YatzyWindow, EveryScoreEndsTheTurnAndItsTimers) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
-    const auto scores = [this] {
-        std::vector<std::string> out;
-        for (const std::string& p : TakeSent())
-            if (static_cast<std::uint8_t>(p[0]) == dm::Score) out.push_back(p);
-        return out;
+    const auto clickEveryRow = [this] {
+        for (std::int32_t row = 1; row < YatzyModel::RowCount; ++row) ClickCell(row);
     };
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    Tick(10 * 1000);
-    ASSERT_EQ(1u, scores().size());
-    EXPECT_FALSE(game->MyTurn);
-    EXPECT_FALSE(game->Countdown->Visible());
-    EXPECT_FALSE(game->RollButton->IsShowing());
-    for (std::int32_t row = 1; row < YatzyModel::RowCount; ++row) ClickCell(row);
-    EXPECT_TRUE(scores().empty()) << "no second score of the turn";
-    Tick(200 * 1000);
-    ASSERT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
-
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
-    for (std::int32_t row = 1; row < YatzyModel::RowCount; ++row) ClickCell(row);
-    EXPECT_EQ(1u, scores().size());
-    Tick(5000);
-    EXPECT_TRUE(scores().empty()) << "the automatic player writes nothing after my score";
+    ExpectEveryScoreEndsTheTurn(clickEveryRow, clickEveryRow);
 }
 
 // My zero-score question still open while the automatic player, asked to play my turn,
