@@ -1,5 +1,7 @@
 #include "games/dice/TripleYatzyModel.h"
 
+#include "tests/games/dice/DiceCases.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -20,14 +22,8 @@ using THolds = std::array<bool, DiceCount>;
 
 // A sheet with every cell written (with 0) except the cells given.
 TSheet SheetWithFree(std::initializer_list<TCell> free) {
-    TSheet sheet;
-    for (std::int32_t k = 1; k <= Columns; ++k)
-        for (std::int32_t row = 1; row <= RowCount; ++row) {
-            bool keep = false;
-            for (const TCell& f : free) keep |= f == TCell{k, row};
-            if (!keep && sheet.CellFree(k, row)) sheet.SetValue(k, row, 0);
-        }
-    return sheet;
+    static_assert(Columns == 3);
+    return dice_test::ColumnSheetWithFree<TSheet, RowCount>(free, {1, 2, 3});
 }
 
 TEST(TripleYatzyScore, AColumnCountsYatzysScoreItsNumberOfTimes) {

@@ -1,5 +1,7 @@
 #include "games/dice/YambModel.h"
 
+#include "tests/games/dice/DiceCases.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -12,14 +14,7 @@ namespace {
 
 // A sheet with every cell of the columns given written (with 0) except the cells kept.
 TSheet SheetWithFree(std::initializer_list<TCell> free, std::initializer_list<std::int32_t> columns = {1, 2, 3, 4}) {
-    TSheet sheet;
-    for (const std::int32_t k : columns)
-        for (std::int32_t row = 1; row <= RowCount; ++row) {
-            bool keep = false;
-            for (const TCell& f : free) keep |= f == TCell{k, row};
-            if (!keep && sheet.CellFree(k, row)) sheet.SetValue(k, row, 0);
-        }
-    return sheet;
+    return dice_test::ColumnSheetWithFree<TSheet, RowCount>(free, columns);
 }
 
 TEST(YambScore, RowsScoreTheirPatterns) {
