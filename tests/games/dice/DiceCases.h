@@ -37,7 +37,8 @@ inline void ExpectReads(std::span<const TReadCase> cases, const DiceMessages::TL
 // A sheet in columns (the model's TSheet) with every cell of the Columns given written (with
 // 0) but the cells Free.
 template <class TSheet, std::int32_t Rows>
-TSheet ColumnSheetWithFree(std::initializer_list<DiceModel::TColumnCell> free, std::initializer_list<std::int32_t> columns) {
+TSheet ColumnSheetWithFree(std::initializer_list<DiceModel::TColumnCell> free,
+                           std::initializer_list<std::int32_t> columns) {
     TSheet sheet;
     for (const std::int32_t k : columns)
         for (std::int32_t row = 1; row <= Rows; ++row) {

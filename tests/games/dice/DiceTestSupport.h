@@ -95,10 +95,15 @@ protected:
         EXPECT_TRUE(TakeSent(DiceMessages::Score).empty()) << "the automatic player writes nothing after my score";
     }
 
-    // When the round's box shows: both seats' sheets are full and the table's, and SeatShows
-    // (seat, sheet) checks what the window shows of them; Compared tells it ran.
-    template <class Table, class SeatShows>
-    void CompareSheetsWhenTheRoundEnds(const Table& table, bool& compared, SeatShows seatShows) {
+    // The game Open gave, played offline against the table inside the client (a Table) by
+    // Play until the table closes. When the round's box shows, both seats' sheets are full
+    // and the table's, and SeatShows (seat, sheet) checks what the window shows of them.
+    template <class Table, class SeatShows, class Play>
+    void ExpectTheOfflineGameAgreesWithTheTable(SeatShows seatShows, Play play) {
+        game->StartTestGame();
+        ASSERT_NE(nullptr, game->TestTable);
+        const auto& table = dynamic_cast<const Table&>(*game->TestTable);
+        bool compared = false;
         this->OnBox = [this, &table, &compared, seatShows] {
             const auto& sheets = table.LastRoundSheets();
             ASSERT_EQ(2u, sheets.size());
@@ -112,6 +117,9 @@ protected:
             EXPECT_TRUE(table.Over());
             compared = true;
         };
+        play();
+        EXPECT_TRUE(compared);
+        EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
     }
     // Runs the clock up to Ms while the game lasts, my turns played by the automatic player
     // as if the table had asked; how many of my turns it played.

@@ -196,17 +196,12 @@ TEST_F(PaintedWindow, TheOnlyScoreOfATurnIsMyClickAndItEndsTheTurn) {
 // the round is decided the window's sheets are the table's.
 TEST_F(PaintedWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"\x02", "\x03"}));
-    game->StartTestGame();
-    ASSERT_NE(nullptr, game->TestTable);
-    const auto& table = dynamic_cast<const TPaintedTable&>(*game->TestTable);
-    bool compared = false;
-    CompareSheetsWhenTheRoundEnds(table, compared, [this](std::int32_t seat, const PaintedModel::TSheet& mine) {
-        for (std::int32_t row = 1; row <= PaintedModel::RowCount; ++row)
-            EXPECT_EQ(mine.CellText(row), Cell(seat, row)) << "row " << row;
-    });
-    Tick(10 * 60 * 1000);
-    EXPECT_TRUE(compared);
-    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
+    ExpectTheOfflineGameAgreesWithTheTable<TPaintedTable>(
+        [this](std::int32_t seat, const PaintedModel::TSheet& mine) {
+            for (std::int32_t row = 1; row <= PaintedModel::RowCount; ++row)
+                EXPECT_EQ(mine.CellText(row), Cell(seat, row)) << "row " << row;
+        },
+        [this] { Tick(10 * 60 * 1000); });
 }
 
 TEST_F(PaintedWindow, AWatchedTableFollowsTheGameAndNeverSends) {

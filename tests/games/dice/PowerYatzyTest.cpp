@@ -423,29 +423,26 @@ TEST_F(PowerYatzyWindow, ARoundWonCountsOnTheWinnersLabelAndClearsTheSheets) {
 // be the table's.
 TEST_F(PowerYatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"Me", "\x02"}, 7));
-    game->StartTestGame();
-    ASSERT_NE(nullptr, game->TestTable);
-    const auto& table = dynamic_cast<const TPowerYatzyTable&>(*game->TestTable);
-    bool compared = false;
-    CompareSheetsWhenTheRoundEnds(table, compared, [this](std::int32_t seat, const PowerYatzyModel::TSheet& mine) {
-        EXPECT_TRUE(mine.BonusDecided());
-        for (std::int32_t row = 1; row <= PowerYatzyModel::RowCount; ++row)
-            EXPECT_EQ((std::vector<std::string>{mine.ScoreText(row), mine.MultiplierText(row), mine.ProductText(row)}),
-                      Row(seat, row))
-                << row;
-        EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
-    });
     // The rows this window wrote for the computer seat, asked by the table.
-    std::int32_t computerRows = 0;
-    game->OnSent = [&](const std::string& payload) {
-        const auto code = static_cast<std::uint8_t>(payload[0]);
-        if (code == dm::Score && payload[1] != BonusRowByte && game->CurrentSeat == 2) ++computerRows;
-    };
-    const std::int32_t myTurns = PlayMyTurnsAutomatically(30 * 60 * 1000);
-    EXPECT_TRUE(compared);
+    std::int32_t myTurns = 0, computerRows = 0;
+    ExpectTheOfflineGameAgreesWithTheTable<TPowerYatzyTable>(
+        [this](std::int32_t seat, const PowerYatzyModel::TSheet& mine) {
+            EXPECT_TRUE(mine.BonusDecided());
+            for (std::int32_t row = 1; row <= PowerYatzyModel::RowCount; ++row) {
+                const std::vector<std::string> texts{mine.ScoreText(row), mine.MultiplierText(row), mine.ProductText(row)};
+                EXPECT_EQ(texts, Row(seat, row)) << row;
+            }
+            EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
+        },
+        [&] {
+            game->OnSent = [&](const std::string& payload) {
+                const auto code = static_cast<std::uint8_t>(payload[0]);
+                if (code == dm::Score && payload[1] != BonusRowByte && game->CurrentSeat == 2) ++computerRows;
+            };
+            myTurns = PlayMyTurnsAutomatically(30 * 60 * 1000);
+        });
     EXPECT_EQ(21, myTurns);
     EXPECT_EQ(21, computerRows);
-    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
 }
 
 // A watched table: no chat box, banner or countdown; the dice, the indicators and the

@@ -263,27 +263,24 @@ TEST_F(TripleYatzyWindow, CloseAsksFirst) {
 // be the table's.
 TEST_F(TripleYatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"Me", "\x02"}, 7));
-    game->StartTestGame();
-    ASSERT_NE(nullptr, game->TestTable);
-    const auto& table = dynamic_cast<const TTripleYatzyTable&>(*game->TestTable);
-    bool compared = false;
-    CompareSheetsWhenTheRoundEnds(table, compared, [this](std::int32_t seat, const TripleYatzyModel::TSheet& mine) {
-        for (std::int32_t k = 1; k <= 3; ++k)
-            for (std::int32_t row = 1; row <= TripleYatzyModel::RowCount; ++row)
-                EXPECT_EQ(mine.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
-        EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
-    });
     // The cells this window wrote for the computer seat, asked by the table.
-    std::int32_t computerCells = 0;
-    game->OnSent = [&](const std::string& payload) {
-        if (static_cast<std::uint8_t>(payload[0]) == dm::Score && payload[2] != BonusRowByte && game->CurrentSeat == 2)
-            ++computerCells;
-    };
-    const std::int32_t myTurns = PlayMyTurnsAutomatically(30 * 60 * 1000);
-    EXPECT_TRUE(compared);
+    std::int32_t myTurns = 0, computerCells = 0;
+    ExpectTheOfflineGameAgreesWithTheTable<TTripleYatzyTable>(
+        [this](std::int32_t seat, const TripleYatzyModel::TSheet& mine) {
+            for (std::int32_t k = 1; k <= 3; ++k)
+                for (std::int32_t row = 1; row <= TripleYatzyModel::RowCount; ++row)
+                    EXPECT_EQ(mine.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
+            EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
+        },
+        [&] {
+            game->OnSent = [&](const std::string& payload) {
+                const auto code = static_cast<std::uint8_t>(payload[0]);
+                if (code == dm::Score && payload[2] != BonusRowByte && game->CurrentSeat == 2) ++computerCells;
+            };
+            myTurns = PlayMyTurnsAutomatically(30 * 60 * 1000);
+        });
     EXPECT_EQ(3 * 18, myTurns);
     EXPECT_EQ(3 * 18, computerCells);
-    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
 }
 
 // A watched table: no chat box, banner or countdown; the dice and columns follow the

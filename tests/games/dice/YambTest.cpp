@@ -468,29 +468,26 @@ TEST_F(YambWindow, RoundsWonShowBesideTheNames) {
 // be the table's.
 TEST_F(YambWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"Me", "\x02"}, 7));
-    game->StartTestGame();
-    ASSERT_NE(nullptr, game->TestTable);
-    const auto& table = dynamic_cast<const TYambTable&>(*game->TestTable);
-    bool compared = false;
-    CompareSheetsWhenTheRoundEnds(table, compared, [this](std::int32_t seat, const YambModel::TSheet& mine) {
-        for (std::int32_t k = 1; k <= 4; ++k)
-            for (std::int32_t row = 1; row <= YambModel::RowCount; ++row)
-                EXPECT_EQ(mine.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
-        EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
-    });
     // Every cell written, and the calls made on the way.
-    std::int32_t cells = 0, calls = 0;
-    game->OnSent = [&](const std::string& payload) {
-        const auto code = static_cast<std::uint8_t>(payload[0]);
-        if (code == dm::Score && payload[2] != 8 && payload[2] != 11) ++cells;
-        if (code == dm::Call) ++calls;
-    };
-    const std::int32_t myTurns = PlayMyTurnsAutomatically(40 * 60 * 1000);
-    EXPECT_TRUE(compared);
+    std::int32_t myTurns = 0, cells = 0, calls = 0;
+    ExpectTheOfflineGameAgreesWithTheTable<TYambTable>(
+        [this](std::int32_t seat, const YambModel::TSheet& mine) {
+            for (std::int32_t k = 1; k <= 4; ++k)
+                for (std::int32_t row = 1; row <= YambModel::RowCount; ++row)
+                    EXPECT_EQ(mine.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
+            EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
+        },
+        [&] {
+            game->OnSent = [&](const std::string& payload) {
+                const auto code = static_cast<std::uint8_t>(payload[0]);
+                if (code == dm::Score && payload[2] != 8 && payload[2] != 11) ++cells;
+                if (code == dm::Call) ++calls;
+            };
+            myTurns = PlayMyTurnsAutomatically(40 * 60 * 1000);
+        });
     EXPECT_EQ(4 * 14, myTurns);
     EXPECT_EQ(2 * 4 * 14, cells);
     EXPECT_EQ(2 * 14, calls) << "column 4 is written only on a call";
-    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
 }
 
 // A watched table: no chat box, banner or countdown; the columns, the call and the header

@@ -434,17 +434,12 @@ TEST_F(YatzyWindow, ARoundEndsWithItsBoxAndFreshSheets) {
 // when the round is won. The window's sheets must be the table's when the round is decided.
 TEST_F(YatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"\x02", "\x03"}));
-    game->StartTestGame();
-    ASSERT_NE(nullptr, game->TestTable);
-    const auto& table = dynamic_cast<const TYatzyTable&>(*game->TestTable);
-    bool compared = false;
-    CompareSheetsWhenTheRoundEnds(table, compared, [this](std::int32_t seat, const YatzyModel::TSheet& mine) {
-        for (std::int32_t row = 1; row <= YatzyModel::RowCount; ++row)
-            EXPECT_EQ(mine.CellText(row), Cell(seat, row)) << "row " << row;
-    });
-    Tick(20 * 60 * 1000);
-    EXPECT_TRUE(compared);
-    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
+    ExpectTheOfflineGameAgreesWithTheTable<TYatzyTable>(
+        [this](std::int32_t seat, const YatzyModel::TSheet& mine) {
+            for (std::int32_t row = 1; row <= YatzyModel::RowCount; ++row)
+                EXPECT_EQ(mine.CellText(row), Cell(seat, row)) << "row " << row;
+        },
+        [this] { Tick(20 * 60 * 1000); });
     EXPECT_EQ(1u, boxes.size());
 }
 
