@@ -416,6 +416,14 @@ protected:
     void HoldAsMoved(std::span<const bool> hold);
     // A Yatzy written by a person: its sound over any other.
     void PlayYatzySound();
+    // A score written at a seat: the Yatzy sound when it asks for one, the seat's sheet
+    // shown again, then the score's messages sent in their order.
+    template <class TMessage>
+    void ShowScore(std::int32_t seat, const DiceModel::TScoreResultOf<TMessage>& result) {
+        if (result.YatzySound) PlayYatzySound();
+        UpdateSheet(seat);
+        for (const TMessage& m : result.Messages) Send(ScorePayload(m));
+    }
 
 private:
     void Turn(std::int32_t seat);

@@ -12,6 +12,12 @@
 #include <string_view>
 #include <vector>
 
+// A score message of the model's sheets as a table and a game window send it.
+inline std::string ScorePayload(const DiceModel::TRowScore& m) { return DiceMessages::BuildScore(m.Row, m.Value); }
+inline std::string ScorePayload(const DiceModel::TColumnScore& m) {
+    return DiceMessages::BuildScore(m.Column, m.Row, m.Value);
+}
+
 // What every dice table does alike: seats with their names, computer flags, presence and
 // rounds won, the turn order, rounds and the match, chat lines, give-ups and leaving, the
 // dice held and rolled in a turn. A game's table adds its sheets, what a score message
@@ -80,6 +86,11 @@ protected:
     virtual bool MayRoll() const { return rolls_ < rollsPerTurn_; }
 
     static void Broadcast(TOutList& out, const std::string& payload) { out.push_back({0, payload}); }
+    // A score's messages in their order, each to every seat.
+    template <class TMessage>
+    static void BroadcastScores(TOutList& out, const std::vector<TMessage>& scores) {
+        for (const TMessage& m : scores) Broadcast(out, ScorePayload(m));
+    }
     // A roll of the table's own: 184, then every free die a new face, sent as the game
     // sends values.
     void RollFree(TOutList& out);

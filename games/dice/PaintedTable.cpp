@@ -31,5 +31,5 @@ void TPaintedTable::PlayComputerTurn(TOutList& out) {
     TSheet& sheet = SheetOf(CurrentSeat());
     const std::int32_t row = FirstFreeRow(sheet);
     if (!row) return;
-    for (const TScoreMessage& m : ScoreRow(sheet, row, Dice()).Messages) Broadcast(out, dm::BuildScore(m.Row, m.Value));
+    BroadcastScores(out, ScoreRow(sheet, row, Dice()).Messages);
 }

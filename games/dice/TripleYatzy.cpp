@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-namespace dm = DiceMessages;
 using namespace TripleYatzyModel;
 
 namespace {
@@ -146,9 +145,7 @@ void TTripleYatzy::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic
     EndTurn();
     const TScoreResult result =
         TripleYatzyModel::ScoreRow(player->Sheet, kCells.Column(cell), kCells.Row(cell), DiceValues(), automatic);
-    if (result.YatzySound) PlayYatzySound();
-    UpdateSheet(seat);
-    for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Column, m.Row, m.Value));
+    ShowScore(seat, result);
 }
 
 void TTripleYatzy::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) {

@@ -45,9 +45,7 @@ void TTripleYatzyTable::PlayComputerTurn(TOutList& out) {
         const TAutoMove move = AutoMove(sheet, dice, Rolls());
         HoldAsMoved(out, move.Hold);
         if (!move.Score) continue;
-        if (move.Cell.Row)
-            for (const TScoreMessage& m : ScoreRow(sheet, move.Cell.Column, move.Cell.Row, dice, true).Messages)
-                Broadcast(out, dm::BuildScore(m.Column, m.Row, m.Value));
+        if (move.Cell.Row) BroadcastScores(out, ScoreRow(sheet, move.Cell.Column, move.Cell.Row, dice, true).Messages);
         return;
     }
 }

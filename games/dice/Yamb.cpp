@@ -212,7 +212,7 @@ void TYamb::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     if (result.YambSound) PlayYatzySound();
     if (seat == PlayerNo) UpdateLocks(true);
     UpdateSheet(seat);
-    for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Column, m.Row, m.Value));
+    for (const TScoreMessage& m : result.Messages) Send(ScorePayload(m));
 }
 
 void TYamb::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) {

@@ -65,9 +65,7 @@ void TYambTable::PlayComputerTurn(TOutList& out) {
         if (Rolls() < RollsPerTurn)
             HoldAsMoved(out, move.Hold);
         if (!move.Score) continue;
-        if (move.Cell.Row)
-            for (const TScoreMessage& m : ScoreRow(sheet, move.Cell.Column, move.Cell.Row, dice, true).Messages)
-                Broadcast(out, dm::BuildScore(m.Column, m.Row, m.Value));
+        if (move.Cell.Row) BroadcastScores(out, ScoreRow(sheet, move.Cell.Column, move.Cell.Row, dice, true).Messages);
         return;
     }
 }

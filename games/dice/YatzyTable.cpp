@@ -42,9 +42,7 @@ void TYatzyTable::PlayComputerTurn(TOutList& out) {
         const TAutoMove move = AutoMove(sheet, Dice(), Rolls());
         if (move.SetHolds) HoldAsMoved(out, move.Hold);
         if (!move.Score) continue;
-        if (move.Row)
-            for (const TScoreMessage& m : ScoreRow(sheet, move.Row, Dice(), true).Messages)
-                Broadcast(out, dm::BuildScore(m.Row, m.Value));
+        if (move.Row) BroadcastScores(out, ScoreRow(sheet, move.Row, Dice(), true).Messages);
         return;
     }
 }
