@@ -152,6 +152,43 @@ private:
     std::array<TSheetCell, Rows + 1> cells_{};
 };
 
+// A sheet of one column of rows: TSheet, the game's own sheet, works out the rows it computes
+// (Computed: none may choose them) in its Update, run after every change made here.
+template <class TSheet, std::int32_t Rows, bool (*Computed)(std::int32_t)>
+class TRowSheet {
+public:
+    void Reset() {
+        rows_.Reset(Computed);
+        Self().Update();
+    }
+    // The row lies in 1..Rows and has no score yet.
+    bool RowFree(std::int32_t row) const { return rows_.Free(row); }
+    // Row 0 and rows beyond the last read as an empty cell.
+    const TSheetCell& Cell(std::int32_t row) const { return rows_.Cell(row); }
+    std::int32_t Value(std::int32_t row) const { return Cell(row).Value; }
+    // Writes the value and marks the row filled (a written row takes the new value), then
+    // works out the sums again; rows outside 1..Rows are ignored.
+    void SetRowValue(std::int32_t row, std::int32_t value) {
+        if (rows_.Write(row, value)) Self().Update();
+    }
+    // No row is left to write.
+    bool Full() const {
+        for (std::int32_t row = 1; row <= Rows; ++row)
+            if (RowFree(row)) return false;
+        return true;
+    }
+
+    friend bool operator==(const TRowSheet&, const TRowSheet&) = default;
+
+protected:
+    TRowSheet() = default;
+
+    TRowCells<Rows> rows_;
+
+private:
+    TSheet& Self() { return static_cast<TSheet&>(*this); }
+};
+
 // A sheet's cells in columns, both counted from 1, for the games whose seats write columns:
 // a cell out of range reads as an empty one and is never written.
 template <std::int32_t Columns, std::int32_t Rows>

@@ -112,19 +112,6 @@ std::array<std::int32_t, RowCount + 1> ScoreAll(std::span<const std::int32_t> di
 
 // ---- TSheet ----------------------------------------------------------------------------
 
-void TSheet::Reset() {
-    rows_.Reset(&IsComputedRow);
-    Update();
-}
-
-bool TSheet::RowFree(std::int32_t row) const { return rows_.Free(row); }
-
-const TSheetCell& TSheet::Cell(std::int32_t row) const { return rows_.Cell(row); }
-
-void TSheet::SetRowValue(std::int32_t row, std::int32_t value) {
-    if (rows_.Write(row, value)) Update();
-}
-
 void TSheet::DecideBonus(std::int32_t value) {
     rows_.Decide(BonusRow, value);
     Update();
@@ -163,12 +150,6 @@ std::string TSheet::CellText(std::int32_t row) const {
     }
     if (row == TotalRow) return std::to_string(cell.Value);
     return DiceModel::CellText(cell);
-}
-
-bool TSheet::Full() const {
-    for (std::int32_t row = 1; row <= RowCount; ++row)
-        if (RowFree(row)) return false;
-    return true;
 }
 
 // ---- Scoring ----------------------------------------------------------------------------

@@ -38,19 +38,10 @@ std::array<std::int32_t, RowCount + 1> ScoreAll(std::span<const std::int32_t> di
 
 // One player's sheet. Rows are 1-based; the computed rows (7, 8, 21) count as filled from
 // the start, so no one can choose them.
-class TSheet {
+class TSheet : public DiceModel::TRowSheet<TSheet, RowCount, &IsComputedRow> {
 public:
     TSheet() { Reset(); }
 
-    void Reset();
-    // The row lies in 1..21 and has no score yet.
-    bool RowFree(std::int32_t row) const;
-    // Row 0 and rows beyond 21 read as an empty cell.
-    const DiceModel::TSheetCell& Cell(std::int32_t row) const;
-    std::int32_t Value(std::int32_t row) const { return Cell(row).Value; }
-    // Writes the value and marks the row filled, then works out the sums again. Rows
-    // outside 1..21 are ignored.
-    void SetRowValue(std::int32_t row, std::int32_t value);
     // Gives the bonus row its value and marks the bonus decided.
     void DecideBonus(std::int32_t value);
     bool BonusDecided() const { return rows_[BonusRow].Decided; }
@@ -64,13 +55,8 @@ public:
     // The filled upper rows added up.
     std::int32_t UpperSum() const;
     std::int32_t Total() const { return rows_[TotalRow].Value; }
-    // No row is left to write.
-    bool Full() const;
 
     friend bool operator==(const TSheet&, const TSheet&) = default;
-
-private:
-    DiceModel::TRowCells<RowCount> rows_;
 };
 
 using TScoreMessage = DiceModel::TRowScore;

@@ -136,6 +136,16 @@ protected:
         return myTurns;
     }
 
+    // Counts into Scores the score messages this window sends for the computer at seat 2,
+    // but the bonus's: the byte at RowAt of a score message is its row.
+    void CountComputerScores(std::int32_t& scores, std::size_t rowAt, char bonusRow) {
+        game->OnSent = [this, &scores, rowAt, bonusRow](const std::string& payload) {
+            if (static_cast<std::uint8_t>(payload[0]) == DiceMessages::Score && payload[rowAt] != bonusRow &&
+                game->CurrentSeat == 2)
+                ++scores;
+        };
+    }
+
     // The game at table 1 of two seats, watched from seat 1 with the table's Seed.
     Game* Watch(std::int32_t seed, std::int32_t matchlength) {
         watched.Table = 1;

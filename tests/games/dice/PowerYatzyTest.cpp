@@ -435,10 +435,7 @@ TEST_F(PowerYatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable
             EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
         },
         [&] {
-            game->OnSent = [&](const std::string& payload) {
-                const auto code = static_cast<std::uint8_t>(payload[0]);
-                if (code == dm::Score && payload[1] != BonusRowByte && game->CurrentSeat == 2) ++computerRows;
-            };
+            CountComputerScores(computerRows, 1, BonusRowByte);
             myTurns = PlayMyTurnsAutomatically(30 * 60 * 1000);
         });
     EXPECT_EQ(21, myTurns);

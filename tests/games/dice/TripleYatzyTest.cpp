@@ -273,10 +273,7 @@ TEST_F(TripleYatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTabl
             EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
         },
         [&] {
-            game->OnSent = [&](const std::string& payload) {
-                const auto code = static_cast<std::uint8_t>(payload[0]);
-                if (code == dm::Score && payload[2] != BonusRowByte && game->CurrentSeat == 2) ++computerCells;
-            };
+            CountComputerScores(computerCells, 2, BonusRowByte);
             myTurns = PlayMyTurnsAutomatically(30 * 60 * 1000);
         });
     EXPECT_EQ(3 * 18, myTurns);
