@@ -95,6 +95,18 @@ protected:
         EXPECT_TRUE(TakeSent(DiceMessages::Score).empty()) << "the automatic player writes nothing after my score";
     }
 
+    // My cell At scores nothing: it asks first; No writes nothing, Yes writes the zero.
+    template <class... At>
+    void ExpectAZeroAsksFirst(const std::string& zero, At... at) {
+        this->answers = {mbNo};
+        ClickCell(at...);
+        EXPECT_EQ((std::vector<std::string>{"This cell gives no points. Write a zero here?"}), this->boxes);
+        EXPECT_TRUE(TakeSent().empty());
+        this->answers = {mbYes};
+        ClickCell(at...);
+        EXPECT_EQ((std::vector<std::string>{zero}), TakeSent());
+    }
+
     // The game Open gave, played offline against the table inside the client (a Table) by
     // Play until the table closes. When the round's box shows, both seats' sheets are full
     // and the table's, and SeatShows (seat, sheet) checks what the window shows of them.
@@ -157,8 +169,10 @@ protected:
         game->Start();
         return game;
     }
-    // Leaves the watched game: a watcher says nothing on the way out either.
+    // Leaves the watched game: a watcher has sent nothing, and says nothing on the way out
+    // either.
     void LeaveWatched() {
+        EXPECT_TRUE(sent.empty());
         game->LeaveGame();
         game = nullptr;
         EXPECT_TRUE(sent.empty());

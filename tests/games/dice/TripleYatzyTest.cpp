@@ -151,13 +151,7 @@ TEST_F(TripleYatzyWindow, CellsScoreTheirColumnTimesAndTheBonusGoesOutFirst) {
 TEST_F(TripleYatzyWindow, AZeroAsksItsOwnQuestionFirst) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
     RolledMyTurn({1, 2, 3, 4, 5, 5});
-    answers = {mbNo};
-    ClickCell(1, 20);
-    EXPECT_EQ((std::vector<std::string>{"This cell gives no points. Write a zero here?"}), boxes);
-    EXPECT_TRUE(TakeSent().empty());
-    answers = {mbYes};
-    ClickCell(1, 20);
-    EXPECT_EQ((std::vector<std::string>{Score(1, 20, 0)}), TakeSent());
+    ExpectAZeroAsksFirst(Score(1, 20, 0), 1, 20);
     EXPECT_EQ("X", Cell(1, 1, 20));
 }
 
@@ -301,7 +295,6 @@ TEST_F(TripleYatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_EQ("258", game->Seat(2)->TotalLabel->Text());
     Tick(2000);
     EXPECT_FALSE(game->AutoPlayTimer->GetEnabled()) << "a watcher plays no turn";
-    EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.empty());
     LeaveWatched();
 }

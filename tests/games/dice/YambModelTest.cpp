@@ -216,19 +216,15 @@ TEST(YambAuto, FinalCellFallsBackThroughTheLists) {
 
 TEST(YambAuto, WholeGamesFillEverySheet) {
     for (const std::uint32_t seed : {1u, 77u, 20260u}) {
-        TGameRandom random(seed);
         TSheet sheet;
-        TDiceValues dice{};
-        std::int32_t turns = 0;
-        while (!sheet.Full() && turns < 100) {
-            const TTurn turn = PlayAutomaticTurn(sheet, dice, random);
-            ASSERT_NE(0, turn.Cell.Row) << "seed " << seed << " turn " << turns;
-            ASSERT_FALSE(turn.Result.Messages.empty());
-            if (turn.Call) {
-                EXPECT_EQ((TCell{4, turn.Call}), turn.Cell);
-            }
-            ++turns;
-        }
+        const std::int32_t turns =
+            dice_test::PlayUntilFull<TDiceValues>(sheet, seed, [seed](const TTurn& turn, auto&, std::int32_t before) {
+                ASSERT_NE(0, turn.Cell.Row) << "seed " << seed << " turn " << before;
+                ASSERT_FALSE(turn.Result.Messages.empty());
+                if (turn.Call) {
+                    EXPECT_EQ((TCell{4, turn.Call}), turn.Cell);
+                }
+            });
         EXPECT_EQ(4 * 14, turns) << "one cell a turn";
         EXPECT_TRUE(sheet.Full());
         for (std::int32_t k = 1; k <= Columns; ++k) {

@@ -497,7 +497,6 @@ TEST_F(YatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_EQ("6", Cell(1, 6));
     Feed(dm::BuildRoundWon(1));
     EXPECT_TRUE(game->Seat(1)->Sheet.RowFree(6));
-    EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.empty());
     LeaveWatched();
     EXPECT_EQ(nullptr, watched.Game);
