@@ -33,6 +33,21 @@ protected:
         if (hall) hall->Previews.clear();
     }
 
+    // What a seat's cell shows: by row on a sheet of one column, by column and row on a sheet
+    // of columns.
+    std::string Cell(std::int32_t seat, std::int32_t row) const { return game->Seat(seat)->Cells[row]->Text(); }
+    std::string Cell(std::int32_t seat, std::int32_t column, std::int32_t row) const {
+        return game->Seat(seat)->Cells[column][row]->Text();
+    }
+    // Every cell of the seat's Columns shows the sheet's text, and its total label the total.
+    template <class TSheet>
+    void ExpectColumnsShow(std::int32_t seat, const TSheet& sheet, std::int32_t columns, std::int32_t rows) {
+        for (std::int32_t k = 1; k <= columns; ++k)
+            for (std::int32_t row = 1; row <= rows; ++row)
+                EXPECT_EQ(sheet.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
+        EXPECT_EQ(std::to_string(sheet.Total()), game->Seat(seat)->TotalLabel->Text());
+    }
+
     // My cell At: its row, or its column and row, as the game's sheet counts them.
     template <class... At>
     void ClickCell(At... at) {

@@ -16,7 +16,6 @@ namespace {
 
 class PaintedWindow : public dice_test::SheetWindow<TPainted> {
 protected:
-    std::string Cell(std::int32_t seat, std::int32_t row) const { return game->Seat(seat)->Cells[row]->Text(); }
     void SetDice(const std::vector<std::int32_t>& values) override { SetEachDie(values); }
 };
 

@@ -15,12 +15,7 @@ using namespace std::string_literals;
 
 namespace {
 
-class TripleYatzyWindow : public dice_test::SheetWindow<TTripleYatzy> {
-protected:
-    std::string Cell(std::int32_t seat, std::int32_t column, std::int32_t row) const {
-        return game->Seat(seat)->Cells[column][row]->Text();
-    }
-};
+class TripleYatzyWindow : public dice_test::SheetWindow<TTripleYatzy> {};
 
 constexpr char BonusRowByte = 8;
 
@@ -261,10 +256,7 @@ TEST_F(TripleYatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTabl
     std::int32_t myTurns = 0, computerCells = 0;
     ExpectTheOfflineGameAgreesWithTheTable<TTripleYatzyTable>(
         [this](std::int32_t seat, const TripleYatzyModel::TSheet& mine) {
-            for (std::int32_t k = 1; k <= 3; ++k)
-                for (std::int32_t row = 1; row <= TripleYatzyModel::RowCount; ++row)
-                    EXPECT_EQ(mine.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
-            EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
+            ExpectColumnsShow(seat, mine, 3, TripleYatzyModel::RowCount);
         },
         [&] {
             CountComputerScores(computerCells, 2, BonusRowByte);

@@ -44,9 +44,6 @@ std::uint32_t StateRolling(const std::array<std::int32_t, 6>& faces) {
 
 class YambWindow : public dice_test::SheetWindow<TYamb> {
 protected:
-    std::string Cell(std::int32_t seat, std::int32_t column, std::int32_t row) const {
-        return game->Seat(seat)->Cells[column][row]->Text();
-    }
     // The table tells of cells the seat wrote (with 0) in its turns.
     void Written(std::int32_t seat, const std::vector<TCell>& cells) {
         Feed(dm::BuildTurn(seat));
@@ -466,10 +463,7 @@ TEST_F(YambWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     std::int32_t myTurns = 0, cells = 0, calls = 0;
     ExpectTheOfflineGameAgreesWithTheTable<TYambTable>(
         [this](std::int32_t seat, const YambModel::TSheet& mine) {
-            for (std::int32_t k = 1; k <= 4; ++k)
-                for (std::int32_t row = 1; row <= YambModel::RowCount; ++row)
-                    EXPECT_EQ(mine.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
-            EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
+            ExpectColumnsShow(seat, mine, 4, YambModel::RowCount);
         },
         [&] {
             game->OnSent = [&](const std::string& payload) {

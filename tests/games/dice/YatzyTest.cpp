@@ -42,7 +42,6 @@ protected:
         return game;
     }
     void SetDice(const std::vector<std::int32_t>& values) override { SetEachDie(values); }
-    std::string Cell(std::int32_t seat, std::int32_t row) const { return game->Seat(seat)->Cells[row]->Text(); }
 };
 
 std::string Score(std::int32_t row, std::int32_t value) { return dm::BuildScore(row, value); }
