@@ -381,6 +381,15 @@ void TDiceGame::HoldAsMoved(std::span<const bool> hold) {
     }
 }
 
+TMyimagelist* TDiceGame::MakeIndicator(const std::string& placeKey, const std::string& sequence) {
+    TLayoutEntry at(setup_.Section, placeKey);
+    const std::int32_t x = at.NextInt(0);
+    TMyimagelist* indicator = TMyimagelist::Create(Screen, x, at.NextInt(0));
+    indicator->AddSequence(GameKey(GameNumber, sequence));
+    indicator->ShowFrame(1);
+    return indicator;
+}
+
 void TDiceGame::PlayYatzySound() {
     StopSounds();
     PlaySound("Yatzy.wav");
@@ -422,11 +431,7 @@ void TDiceGame::BuildDiceScreen() {
     GiveUpButton->ClickSound.clear();
     if (!IsPreview()) GiveUpButton->Show();
 
-    TLayoutEntry at(section, "RollNr");
-    const std::int32_t x = at.NextInt(0);
-    RollIndicator = TMyimagelist::Create(Screen, x, at.NextInt(0));
-    RollIndicator->AddSequence(GameKey(GameNumber, "Turn"));
-    RollIndicator->ShowFrame(1);
+    RollIndicator = MakeIndicator("RollNr", "Turn");
     RollIndicator->Show();
 
     if (!IsPreview()) {
@@ -771,6 +776,7 @@ void TDiceGame::AutoTimer() {
 
 void TDiceGame::LeaveGame() {
     if (ReleaseRequested()) return;
+    StopOwnTimers();
     if (MarkerTimer) MarkerTimer->SetEnabled(false);
     if (AutoPlayTimer) AutoPlayTimer->SetEnabled(false);
     if (!IsPreview()) {

@@ -363,6 +363,8 @@ protected:
     virtual std::unique_ptr<TGameTable> MakeTestTable() { return nullptr; }
 
     // ---- Hooks of the games with moves of their own (each default leaves the family's way) ----
+    // The game leaves: the timers of its own stop first.
+    virtual void StopOwnTimers() {}
     // A message whose code the family does not know (the code is Payload[0]): true when the
     // game took it, else the wrong-control box shows.
     virtual bool HandleOwnMessage(std::string_view payload) {
@@ -416,6 +418,9 @@ protected:
     void HoldAsMoved(std::span<const bool> hold);
     // A Yatzy written by a person: its sound over any other.
     void PlayYatzySound();
+    // An indicator at the section's layout key PlaceKey, its frames the game's picture
+    // Sequence, on its first frame (not shown yet).
+    TMyimagelist* MakeIndicator(const std::string& placeKey, const std::string& sequence);
     // A score written at a seat: the Yatzy sound when it asks for one, the seat's sheet
     // shown again, then the score's messages sent in their order.
     template <class TMessage>

@@ -56,20 +56,14 @@ TPowerYatzyPlayer* TPowerYatzy::Seat(std::int32_t seat) const {
 void TPowerYatzy::BuildGameScreen() {
     BuildDiceScreen();
     RollIndicator->ShowFrame(kExtraRollFrame);
-    TLayoutEntry at(kSection, "PowerRoll");
-    const std::int32_t x = at.NextInt(0);
-    PowerIndicator = TMyimagelist::Create(Screen, x, at.NextInt(0));
-    PowerIndicator->AddSequence(GameKey(GameNumber, "PowerTurn"));
-    PowerIndicator->ShowFrame(1);
+    PowerIndicator = MakeIndicator("PowerRoll", "PowerTurn");
     PowerIndicator->Hide();
     BlinkTimer = new TMyTimer;
     BlinkTimer->OnTimer = [this](TMyTimer*) { BlinkStep(); };
 }
 
-void TPowerYatzy::LeaveGame() {
-    if (ReleaseRequested()) return;
+void TPowerYatzy::StopOwnTimers() {
     if (BlinkTimer) BlinkTimer->SetEnabled(false);
-    TDiceGame::LeaveGame();
 }
 
 void TPowerYatzy::LayoutSheet() {

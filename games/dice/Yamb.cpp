@@ -54,10 +54,8 @@ void TYamb::BuildGameScreen() {
     CallTimer->OnTimer = [this](TMyTimer*) { CallTimeout(); };
 }
 
-void TYamb::LeaveGame() {
-    if (ReleaseRequested()) return;
+void TYamb::StopOwnTimers() {
     if (CallTimer) CallTimer->SetEnabled(false);
-    TDiceGame::LeaveGame();
 }
 
 void TYamb::LayoutSheet() {

@@ -37,7 +37,6 @@ public:
     explicit TYamb(const TGameParams& params);
 
     void BuildGameScreen() override;
-    void LeaveGame() override;
 
     TYambPlayer* Seat(std::int32_t seat) const;
     struct TGeometry {
@@ -68,6 +67,8 @@ public:
 
 protected:
     ~TYamb() override;
+
+    void StopOwnTimers() override;
 
     void LayoutSheet() override;
     // Cells are numbered column by column: (column - 1) * 19 + row.
