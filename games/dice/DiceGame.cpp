@@ -381,6 +381,14 @@ void TDiceGame::HoldAsMoved(std::span<const bool> hold) {
     }
 }
 
+void TDiceGame::WriteOrRollAgain(bool score, std::int32_t cell) {
+    if (!score) {
+        RollDice(true);
+        return;
+    }
+    if (cell) ScoreRow(CurrentSeat, cell, true);
+}
+
 TMyimagelist* TDiceGame::MakeIndicator(const std::string& placeKey, const std::string& sequence) {
     TLayoutEntry at(setup_.Section, placeKey);
     const std::int32_t x = at.NextInt(0);

@@ -416,6 +416,9 @@ protected:
     void MakeSeatMarker(std::int32_t x, std::int32_t y, std::int32_t zOrder);
     // The automatic player's holds, die by die, each sent.
     void HoldAsMoved(std::span<const bool> hold);
+    // The automatic player's move made: with Score it writes Cell for the seat on turn (0:
+    // nothing is left to write), else it rolls again.
+    void WriteOrRollAgain(bool score, std::int32_t cell);
     // A Yatzy written by a person: its sound over any other.
     void PlayYatzySound();
     // An indicator at the section's layout key PlaceKey, its frames the game's picture

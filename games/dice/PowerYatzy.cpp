@@ -306,11 +306,7 @@ void TPowerYatzy::AutoMove() {
     const TAutoMove move = PowerYatzyModel::AutoMove(player->Sheet, dice, RollCount);
     // The holds change only while the rolling goes on.
     if (!PowerYatzyModel::RollingOver(RollCount, Power())) HoldAsMoved(move.Hold);
-    if (move.Score) {
-        if (move.Row) ScoreRow(CurrentSeat, move.Row, true);
-        return;
-    }
-    RollDice(true);
+    WriteOrRollAgain(move.Score, move.Row);
 }
 
 DiceMessages::TLimits TPowerYatzy::Limits() const { return TPowerYatzyTable::Limits(TableSeats()); }

@@ -168,11 +168,7 @@ void TTripleYatzy::AutoMove() {
     if (!player) return;
     const TAutoMove move = TripleYatzyModel::AutoMove(player->Sheet, DiceValues(), RollCount);
     HoldAsMoved(move.Hold);
-    if (move.Score) {
-        if (move.Cell.Row) ScoreRow(CurrentSeat, kCells.Cell(move.Cell.Column, move.Cell.Row), true);
-        return;
-    }
-    RollDice(true);
+    WriteOrRollAgain(move.Score, move.Cell.Row ? kCells.Cell(move.Cell.Column, move.Cell.Row) : 0);
 }
 
 DiceMessages::TLimits TTripleYatzy::Limits() const { return TTripleYatzyTable::Limits(TableSeats()); }

@@ -301,11 +301,7 @@ void TYamb::AutoMove() {
     if (move.Call) MakeCall(move.Call);
     // After the last roll the player only writes.
     if (RollCount < RollsPerTurn) HoldAsMoved(move.Hold);
-    if (move.Score) {
-        if (move.Cell.Row) ScoreRow(CurrentSeat, kCells.Cell(move.Cell.Column, move.Cell.Row), true);
-        return;
-    }
-    RollDice(true);
+    WriteOrRollAgain(move.Score, move.Cell.Row ? kCells.Cell(move.Cell.Column, move.Cell.Row) : 0);
 }
 
 DiceMessages::TLimits TYamb::Limits() const { return TYambTable::Limits(TableSeats()); }

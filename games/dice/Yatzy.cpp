@@ -49,11 +49,7 @@ void TYatzy::AutoMove() {
     if (!player) return;
     const TAutoMove move = YatzyModel::AutoMove(player->Sheet, DiceValues(), RollCount);
     if (move.SetHolds) HoldAsMoved(move.Hold);
-    if (move.Score) {
-        if (move.Row) ScoreRow(CurrentSeat, move.Row, true);
-        return;
-    }
-    RollDice(true);
+    WriteOrRollAgain(move.Score, move.Row);
 }
 
 DiceMessages::TLimits TYatzy::Limits() const { return TYatzyTable::Limits(TableSeats()); }
