@@ -26,6 +26,10 @@ void ShowText(TText* label, const std::string& text) {
     if (label && label->Text() != text) label->SetText(text);
 }
 
+void FreeLabels(std::span<TText* const> labels) {
+    for (TText* label : labels) FreeObject(label);
+}
+
 }  // namespace DiceLayout
 
 namespace {
@@ -49,9 +53,7 @@ TDicePlayer::~TDicePlayer() {
     FreeObject(TurnBar);
 }
 
-void TDicePlayer::FreeLabels(std::span<TText* const> labels) {
-    for (TText* label : labels) FreeObject(label);
-}
+void TDicePlayer::FreeLabels(std::span<TText* const> labels) { DiceLayout::FreeLabels(labels); }
 
 void TDicePlayer::SetLabel(TText* label, const std::string& text) {
     if (label) label->SetText(text);

@@ -136,7 +136,8 @@ public:
     std::int32_t RoundsWon = 0;
 
 protected:
-    static void FreeLabels(std::span<TText* const> labels);
+    static // The labels go; none: nothing.
+void FreeLabels(std::span<TText* const> labels);
     // The label takes the text; none: nothing.
     static void SetLabel(TText* label, const std::string& text);
     // The label takes the text only when it changes (DiceLayout::ShowText).
@@ -233,6 +234,7 @@ TMyfont* FontNamed(const std::string& name);
 // A sheet's label takes a new text only when it changes, so an unchanged sheet paints
 // nothing again; none: nothing.
 void ShowText(TText* label, const std::string& text);
+void FreeLabels(std::span<TText* const> labels);
 
 // A sheet of columns numbers its cells column by column, (column - 1) * Rows + row, so the
 // family hands one number back and forth; 0 for none.
@@ -452,4 +454,29 @@ private:
     TMsgformRef question_;
     void CloseQuestion();
     std::unique_ptr<TTestGameRunner> testRunner_;
+};
+
+// A game whose seats write columns (TripleYatzy, Yamb): TPlayer's columns of Rows rows, the
+// cells numbered column by column, and the rows' names in front.
+template <class TPlayer, std::int32_t Rows>
+class TColumnSheetGame : public TDiceGame {
+public:
+    using TDiceGame::TDiceGame;
+
+    TPlayer* Seat(std::int32_t seat) const { return dynamic_cast<TPlayer*>(GetPlayer(seat)); }
+
+    std::array<TText*, Rows + 1> RowNames{};
+
+protected:
+    static constexpr DiceLayout::TCellNumbers kCells{Rows};
+
+    ~TColumnSheetGame() override { DiceLayout::FreeLabels(RowNames); }
+
+    void ShowPreview(std::int32_t cell, const std::string& text) override {
+        if (TPlayer* me = Seat(PlayerNo)) me->ShowInCell(kCells.Column(cell), kCells.Row(cell), text);
+    }
+    // Every score of these games names its column.
+    void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) override {
+        SetCellValue(seat, 1, row, value);
+    }
 };

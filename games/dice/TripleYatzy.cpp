@@ -27,19 +27,10 @@ TDiceSetup TripleYatzySetup() {
 using DiceLayout::FieldAt;
 using DiceLayout::FontNamed;
 
-constexpr DiceLayout::TCellNumbers kCells{RowCount};
 
 }  // namespace
 
-TTripleYatzy::TTripleYatzy(const TGameParams& params) : TDiceGame(params, TripleYatzySetup()) {}
-
-TTripleYatzy::~TTripleYatzy() {
-    for (TText* label : RowNames) FreeObject(label);
-}
-
-TTripleYatzyPlayer* TTripleYatzy::Seat(std::int32_t seat) const {
-    return dynamic_cast<TTripleYatzyPlayer*>(GetPlayer(seat));
-}
+TTripleYatzy::TTripleYatzy(const TGameParams& params) : TColumnSheetGame(params, TripleYatzySetup()) {}
 
 void TTripleYatzy::LayoutSheet() {
     TLayoutEntry entry(kSection, "Scoreboard");
@@ -134,10 +125,6 @@ void TTripleYatzy::UpdateSheet(std::int32_t seat) {
     if (TTripleYatzyPlayer* player = Seat(seat)) player->ShowSheet();
 }
 
-void TTripleYatzy::ShowPreview(std::int32_t cell, const std::string& text) {
-    if (TTripleYatzyPlayer* me = Seat(PlayerNo)) me->ShowInCell(kCells.Column(cell), kCells.Row(cell), text);
-}
-
 void TTripleYatzy::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     TTripleYatzyPlayer* player = Seat(seat);
     if (!player || !player->Sheet.CellFree(kCells.Column(cell), kCells.Row(cell))) return;
@@ -146,11 +133,6 @@ void TTripleYatzy::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic
     const TScoreResult result =
         TripleYatzyModel::ScoreRow(player->Sheet, kCells.Column(cell), kCells.Row(cell), DiceValues(), automatic);
     ShowScore(seat, result);
-}
-
-void TTripleYatzy::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) {
-    // Every score of this game names its column.
-    SetCellValue(seat, 1, row, value);
 }
 
 void TTripleYatzy::SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) {

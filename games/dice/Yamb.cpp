@@ -26,7 +26,6 @@ TDiceSetup YambSetup() {
 using DiceLayout::FieldAt;
 using DiceLayout::FontNamed;
 
-constexpr DiceLayout::TCellNumbers kCells{RowCount};
 std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
@@ -36,16 +35,13 @@ TYambPlayer::~TYambPlayer() {
         for (TMyImage* lock : column) FreeObject(lock);
 }
 
-TYamb::TYamb(const TGameParams& params) : TDiceGame(params, YambSetup()) {}
+TYamb::TYamb(const TGameParams& params) : TColumnSheetGame(params, YambSetup()) {}
 
 TYamb::~TYamb() {
     FreeObject(CallTimer);
     FreeObject(CallHeader);
     FreeObject(CalledMarker);
-    for (TText* label : RowNames) FreeObject(label);
 }
-
-TYambPlayer* TYamb::Seat(std::int32_t seat) const { return dynamic_cast<TYambPlayer*>(GetPlayer(seat)); }
 
 void TYamb::BuildGameScreen() {
     BuildDiceScreen();
@@ -160,10 +156,6 @@ void TYamb::UpdateSheet(std::int32_t seat) {
     if (CalledRow < 1 && CalledMarker) CalledMarker->Hide();
 }
 
-void TYamb::ShowPreview(std::int32_t cell, const std::string& text) {
-    if (TYambPlayer* me = Seat(PlayerNo)) me->ShowInCell(kCells.Column(cell), kCells.Row(cell), text);
-}
-
 void TYamb::UpdateLocks(bool off) {
     TYambPlayer* me = Seat(PlayerNo);
     if (!me) return;
@@ -211,11 +203,6 @@ void TYamb::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     if (seat == PlayerNo) UpdateLocks(true);
     UpdateSheet(seat);
     for (const TScoreMessage& m : result.Messages) Send(ScorePayload(m));
-}
-
-void TYamb::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) {
-    // Every score of this game names its column.
-    SetCellValue(seat, 1, row, value);
 }
 
 void TYamb::SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) {
