@@ -409,6 +409,11 @@ protected:
     TDicePlayer* DicePlayer(std::int32_t seat) const;
     // The seats a table of this window plays with.
     std::int32_t TableSeats() const { return std::clamp(Players, 1, setup_.Seats); }
+    // The offline game's table, of TTable's kind: this window's seats, match and seed.
+    template <class TTable>
+    std::unique_ptr<TGameTable> MakeTable() const {
+        return std::make_unique<TTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
+    }
 
     // The seats' labels (and turn bars), from the layout, after the sheet's cells.
     void LayoutSeats();

@@ -55,6 +55,4 @@ void TPainted::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t val
 
 DiceMessages::TLimits TPainted::Limits() const { return TPaintedTable::Limits(TableSeats()); }
 
-std::unique_ptr<TGameTable> TPainted::MakeTestTable() {
-    return std::make_unique<TPaintedTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
-}
+std::unique_ptr<TGameTable> TPainted::MakeTestTable() { return MakeTable<TPaintedTable>(); }

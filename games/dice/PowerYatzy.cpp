@@ -311,6 +311,4 @@ void TPowerYatzy::AutoMove() {
 
 DiceMessages::TLimits TPowerYatzy::Limits() const { return TPowerYatzyTable::Limits(TableSeats()); }
 
-std::unique_ptr<TGameTable> TPowerYatzy::MakeTestTable() {
-    return std::make_unique<TPowerYatzyTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
-}
+std::unique_ptr<TGameTable> TPowerYatzy::MakeTestTable() { return MakeTable<TPowerYatzyTable>(); }

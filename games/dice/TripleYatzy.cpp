@@ -155,6 +155,4 @@ void TTripleYatzy::AutoMove() {
 
 DiceMessages::TLimits TTripleYatzy::Limits() const { return TTripleYatzyTable::Limits(TableSeats()); }
 
-std::unique_ptr<TGameTable> TTripleYatzy::MakeTestTable() {
-    return std::make_unique<TTripleYatzyTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
-}
+std::unique_ptr<TGameTable> TTripleYatzy::MakeTestTable() { return MakeTable<TTripleYatzyTable>(); }

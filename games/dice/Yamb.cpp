@@ -293,6 +293,4 @@ void TYamb::AutoMove() {
 
 DiceMessages::TLimits TYamb::Limits() const { return TYambTable::Limits(TableSeats()); }
 
-std::unique_ptr<TGameTable> TYamb::MakeTestTable() {
-    return std::make_unique<TYambTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
-}
+std::unique_ptr<TGameTable> TYamb::MakeTestTable() { return MakeTable<TYambTable>(); }

@@ -54,6 +54,4 @@ void TYatzy::AutoMove() {
 
 DiceMessages::TLimits TYatzy::Limits() const { return TYatzyTable::Limits(TableSeats()); }
 
-std::unique_ptr<TGameTable> TYatzy::MakeTestTable() {
-    return std::make_unique<TYatzyTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
-}
+std::unique_ptr<TGameTable> TYatzy::MakeTestTable() { return MakeTable<TYatzyTable>(); }
