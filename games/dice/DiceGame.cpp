@@ -190,10 +190,12 @@ void TDiceDie::MouseLeave() {
     Image->ShowFrame(LastFrame[static_cast<std::size_t>(Look())]);
 }
 
-TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, const std::string& welcomeKey,
-                          const std::string& dumpFile) {
+TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                          std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile) {
     TDiceSetup setup;
     setup.Section = section;
+    setup.Dice = dice;
+    setup.RollsPerTurn = rollsPerTurn;
     setup.FrameInterval = 40;
     setup.MinimizeKey = "Minimize";
     setup.CloseKey = "Close";

@@ -114,9 +114,9 @@ struct TDiceSetup {
 // The setup TripleYatzy, Yamb and PowerYatzy share: their pictures, texts, sounds, one banner,
 // the values of a roll in one message, the Symbol button after the start, the chat box, two
 // seats with their rounds won and totals in labels of their own, the sliding marker, the
-// sheet areas of Yamb's and PowerYatzy's sheet. The game adds its dice and rolls.
-TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, const std::string& welcomeKey,
-                          const std::string& dumpFile);
+// sheet areas of Yamb's and PowerYatzy's sheet, with the game's dice and rolls a turn.
+TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                          std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile);
 
 // A seat of a dice game: the labels of its name, its rounds won and its total where the game
 // has them, its turn bar, and the rounds it won. A game's player adds its sheet and the

@@ -20,10 +20,9 @@ constexpr std::int32_t kExtraRollFrame = 5;
 constexpr std::int32_t kPowerRollFrame = 2;
 
 TDiceSetup PowerYatzySetup() {
-    TDiceSetup setup = NewerDiceSetup(kSection, TPowerYatzy::Number, "11_Start", "PowerYatzy.txt");
-    setup.Dice = DiceCount;
-    // The most a turn can have; the power die decides where a turn's rolling ends.
-    setup.RollsPerTurn = MostRolls;
+    // The rolls a turn: the most it can have; the power die decides where its rolling ends.
+    TDiceSetup setup =
+        NewerDiceSetup(kSection, TPowerYatzy::Number, DiceCount, MostRolls, "11_Start", "PowerYatzy.txt");
     setup.LastDie = {PowerFaces, "Power", "Power", "Power0"};
     return setup;
 }

@@ -14,9 +14,8 @@ namespace {
 constexpr const char* kSection = "TripleYatzy";
 
 TDiceSetup TripleYatzySetup() {
-    TDiceSetup setup = NewerDiceSetup(kSection, TTripleYatzy::Number, "9_Start", "TripleYatzy.txt");
-    setup.Dice = DiceCount;
-    setup.RollsPerTurn = RollsPerTurn;
+    TDiceSetup setup =
+        NewerDiceSetup(kSection, TTripleYatzy::Number, DiceCount, RollsPerTurn, "9_Start", "TripleYatzy.txt");
     // The sheet stands higher than Yamb's.
     setup.SheetAreas[0] = {16, 121, 484, 539};
     setup.WonKey.clear();

@@ -17,10 +17,7 @@ namespace {
 constexpr const char* kSection = "Yamb";
 
 TDiceSetup YambSetup() {
-    TDiceSetup setup = NewerDiceSetup(kSection, TYamb::Number, "10_Start", "Yamb.txt");
-    setup.Dice = DiceCount;
-    setup.RollsPerTurn = RollsPerTurn;
-    return setup;
+    return NewerDiceSetup(kSection, TYamb::Number, DiceCount, RollsPerTurn, "10_Start", "Yamb.txt");
 }
 
 using DiceLayout::FieldAt;
