@@ -190,12 +190,22 @@ void TDiceDie::MouseLeave() {
     Image->ShowFrame(LastFrame[static_cast<std::size_t>(Look())]);
 }
 
-TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
-                          std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile) {
+TDiceSetup DiceSetupFor(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                        std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile) {
     TDiceSetup setup;
     setup.Section = section;
     setup.Dice = dice;
     setup.RollsPerTurn = rollsPerTurn;
+    setup.Chat.GameNumber = gameNumber;
+    setup.Chat.Section = section;
+    setup.Chat.WelcomeKey = welcomeKey;
+    setup.Chat.DumpFile = dumpFile;
+    return setup;
+}
+
+TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                          std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile) {
+    TDiceSetup setup = DiceSetupFor(section, gameNumber, dice, rollsPerTurn, welcomeKey, dumpFile);
     setup.FrameInterval = 40;
     setup.MinimizeKey = "Minimize";
     setup.CloseKey = "Close";
@@ -226,12 +236,8 @@ TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, s
     setup.SymbolAfterStart = true;
     setup.GiveUpCancelsPendingScore = false;
     setup.RoundEndFreezesDice = false;
-    setup.Chat.GameNumber = gameNumber;
-    setup.Chat.Section = section;
     setup.Chat.EditKey = "ChatEdit";
     setup.Chat.WelcomeSection = section;
-    setup.Chat.WelcomeKey = welcomeKey;
-    setup.Chat.DumpFile = dumpFile;
     setup.Chat.LobbyPickerSize = true;
     setup.Seats = 2;
     setup.WonKey = "Won";

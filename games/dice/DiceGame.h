@@ -111,6 +111,11 @@ struct TDiceSetup {
     bool DrawsFromSeed = false;
 };
 
+// What every dice game's setup names: its section, its dice and rolls a turn, and its chat
+// box's game, welcome text and dump file.
+TDiceSetup DiceSetupFor(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                        std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile);
+
 // The setup TripleYatzy, Yamb and PowerYatzy share: their pictures, texts, sounds, one banner,
 // the values of a roll in one message, the Symbol button after the start, the chat box, two
 // seats with their rounds won and totals in labels of their own, the sliding marker, the

@@ -17,17 +17,10 @@ std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 TDiceSetup RowSheetSetup(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
                          std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile) {
-    TDiceSetup setup;
-    setup.Section = section;
-    setup.Dice = dice;
-    setup.RollsPerTurn = rollsPerTurn;
+    TDiceSetup setup = DiceSetupFor(section, gameNumber, dice, rollsPerTurn, welcomeKey, dumpFile);
     setup.FrameInterval = 80;
     setup.Banners = 3;
-    setup.Chat.GameNumber = gameNumber;
-    setup.Chat.Section = section;
     setup.Chat.EditKey = "Chatedit";
-    setup.Chat.WelcomeKey = welcomeKey;
-    setup.Chat.DumpFile = dumpFile;
     return setup;
 }
 
