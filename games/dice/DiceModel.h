@@ -4,6 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <utility>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,6 +86,45 @@ private:
     std::array<std::int32_t, MaxDice> dice_{};
     std::array<bool, MaxDice> marked_{};
     std::size_t size_ = 0;
+};
+
+// The automatic players' "row r > t" on a sheet of one column of rows (TSheet, Rows rows):
+// the row is free and its score with the dice counted is more than T (and below Cap).
+template <class TSheet, std::int32_t Rows>
+class TRowRules {
+public:
+    template <class TScoreWith>
+    TRowRules(const TSheet& sheet, const TFaceCounts& counts, TScoreWith scoreWith,
+              std::int32_t cap = std::numeric_limits<std::int32_t>::max())
+        : sheet_(sheet), c_(counts), cap_(cap) {
+        for (std::int32_t row = 1; row <= Rows; ++row) score_[static_cast<std::size_t>(row)] = scoreWith(row, c_);
+    }
+    bool Free(std::int32_t row) const { return sheet_.RowFree(row); }
+    bool Above(std::int32_t row, std::int32_t t) const {
+        const std::int32_t s = score_[static_cast<std::size_t>(row)];
+        return Free(row) && s > t && s < cap_;
+    }
+    // The first (row, threshold) pair that holds; 0 when none.
+    std::int32_t First(std::initializer_list<std::pair<std::int32_t, std::int32_t>> list) const {
+        for (const auto& [row, t] : list)
+            if (Above(row, t)) return row;
+        return 0;
+    }
+    // The first of the rows that is free; 0 when none.
+    std::int32_t FirstFree(std::initializer_list<std::int32_t> rows) const {
+        for (const std::int32_t row : rows)
+            if (Free(row)) return row;
+        return 0;
+    }
+    const TFaceCounts& C() const { return c_; }
+
+protected:
+    const TSheet& sheet_;
+    TFaceCounts c_;
+
+private:
+    std::int32_t cap_;
+    std::array<std::int32_t, Rows + 1> score_{};
 };
 
 // One cell of a score sheet. Decided marks a bonus cell whose bonus has been given, so it is
