@@ -4,6 +4,7 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/DiceModel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -168,11 +169,19 @@ private:
 // A game's message limits for every count of seats from 0 to Most, the rest as Base has
 // them: a table reads with the seats it has, a listener with the seats it hears of.
 template <std::size_t Most>
-std::array<DiceMessages::TLimits, Most + 1> LimitsBySeats(const DiceMessages::TLimits& base) {
-    std::array<DiceMessages::TLimits, Most + 1> limits{};
-    for (std::size_t n = 0; n <= Most; ++n) {
-        limits[n] = base;
-        limits[n].Seats = static_cast<std::int32_t>(n);
+class TLimitsBySeats {
+public:
+    explicit TLimitsBySeats(const DiceMessages::TLimits& base) {
+        for (std::size_t n = 0; n <= Most; ++n) {
+            limits_[n] = base;
+            limits_[n].Seats = static_cast<std::int32_t>(n);
+        }
     }
-    return limits;
-}
+    // Seats outside 0..Most read as the nearest of them.
+    const DiceMessages::TLimits& For(std::int32_t players) const {
+        return limits_[static_cast<std::size_t>(std::clamp(players, 0, static_cast<std::int32_t>(Most)))];
+    }
+
+private:
+    std::array<DiceMessages::TLimits, Most + 1> limits_{};
+};

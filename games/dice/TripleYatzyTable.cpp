@@ -1,7 +1,5 @@
 #include "games/dice/TripleYatzyTable.h"
 
-#include <algorithm>
-
 namespace dm = DiceMessages;
 using namespace TripleYatzyModel;
 
@@ -12,13 +10,13 @@ bool RejectedTripleRow(std::int32_t row) { return row == UpperSumRow || row == T
 }  // namespace
 
 const dm::TLimits& TTripleYatzyTable::Limits(std::int32_t players) {
-    static const auto limits = LimitsBySeats<2>({.Dice = DiceCount,
-                                                 .Faces = DiceModel::Faces,
-                                                 .Rows = YatzyRow,
-                                                 .RejectedRow = &RejectedTripleRow,
-                                                 .Columns = Columns,
-                                                 .AllDiceValues = true});
-    return limits[static_cast<std::size_t>(std::clamp(players, 0, 2))];
+    static const TLimitsBySeats<2> limits({.Dice = DiceCount,
+                                           .Faces = DiceModel::Faces,
+                                           .Rows = YatzyRow,
+                                           .RejectedRow = &RejectedTripleRow,
+                                           .Columns = Columns,
+                                           .AllDiceValues = true});
+    return limits.For(players);
 }
 
 TTripleYatzyTable::TTripleYatzyTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)

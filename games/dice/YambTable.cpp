@@ -1,7 +1,5 @@
 #include "games/dice/YambTable.h"
 
-#include <algorithm>
-
 namespace dm = DiceMessages;
 using namespace YambModel;
 
@@ -13,13 +11,13 @@ bool RejectedYambRow(std::int32_t row) { return row == UpperSumRow || row == Low
 }  // namespace
 
 const dm::TLimits& TYambTable::Limits(std::int32_t players) {
-    static const auto limits = LimitsBySeats<2>({.Dice = DiceCount,
-                                                 .Faces = DiceModel::Faces,
-                                                 .Rows = RowCount,
-                                                 .RejectedRow = &RejectedYambRow,
-                                                 .Columns = Columns,
-                                                 .AllDiceValues = true});
-    return limits[static_cast<std::size_t>(std::clamp(players, 0, 2))];
+    static const TLimitsBySeats<2> limits({.Dice = DiceCount,
+                                           .Faces = DiceModel::Faces,
+                                           .Rows = RowCount,
+                                           .RejectedRow = &RejectedYambRow,
+                                           .Columns = Columns,
+                                           .AllDiceValues = true});
+    return limits.For(players);
 }
 
 TYambTable::TYambTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)

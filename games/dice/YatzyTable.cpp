@@ -1,7 +1,5 @@
 #include "games/dice/YatzyTable.h"
 
-#include <algorithm>
-
 namespace dm = DiceMessages;
 using namespace YatzyModel;
 
@@ -12,9 +10,9 @@ bool RejectedYatzyRow(std::int32_t row) { return row == UpperSumRow || row == To
 }  // namespace
 
 const DiceMessages::TLimits& TYatzyTable::Limits(std::int32_t players) {
-    static const auto limits = LimitsBySeats<4>(
+    static const TLimitsBySeats<4> limits(
         {.Dice = DiceCount, .Faces = DiceModel::Faces, .Rows = YatzyRow, .RejectedRow = &RejectedYatzyRow});
-    return limits[static_cast<std::size_t>(std::clamp(players, 0, 4))];
+    return limits.For(players);
 }
 
 TYatzyTable::TYatzyTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)
