@@ -48,6 +48,12 @@ void TArcadeGame::MakeMinimizeButton(const std::string& section) {
     MinimizeButton->Show();
 }
 
+TText* TArcadeGame::Label(const std::string& section, const std::string& key, std::int32_t z) {
+    TText* text = TText::Create2(Screen, section, key);
+    text->SetZOrder(z);
+    return text;
+}
+
 void TArcadeGame::MinimizeClick() {
     MinimizeButton->ShowNormal();
     if (Application) Application->Minimize();

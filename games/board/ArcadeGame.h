@@ -72,6 +72,8 @@ protected:
     // Whether I play against a computer seat (never when watching).
     void NoteOpponent();
     void MakeMinimizeButton(const std::string& section);
+    // A text of the game's layout section on the screen, at depth Z.
+    TText* Label(const std::string& section, const std::string& key, std::int32_t z);
     // When playing: against a computer seat the level dialog, else the table hears at once
     // that I am ready, at the easy level.
     void AskLevel();

@@ -1,4 +1,6 @@
 #pragma once
+#include "games/board/BoardMessages.h"
+
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -23,13 +25,8 @@ enum Code : std::uint8_t {
 // 1 easy, 2 medium, 3 hard.
 constexpr bool ValidLevel(std::int32_t level) { return level >= 1 && level <= 3; }
 
-// The wire bytes of a message: the code and each value as one byte.
-std::string Bytes(std::uint8_t code, std::initializer_list<std::int32_t> values = {});
-
-// The byte at I of a message's rest; 0 past its end, so a message cut short reads as zeros.
-inline std::uint8_t ByteAt(std::string_view rest, std::size_t i) {
-    return i < rest.size() ? static_cast<std::uint8_t>(rest[i]) : 0;
-}
+using BoardMessages::ByteAt;
+using BoardMessages::Bytes;
 
 // The decimal seed of a result: digits (with a sign) up to the field's end; none when it is
 // not a number of the generator's kind T.

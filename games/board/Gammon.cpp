@@ -2,6 +2,8 @@
 
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "games/board/BoardMessages.h"
+#include "games/board/BoardSend.h"
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
@@ -36,9 +38,7 @@ std::string Coded(std::uint8_t code, std::int32_t a) {
     return Coded(code) + static_cast<char>(static_cast<std::uint8_t>(a));
 }
 
-std::uint8_t ByteAt(std::string_view rest, std::size_t i) {
-    return i < rest.size() ? static_cast<std::uint8_t>(rest[i]) : 0;
-}
+using BoardMessages::ByteAt;
 
 std::vector<std::int32_t> LayoutInts(const std::string& key, std::size_t count) {
     TLayoutEntry entry(kSection, key);
@@ -722,12 +722,7 @@ void TGammon::NewGame() {
     Automatic = false;
 }
 
-void TGammon::Send(const std::string& payload) {
-    if (IsPreview()) return;
-    SendGame(payload);
-    if (OnSent) OnSent(payload);
-    if (testRunner_) testRunner_->Receive(payload);
-}
+void TGammon::Send(const std::string& payload) { SendBoardMessage(*this, payload, OnSent, testRunner_.get()); }
 
 void TGammon::StartTestGame() {
     TBaseGame::StartTestGame();
@@ -772,11 +767,7 @@ void TGammon::LeaveGame() {
 }
 
 void TGammon::HandleNetMessage(std::string& payload) {
-    if (payload.empty()) return;
-    const auto code = static_cast<std::uint8_t>(payload[0]);
-    const std::string rest = payload.substr(1);
-    payload.clear();
-    HandleMessage(code, rest);
+    if (const auto m = BoardMessages::Take(payload)) HandleMessage(m->Code, m->Rest);
 }
 
 void TGammon::HandleMessage(std::uint8_t code, std::string_view rest) {

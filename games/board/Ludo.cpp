@@ -2,6 +2,8 @@
 
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
+#include "games/board/BoardMessages.h"
+#include "games/board/BoardSend.h"
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyApplication.h"
@@ -40,9 +42,7 @@ std::string Coded(std::uint8_t code, std::int32_t value) {
     return Coded(code) + static_cast<char>(static_cast<std::uint8_t>(value));
 }
 
-std::int32_t ByteAt(std::string_view rest, std::size_t i) {
-    return i < rest.size() ? static_cast<std::uint8_t>(rest[i]) : 0;
-}
+using BoardMessages::ByteAt;
 
 // The points of a straight way, Stride pixels apart along its longer side; the last one
 // is the target, the first one step from the start.
@@ -1030,12 +1030,7 @@ void TLudo::MinimizeClick() {
     if (Application) Application->Minimize();
 }
 
-void TLudo::Send(const std::string& payload) {
-    if (IsPreview()) return;
-    SendGame(payload);
-    if (OnSent) OnSent(payload);
-    if (testRunner_) testRunner_->Receive(payload);
-}
+void TLudo::Send(const std::string& payload) { SendBoardMessage(*this, payload, OnSent, testRunner_.get()); }
 
 void TLudo::StartTestGame() {
     TBaseGame::StartTestGame();
@@ -1066,12 +1061,8 @@ void TLudo::LeaveGame() {
 // ---- Messages ----------------------------------------------------------------------------
 
 void TLudo::HandleNetMessage(std::string& payload) {
-    if (payload.empty()) return;
-    const auto code = static_cast<std::uint8_t>(payload[0]);
-    const std::string rest = payload.substr(1);
-    payload.clear();
-    if (HandleOwnMessage(code, rest)) return;
-    HandleMessage(code, rest);
+    const auto m = BoardMessages::Take(payload);
+    if (m && !HandleOwnMessage(m->Code, m->Rest)) HandleMessage(m->Code, m->Rest);
 }
 
 void TLudo::HandleMessage(std::uint8_t code, std::string_view rest) {

@@ -60,6 +60,16 @@ std::int32_t EntrySquare(std::int32_t colour) {
     return (StartSquare(colour) + kRingSquares - 2) % kRingSquares;
 }
 
+std::int32_t NextOnWay(const TSeat& seat, std::int32_t n, bool& backwards) {
+    if (backwards) return n - 1;
+    if (n == seat.Entry) return kFirstColumnSquare;
+    if (OnRing(n)) return (n + 1) % kRingSquares;
+    if (++n <= kHome) return n;
+    // Home is reached exactly; what is left of the die walks back down the column.
+    backwards = true;
+    return kLastColumnSquare;
+}
+
 TPath SentBackPath(std::int32_t square, std::int32_t start, std::int32_t yardPos) {
     TPath path{kSentBack};
     if (OnRing(square) && OnRing(start) && square != start) {
@@ -223,17 +233,7 @@ void TBoard::ComputePath(std::int32_t seat, std::int32_t index, std::int32_t die
     std::int32_t n = from;
     bool backwards = false;
     for (std::int32_t count = 1; count <= kLongestLeg; ++count) {
-        if (backwards) {
-            --n;
-        } else if (n == s.Entry) {
-            n = kFirstColumnSquare;
-        } else if (OnRing(n)) {
-            n = (n + 1) % kRingSquares;
-        } else if (++n > kHome) {
-            // Home is reached exactly; what is left of the die walks back down the column.
-            n = kLastColumnSquare;
-            backwards = true;
-        }
+        n = NextOnWay(s, n, backwards);
         path.push_back(n);
         if (die == 5) {
             if (n == kFirstColumnSquare || SquareKind(n) == Safe) break;

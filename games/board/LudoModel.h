@@ -98,6 +98,10 @@ struct TSeat {
     std::array<TPiece, kPieces> Pieces{};
 };
 
+// The square after N on a seat's way: round the ring, into the column after its entry square
+// and up to home; past home the way turns back down the column, and Backwards stays set.
+std::int32_t NextOnWay(const TSeat& seat, std::int32_t n, bool& backwards);
+
 // One step of a walk's queue: the piece goes from one position to the next; the piece is
 // sent back from here on (the walk speeds up); or a piece it landed on starts walking home.
 struct TQueueItem {

@@ -1,5 +1,6 @@
 #include "games/board/LudoTable.h"
 
+#include "games/board/BoardMessages.h"
 #include "games/common/TableMessages.h"
 
 #include <algorithm>
@@ -8,15 +9,8 @@ using namespace LudoModel;
 
 namespace {
 
-std::string Bytes(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
-
-std::int32_t ByteAt(std::string_view payload, std::size_t i) {
-    return i < payload.size() ? static_cast<std::uint8_t>(payload[i]) : -1;
-}
+using BoardMessages::Bytes;
+constexpr auto& ByteAt = BoardMessages::FieldAt;
 
 // A round of computer seats alone ends long before this; it only bounds a fault.
 constexpr std::int32_t kMostComputerTurns = 100000;
@@ -152,6 +146,13 @@ void TLudoTable::Follow(TNext next) {
     }
 }
 
+void TLudoTable::WentOut(TOutList& out, std::int32_t seat) {
+    if (InPlayCount() <= 1)
+        EndRound(out, Leader());
+    else if (seat == current_)
+        EndTurn(out);
+}
+
 void TLudoTable::EndTurn(TOutList& out) {
     const std::int32_t next = NextInPlay(current_);
     if (next == 0) {
@@ -230,11 +231,7 @@ TGameTable::TOutList TLudoTable::Receive(std::int32_t seat, std::string_view pay
                 over_ = true;
                 break;
             }
-            if (current_ == 0) break;
-            if (InPlayCount() <= 1)
-                EndRound(out, Leader());
-            else if (seat == current_)
-                EndTurn(out);
+            if (current_ != 0) WentOut(out, seat);
             break;
         }
         case GaveUp: {
@@ -244,10 +241,7 @@ TGameTable::TOutList TLudoTable::Receive(std::int32_t seat, std::string_view pay
             s.GaveUp = true;
             board_.ClearPaths(seat);
             ToPersons(out, Bytes(GaveUp, {seat}) + names_[Slot(seat)] + '\x01', seat);
-            if (InPlayCount() <= 1)
-                EndRound(out, Leader());
-            else if (seat == current_)
-                EndTurn(out);
+            WentOut(out, seat);
             break;
         }
         case Die: {

@@ -113,6 +113,9 @@ private:
     void Rolled(std::int32_t die);
     void EndTurn(TOutList& out);
     void EndRound(TOutList& out, std::int32_t winner);
+    // A seat dropped out of the round under way: the round ends when at most one seat is left
+    // in play, else the turn when it was the seat's.
+    void WentOut(TOutList& out, std::int32_t seat);
     // The seat with the fewest steps left among those still in play.
     std::int32_t Leader() const;
     // The table's own turns for computer seats when no client plays them.

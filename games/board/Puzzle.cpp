@@ -412,11 +412,7 @@ void TPuzzle::BuildGameScreen() {
     ClockTimer->SetInterval(ClockInterval(1));
     ClockTimer->OnTimerCount = [this](TMyTimer*, std::int32_t count) { ClockTick(count); };
 
-    const auto label = [this](const char* key) {
-        TText* text = TText::Create2(Screen, kSection, key);
-        text->SetZOrder(kLabelZ);
-        return text;
-    };
+    const auto label = [this](const char* key) { return Label(kSection, key, kLabelZ); };
     LevelText = label("Leveltext");
     LevelValue = label("Levelvalue");
     NameText = label("Name");

@@ -150,11 +150,7 @@ void TQuadrel::BuildGameScreen() {
         bar->Show();
     }
 
-    const auto label = [this](const char* key) {
-        TText* text = TText::Create2(Screen, kSection, key);
-        text->SetZOrder(kLabelZ);
-        return text;
-    };
+    const auto label = [this](const char* key) { return Label(kSection, key, kLabelZ); };
     const Quadrel::TPlayer* mine = Board(1);
     const Quadrel::TPlayer* other = Board(2);
     Player2Name = label("Player2name");

@@ -628,11 +628,7 @@ void TOwnWell::SendPosition() {
 }
 
 void TOwnWell::Lose() {
-    Current = kNone;
-    Stopped = true;
-    if (Hooks.PositionTimer) Hooks.PositionTimer(false);
-    SetRunning(false);
-    ReleaseKeys();
+    Halt();
     Send(Bytes(Lost));
     if (Hooks.Lost) Hooks.Lost();
 }

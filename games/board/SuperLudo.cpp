@@ -1,6 +1,7 @@
 #include "games/board/SuperLudo.h"
 
 #include "core/MyTimer.h"
+#include "games/board/BoardMessages.h"
 #include "games/board/SuperLudoTable.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
@@ -20,14 +21,10 @@ void Free(T*& object) {
 }
 
 std::string Coded(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
+    return BoardMessages::Bytes(code, values);
 }
 
-std::int32_t ByteAt(std::string_view rest, std::size_t i) {
-    return i < rest.size() ? static_cast<std::uint8_t>(rest[i]) : 0;
-}
+using BoardMessages::ByteAt;
 
 TLudoSetup SuperLudoSetup() {
     TLudoSetup setup;
@@ -161,13 +158,17 @@ void TSuperLudo::HideHelp() {
     if (Background && !BonusRunning()) Background->Hide();
 }
 
-void TSuperLudo::ShowHelp(std::int32_t n, bool send) {
-    if (!ValidHelp(n) || !HelpPanel) return;
+void TSuperLudo::OpenPanel(std::uint8_t code, std::int32_t value, bool send) {
     HelpTimer->SetEnabled(false);
     WheelTimer->SetEnabled(false);
-    if (send) Send(Coded(HelpShown, {n}));
+    if (send) Send(Coded(code, {value}));
     ShowBackground();
     HelpPanel->Show();
+}
+
+void TSuperLudo::ShowHelp(std::int32_t n, bool send) {
+    if (!ValidHelp(n) || !HelpPanel) return;
+    OpenPanel(HelpShown, n, send);
     HelpIcons->ShowFrame(n);
     HelpIcons->Show();
     LuckText->SetText(HelpTexts[static_cast<std::size_t>(n - 1)]);
@@ -177,11 +178,7 @@ void TSuperLudo::ShowHelp(std::int32_t n, bool send) {
 
 void TSuperLudo::SpinWheel(std::int32_t outcome, bool send) {
     if (!ValidOutcome(outcome) || !HelpPanel) return;
-    HelpTimer->SetEnabled(false);
-    WheelTimer->SetEnabled(false);
-    if (send) Send(Coded(WheelSpun, {outcome}));
-    ShowBackground();
-    HelpPanel->Show();
+    OpenPanel(WheelSpun, outcome, send);
     LuckText->SetText(HelpTexts[static_cast<std::size_t>(outcome - 1)]);
     LuckText->Hide();
     HelpIcons->ShowFrame(1);
@@ -338,9 +335,8 @@ void TSuperLudo::TurnChanging() {
 void TSuperLudo::RoundEnding() {
     HideHelp();
     if (Background) Background->Hide();
-    if (Timebox) Timebox->Hide();
-    if (BonusCountdown) BonusCountdown->StopAndHide();
-    LuckPiece = nullptr;
+    // The round's end ends its turn too.
+    TSuperLudo::TurnChanging();
 }
 
 void TSuperLudo::Leaving() {

@@ -125,5 +125,8 @@ private:
     void BonusOver();
     // The backdrop behind the panel: for another seat's event, not for mine.
     void ShowBackground();
+    // The panel opened afresh for an event: its timers stopped, the event (Code, Value) sent
+    // when Send, the background and the panel shown.
+    void OpenPanel(std::uint8_t code, std::int32_t value, bool send);
     std::int32_t WheelOutcome() const { return WheelTarget - SuperLudoModel::kWheelOutcomes; }
 };

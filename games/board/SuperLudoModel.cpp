@@ -63,16 +63,7 @@ void ComputePath(TBoard& board, std::int32_t seat, std::int32_t index, std::int3
     std::int32_t n = from;
     bool backwards = false;
     for (std::int32_t count = 1; count <= distance; ++count) {
-        if (backwards) {
-            --n;
-        } else if (n == s.Entry) {
-            n = kFirstColumnSquare;
-        } else if (OnRing(n)) {
-            n = (n + 1) % kRingSquares;
-        } else if (++n > kHome) {
-            n = kLastColumnSquare;
-            backwards = true;
-        }
+        n = NextOnWay(s, n, backwards);
         // Bouncing off home twice would walk down out of the column: a move that long has
         // no way.
         if (n < kFirstColumnSquare && !OnRing(n)) {

@@ -1,18 +1,13 @@
 #include "games/board/SuperLudoTable.h"
 
+#include "games/board/BoardMessages.h"
+
 using namespace SuperLudoModel;
 
 namespace {
 
-std::string Bytes(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
-
-std::int32_t ByteAt(std::string_view payload, std::size_t i) {
-    return i < payload.size() ? static_cast<std::uint8_t>(payload[i]) : -1;
-}
+using BoardMessages::Bytes;
+constexpr auto& ByteAt = BoardMessages::FieldAt;
 
 }  // namespace
 

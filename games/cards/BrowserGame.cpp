@@ -80,13 +80,7 @@ std::string WebViewAddress(std::string_view utf8Address) {
 std::string BrowserGameDomain() {
     const std::string set = OptionsIni ? OptionsIni->ReadString("Generel", "WebDomain", "") : std::string();
     if (const std::string_view domain = Trimmed(set); !domain.empty()) return std::string(domain);
-    std::string host = LookupHostName();
-    host = host.substr(0, std::min(host.find_first_of("/\\?#"), host.size()));
-    if (const std::size_t user = host.rfind('@'); user != std::string::npos) host.erase(0, user + 1);
-    if (!host.empty() && host.front() != '[') host = host.substr(0, std::min(host.find(':'), host.size()));
-    for (char& c : host) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    if (host.rfind("www.", 0) == 0) host.erase(0, 4);
-    return host;
+    return MakerWebDomain();
 }
 
 // ---- TBrowserGame ------------------------------------------------------------------------

@@ -471,29 +471,25 @@ namespace {
 bool reached(double step, std::int32_t value, std::int32_t target) {
     return step > 0 ? value >= target : value <= target;
 }
+// One axis of a move by Count steps: Current goes on by Step, and the move along the axis ends
+// at Target once that is reached or passed. Shown: where the card stands on it; Set places it.
+template <class Set>
+void moveAxis(double& current, double& step, std::int32_t target, std::int32_t count, std::int32_t shown, Set set) {
+    if (step == 0) return;
+    current += step * count;
+    const std::int32_t v = roundEven(current);
+    if (reached(step, v, target)) {
+        set(target);
+        step = 0;
+    } else if (v != shown) {
+        set(v);
+    }
+}
 }  // namespace
 
 void TStandardCard::MoveTick(std::int32_t count) {
-    if (StepY != 0) {
-        CurrentY += StepY * count;
-        const std::int32_t v = roundEven(CurrentY);
-        if (reached(StepY, v, TargetY)) {
-            SetTop(TargetY);
-            StepY = 0;
-        } else if (v != Top()) {
-            SetTop(v);
-        }
-    }
-    if (StepX != 0) {
-        CurrentX += StepX * count;
-        const std::int32_t v = roundEven(CurrentX);
-        if (reached(StepX, v, TargetX)) {
-            SetLeft(TargetX);
-            StepX = 0;
-        } else if (v != Left()) {
-            SetLeft(v);
-        }
-    }
+    moveAxis(CurrentY, StepY, TargetY, count, Top(), [this](std::int32_t v) { SetTop(v); });
+    moveAxis(CurrentX, StepX, TargetX, count, Left(), [this](std::int32_t v) { SetLeft(v); });
     if (StepAngle != 0) {
         CurrentAngle += StepAngle * count;
         const std::int32_t v = CardAngleStep * roundEven(CurrentAngle / CardAngleStep);

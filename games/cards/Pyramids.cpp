@@ -200,7 +200,7 @@ void TPyramidsGame::NewWaste(std::int32_t card, std::int32_t left, std::int32_t 
 }
 
 void TPyramidsGame::DrawStock() {
-    if (!controls_ || !InputActive || !Bought || Animating()) return;
+    if (!MayPlay()) return;
     const TDraw draw = board_.Draw();
     if (!draw.Made) return;
     StopSounds();
@@ -235,6 +235,9 @@ void TPyramidsGame::SlideLanded() {
 }
 
 void TPyramidsGame::StartFlight(const TPlay& play, std::int32_t left, std::int32_t top) {
+    ShowTexts();
+    StopSounds();
+    PlaySound("RollDown.wav");
     NewWaste(play.Card, left, top);
     flightDx_ = std::abs(WasteLeft - left) / ((WasteTop - top) / FlightStep + 1);
     InputActive = false;
@@ -409,7 +412,7 @@ bool TPyramids::PlayAt(std::int32_t x, std::int32_t y) {
 }
 
 bool TPyramids::PlayPlace(std::int32_t i) {
-    if (!Controls() || !InputActive || !Bought || Animating()) return false;
+    if (!MayPlay()) return false;
     const TRect rect = i >= 1 && i <= TPyramidsBoard::Places ? Board.Place(i).Rect : TRect{};
     const TPlay play = Board.Play(i);
     if (!play.Made) return false;
@@ -417,9 +420,6 @@ bool TPyramids::PlayPlace(std::int32_t i) {
         PlaceBack(opened)->Hide();
         if (TMyImage* picture = CardPicture(Board.Place(opened).Card)) picture->Show();
     }
-    ShowTexts();
-    StopSounds();
-    PlaySound("RollDown.wav");
     StartFlight(play, rect.Left, rect.Top);
     return true;
 }

@@ -83,7 +83,11 @@ protected:
     // ---- The shared steps ----
     // A round the user bought starts: the board's round and the texts.
     void StartRound();
-    // The card played from the board at (Left, Top) flies onto the waste.
+    // Whether a press may play or draw: the board stands, takes input in a round the user
+    // bought, and nothing moves on it.
+    bool MayPlay() const { return controls_ && InputActive && Bought && !Animating(); }
+    // The card played from the board at (Left, Top) flies onto the waste, with the texts and
+    // its sound.
     void StartFlight(const PyramidsModel::TPlay& play, std::int32_t left, std::int32_t top);
     // The deal laid by the board shows: the taken cards hide and the items come one a tick
     // (the board's places only, or with the stock and the waste).

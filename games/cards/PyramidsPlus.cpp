@@ -77,14 +77,11 @@ bool TPyramidsPlus::PlayAt(std::int32_t x, std::int32_t y) {
 }
 
 bool TPyramidsPlus::PlayPlace(std::int32_t j, std::int32_t i) {
-    if (!Controls() || !InputActive || !Bought || Animating()) return false;
+    if (!MayPlay()) return false;
     if (j < 1 || j > TPyramidsPlusBoard::Columns || i < 1 || i > TPyramidsPlusBoard::Rows) return false;
     const TRect rect = Board.Place(j, i).Rect;
     const TPlay play = Board.Play(j, i);
     if (!play.Made) return false;
-    ShowTexts();
-    StopSounds();
-    PlaySound("RollDown.wav");
     StartFlight(play, rect.Left, rect.Top);
     return true;
 }

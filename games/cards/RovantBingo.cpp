@@ -25,6 +25,37 @@ TMyfont* FontOf(const TLayoutEntry& entry) {
     return EnsureFonts().GetFont(entry.Rest().empty() ? std::string("font1") : entry.Rest());
 }
 
+// The frames Base + First .. Base + Last of the game's pictures (counting down when First is
+// the greater) at X, Y on Parent: transparent, on ZOrder, hidden.
+TMyimagelist* HiddenFrames(TMygfx* parent, std::int32_t game, std::int32_t x, std::int32_t y, const std::string& base,
+                           std::int32_t first, std::int32_t last, std::int32_t zOrder) {
+    TMyimagelist* frames = TMyimagelist::Create(parent, x, y);
+    for (std::int32_t k = first; first <= last ? k <= last : k >= last; k += first <= last ? 1 : -1)
+        frames->AddFrameNamed(GameKey(game, base + std::to_string(k)));
+    frames->Transparent = true;
+    frames->SetZOrder(zOrder);
+    frames->Hide();
+    return frames;
+}
+
+// A cell's mark in Frame over its number.
+void ShowMark(TRovantBingo::TCellView& view, std::int32_t frame) {
+    view.Number->Hide();
+    view.Mark->ShowFrame(frame);
+    view.Mark->Show();
+}
+
+// A cell not marked: its number, and its hint frame where the reels allow it.
+void ShowUnmarked(TRovantBingo::TCellView& view, const TCell& cell) {
+    view.Number->Show();
+    if (cell.Hint) {
+        view.Mark->ShowFrame(FrameHint);
+        view.Mark->Show();
+    } else {
+        view.Mark->Hide();
+    }
+}
+
 }  // namespace
 
 TRovantBingo::TRovantBingo(const TGameParams& params) : TSpinHallGame(params) {
@@ -101,11 +132,7 @@ void TRovantBingo::CreateGameControls() {
                 view.Highlight->SetZOrder(1);
                 view.Number = new TText(Screen, left, top, left + cw, top + ch, "", cellFont, TText::KindMarqueeCentred);
                 view.Number->SetZOrder(2);
-                view.Mark = TMyimagelist::Create(Screen, left + markX_, top + markY_);
-                for (std::int32_t k = 1; k <= 4; ++k) view.Mark->AddFrameNamed(GameKey(GameNumber, "Cell" + std::to_string(k)));
-                view.Mark->Transparent = true;
-                view.Mark->SetZOrder(3);
-                view.Mark->Hide();
+                view.Mark = HiddenFrames(Screen, GameNumber, left + markX_, top + markY_, "Cell", 1, 4, 3);
             }
     }
 
@@ -123,11 +150,7 @@ void TRovantBingo::CreateGameControls() {
             reel.Rect = {left, y, left + rw, y + rh};
             reel.Number = new TText(Screen, left, y, left + rw, y + rh, "", reelFont, TText::KindMarqueeCentred);
             reel.Number->SetZOrder(1);
-            reel.Symbol = TMyimagelist::Create(Screen, left + symbolX, y + symbolY);
-            for (std::int32_t k = 1; k <= 3; ++k) reel.Symbol->AddFrameNamed(GameKey(GameNumber, "Spin" + std::to_string(k)));
-            reel.Symbol->Transparent = true;
-            reel.Symbol->SetZOrder(1);
-            reel.Symbol->Hide();
+            reel.Symbol = HiddenFrames(Screen, GameNumber, left + symbolX, y + symbolY, "Spin", 1, 3, 1);
             reel.BaseTop = y + symbolY;
             reel.Wobble = new TMyTimer;
             reel.Wobble->SetInterval(WobbleMs);
@@ -141,13 +164,8 @@ void TRovantBingo::CreateGameControls() {
 
     // The golden dot lies on a cell's mark.
     const auto dotSprite = [this](const std::string& base, std::int32_t first, std::int32_t last, std::int32_t ms) {
-        TMyimagelist* sprite = TMyimagelist::Create(Screen, 0, 0);
-        for (std::int32_t k = first; first <= last ? k <= last : k >= last; k += first <= last ? 1 : -1)
-            sprite->AddFrameNamed(GameKey(GameNumber, base + std::to_string(k)));
-        sprite->Transparent = true;
+        TMyimagelist* sprite = HiddenFrames(Screen, GameNumber, 0, 0, base, first, last, 4);
         sprite->FrameInterval = ms;
-        sprite->SetZOrder(4);
-        sprite->Hide();
         return sprite;
     };
     StillDot = dotSprite("GoldenDot", 1, StillDotFrames, StillDotMs);
@@ -239,7 +257,7 @@ void TRovantBingo::DoGameStartMessage(std::string& text) {
     HideDot();
     ShowPattern();
     ShowScores();
-    ShowSpinCount();
+    ShowSpinCount(Board.SpinsLeft());
     EachPlace([this](const TPlace& p) {
         TCellView& view = CellView(p);
         view.Number->SetText(std::to_string(Board.Cell(p).Number));
@@ -296,14 +314,12 @@ void TRovantBingo::Evaluate() {
             hovered_ = {};
             return;
         case TNext::RoundOver:
-            InputActive = false;
-            ShowWaitGameOver();
-            (void)SendFinal(Board.Score());
+            EndOwnRound(Board.Score());
             return;
         case TNext::Spin:
             InputActive = false;
             SendProgress(Board.Score());
-            ShowSpinCount();
+            ShowSpinCount(Board.SpinsLeft());
             StartSpin();
             return;
     }
@@ -372,18 +388,10 @@ void TRovantBingo::ShowCells() {
         const TCell& cell = Board.Cell(p);
         TCellView& view = CellView(p);
         if (cell.Marked) {
-            view.Number->Hide();
-            view.Mark->ShowFrame(FrameMarked);
-            view.Mark->Show();
+            ShowMark(view, FrameMarked);
             return;
         }
-        view.Number->Show();
-        if (cell.Hint) {
-            view.Mark->ShowFrame(FrameHint);
-            view.Mark->Show();
-        } else {
-            view.Mark->Hide();
-        }
+        ShowUnmarked(view, cell);
         if (cell.Markable && cell.Source == SourcePlain && cell.GoldenDot) sparkle = true;
     });
     if (StillDot->Visible()) {
@@ -408,12 +416,6 @@ void TRovantBingo::ShowScores() {
             value->SetText(std::to_string(Board.Count(row)) + " x " + std::to_string(Board.Points(row)));
         }
     }
-}
-
-void TRovantBingo::ShowSpinCount() {
-    // A round of no spins still plays the one it starts with: it shows none left.
-    SpinCount->SetText(FillPlaceholders(std::to_string(std::max(0, Board.SpinsLeft())), GameText("SpinCount")));
-    SpinCount->Show();
 }
 
 void TRovantBingo::ShowPattern() {
@@ -490,22 +492,11 @@ void TRovantBingo::PointerMove(std::int32_t x, std::int32_t y) {
     if (!controls_ || !InputActive) return;
     EachPlace([this](const TPlace& p) {
         const TCell& cell = Board.Cell(p);
-        if (cell.Marked || !cell.Markable) return;
-        TCellView& view = CellView(p);
-        view.Number->Show();
-        if (cell.Hint) {
-            view.Mark->ShowFrame(FrameHint);
-            view.Mark->Show();
-        } else {
-            view.Mark->Hide();
-        }
+        if (!cell.Marked && cell.Markable) ShowUnmarked(CellView(p), cell);
     });
     const TPlace at = CellAt(x, y);
     if (at && !Board.Cell(at).Marked && Board.Cell(at).Markable) {
-        TCellView& view = CellView(at);
-        view.Number->Hide();
-        view.Mark->ShowFrame(Board.Cell(at).MarkFrame);
-        view.Mark->Show();
+        ShowMark(CellView(at), Board.Cell(at).MarkFrame);
         // A new cell: any of card, column and row differs from the last one's.
         if (!hovered_ || hovered_ != at) PlaySound("RollOver.wav");
         hovered_ = at;
@@ -528,14 +519,11 @@ void TRovantBingo::PointerDown(TShiftState shift, std::int32_t x, std::int32_t y
     const TMarkResult result = Board.Mark(at);
     if (!result.Made) return;
     if (result.GoldenDot) {
-        ShowSpinCount();
+        ShowSpinCount(Board.SpinsLeft());
         HideDot();
         if (Chat) Chat->AddNotice(GameText("GoldenDot"));
     }
-    TCellView& view = CellView(at);
-    view.Number->Hide();
-    view.Mark->ShowFrame(FrameMarked);
-    view.Mark->Show();
+    ShowMark(CellView(at), FrameMarked);
     ShowScores();
     if (!result.Sound.empty()) {
         StopSounds();

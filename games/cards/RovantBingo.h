@@ -86,7 +86,6 @@ public:
     TReelView& ReelView(std::int32_t row, std::int32_t reel) { return reels_[Index(row)][Index(reel)]; }
     const TScoreLine& ScoreLine(std::int32_t row) const { return scoreLines_[Index(row)]; }
     TMyImage* PatternCell(std::int32_t column, std::int32_t row) const { return patternCells_[Index(column)][Index(row)]; }
-    TText* SpinCount = nullptr;
     TText* PatternLabel = nullptr;
     // The golden dot: still (sparkling over a plain match), vanishing and appearing.
     TMyimagelist* StillDot = nullptr;
@@ -113,7 +112,6 @@ private:
     void ShowReels();
     void ShowCells();
     void ShowScores();
-    void ShowSpinCount();
     void ShowPattern();
     void StartWobble(TReelView& reel);
     void StopWobble(TReelView& reel);

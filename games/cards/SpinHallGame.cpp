@@ -1,7 +1,10 @@
 #include "games/cards/SpinHallGame.h"
 
+#include "core/MyStrings.h"
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
+
+#include <algorithm>
 
 void SetShown(TMygfx* element, bool shown) {
     if (!element) return;
@@ -62,4 +65,16 @@ void TSpinHallGame::StopSpin(bool sound) {
     SpinTimer->SetEnabled(false);
     StopReels();
     if (sound && was) SpinSound(false);
+}
+
+void TSpinHallGame::ShowSpinCount(std::int32_t spinsLeft) {
+    // A round of no spins still plays the one it starts with: it shows none left.
+    SpinCount->SetText(FillPlaceholders(std::to_string(std::max(0, spinsLeft)), GameText("SpinCount")));
+    SpinCount->Show();
+}
+
+void TSpinHallGame::EndOwnRound(std::int32_t score) {
+    InputActive = false;
+    ShowWaitGameOver();
+    (void)SendFinal(score);
 }

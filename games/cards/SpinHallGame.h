@@ -6,6 +6,7 @@
 
 class TMygfx;
 class TMyTimer;
+class TText;
 
 // Shows or hides an element; none does nothing.
 void SetShown(TMygfx* element, bool shown);
@@ -20,6 +21,8 @@ public:
 
     // Runs while a spin turns; its tick ends the spin.
     TMyTimer* SpinTimer = nullptr;
+    // The spins left, made and freed with the game's controls.
+    TText* SpinCount = nullptr;
     bool Spinning() const;
     virtual void PointerMove(std::int32_t x, std::int32_t y) = 0;
     virtual void PointerDown(TShiftState shift, std::int32_t x, std::int32_t y, bool& handled) = 0;
@@ -35,6 +38,10 @@ protected:
     void SpinSound(bool start);
     // The spin timer and the reels stop; with Sound, a spin that ran plays the stop sound.
     void StopSpin(bool sound);
+    void ShowSpinCount(std::int32_t spinsLeft);
+    // The user's spins are used: input stops, the wait for the round's end shows and the
+    // final score goes.
+    void EndOwnRound(std::int32_t score);
 
     bool controls_ = false;
 

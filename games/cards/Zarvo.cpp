@@ -583,7 +583,7 @@ void TZarvo::DoGameStartMessage(std::string&) {
     const bool old = Board.NewRound(made);
     ShowBonusStar();
     ShowScore();
-    ShowSpinCount();
+    ShowSpinCount(Board.SpinsLeft());
     if (old)
         Cards->StartChange();
     else
@@ -651,25 +651,18 @@ void TZarvo::Evaluate() {
         case TNext::Spin:
             InputActive = false;
             SendProgress(Board.Score());
-            ShowSpinCount();
+            ShowSpinCount(Board.SpinsLeft());
             Cards->StartChange();
             StartSpin();
             return;
         case TNext::RoundOver:
-            InputActive = false;
-            ShowWaitGameOver();
-            (void)SendFinal(Board.Score());
+            EndOwnRound(Board.Score());
             return;
     }
 }
 
 void TZarvo::ShowScore() {
     if (ScoreText) ScoreText->SetText(FillPlaceholders(std::to_string(Board.Score()), GameText("ScoreText")));
-}
-
-void TZarvo::ShowSpinCount() {
-    SpinCount->SetText(FillPlaceholders(std::to_string(std::max(0, Board.SpinsLeft())), GameText("SpinCount")));
-    SpinCount->Show();
 }
 
 void TZarvo::ShowBonusStar() { SetShown(BonusStarPicture, Board.BonusStar()); }
@@ -741,7 +734,7 @@ void TZarvo::PointerDown(TShiftState shift, std::int32_t x, std::int32_t y, bool
     if (mark.Completed) {
         const TCard& card = *Board.Find(id);
         view->Completed(card);
-        if (card.Info().Effect == TEffect::ExtraSpin) ShowSpinCount();
+        if (card.Info().Effect == TEffect::ExtraSpin) ShowSpinCount(Board.SpinsLeft());
     }
     ShowScore();
     Evaluate();

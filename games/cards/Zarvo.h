@@ -212,7 +212,6 @@ public:
     ZarvoModel::TBoard Board;
     TRect ReservedArea;
     TText* ScoreText = nullptr;
-    TText* SpinCount = nullptr;
     std::unique_ptr<TCardList> Cards;
     std::unique_ptr<TSpinList> Spins;
     TMyImage* BonusStarPicture = nullptr;
@@ -235,6 +234,5 @@ private:
     void SpinDone() override;
     void StopReels() override;
     void Evaluate();
-    void ShowSpinCount();
     void ShowBonusStar();
 };

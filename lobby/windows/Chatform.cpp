@@ -17,6 +17,7 @@
 #include "lobby/hall/Games.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
+#include "lobby/windows/Infoform.h"
 #include "lobby/windows/Logon.h"
 #include "lobby/net/MessageFields.h"
 #include "lobby/net/MySocket.h"
@@ -814,5 +815,12 @@ void InstallHallLinks() {
     UserListLinks.NextTableNumber = []() -> std::optional<std::int32_t> {
         if (!GameHall) return std::nullopt;
         return GameHall->NextTableNumber();
+    };
+    // The player information offers every registered type through the hall's menu.
+    InfoformLinks.BuildInfoMenu = [](TPaint* painter, std::function<void(std::int32_t)> handler) {
+        if (GameHall) GameHall->BuildInfoMenu(painter, std::move(handler));
+    };
+    InfoformLinks.SelectInfoType = [](std::int32_t n) {
+        if (GameHall) GameHall->SelectInfoType(n);
     };
 }

@@ -77,6 +77,11 @@ void ShotsDialogs(Gallery& g) {
     yatzy.Stat3 = 5;
     yatzy.StatTotal = 82;
     TGames* savedHall = std::exchange(GameHall, &hall);
+    // As the client links them: the hall's button of the shown type, which opens its menu.
+    InfoformLinks.BuildInfoMenu = [&hall](TPaint* painter, std::function<void(std::int32_t)> handler) {
+        hall.BuildInfoMenu(painter, std::move(handler));
+    };
+    InfoformLinks.SelectInfoType = [&hall](std::int32_t n) { hall.SelectInfoType(n); };
     dialogShot<TInfoform>(g, "player_info", 440, 300, [] {
         TInfoform* info = CreateInfoform();
         info->Name->SetText("Anna");
@@ -86,6 +91,8 @@ void ShotsDialogs(Gallery& g) {
         info->Pingvalue->SetText("42 ms");
         return info;
     });
+    InfoformLinks = {};
+    hall.FreeViews();
     GameHall = savedHall;
 
     const TUser savedUser = OwnUser;

@@ -3,7 +3,6 @@
 // turn plays as usual afterwards.
 #include "games/board/Gammon.h"
 #include "games/board/GammonTable.h"
-#include "lobby/hall/GamePreview.h"
 #include "tests/games/board/GammonWindowFixture.h"
 #include "tests/support/OddMessages.h"
 
@@ -66,7 +65,6 @@ std::vector<std::string> WindowTemplates(TRandom& r) {
 
 class GammonFuzz : public test::GammonWindow {
 protected:
-    std::int32_t Points(std::int32_t pos) { return Model().Points[static_cast<std::size_t>(pos)]; }
     void Started() {
         ASSERT_NE(nullptr, Open(1, 99, {"Me", "Ann"}));
         Feed(Msg(G::Started));
@@ -166,27 +164,13 @@ TEST_F(GammonFuzz, OddMessagesNeverCrashTheWindowAndATurnStillPlays) {
     Feed(Msg(G::Lost, {1}));
     Advance(100);
     ASSERT_EQ(game, hall->ActiveGame);
-    TakeSent();
-    Feed(Msg(G::TurnOver));
-    Feed(Msg(G::Roll, {game->PlayerNo, 3, 1}));
-    ASSERT_TRUE(game->MyTurn);
-    TakeSent();
-    const auto [fx, fy] = CentreOf(Model().TopChecker(17, true));
-    const auto [tx, ty] = PointCentre(20);
-    Drag(fx, fy, tx, ty);
-    EXPECT_EQ((std::vector<std::string>{Msg(G::Single, {18, 3})}), TakeSent());
+    MyThreeAndOnePlay();
 }
 
 // A watched table's window reads the watcher's forms (a mover, holder or seat byte first)
 // and sends nothing, whatever arrives; it still follows a move afterwards.
 TEST_F(GammonFuzz, OddMessagesNeverCrashAWatchedTablesWindow) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    game = dynamic_cast<TGammon*>(hall->CreateGame(*hall->FindGame(TGammon::Number), 2, 1, 1, 5, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-    game->Start();
+    ASSERT_NE(nullptr, Watched());
     TRandom r(31337);
     const auto templates = [](TRandom& g) {
         std::vector<std::string> out = WindowTemplates(g);
@@ -210,9 +194,7 @@ TEST_F(GammonFuzz, OddMessagesNeverCrashAWatchedTablesWindow) {
     EXPECT_NE(from, Points(13));
     EXPECT_NE(to, Points(8));
     EXPECT_TRUE(sent.empty()) << "a watcher sends nothing";
-    game->LeaveGame();
-    game = nullptr;
-    hall->Previews.clear();
+    StopWatching();
 }
 
 TEST_F(GammonFuzz, ADoubleOfferedBeforeAnAcceptedResignationLeavesTheNextGamesBoardFree) {
@@ -226,15 +208,7 @@ TEST_F(GammonFuzz, ADoubleOfferedBeforeAnAcceptedResignationLeavesTheNextGamesBo
     ASSERT_EQ(1, game->OwnScore);
     EXPECT_FALSE(game->DoubleBox->Visible());
     EXPECT_FALSE(game->DoubleAccept->Visible());
-    TakeSent();
-    Feed(Msg(G::TurnOver));
-    Feed(Msg(G::Roll, {game->PlayerNo, 3, 1}));
-    ASSERT_TRUE(game->MyTurn);
-    TakeSent();
-    const auto [fx, fy] = CentreOf(Model().TopChecker(17, true));
-    const auto [tx, ty] = PointCentre(20);
-    Drag(fx, fy, tx, ty);
-    EXPECT_EQ((std::vector<std::string>{Msg(G::Single, {18, 3})}), TakeSent());
+    MyThreeAndOnePlay();
 }
 
 TEST_F(GammonFuzz, MyDoubleWaitingWhenTheOpponentResignsLeavesTheNextGamesBoardFree) {
@@ -248,15 +222,7 @@ TEST_F(GammonFuzz, MyDoubleWaitingWhenTheOpponentResignsLeavesTheNextGamesBoardF
     Feed(Msg(G::Resign, {1}));
     Advance(100);
     ASSERT_EQ(1, game->OwnScore);
-    TakeSent();
-    Feed(Msg(G::TurnOver));
-    Feed(Msg(G::Roll, {game->PlayerNo, 3, 1}));
-    ASSERT_TRUE(game->MyTurn);
-    TakeSent();
-    const auto [fx, fy] = CentreOf(Model().TopChecker(17, true));
-    const auto [tx, ty] = PointCentre(20);
-    Drag(fx, fy, tx, ty);
-    EXPECT_EQ((std::vector<std::string>{Msg(G::Single, {18, 3})}), TakeSent()) << "no wait box left to take the press";
+    MyThreeAndOnePlay("no wait box left to take the press");
 }
 
 // ---- The table ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "games/board/GammonTable.h"
 
+#include "tests/games/board/TableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,26 +20,7 @@ using T = TGammonTable;
 
 namespace {
 
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> bytes = {}) {
-    std::string s(1, static_cast<char>(code));
-    for (const std::int32_t b : bytes) s += static_cast<char>(static_cast<std::uint8_t>(b));
-    return s;
-}
-
-std::int32_t Byte(const std::string& p, std::size_t i) { return i < p.size() ? static_cast<std::uint8_t>(p[i]) : -1; }
-
-std::vector<std::string> For(const TOutList& out, std::int32_t seat) {
-    std::vector<std::string> p;
-    for (const auto& o : out)
-        if (o.Seat == 0 || o.Seat == seat) p.push_back(o.Payload);
-    return p;
-}
-
-std::vector<std::int32_t> Codes(const std::vector<std::string>& payloads) {
-    std::vector<std::int32_t> c;
-    for (const std::string& p : payloads) c.push_back(Byte(p, 0));
-    return c;
-}
+using namespace test::table;
 
 bool SamePosition(const TBoardModel& a, const TBoardModel& b) {
     for (std::int32_t p = 0; p <= 25; ++p)

@@ -4,7 +4,6 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "lobby/web/Browser.h"
-#include "lobby/hall/GamePreview.h"
 #include "platform/EventLoop.h"
 #include "tests/games/board/GammonWindowFixture.h"
 
@@ -36,7 +35,6 @@ protected:
         Feed(Msg(G::Roll, {game->PlayerNo, d1, d2}));
         TakeSent();
     }
-    std::int32_t Points(std::int32_t pos) { return Model().Points[static_cast<std::size_t>(pos)]; }
     bool Showing(TMygfx* element) const { return element->Visible(); }
 };
 
@@ -695,13 +693,7 @@ TEST_F(Gammon, AltAInTheChatSwitchesTheAutomaticRoll) {
 }
 
 TEST_F(Gammon, AWatcherReadsTheMoverAndHolderBytesAndSendsNothing) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    game = dynamic_cast<TGammon*>(hall->CreateGame(*hall->FindGame(TGammon::Number), 2, 1, 1, 5, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-    game->Start();
+    ASSERT_NE(nullptr, Watched());
     EXPECT_EQ(nullptr, game->Chat);
     EXPECT_TRUE(game->BannerViews.empty());
     EXPECT_FALSE(game->OptionButton->Visible());
@@ -731,10 +723,8 @@ TEST_F(Gammon, AWatcherReadsTheMoverAndHolderBytesAndSendsNothing) {
     EXPECT_EQ(2, game->OpponentScore);
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.empty());
-    game->LeaveGame();
-    game = nullptr;
+    StopWatching();
     EXPECT_TRUE(sent.empty());
-    hall->Previews.clear();
 }
 
 TEST_F(Gammon, ACheckerTravelsItsArcOnTheMillisecondClockUnlessAnimationsAreOff) {

@@ -1,5 +1,7 @@
 #include "tests/games/board/GammonWindowFixture.h"
 
+#include "tests/games/board/BoardMessages.h"
+
 #include "tests/games/GameWindowFixture.h"
 
 #include "core/MyMem.h"
@@ -26,11 +28,7 @@ std::unique_ptr<TInifile> IniFromPack(const std::string& name) {
 
 platform::VirtualClock& GammonClock() { return GameClock(); }
 
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
+std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values) { return board::Msg(code, values); }
 
 GammonWindow::GammonWindow() {
     InitGraphics(windows);
@@ -82,6 +80,34 @@ TGammon* GammonWindow::Open(std::int32_t playerNo, std::int32_t matchlength, std
     Armed();
     game->Start();
     return game;
+}
+
+TGammon* GammonWindow::Watched() {
+    preview_.Table = 1;
+    hall->Previews.push_back(&preview_);
+    game = dynamic_cast<TGammon*>(hall->CreateGame(*hall->FindGame(TGammon::Number), 2, 1, 1, 5, "", 1));
+    if (!game) return nullptr;
+    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    game->Start();
+    return game;
+}
+
+void GammonWindow::StopWatching() {
+    game->LeaveGame();
+    game = nullptr;
+    hall->Previews.clear();
+}
+
+void GammonWindow::MyThreeAndOnePlay(const std::string& why) {
+    TakeSent();
+    Feed(Msg(TGammon::TurnOver));
+    Feed(Msg(TGammon::Roll, {game->PlayerNo, 3, 1}));
+    ASSERT_TRUE(game->MyTurn);
+    TakeSent();
+    const auto [fx, fy] = CentreOf(Model().TopChecker(17, true));
+    const auto [tx, ty] = PointCentre(20);
+    Drag(fx, fy, tx, ty);
+    EXPECT_EQ((std::vector<std::string>{Msg(TGammon::Single, {18, 3})}), TakeSent()) << why;
 }
 
 void GammonWindow::Armed() {

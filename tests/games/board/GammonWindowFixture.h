@@ -4,6 +4,7 @@
 #include "games/board/Gammon.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
+#include "lobby/hall/GamePreview.h"
 #include "lobby/hall/Games.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessWindowBackend.h"
@@ -59,6 +60,14 @@ protected:
     };
     void SetPosition(const std::vector<TPlace>& places);
     GammonModel::TBoardModel& Model() { return game->Board->Model; }
+    std::int32_t Points(std::int32_t pos) { return Model().Points[static_cast<std::size_t>(pos)]; }
+    // The window of watched table 1 in a match to 5, started; what it sends is recorded.
+    TGammon* Watched();
+    // Leaves the watched table and forgets it.
+    void StopWatching();
+    // A turn of mine in a game just begun: the other seat's turn over, my roll of 3 and 1,
+    // and my drop from 17 to 20 sends its one step (Why says what would be wrong otherwise).
+    void MyThreeAndOnePlay(const std::string& why = {});
 
     platform::HeadlessWindowSystem windows;
     ScratchFolder scratch;
@@ -75,6 +84,7 @@ private:
     std::unique_ptr<TInifile> layout_;
     std::unique_ptr<TInifile> language_;
     bool armed_ = false;
+    TGamePreview preview_;
     std::shared_ptr<GammonWindow*> self_ = std::make_shared<GammonWindow*>(this);
 };
 

@@ -8,8 +8,8 @@
 #include "games/board/LudoTable.h"
 #include "games/board/SuperLudo.h"
 #include "games/board/SuperLudoTable.h"
-#include "lobby/hall/GamePreview.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/board/BoardMessages.h"
+#include "tests/games/board/BoardWindowFixture.h"
 #include "tests/support/OddMessages.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +28,7 @@ using test::odd::TRandom;
 
 namespace {
 
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
+using test::board::Msg;
 
 // The codes both windows read, well-formed, their fields drawn around their ranges.
 template <class G>
@@ -161,10 +157,10 @@ std::vector<std::string> Stream(TRandom& r, std::vector<std::string> (*make)(TRa
 }
 
 template <class Kind>
-class LudoFuzz : public test::DiceWindow<typename Kind::Game> {
+class LudoFuzz : public test::BoardWindow<typename Kind::Game> {
 protected:
     using G = typename Kind::Game;
-    using Base = test::DiceWindow<G>;
+    using Base = test::BoardWindow<G>;
     using Base::Advance;
     using Base::boxes;
     using Base::Click;
@@ -176,7 +172,8 @@ protected:
     using Base::sent;
     using Base::TakeSent;
     using Base::Tick;
-    using Base::watching;
+    using Base::StopWatching;
+    using Base::Watched;
 
     // A table of four: me in seat 1; as the controller the others are computer seats.
     void Started(bool controller) {
@@ -294,13 +291,7 @@ protected:
         ATurnStillPlays(true);
     }
     void WatchedTablesWindow() {
-        TGamePreview preview;
-        preview.Table = 1;
-        hall->Previews.push_back(&preview);
-        watching = true;
-        game = dynamic_cast<G*>(hall->CreateGame(*hall->FindGame(G::Number), 4, 1, 1, 3, "", 1));
-        ASSERT_NE(nullptr, game);
-        game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+        ASSERT_NE(nullptr, Watched(4));
         game->Start();
         TRandom r(Kind::WatcherSeed);
         std::int32_t fed = 0;
@@ -322,9 +313,7 @@ protected:
         EXPECT_EQ(game->Board.Piece(seat, 3).Pos, start);
         EXPECT_EQ(game->BrickOf(seat, 3)->At, start);
         EXPECT_TRUE(sent.empty()) << "a watcher sends nothing";
-        game->LeaveGame();
-        game = nullptr;
-        hall->Previews.clear();
+        StopWatching();
     }
 };
 TYPED_TEST_SUITE(LudoFuzz, Kinds, KindName);

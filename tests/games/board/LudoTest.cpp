@@ -3,9 +3,8 @@
 #include "core/MyPack.h"
 #include "gfx/Components.h"
 #include "lobby/web/Browser.h"
-#include "lobby/hall/GamePreview.h"
 #include "lobby/windows/LobbyDispatcher.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/board/LudoWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,57 +20,9 @@ using G = TLudo;
 
 namespace {
 
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
+using test::board::Msg;
 
-class LudoWindow : public test::DiceWindow<TLudo> {
-protected:
-    // My game at a table of Players seats, mine the first, its pieces already in the yard.
-    TLudo* Started(std::int32_t players, std::int32_t mode = 1, std::vector<std::string> names = {}) {
-        if (!Open(players, 1, 3, std::move(names))) return nullptr;
-        Feed(Msg(G::Started, {mode, 1}));
-        Settle();
-        TakeSent();
-        return game;
-    }
-    // The next roll of the window's die shows Face.
-    void RollNext(std::int32_t face) {
-        for (std::uint32_t state = 1;; ++state) {
-            TGameRandom r(state);
-            if (r.Face() == face) {
-                game->Random.SetState(state);
-                return;
-            }
-        }
-    }
-    // Runs the timers until no piece walks or glides any more.
-    void Settle() {
-        for (std::int32_t n = 0; n < 2000 && !AllIdle(); ++n) Tick(10);
-    }
-    bool AllIdle() const {
-        return std::all_of(game->Bricks.begin(), game->Bricks.end(), [](const Ludo::TBrick* b) { return b->Idle(); });
-    }
-    // Puts pieces where a test wants them, at rest.
-    struct TPlace {
-        std::int32_t Seat, Index, Pos;
-    };
-    void Place(std::initializer_list<TPlace> places) {
-        for (const TPlace& p : places) game->Board.Place(p.Seat, p.Index, p.Pos);
-        game->PlaceAll();
-    }
-    void PressPiece(std::int32_t seat, std::int32_t index) {
-        const Ludo::TBrick* b = game->BrickOf(seat, index);
-        ClickAt(b->Visible().X + b->RestW / 2, b->Visible().Y + b->RestH / 2);
-    }
-    void PointAt(std::int32_t seat, std::int32_t index) {
-        const Ludo::TBrick* b = game->BrickOf(seat, index);
-        MoveTo(b->Visible().X + b->RestW / 2, b->Visible().Y + b->RestH / 2);
-    }
-    std::int32_t Pos(std::int32_t seat, std::int32_t index) const { return game->Board.Piece(seat, index).Pos; }
-};
+class LudoWindow : public test::LudoWindowOf<TLudo> {};
 
 TEST_F(LudoWindow, TheScreenIsBuiltAndThePiecesGlideIntoTheirYards) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
@@ -122,9 +73,7 @@ TEST_F(LudoWindow, MyTurnRollsMovesAndEndsAsTheRulesSay) {
     EXPECT_EQ(game->BrickOf(1, 1)->At, 0);
     EXPECT_EQ(game->Seat(1)->StepsLabel->Text(), "Steps left: 227");
     // A 6 on the board rolls again.
-    RollNext(6);
-    Click(game->RollButton);
-    Tick(400);
+    Roll(6);
     PressPiece(1, 1);
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{Msg(G::Die, {6}), Msg(G::Piece, {1})}));
     EXPECT_EQ(Pos(1, 1), 6);
@@ -132,9 +81,7 @@ TEST_F(LudoWindow, MyTurnRollsMovesAndEndsAsTheRulesSay) {
     EXPECT_EQ(game->TurnState, (TTurn{1, false}));
     Settle();
     // A 2 from square 6: my last move of the turn, which ends at once.
-    RollNext(2);
-    Click(game->RollButton);
-    Tick(400);
+    Roll(2);
     PressPiece(1, 1);
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{Msg(G::Die, {2}), Msg(G::Piece, {1}), Msg(G::Turn)}));
     EXPECT_FALSE(game->MyTurn);
@@ -212,9 +159,7 @@ TEST_F(LudoWindow, ThePieceUnderThePointerLightsItsPath) {
     ASSERT_NE(nullptr, Started(2));
     Place({{1, 1, 25}, {1, 2, 104}});
     Feed(Msg(G::Turn, {1}));
-    RollNext(4);
-    Click(game->RollButton);
-    Tick(400);
+    Roll(4);
     PointAt(1, 1);
     ASSERT_EQ(game->Hovered, game->BrickOf(1, 1));
     EXPECT_EQ(game->BrickOf(1, 1)->AnimMode, Ludo::TBrick::Hovered);
@@ -263,9 +208,7 @@ TEST_F(LudoWindow, PiecesShareAndClearASquare) {
     ASSERT_NE(nullptr, Started(2));
     Place({{1, 1, 19}, {1, 2, 21}, {1, 3, 14}, {1, 4, 15}});
     Feed(Msg(G::Turn, {1}));
-    RollNext(2);
-    Click(game->RollButton);
-    Tick(400);
+    Roll(2);
     PressPiece(1, 1);
     // Passing 20 on its way the piece goes over nothing; on the way down the top arm the
     // piece on 15 steps aside while 3 passes over it.
@@ -279,9 +222,7 @@ TEST_F(LudoWindow, PiecesShareAndClearASquare) {
     EXPECT_NE(a.Visible().Y, b.Visible().Y);
     // A piece passing over another: it steps aside, then back once the walker has left.
     Feed(Msg(G::Turn, {1}));
-    RollNext(2);
-    Click(game->RollButton);
-    Tick(400);
+    Roll(2);
     PressPiece(1, 3);
     const Ludo::TBrick& passed = *game->BrickOf(1, 4);
     const Ludo::TPoint rest = passed.Visible();
@@ -394,9 +335,7 @@ TEST_F(LudoWindow, AllMyPiecesHomeIsReportedOnceTheWalkEnds) {
         ASSERT_NE(nullptr, Started(2));
         Place({{1, 1, 105}, {1, 2, 106}, {1, 3, 106}, {1, 4, 106}});
         Feed(Msg(G::Turn, {1}));
-        RollNext(1);
-        Click(game->RollButton);
-        Tick(400);
+        Roll(1);
         PressPiece(1, 1);
         EXPECT_EQ(TakeSent(), (std::vector<std::string>{Msg(G::Die, {1}), Msg(G::Piece, {1})}));
         Settle();
@@ -440,13 +379,7 @@ TEST_F(LudoWindow, EverySoundItPlaysLiesInThePacks) {
 }
 
 TEST_F(LudoWindow, AWatchedTableSendsNothingAndWalksAtOnce) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TLudo*>(hall->CreateGame(*hall->FindGame(TLudo::Number), 2, 1, 1, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    ASSERT_NE(nullptr, Watched());
     game->Start();
     EXPECT_EQ(game->Chat, nullptr);
     EXPECT_TRUE(game->BrickOf(1, 1)->IsShowing()) << "no glide either";
@@ -460,9 +393,7 @@ TEST_F(LudoWindow, AWatchedTableSendsNothingAndWalksAtOnce) {
     Feed(Msg(G::RoundWon, {1}));
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(sent.empty());
-    game->LeaveGame();
-    game = nullptr;
-    hall->Previews.clear();
+    StopWatching();
 }
 
 }  // namespace

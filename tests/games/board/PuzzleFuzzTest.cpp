@@ -6,9 +6,8 @@
 
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
-#include "lobby/hall/GamePreview.h"
 #include "platform/VirtualKeys.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/board/ArcadeFuzz.h"
 #include "tests/support/OddMessages.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +37,7 @@ std::vector<std::string> Stream(Rng& r, Templates make, std::int32_t count) {
 // Every code the window reads, its fields drawn around their ranges; Board, when not 0, goes
 // before the fields of a shot, placed garbage and a loss as a watcher gets them.
 std::vector<std::string> WindowTemplates(Rng& r, std::int32_t board) {
-    const auto with = [&](std::uint8_t code, std::initializer_list<std::int32_t> values) {
-        std::string m = Msg(code, values);
-        if (board) m.insert(1, 1, static_cast<char>(board));
-        return m;
-    };
+    const auto with = test::arcade::ForBoard(board);
     const std::int32_t row = Below(r, 21), column = Below(r, 9);
     static const char* const kSeeds[] = {"12345", "-7", "0", "99999999999", "", "x1", "4294967295"};
     return {
@@ -66,35 +61,14 @@ bool Leaves(const std::string& m) {
     return true;
 }
 
-class PuzzleFuzz : public test::DiceWindow<TPuzzle> {
+class PuzzleFuzz : public test::arcade::FuzzWindow<TPuzzle> {
 protected:
-    void Started() {
-        ASSERT_NE(nullptr, Open(2, 1, 99, {"Me", "Ann"}, 3));
-        windows.activate(game->Form->Window());
-        Feed(Msg(Ready));
-        TakeSent();
-    }
-    // The states the stream is fed in, entered now and then: running, a shot in flight, my
-    // pause, between games.
-    void EnterState(Rng& r) {
-        switch (Below(r, 4)) {
-            case 0:
-                Feed(Msg(Ready));
-                break;
-            case 1:
-                if (game->PauseButton->Visible()) Click(game->PauseButton);
-                break;
-            case 2:
-                Feed(Msg(Won, {2, 1, 9}) + "77\x01");
-                break;
-            default:
-                // A shot of my own on its way.
-                Armed();
-                windows.pressKey(platform::vk::Left);
-                game->LastShot = -1000000;
-                windows.pressKey(platform::vk::Space);
-                break;
-        }
+    // A shot of my own on its way.
+    void PlayMyOwn() override {
+        Armed();
+        windows.pressKey(platform::vk::Left);
+        game->LastShot = -1000000;
+        windows.pressKey(platform::vk::Space);
     }
 };
 
@@ -128,13 +102,7 @@ TEST_F(PuzzleFuzz, OddMessagesNeverCrashThePlayingWindowAndAShotStillFlies) {
 }
 
 TEST_F(PuzzleFuzz, OddMessagesNeverCrashAWatchedTablesWindow) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TPuzzle*>(hall->CreateGame(*hall->FindGame(TPuzzle::Number), 2, 1, 1, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    ASSERT_NE(nullptr, Watched());
     game->Start();
     Rng r(4243);
     std::int32_t fed = 0;
@@ -155,20 +123,13 @@ TEST_F(PuzzleFuzz, OddMessagesNeverCrashAWatchedTablesWindow) {
     Run(1500);
     EXPECT_EQ(game->Fields[1]->Model.At(3, 0).Colour, 4);
     EXPECT_TRUE(sent.empty()) << "a watcher sends nothing";
-    game->LeaveGame();
-    game = nullptr;
-    hall->Previews.clear();
+    StopWatching();
 }
 
 // The table takes anything from its person (seat 1) against its computer seat, and from both
 // persons at a table of two, the clock going on between; the match still plays afterwards.
 TEST(PuzzleTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
-    for (const bool computer : {true, false}) {
-        SCOPED_TRACE(computer ? "against the computer" : "two persons");
-        TPuzzleTable table(255, 11);
-        table.SetComputer(2, computer);
-        (void)table.Start();
-        Rng r(computer ? 9101 : 9102);
+    test::arcade::AgainstComputerAndPersons<TPuzzleTable>(9101, [](TPuzzleTable& table, Rng& r, bool computer) {
         const auto templates = [](Rng& g) {
             std::vector<std::string> out = WindowTemplates(g, 0);
             out.push_back(Msg(Lost));
@@ -176,29 +137,11 @@ TEST(PuzzleTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
             out.push_back(Msg(8) + "hello");
             return out;
         };
-        std::int32_t fed = 0;
-        for (const std::string& m : Stream(r, templates, 3000)) {
-            // Leaving ends the table on purpose.
-            if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Leave) continue;
-            const std::int32_t seat = computer ? 1 : 1 + Below(r, 2);
-            for (const TGameTable::TOut& o : table.Receive(seat, m)) {
-                ASSERT_TRUE(o.Seat == 1 || o.Seat == 2);
-                ASSERT_FALSE(o.Payload.empty());
-            }
-            if (++fed % 5 == 0) (void)table.Advance(10 + 10 * Below(r, 60));
-            ASSERT_FALSE(table.Over()) << "message " << fed;
-        }
+        ASSERT_NO_FATAL_FAILURE(test::arcade::FeedTable(table, Stream(r, templates, 3000), r, computer, 1));
         // Out of any pause, between games or in one: a new game, and the computer's shots.
         for (int s = 0; s < 61; ++s) (void)table.Advance(1000);
         if (computer) {
-            (void)table.Receive(1, Msg(Lost));
-            (void)table.Receive(1, Msg(Ready, {3}));
-            ASSERT_TRUE(table.Playing());
-            std::size_t shots = 0;
-            for (int s = 0; s < 10; ++s)
-                for (const TGameTable::TOut& o : table.Advance(1000))
-                    shots += static_cast<std::uint8_t>(o.Payload[0]) == ShotCode ? 1 : 0;
-            EXPECT_GT(shots, 0u);
+            ASSERT_NO_FATAL_FAILURE(test::arcade::ComputerPlaysOn(table, ShotCode));
         } else {
             // Lost now, or between games already: both ready start the next one.
             (void)table.Receive(2, Msg(Lost));
@@ -209,7 +152,7 @@ TEST(PuzzleTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
             ASSERT_TRUE(table.Playing());
             EXPECT_EQ(table.Receive(1, Msg(ShotCode, {2, 63, 3, 0})).front().Seat, 2);
         }
-    }
+    });
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/hall/GamePreview.h"
 #include "platform/VirtualKeys.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/board/BoardWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +25,9 @@ namespace {
 
 std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) { return Bytes(code, values); }
 
-std::vector<std::int32_t> BytesOf(const std::string& payload) {
-    std::vector<std::int32_t> out;
-    for (const char c : payload) out.push_back(static_cast<std::uint8_t>(c));
-    return out;
-}
+using test::BytesOf;
 
-class PuzzleWindow : public test::DiceWindow<TPuzzle> {
+class PuzzleWindow : public test::BoardWindow<TPuzzle> {
 protected:
     TPuzzle* OpenGame(std::vector<std::string> names = {"Me", "Ann"}, std::int32_t seed = 1) {
         if (!Open(2, 1, 3, std::move(names), seed)) return nullptr;
@@ -411,13 +406,7 @@ TEST_F(PuzzleWindow, AResultIsShownThenTheWindowIsReadyAndWaitsForTheNextGame) {
 // A watched table reads the board byte of shots and garbage, only updates the scores and the
 // seed on a result, and any word from the table ends its pause.
 TEST_F(PuzzleWindow, AWatchedTableFollowsBothFieldsAndSendsNothing) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TPuzzle*>(hall->CreateGame(*hall->FindGame(TPuzzle::Number), 2, 1, 1, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    ASSERT_NE(nullptr, Watched());
     game->GetPlayer(1)->SetName("Ann");
     game->GetPlayer(2)->SetName("Bob");
     game->Start();
@@ -449,9 +438,7 @@ TEST_F(PuzzleWindow, AWatchedTableFollowsBothFieldsAndSendsNothing) {
     Run(100);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(sent.empty());
-    game->LeaveGame();
-    game = nullptr;
-    hall->Previews.clear();
+    StopWatching();
 }
 
 TEST_F(PuzzleWindow, LeavingSaysSoOnceAndAnUnknownCodeLeaves) {

@@ -6,9 +6,8 @@
 
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
-#include "lobby/hall/GamePreview.h"
 #include "platform/VirtualKeys.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/board/ArcadeFuzz.h"
 #include "tests/support/OddMessages.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +44,7 @@ std::string Row(Rng& r) {
 // Every well message of a seat, its fields drawn around their ranges; Board, when not 0,
 // goes before the fields as a watcher gets them.
 std::vector<std::string> WellTemplates(Rng& r, std::int32_t board) {
-    const auto with = [&](std::uint8_t code, std::initializer_list<std::int32_t> values) {
-        std::string m = Msg(code, values);
-        if (board) m.insert(1, 1, static_cast<char>(board));
-        return m;
-    };
+    const auto with = test::arcade::ForBoard(board);
     const std::int32_t shape = 1 + Below(r, kShapes), x = 1 + Below(r, 14), y = 2 + Below(r, 27);
     std::string garbage = with(GarbageRow, {}) + Row(r) + "\x01";
     garbage += static_cast<char>(x);
@@ -90,37 +85,17 @@ bool Leaves(const std::string& m) {
     return !known;
 }
 
-class QuadrelFuzz : public test::DiceWindow<TQuadrel> {
+class QuadrelFuzz : public test::arcade::FuzzWindow<TQuadrel> {
 protected:
-    void Started() {
-        ASSERT_NE(nullptr, Open(2, 1, 99, {"Me", "Ann"}, 3));
-        game->Pace = [](std::int64_t) {};
-        windows.activate(game->Form->Window());
-        Feed(Msg(Ready));
-        TakeSent();
-    }
-    // The states the stream is fed in, entered now and then: playing, my pause, between games.
-    void EnterState(Rng& r) {
-        switch (Below(r, 4)) {
-            case 0:
-                Feed(Msg(Ready));
-                break;
-            case 1:
-                if (game->PauseButton->Visible()) Click(game->PauseButton);
-                break;
-            case 2:
-                Feed(Msg(Won, {2, 1, 9}) + "77\x01");
-                break;
-            default:
-                // Some play of my own: keys and time.
-                Armed();
-                windows.keyDown(platform::vk::Left);
-                Advance(200);
-                windows.keyUp(platform::vk::Left);
-                windows.pressKey(platform::vk::Up);
-                windows.pressKey(platform::vk::Space);
-                break;
-        }
+    void Opened() override { game->Pace = [](std::int64_t) {}; }
+    // Keys and time.
+    void PlayMyOwn() override {
+        Armed();
+        windows.keyDown(platform::vk::Left);
+        Advance(200);
+        windows.keyUp(platform::vk::Left);
+        windows.pressKey(platform::vk::Up);
+        windows.pressKey(platform::vk::Space);
     }
     void Feed(const std::string& m) { test::DiceWindow<TQuadrel>::Feed(m); }
 };
@@ -152,13 +127,7 @@ TEST_F(QuadrelFuzz, OddMessagesNeverCrashThePlayingWindowAndAGameStillPlays) {
 }
 
 TEST_F(QuadrelFuzz, OddMessagesNeverCrashAWatchedTablesWindow) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TQuadrel*>(hall->CreateGame(*hall->FindGame(TQuadrel::Number), 2, 1, 1, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    ASSERT_NE(nullptr, Watched());
     game->Pace = [](std::int64_t) {};
     game->Start();
     Rng r(4242);
@@ -180,20 +149,13 @@ TEST_F(QuadrelFuzz, OddMessagesNeverCrashAWatchedTablesWindow) {
     Feed(Msg(NewPieceCode, {2, 2, 7, 2}));
     EXPECT_EQ(game->BoardWell(2).At(5, 1), 1);
     EXPECT_TRUE(sent.empty()) << "a watcher sends nothing";
-    game->LeaveGame();
-    game = nullptr;
-    hall->Previews.clear();
+    StopWatching();
 }
 
 // The table takes anything from its person (seat 1) against its computer seat, and from both
 // persons at a table of two, the clock going on between; the match still plays afterwards.
 TEST(QuadrelTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
-    for (const bool computer : {true, false}) {
-        SCOPED_TRACE(computer ? "against the computer" : "two persons");
-        TQuadrelTable table(255, 11);
-        table.SetComputer(2, computer);
-        (void)table.Start();
-        Rng r(computer ? 9001 : 9002);
+    test::arcade::AgainstComputerAndPersons<TQuadrelTable>(9001, [](TQuadrelTable& table, Rng& r, bool computer) {
         const auto templates = [](Rng& g) {
             std::vector<std::string> out = WellTemplates(g, 0);
             out.push_back(Msg(Lost));
@@ -203,29 +165,11 @@ TEST(QuadrelTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
             out.push_back(Msg(8) + "hello");
             return out;
         };
-        std::int32_t fed = 0;
-        for (const std::string& m : Stream(r, templates, 3000)) {
-            // Leaving ends the table on purpose.
-            if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Leave) continue;
-            const std::int32_t seat = computer ? 1 : 1 + Below(r, 2);
-            for (const TGameTable::TOut& o : table.Receive(seat, m)) {
-                ASSERT_TRUE(o.Seat == 0 || o.Seat == 1 || o.Seat == 2);
-                ASSERT_FALSE(o.Payload.empty());
-            }
-            if (++fed % 5 == 0) (void)table.Advance(10 + 10 * Below(r, 60));
-            ASSERT_FALSE(table.Over()) << "message " << fed;
-        }
+        ASSERT_NO_FATAL_FAILURE(test::arcade::FeedTable(table, Stream(r, templates, 3000), r, computer, 0));
         // Out of the pause, between games or in one: a new game, and the computer's pieces.
         (void)table.Receive(1, Msg(PauseReady, {2}));
         if (computer) {
-            (void)table.Receive(1, Msg(Lost));
-            (void)table.Receive(1, Msg(Ready, {3}));
-            ASSERT_TRUE(table.Playing());
-            std::size_t pieces = 0;
-            for (int s = 0; s < 10; ++s)
-                for (const TGameTable::TOut& o : table.Advance(1000))
-                    pieces += static_cast<std::uint8_t>(o.Payload[0]) == NewPieceCode ? 1 : 0;
-            EXPECT_GT(pieces, 0u);
+            ASSERT_NO_FATAL_FAILURE(test::arcade::ComputerPlaysOn(table, NewPieceCode));
         } else {
             (void)table.Receive(2, Msg(Lost));
             (void)table.Receive(1, Msg(Ready));
@@ -234,7 +178,7 @@ TEST(QuadrelTableFuzz, OddMessagesNeverCrashTheTableAndAGameStillPlays) {
             EXPECT_EQ(static_cast<std::uint8_t>(out.front().Payload[0]), Ready);
             EXPECT_EQ(table.Receive(1, Msg(RowRemoved, {26})).front().Seat, 2);
         }
-    }
+    });
 }
 
 }  // namespace

@@ -7,9 +7,8 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
-#include "lobby/hall/GamePreview.h"
 #include "platform/VirtualKeys.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/board/BoardWindowFixture.h"
 #include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +27,9 @@ namespace {
 
 std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) { return Bytes(code, values); }
 
-std::vector<std::int32_t> BytesOf(const std::string& payload) {
-    std::vector<std::int32_t> out;
-    for (const char c : payload) out.push_back(static_cast<std::uint8_t>(c));
-    return out;
-}
+using test::BytesOf;
 
-class QuadrelWindow : public test::DiceWindow<TQuadrel> {
+class QuadrelWindow : public test::BoardWindow<TQuadrel> {
 protected:
     TQuadrel* OpenGame(std::vector<std::string> names = {"Me", "Ann"}, std::int32_t seed = 1,
                        std::int32_t matchlength = 3) {
@@ -462,13 +457,7 @@ TEST_F(QuadrelWindow, LeavingSaysSoOnce) {
 // A watched table reads each well message's board byte, shows both wells, and a result only
 // starts its wells afresh: no box and nothing sent.
 TEST_F(QuadrelWindow, AWatchedTableFollowsBothBoardsAndSendsNothing) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TQuadrel*>(hall->CreateGame(*hall->FindGame(TQuadrel::Number), 2, 1, 1, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    ASSERT_NE(nullptr, Watched());
     game->GetPlayer(1)->SetName("Ann");
     game->GetPlayer(2)->SetName("Bob");
     game->Start();
@@ -504,9 +493,7 @@ TEST_F(QuadrelWindow, AWatchedTableFollowsBothBoardsAndSendsNothing) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(game->Board(1)->Mirror.Current, kNone);
     EXPECT_TRUE(sent.empty());
-    game->LeaveGame();
-    game = nullptr;
-    hall->Previews.clear();
+    StopWatching();
 }
 
 }  // namespace

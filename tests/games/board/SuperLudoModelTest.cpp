@@ -1,5 +1,7 @@
 #include "games/board/SuperLudoModel.h"
 
+#include "tests/games/board/LudoBoardSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,29 +19,7 @@ using LudoModel::TTurn;
 
 namespace {
 
-TPath Range(std::int32_t from, std::int32_t to) {
-    TPath out;
-    if (from <= to)
-        for (std::int32_t n = from; n <= to; ++n) out.push_back(n);
-    else
-        for (std::int32_t n = from; n >= to; --n) out.push_back(n);
-    return out;
-}
-
-TPath Join(std::initializer_list<TPath> parts) {
-    TPath out;
-    for (const TPath& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-struct TPlace {
-    std::int32_t Seat, Index, Pos;
-};
-TBoard Board(std::initializer_list<TPlace> places, std::int32_t players = 4) {
-    TBoard board(players);
-    for (const TPlace& p : places) board.Place(p.Seat, p.Index, p.Pos);
-    return board;
-}
+using namespace test::ludo;
 
 TEST(SuperLudoModel, TheSpecialSquares) {
     const std::pair<std::int32_t, TKind> kinds[] = {

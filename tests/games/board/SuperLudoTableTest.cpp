@@ -1,5 +1,7 @@
 #include "games/board/SuperLudoTable.h"
 
+#include "tests/games/board/TableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,13 +15,7 @@ using T = TSuperLudoTable;
 
 namespace {
 
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> bytes = {}) {
-    std::string s(1, static_cast<char>(code));
-    for (const std::int32_t b : bytes) s += static_cast<char>(static_cast<std::uint8_t>(b));
-    return s;
-}
-
-std::int32_t Byte(const std::string& p, std::size_t i) { return i < p.size() ? static_cast<std::uint8_t>(p[i]) : -1; }
+using namespace test::table;
 
 // Two people at a table: the one on turn acts, the other hears what is passed on.
 struct TwoPeople {

@@ -3,8 +3,7 @@
 #include "core/MyPack.h"
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
-#include "lobby/hall/GamePreview.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/board/LudoWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,58 +20,12 @@ using LudoModel::TTurn;
 
 namespace {
 
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
+using test::board::Msg;
 using Sent = std::vector<std::string>;
 
-class SuperLudoWindow : public test::DiceWindow<TSuperLudo> {
+class SuperLudoWindow : public test::LudoWindowOf<TSuperLudo> {
 protected:
-    TSuperLudo* Started(std::int32_t players, std::int32_t mode = 1, std::vector<std::string> names = {}) {
-        if (!Open(players, 1, 3, std::move(names))) return nullptr;
-        Feed(Msg(G::Started, {mode, 1}));
-        Settle();
-        TakeSent();
-        return game;
-    }
-    // The generator's next draw: a die showing Face, or the wheel's Outcome.
-    void Draws(std::uint32_t n, std::int32_t value) {
-        for (std::uint32_t state = 1;; ++state) {
-            TGameRandom r(state);
-            if (static_cast<std::int32_t>(r.Below(n)) + 1 == value) {
-                game->Random.SetState(state);
-                return;
-            }
-        }
-    }
-    void RollNext(std::int32_t face) { Draws(6, face); }
     void WheelNext(std::int32_t outcome) { Draws(kWheelOutcomes, outcome); }
-    void Settle() {
-        for (std::int32_t n = 0; n < 2000 && !AllIdle(); ++n) Tick(10);
-    }
-    bool AllIdle() const {
-        return std::all_of(game->Bricks.begin(), game->Bricks.end(), [](const Ludo::TBrick* b) { return b->Idle(); });
-    }
-    struct TPlace {
-        std::int32_t Seat, Index, Pos;
-    };
-    void Place(std::initializer_list<TPlace> places) {
-        for (const TPlace& p : places) game->Board.Place(p.Seat, p.Index, p.Pos);
-        game->PlaceAll();
-    }
-    void PressPiece(std::int32_t seat, std::int32_t index) {
-        const Ludo::TBrick* b = game->BrickOf(seat, index);
-        ClickAt(b->Visible().X + b->RestW / 2, b->Visible().Y + b->RestH / 2);
-    }
-    // My roll of Face, the die done rolling.
-    void Roll(std::int32_t face) {
-        RollNext(face);
-        Click(game->RollButton);
-        Tick(400);
-    }
-    std::int32_t Pos(std::int32_t seat, std::int32_t index) const { return game->Board.Piece(seat, index).Pos; }
     bool PanelShows(std::int32_t n) const {
         return game->HelpPanel->IsShowing() && game->HelpIcons->IsShowing() && game->HelpIcons->CurrentFrame() == n;
     }
@@ -397,13 +350,7 @@ TEST_F(SuperLudoWindow, GivingUpHidesTheBonusFirst) {
 }
 
 TEST_F(SuperLudoWindow, AWatchedTableShowsTheEventsAndSendsNothing) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TSuperLudo*>(hall->CreateGame(*hall->FindGame(TSuperLudo::Number), 2, 1, 1, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
+    ASSERT_NE(nullptr, Watched());
     game->Start();
     EXPECT_EQ(game->BannerView, nullptr);
     Feed(Msg(G::Banner, {1}) + "http://127.0.0.1/banner\x01");
@@ -423,9 +370,7 @@ TEST_F(SuperLudoWindow, AWatchedTableShowsTheEventsAndSendsNothing) {
     EXPECT_EQ(game->BrickOf(1, 2)->At, 6);
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.empty());
-    game->LeaveGame();
-    game = nullptr;
-    hall->Previews.clear();
+    StopWatching();
 }
 
 }  // namespace

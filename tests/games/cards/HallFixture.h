@@ -1,8 +1,11 @@
 #pragma once
 #include "games/cards/HallGame.h"
 #include "games/cards/HallTable.h"
+#include "platform/SoundRecording.h"
+#include "platform/Text.h"
 #include "tests/games/GameWindowFixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -10,6 +13,8 @@
 #include <vector>
 
 namespace test {
+// The hall's messages, for a test to take in whole.
+inline namespace hall_messages {
 
 // A hall game's message as the server sends it: the code, the body, the byte that ends it.
 inline std::string HallMsg(std::uint8_t code, const std::string& body = {}) {
@@ -21,6 +26,38 @@ inline std::string HallFields(std::initializer_list<std::string> fields) {
     for (const std::string& f : fields) out += (out.empty() ? "" : "\x08") + f;
     return out;
 }
+// The round's start with nothing of the game's own: bought or watched, its time.
+inline std::string HallRoundStart(bool bought = true, const std::string& time = "0130") {
+    return HallMsg(237, std::string(1, bought ? '\x01' : '\0') + time);
+}
+inline std::string HallRoundEnd() { return HallMsg(238); }
+// The scores the window sends: the final one, and the progress on the way.
+inline std::string FinalScore(std::int32_t score) { return "\xF9" + std::to_string(score) + "\x01"; }
+inline std::string ProgressScore(std::int32_t score) { return "\xF8" + std::to_string(score) + "\x01"; }
+
+}  // namespace hall_messages
+
+// Sounds go to a recording for the fixture's length.
+struct RecordedSounds {
+    RecordedSounds() {
+        SetSoundOutput(&output);
+        SoundEnabled = true;
+    }
+    ~RecordedSounds() {
+        SoundEnabled = false;
+        SetSoundOutput(nullptr);
+    }
+    RecordedSounds(const RecordedSounds&) = delete;
+    RecordedSounds& operator=(const RecordedSounds&) = delete;
+    // How often a sound was asked for, by its name in any letter case.
+    std::int32_t Asked(const std::string& name) const {
+        const std::string want = platform::LowerCp1252(name);
+        return static_cast<std::int32_t>(std::count_if(output.Requests().begin(), output.Requests().end(), [&](const auto& r) {
+            return r.kind == platform::SoundRecording::Request::Kind::Play && platform::LowerCp1252(r.item) == want;
+        }));
+    }
+    platform::SoundRecording output;
+};
 
 // A hall game with nothing of a board but what the frame's hooks need to be seen: Pyramids'
 // identity on pack 14, a score the test sets, and a record of every hook it was called on.
@@ -97,6 +134,14 @@ protected:
         for (TGameTable::TOut& out : table.Start()) inbox_.push_back(std::move(out.Payload));
         Deliver();
     }
+    // In the hall as Anna, with Maja and Olek, and Table running against the window.
+    Game* EnterAgainst(THallTable& table) {
+        table.AddBystander("Maja");
+        table.AddBystander("Olek", 1);
+        Game* entered = Enter("Anna", 17);
+        Connect(table);
+        return entered;
+    }
     // The table's answers so far reach the window.
     void Deliver() {
         while (!inbox_.empty() && this->hall->ActiveGame == this->game) {
@@ -113,6 +158,45 @@ protected:
                 for (TGameTable::TOut& out : table_->Advance(10)) inbox_.push_back(std::move(out.Payload));
             Deliver();
         }
+    }
+
+    // A press at each point is the board's or not, as its case says, while the box lies
+    // hidden; once the round's end shows the box, a press at (BoxX, BoxY) is not.
+    struct TBoardPress {
+        std::int32_t x, y;
+        bool handled;
+    };
+    void ExpectBoardPresses(std::initializer_list<TBoardPress> presses, std::int32_t boxX, std::int32_t boxY) {
+        for (const TBoardPress& c : presses) {
+            bool handled = false;
+            this->game->PointerDown(0, c.x, c.y, handled);
+            EXPECT_EQ(handled, c.handled) << c.x << "," << c.y;
+        }
+        this->Feed(HallRoundEnd());
+        bool handled = false;
+        this->game->PointerDown(ssLeft, boxX, boxY, handled);
+        EXPECT_FALSE(handled) << "the box lies over the board";
+    }
+    // The close button's question answered Yes: the hall is left, with one leave byte.
+    void LeaveByTheCloseButton() {
+        this->answers.push_back(mbYes);
+        this->Click(this->game->CloseButton);
+        EXPECT_EQ(this->hall->ActiveGame, nullptr);
+        EXPECT_EQ(this->TakeSent(), (std::vector<std::string>{"\x19"}));
+    }
+    // The user's round is over against Table: the final score reached it, once; the hall's
+    // round runs out and its scores bring the wait for the next, with nothing more sent.
+    void ExpectTheFinalThenTheNextWait(const THallTable& table) {
+        Run(100);
+        EXPECT_TRUE(table.FinalReceived());
+        EXPECT_EQ(table.UserScore(), this->game->Board.Score());
+        EXPECT_EQ(this->TakeSent(THallGame::Final), (std::vector<std::string>{FinalScore(this->game->Board.Score())}));
+        Run(60000 + 2100);
+        EXPECT_EQ(this->game->State(), THallGame::Waiting);
+        EXPECT_EQ(table.Phase(), THallTable::TPhase::Waiting);
+        EXPECT_TRUE(this->game->MessageText->Visible());
+        EXPECT_TRUE(this->boxes.empty());
+        EXPECT_TRUE(this->TakeSent(THallGame::Final).empty());
     }
 
     THallTable* table_ = nullptr;

@@ -3,11 +3,10 @@
 // trip the sanitizers; a number that is none is a data error; the state machine holds (a
 // message in the wrong state, or of the round's course that cannot be read, ends the stay,
 // once) and a round still plays afterwards.
-#include "core/Exception.h"
 #include "games/cards/HallGame.h"
 #include "lobby/hall/GamePreview.h"
 #include "tests/games/cards/HallFixture.h"
-#include "tests/support/OddMessages.h"
+#include "tests/games/cards/HallOddMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +22,6 @@ using test::HallMsg;
 using test::TProbeHall;
 namespace odd = test::odd;
 
-std::string Time(odd::TRandom& r) {
-    const std::int32_t s = odd::Below(r, 6000);
-    return std::string{static_cast<char>('0' + s / 600), static_cast<char>('0' + s / 60 % 10),
-                       static_cast<char>('0' + s % 60 / 10), static_cast<char>('0' + s % 10)};
-}
-
 std::string Top3(odd::TRandom& r) {
     std::string list = HallFields({std::to_string(odd::Below(r, 6)), std::to_string(odd::Below(r, 500)), "10"});
     for (std::int32_t i = odd::Below(r, 4); i > 0; --i) list += "\x08" + HallFields({"Bob", "77", "20"});
@@ -43,13 +36,13 @@ std::vector<std::string> Templates(odd::TRandom& r) {
     return {
         std::string("\x09\x01\x01\x02\x01") + "Bob: hi\x01",
         HallMsg(85, "\x01" "http://127.0.0.1/banner"),
-        HallMsg(233, std::string(1, '\x05') + static_cast<char>(1 + odd::Below(r, 3)) + Time(r) + Top3(r)),
+        HallMsg(233, std::string(1, '\x05') + static_cast<char>(1 + odd::Below(r, 3)) + test::OddHallTime(r, 6000) + Top3(r)),
         HallMsg(234, HallFields({"Bob", "1", std::to_string(odd::Below(r, 4)), "Cid", "2", "1"})),
         HallMsg(235, HallFields({"Bob", std::to_string(odd::Below(r, 900)), "1", "Dan", "5", "0"})),
-        HallMsg(236, std::string(1, bought) + Time(r)),
-        HallMsg(237, part + bought + Time(r)),
+        HallMsg(236, std::string(1, bought) + test::OddHallTime(r, 6000)),
+        HallMsg(237, part + bought + test::OddHallTime(r, 6000)),
         HallMsg(238),
-        HallMsg(239, std::string(1, bought) + Time(r) + Top3(r)),
+        HallMsg(239, std::string(1, bought) + test::OddHallTime(r, 6000) + Top3(r)),
         HallMsg(241, std::string(1, bought) + "Eve\x08" + std::to_string(odd::Below(r, 2000))),
         HallMsg(242, "Eve"),
         HallMsg(243, std::to_string(odd::Below(r, 30)) + "," + std::to_string(odd::Below(r, 30))),
@@ -78,37 +71,16 @@ std::vector<std::string> Into(THallGame::TState state) {
     }
 }
 
-// Whether the message's code may come only in another state than the client's.
+// Whether the message's code may come only in another state than the client's: the hall's
+// lists only before the init, as the round's course does.
 bool WrongState(const std::string& message, THallGame::TState state) {
-    if (message.empty()) return false;
-    switch (static_cast<std::uint8_t>(message[0])) {
-        case 233:
-        case 234:
-        case 235:
-            return state != THallGame::Joined;
-        case 236:
-        case 237:
-            return state != THallGame::Waiting;
-        case 238:
-            return state != THallGame::Running;
-        case 239:
-            return state != THallGame::Over;
-        default:
-            return false;
-    }
+    const std::uint8_t code = message.empty() ? 0 : static_cast<std::uint8_t>(message[0]);
+    if (code == 234 || code == 235) return state != THallGame::Joined;
+    return test::RoundWrongState(message, state);
 }
 
-class HallFuzz : public test::HallWindow<TProbeHall> {
+class HallFuzz : public test::OddHallWindow<test::HallWindow<TProbeHall>> {
 protected:
-    // Feeds Message as the connection would: a data error is reported and the next comes.
-    void Offer(const std::string& message) {
-        Armed();
-        try {
-            game->ReceiveGameMessage(message);
-        } catch (const Exception&) {
-            ++dataErrors;
-        }
-    }
     void NewStay(THallGame::TState state, bool watched) {
         if (watched) {
             // A watched game that went closed its preview, which left the hall's list.
@@ -178,7 +150,7 @@ protected:
     }
 
     TGamePreview preview;
-    std::int32_t freed = 0, stays = 0, dataErrors = 0;
+    std::int32_t freed = 0;
 };
 
 TEST_F(HallFuzz, OddMessagesInEveryStateOfTheClientNeverCrashAndTheStateMachineHolds) { Fuzz(20261216, false); }

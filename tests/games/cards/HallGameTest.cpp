@@ -34,6 +34,7 @@ namespace {
 
 using test::HallFields;
 using test::HallMsg;
+using test::HallRoundEnd;
 using test::TProbeHall;
 
 const std::string kNoTop3 = HallFields({"0", "0", "0"});
@@ -48,7 +49,6 @@ std::string WaitStart(bool bought, const std::string& time) {
 std::string RoundStart(bool bought, const std::string& time, const std::string& part = {}) {
     return HallMsg(237, part + (bought ? '\x01' : '\0') + time);
 }
-std::string RoundEnd() { return HallMsg(238); }
 std::string Scores(bool bought, const std::string& time, const std::string& top3 = kNoTop3) {
     return HallMsg(239, std::string(1, bought ? '\x01' : '\0') + time + top3);
 }
@@ -87,7 +87,7 @@ TEST_F(HallGame, TheClientsStateFollowsTheRoundsMessages) {
     const Step steps[] = {
         {kUsers, THallGame::Joined},          {kStandings, THallGame::Joined},
         {Init(1, "0030"), THallGame::Waiting}, {WaitStart(true, "0020"), THallGame::Waiting},
-        {RoundStart(true, "0130"), THallGame::Running}, {RoundEnd(), THallGame::Over},
+        {RoundStart(true, "0130"), THallGame::Running}, {HallRoundEnd(), THallGame::Over},
         {Scores(false, "0030"), THallGame::Waiting},    {RoundStart(false, "0130"), THallGame::Running},
     };
     for (const Step& step : steps) {
@@ -111,7 +111,7 @@ TEST_F(HallGame, AMessageInTheWrongStateEndsTheStayWithOneBoxAndOneLeave) {
         {"scores while a round runs", {Init(1, "0030"), RoundStart(true, "0100")}, Scores(false, "0030")},
         {"a round's start before the init", {}, RoundStart(true, "0100")},
         {"a round's start while one runs", {Init(2, "0030")}, RoundStart(true, "0100")},
-        {"a round's end while waiting", {Init(1, "0030")}, RoundEnd()},
+        {"a round's end while waiting", {Init(1, "0030")}, HallRoundEnd()},
         {"the user list after the init", {Init(3, "0000")}, kUsers},
         {"the wait while a round runs", {Init(2, "0030")}, WaitStart(false, "0010")},
     };
@@ -286,7 +286,7 @@ TEST_F(HallGame, ScoresOfTheStandingsComeAndGoInTheTopTen) {
     // A user who left stays until the scores, which drop the absent.
     Feed(HallMsg(241, std::string(1, '\0') + "Eve\x08" "10"));
     EXPECT_EQ(g->Top10->Count(), 3);
-    Feed(RoundEnd());
+    Feed(HallRoundEnd());
     Feed(Scores(false, "0030"));
     EXPECT_EQ(g->Top10->Count(), 2);
     EXPECT_EQ(g->Top10->List().IndexOf("eve"), -1);
@@ -319,7 +319,7 @@ TEST_F(HallGame, CountsClocksAndTheMessageBox) {
     EXPECT_FALSE(g->GameTimer->Visible());
     EXPECT_EQ(g->MessageText->Text(), "Your round is over. The others play on for");
     EXPECT_EQ(g->MessageTimer->Label()->Text(), "1:29");
-    Feed(RoundEnd());
+    Feed(HallRoundEnd());
     EXPECT_EQ(g->MessageText->Text(), "The round is over: the scores come in a moment.");
     EXPECT_FALSE(g->MessageTimer->Visible());
     EXPECT_FALSE(g->BuyButton->Visible());
@@ -379,7 +379,7 @@ TEST_F(HallGame, MyOwnLineStandsInTheTopThreeOrBelowIt) {
     EXPECT_TRUE(g->OwnName->Visible());
     // The round over, the box shows no top three.
     Feed(RoundStart(false, "0100"));
-    Feed(RoundEnd());
+    Feed(HallRoundEnd());
     EXPECT_FALSE(g->Top3Rows[0].Medal->Visible());
     EXPECT_FALSE(g->OwnName->Visible());
     EXPECT_FALSE(g->Top3Line->Visible());
@@ -412,7 +412,7 @@ TEST_F(HallGame, TheFinalScoreGoesOnceARound) {
     g->SendProgress(25);
     EXPECT_TRUE(g->SendFinal(40));
     EXPECT_FALSE(g->SendFinal(41));
-    Feed(RoundEnd());
+    Feed(HallRoundEnd());
     EXPECT_FALSE(g->InputActive);
     EXPECT_FALSE(g->Bought);
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{">", "\xF8" "25\x01", "\xF9" "40\x01"}));
@@ -420,7 +420,7 @@ TEST_F(HallGame, TheFinalScoreGoesOnceARound) {
     Feed(Scores(true, "0030"));
     Feed(RoundStart(true, "0130"));
     g->Score = 7;
-    Feed(RoundEnd());
+    Feed(HallRoundEnd());
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\xF9" "7\x01"}));
     // The game's parts of the init: its own bytes first.
     TProbeHall* h = Enter();
@@ -446,7 +446,7 @@ TEST_F(HallGame, TheCloseButtonAsksAndLeavingSendsItsByteOnce) {
     OnBox = [&] {
         if (std::exchange(wrong, true)) return;
         Armed();
-        g->ReceiveGameMessage(RoundEnd());
+        g->ReceiveGameMessage(HallRoundEnd());
     };
     answers.push_back(mbYes);
     Click(g->CloseButton);
@@ -544,14 +544,14 @@ TEST_F(HallGame, AWatchedHallSendsOnlyItsLeaveAndShowsNoBox) {
         game->Start();
         EXPECT_EQ(game->Chat, nullptr);
         EXPECT_EQ(game->BannerView, nullptr);
-        for (const std::string& m : {kUsers, kStandings, Init(1, "0030"), RoundStart(true, "0100"), RoundEnd()}) Feed(m);
+        for (const std::string& m : {kUsers, kStandings, Init(1, "0030"), RoundStart(true, "0100"), HallRoundEnd()}) Feed(m);
         EXPECT_EQ(game->State(), THallGame::Over);
         game->SendProgress(5);
         Armed();
         Advance(200000);
         EXPECT_TRUE(sent.empty()) << "no ready, no ping, no score";
         if (wrongMessage)
-            Feed(RoundEnd());
+            Feed(HallRoundEnd());
         else
             game->LeaveGame();
         EXPECT_EQ(freed, 1);

@@ -1,39 +1,14 @@
 #pragma once
 #include "games/cards/Pyramids.h"
 #include "gfx/Components.h"
-#include "platform/SoundRecording.h"
-#include "platform/Text.h"
 #include "tests/games/cards/HallFixture.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace test {
-
-// Sounds go to a recording for the fixture's length.
-struct RecordedSounds {
-    RecordedSounds() {
-        SetSoundOutput(&output);
-        SoundEnabled = true;
-    }
-    ~RecordedSounds() {
-        SoundEnabled = false;
-        SetSoundOutput(nullptr);
-    }
-    RecordedSounds(const RecordedSounds&) = delete;
-    RecordedSounds& operator=(const RecordedSounds&) = delete;
-    // How often a sound was asked for, by its name in any letter case.
-    std::int32_t Asked(const std::string& name) const {
-        const std::string want = platform::LowerCp1252(name);
-        return static_cast<std::int32_t>(std::count_if(output.Requests().begin(), output.Requests().end(), [&](const auto& r) {
-            return r.kind == platform::SoundRecording::Request::Kind::Play && platform::LowerCp1252(r.item) == want;
-        }));
-    }
-    platform::SoundRecording output;
-};
 
 // A solitaire's window on the demo data: presses at places, and the clock run until the
 // board takes input again.

@@ -2,11 +2,10 @@
 // their ranges, spoiled, deal lists short, long, repeated and out of range, new boards in every
 // state, all of it mid-flight, mid-slide and mid-deal. Nothing may crash or trip the
 // sanitizers, the final score goes at most once a round, and a card still plays afterwards.
-#include "core/Exception.h"
 #include "games/cards/Pyramids.h"
 #include "games/cards/PyramidsPlus.h"
 #include "tests/games/cards/PyramidsFixture.h"
-#include "tests/support/OddMessages.h"
+#include "tests/games/cards/HallOddMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +24,6 @@ namespace odd = test::odd;
 constexpr std::int32_t kEdges[] = {0, 1, 2, 8, 9, ',', '0', '9', 52, 53, 54, 57, 58, 59, 127, 128, 233, 252, 255};
 // What each field is set to in turn.
 constexpr std::int32_t kFieldEdges[] = {0, 1, 8, ',', '9', 58, 59, 255};
-
-std::string Time(odd::TRandom& r) {
-    const std::int32_t s = odd::Below(r, 300);
-    return {static_cast<char>('0' + s / 600), static_cast<char>('0' + s / 60 % 10), static_cast<char>('0' + s % 60 / 10),
-            static_cast<char>('0' + s % 10)};
-}
 
 // A deal list: mostly the 58 cards shuffled, else short, long, with a card twice or one out of
 // range.
@@ -66,11 +59,11 @@ std::vector<std::string> Templates(odd::TRandom& r) {
     const std::string initPart = kPlus<Game> ? std::string() : Bonuses(r) + "\x08";
     const std::string startPart = kPlus<Game> ? Deal(r) : std::string();
     return {
-        HallMsg(233, initPart + "\x05" + static_cast<char>(1 + odd::Below(r, 3)) + Time(r) + HallFields({"0", "0", "0"})),
-        HallMsg(236, std::string(1, bought) + Time(r)),
-        HallMsg(237, startPart + bought + Time(r)),
+        HallMsg(233, initPart + "\x05" + static_cast<char>(1 + odd::Below(r, 3)) + test::OddHallTime(r, 300) + HallFields({"0", "0", "0"})),
+        HallMsg(236, std::string(1, bought) + test::OddHallTime(r, 300)),
+        HallMsg(237, startPart + bought + test::OddHallTime(r, 300)),
         HallMsg(238),
-        HallMsg(239, std::string(1, bought) + Time(r) + HallFields({"1", "40", "30"})),
+        HallMsg(239, std::string(1, bought) + test::OddHallTime(r, 300) + HallFields({"1", "40", "30"})),
         HallMsg(241, "\x01" "Bob\x08" + std::to_string(odd::Below(r, 500))),
         HallMsg(252, Deal(r)),
         HallMsg(252, Deal(r)),
@@ -78,30 +71,9 @@ std::vector<std::string> Templates(odd::TRandom& r) {
     };
 }
 
-// Whether the message's code may come only in another state than the client's.
-bool WrongState(const std::string& message, THallGame::TState state) {
-    if (message.empty()) return false;
-    switch (static_cast<std::uint8_t>(message[0])) {
-        case 233: return state != THallGame::Joined;
-        case 236:
-        case 237: return state != THallGame::Waiting;
-        case 238: return state != THallGame::Running;
-        case 239: return state != THallGame::Over;
-        default: return false;
-    }
-}
-
 template <class Game>
-class Fuzz : public test::SolitaireWindow<Game> {
+class Fuzz : public test::OddHallWindow<test::SolitaireWindow<Game>> {
 protected:
-    void Offer(const std::string& message) {
-        this->Armed();
-        try {
-            this->game->ReceiveGameMessage(message);
-        } catch (const Exception&) {
-            ++dataErrors;
-        }
-    }
     std::string GoodInit() const {
         return HallMsg(233, std::string(kPlus<Game> ? "" : "10,50,200\x08") + "\x05\x01" "0030" + HallFields({"0", "0", "0"}));
     }
@@ -116,7 +88,7 @@ protected:
         this->Feed(GoodInit());
         this->Feed(GoodStart());
         ASSERT_EQ(this->game->State(), THallGame::Running);
-        ++stays;
+        ++this->stays;
     }
     // The user does something: a press on a card, the waste or nowhere, or the right button.
     void Act(odd::TRandom& r) {
@@ -126,41 +98,16 @@ protected:
             default: this->ClickAt(20 + odd::Below(r, 680), 150 + odd::Below(r, 480)); break;
         }
     }
-    std::size_t Finals() {
-        std::size_t n = 0;
-        for (const std::string& p : this->TakeSent())
-            if (!p.empty() && static_cast<std::uint8_t>(p[0]) == THallGame::Final) ++n;
-        return n;
-    }
-
     void Run(std::uint32_t seed) {
         odd::TRandom r(seed);
         const std::vector<std::string> stream =
             odd::Stream(r, Templates<Game>, 200, {.FieldEdges = kFieldEdges, .SpoilEdges = kEdges, .Fields = 6, .MaxTail = 12});
-        NewRound();
-        std::size_t finals = 0;
-        for (const std::string& m : stream) {
-            if (this->hall->ActiveGame != this->game) {
-                NewRound();
-                finals = 0;
-            }
-            // A message in the wrong state ends the stay: one in forty is enough to see it.
-            if (WrongState(m, this->game->State()) && odd::Below(r, 40)) continue;
-            const bool newRound = !m.empty() && static_cast<std::uint8_t>(m[0]) == 237;
-            Offer(m);
-            // The stay may have ended with the message: its game is gone.
-            if (this->hall->ActiveGame != this->game) continue;
-            if (newRound && this->game->State() == THallGame::Running) finals = 0;
-            // Mid-flight, mid-slide and mid-deal: a press, a few ticks.
-            if (odd::Below(r, 4) == 0) Act(r);
-            if (odd::Below(r, 3) == 0) this->Tick(10 * odd::Below(r, 6));
-            if (this->hall->ActiveGame != this->game) continue;
-            finals += Finals();
-            ASSERT_LE(finals, 1u) << "one final a round";
-            if (this->HasFatalFailure()) return;
-        }
-        EXPECT_GT(dataErrors, 0);
-        if (this->hall->ActiveGame == this->game) this->game->LeaveGame();
+        // Mid-flight, mid-slide and mid-deal: a press, a few ticks.
+        if (!this->FeedRounds(r, stream, [this] { NewRound(); }, [this](odd::TRandom& rng) {
+                if (odd::Below(rng, 4) == 0) Act(rng);
+                if (odd::Below(rng, 3) == 0) this->Tick(10 * odd::Below(rng, 6));
+            }))
+            return;
         // A card still plays.
         NewRound();
         this->Settle();
@@ -173,11 +120,9 @@ protected:
         EXPECT_TRUE(this->game->Flying());
         this->Settle();
         EXPECT_TRUE(this->game->InputActive || this->game->FinalSent());
-        EXPECT_GT(stays, 2) << "messages in the wrong state ended stays";
+        EXPECT_GT(this->stays, 2) << "messages in the wrong state ended stays";
     }
     void PlayAny();
-
-    std::int32_t dataErrors = 0, stays = 0;
 };
 
 template <>

@@ -19,19 +19,12 @@
 namespace pyramids_test {
 namespace {
 
-using test::HallFields;
-using test::HallMsg;
+using namespace test::hall_messages;
 using namespace PyramidsModel;
 
 std::string Init(const std::string& bonuses = "10,50,200", std::uint8_t phase = 1) {
     return HallMsg(233, bonuses + "\x08" "\x05" + static_cast<char>(phase) + "0030" + HallFields({"0", "0", "0"}));
 }
-std::string RoundStart(bool bought = true, const std::string& time = "0130") {
-    return HallMsg(237, std::string(1, bought ? '\x01' : '\0') + time);
-}
-std::string RoundEnd() { return HallMsg(238); }
-std::string Final(std::int32_t score) { return "\xF9" + std::to_string(score) + "\x01"; }
-std::string Progress(std::int32_t score) { return "\xF8" + std::to_string(score) + "\x01"; }
 
 // The places in the order an ascending run can clear them: the bottom row, rows 2 and 1, the
 // peaks.
@@ -45,7 +38,7 @@ protected:
         TPyramids* g = Enter();
         Feed(Init());
         g->Board.Random = std::move(random);
-        Feed(RoundStart());
+        Feed(HallRoundStart());
         EXPECT_EQ(Settle(), 54);
         EXPECT_TRUE(g->InputActive);
         (void)TakeSent();
@@ -114,7 +107,7 @@ TEST_F(Pyramids, TheDealShowsAnItemATickAndLaysThePlaces) {
     TPyramids* g = Enter();
     Feed(Init());
     g->Board.Random = [](std::int32_t) { return 0; };
-    Feed(RoundStart());
+    Feed(HallRoundStart());
     EXPECT_EQ(sounds.Asked("NewRound.wav"), 1);
     EXPECT_TRUE(g->Dealing());
     EXPECT_FALSE(g->InputActive);
@@ -186,8 +179,8 @@ TEST_F(Pyramids, PlaysFlyToTheWasteAndScoreByTheStreakTheFinalWithItsBonus) {
     EXPECT_FALSE(g->Animating());
     EXPECT_TRUE(TakeSent().empty());
     // The round's end: the best streak times 10 goes on top, once.
-    Feed(RoundEnd());
-    EXPECT_EQ(TakeSent(), (std::vector<std::string>{Final(40)}));
+    Feed(HallRoundEnd());
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{FinalScore(40)}));
     EXPECT_EQ(Text(g->ScoreText), "Score: 40");
     EXPECT_FALSE(g->InputActive);
     PressCard(g->Board.Place(21).Rect);
@@ -217,7 +210,7 @@ TEST_F(Pyramids, DrawsSlideOntoTheWasteAndReportTheScoreWhenItMoved) {
     ClickAt(top.Left + 60, top.Top + 40);
     EXPECT_TRUE(g->Sliding());
     Settle();
-    EXPECT_EQ(TakeSent(), (std::vector<std::string>{Progress(2)}));
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{ProgressScore(2)}));
     // A press on a stock card under the top one draws nothing.
     ClickAt(StockRect(1).Left + 3, 560);
     EXPECT_FALSE(g->Animating());
@@ -278,11 +271,11 @@ TEST_F(Pyramids, TheEndCheckEndsTheRoundOnceAndTheRoundsEndAddsNothingMore) {
         Settle();
         EXPECT_FALSE(g->FinalSent());
     }
-    EXPECT_EQ(TakeSent(), (std::vector<std::string>{Progress(849)}));
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{ProgressScore(849)}));
     RightClickAt(400, 300);
     Settle();
     EXPECT_EQ(g->Board.Waste(), 29);
-    EXPECT_EQ(TakeSent(), (std::vector<std::string>{Final(849 + 16 * 10)}));
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{FinalScore(849 + 16 * 10)}));
     EXPECT_FALSE(g->InputActive);
     EXPECT_TRUE(g->MessageText->Visible());
     EXPECT_EQ(g->MessageText->Text(), "Your round is over. The others play on for");
@@ -291,7 +284,7 @@ TEST_F(Pyramids, TheEndCheckEndsTheRoundOnceAndTheRoundsEndAddsNothingMore) {
     RightClickAt(400, 300);
     PressCard(g->Board.Place(12).Rect);
     EXPECT_FALSE(g->Animating());
-    Feed(RoundEnd());
+    Feed(HallRoundEnd());
     EXPECT_TRUE(TakeSent().empty());
     EXPECT_EQ(g->Board.Score(), 1009);
     EXPECT_EQ(Text(g->ScoreText), "Score: 1009");
@@ -314,7 +307,7 @@ TEST_F(Pyramids, TheRoundsEndStopsFlightsSlidesAndDealsWithoutWhatTheirEndWouldD
         TPyramids* g = Enter();
         Feed(Init());
         g->Board.Random = [](std::int32_t) { return 0; };
-        Feed(RoundStart());
+        Feed(HallRoundStart());
         if (c.ticks)
             Tick(10 * c.ticks);
         else
@@ -324,9 +317,9 @@ TEST_F(Pyramids, TheRoundsEndStopsFlightsSlidesAndDealsWithoutWhatTheirEndWouldD
         Tick(10 * c.after);
         ASSERT_TRUE(g->Animating());
         (void)TakeSent();
-        Feed(RoundEnd());
+        Feed(HallRoundEnd());
         EXPECT_FALSE(g->Animating());
-        EXPECT_EQ(TakeSent(), (std::vector<std::string>{Final(g->Board.Score())}));
+        EXPECT_EQ(TakeSent(), (std::vector<std::string>{FinalScore(g->Board.Score())}));
         EXPECT_EQ(At(g->WastePicture()), (TRect{607, 524, 675, 616}));
         EXPECT_TRUE(g->WastePicture()->Visible());
         // Every item of the deal shows; nothing more is sent when the timers would have ended.
@@ -340,23 +333,10 @@ TEST_F(Pyramids, TheRoundsEndStopsFlightsSlidesAndDealsWithoutWhatTheirEndWouldD
 }
 
 TEST_F(Pyramids, PressesOnTheBoardAreItsOwnWhileTheBoxIsHidden) {
-    TPyramids* g = Playing();
-    struct Case {
-        std::int32_t x, y;
-        bool handled;
-    };
-    const Case cases[] = {{11, 151, true},  {689, 439, true}, {10, 300, false}, {300, 150, false},
-                          {246, 441, true}, {689, 629, true}, {245, 500, false}, {690, 300, false},
-                          {200, 500, false}, {300, 630, false}};
-    for (const Case& c : cases) {
-        bool handled = false;
-        g->PointerDown(0, c.x, c.y, handled);
-        EXPECT_EQ(handled, c.handled) << c.x << "," << c.y;
-    }
-    Feed(RoundEnd());
-    bool handled = false;
-    g->PointerDown(ssLeft, 300, 300, handled);
-    EXPECT_FALSE(handled) << "the box lies over the board";
+    Playing();
+    ExpectBoardPresses({{11, 151, true}, {689, 439, true}, {10, 300, false}, {300, 150, false}, {246, 441, true},
+                        {689, 629, true}, {245, 500, false}, {690, 300, false}, {200, 500, false}, {300, 630, false}},
+                       300, 300);
 }
 
 TEST_F(Pyramids, LeavingMidFlightStopsTheTimers) {
@@ -367,20 +347,14 @@ TEST_F(Pyramids, LeavingMidFlightStopsTheTimers) {
     EXPECT_FALSE(g->Animating());
     RightClickAt(400, 300);
     EXPECT_FALSE(g->Animating()) << "input stays off";
-    // The close button's question answered Yes: the hall is left, nothing of it runs on.
-    answers.push_back(mbYes);
-    Click(g->CloseButton);
-    EXPECT_EQ(hall->ActiveGame, nullptr);
-    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"}));
+    // Nothing of the hall runs on once it is left.
+    LeaveByTheCloseButton();
     Tick(500);
 }
 
 TEST_F(Pyramids, ARoundAgainstItsHallToTheScores) {
     TPyramidsTable table(3, {30, 60, 2000, 4000});
-    table.AddBystander("Maja");
-    table.AddBystander("Olek", 1);
-    TPyramids* g = Enter("Anna", 17);
-    Connect(table);
+    TPyramids* g = EnterAgainst(table);
     EXPECT_EQ(g->Board.StreakBonus, 10);
     EXPECT_EQ(g->Board.PeakBonus, 50);
     EXPECT_EQ(g->Board.ClearBonus, 200);
@@ -409,18 +383,7 @@ TEST_F(Pyramids, ARoundAgainstItsHallToTheScores) {
     }
     EXPECT_GT(plays, 0);
     EXPECT_GT(draws, 0);
-    Run(100);
-    EXPECT_TRUE(table.FinalReceived());
-    EXPECT_EQ(table.UserScore(), g->Board.Score());
-    const std::vector<std::string> finals = TakeSent(THallGame::Final);
-    EXPECT_EQ(finals, (std::vector<std::string>{Final(g->Board.Score())}));
-    // The hall's round runs out; its scores bring the wait for the next.
-    Run(60000 + 2100);
-    EXPECT_EQ(g->State(), THallGame::Waiting);
-    EXPECT_EQ(table.Phase(), THallTable::TPhase::Waiting);
-    EXPECT_TRUE(g->MessageText->Visible());
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(TakeSent(THallGame::Final).empty());
+    ExpectTheFinalThenTheNextWait(table);
 }
 
 }  // namespace

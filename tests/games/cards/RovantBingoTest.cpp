@@ -7,14 +7,11 @@
 #include "games/cards/RovantBingo.h"
 #include "games/cards/RovantBingoTable.h"
 #include "gfx/Components.h"
-#include "platform/SoundRecording.h"
-#include "platform/Text.h"
 #include "tests/games/cards/HallFixture.h"
-#include "tests/support/OddMessages.h"
+#include "tests/games/cards/HallOddMessages.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@ namespace {
 
 using test::HallFields;
 using test::HallMsg;
+using test::HallRoundEnd;
 using namespace RovantBingoModel;
 namespace odd = test::odd;
 
@@ -35,28 +33,7 @@ std::string Init(std::uint8_t spins, const std::string& points = kPoints, std::u
 std::string RoundStart(std::uint8_t pattern, bool bought = true, const std::string& time = "0130") {
     return HallMsg(237, std::string(1, static_cast<char>(pattern)) + (bought ? '\x01' : '\0') + time);
 }
-std::string RoundEnd() { return HallMsg(238); }
 std::string Scores() { return HallMsg(239, std::string(1, '\0') + "0030" + HallFields({"0", "0", "0"})); }
-
-// Sounds go to a recording for the test's length.
-struct HeardSounds {
-    HeardSounds() {
-        SetSoundOutput(&output);
-        SoundEnabled = true;
-    }
-    ~HeardSounds() {
-        SoundEnabled = false;
-        SetSoundOutput(nullptr);
-    }
-    // How often a sound was asked for (playing or not), by its name in any letter case.
-    std::int32_t Asked(const std::string& name) const {
-        const std::string want = platform::LowerCp1252(name);
-        return static_cast<std::int32_t>(std::count_if(output.Requests().begin(), output.Requests().end(), [&](const auto& r) {
-            return r.kind == platform::SoundRecording::Request::Kind::Play && platform::LowerCp1252(r.item) == want;
-        }));
-    }
-    platform::SoundRecording output;
-};
 
 class RovantBingo : public test::HallWindow<TRovantBingo> {
 protected:
@@ -84,6 +61,15 @@ protected:
         for (; game->Spinning() && game->Board.SpinsUsed() == used && ms < 2000; ms += 10) Tick(10);
         EXPECT_GE(ms, TRovantBingo::SpinMs);
         EXPECT_LE(ms, TRovantBingo::SpinMs + 10);
+    }
+    // Waiting with 30 spins a round, then a round of pattern 1 bought, its first spin out on
+    // Reels.
+    TRovantBingo* FirstSpunOn(std::vector<std::int32_t> reels) {
+        TRovantBingo* g = EnterWaiting();
+        Script(std::move(reels));
+        Feed(RoundStart(1));
+        SpinOut();
+        return g;
     }
     void ClickCell(const TPlace& p) {
         const TRect& r = game->CellView(p).Rect;
@@ -197,7 +183,7 @@ TEST_F(RovantBingo, SpinsCountDownWithAProgressScoreAfterEachAndOneFinal) {
         EXPECT_EQ(g->MessageText->Text(), "Your round is over. The others play on for");
         EXPECT_TRUE(g->MessageTimer->Visible());
         // The round's end has nothing more to send.
-        Feed(RoundEnd());
+        Feed(HallRoundEnd());
         EXPECT_TRUE(TakeSent().empty());
         Feed(Scores());
         EXPECT_EQ(g->State(), THallGame::Waiting);
@@ -206,7 +192,7 @@ TEST_F(RovantBingo, SpinsCountDownWithAProgressScoreAfterEachAndOneFinal) {
 }
 
 TEST_F(RovantBingo, MarksByThePointerScoreInTheTableWithTheLastSoundAndTheGoldenDot) {
-    HeardSounds sounds;
+    test::RecordedSounds sounds;
     // Pattern 10 holds columns 1 and 4 of row 1; reel row 1 shows the numbers of row 1.
     TRovantBingo* g = EnterWaiting(3);
     Script({0, 0, 0, 0, 0, 10, 10, 10, 10, 10});
@@ -305,12 +291,9 @@ TEST_F(RovantBingo, EveryMarkableCellIsFramedAfterEverySpin) {
 }
 
 TEST_F(RovantBingo, HoverAndTheReelsSymbols) {
-    HeardSounds sounds;
+    test::RecordedSounds sounds;
     // A wild on reel 1 and a column symbol on reel 2 of row 1.
-    TRovantBingo* g = EnterWaiting();
-    Script({15, 16, 10, 10, 10, 10, 10, 10, 10, 10});
-    Feed(RoundStart(1));
-    SpinOut();
+    TRovantBingo* g = FirstSpunOn({15, 16, 10, 10, 10, 10, 10, 10, 10, 10});
     ASSERT_TRUE(g->Board.WildSpin());
     TRovantBingo::TReelView& wild = g->ReelView(1, 1);
     TRovantBingo::TReelView& column = g->ReelView(1, 2);
@@ -377,18 +360,15 @@ TEST_F(RovantBingo, HoverAndTheReelsSymbols) {
 }
 
 TEST_F(RovantBingo, TheRoundsEndOrALeaveMidSpinStopsTheBoard) {
-    HeardSounds sounds;
-    TRovantBingo* g = EnterWaiting();
-    Script({15, 10, 10, 10, 10, 10, 10, 10, 10, 10});
-    Feed(RoundStart(1));
-    SpinOut();
+    test::RecordedSounds sounds;
+    TRovantBingo* g = FirstSpunOn({15, 10, 10, 10, 10, 10, 10, 10, 10, 10});
     ASSERT_TRUE(g->ReelView(1, 1).Wobble->GetEnabled());
     ClickCell({2, 2, 2});
     ASSERT_TRUE(g->Spinning());
     Tick(500);
     (void)TakeSent();
     const std::int32_t stops = sounds.Asked("SpinStop.wav");
-    Feed(RoundEnd());
+    Feed(HallRoundEnd());
     EXPECT_FALSE(g->Spinning());
     EXPECT_EQ(sounds.Asked("SpinStop.wav"), stops) << "the round's end stops the reels silently";
     EXPECT_FALSE(g->InputActive);
@@ -491,23 +471,6 @@ TEST_F(RovantBingo, TheHallsSpinsFitItsRoundAtAPersonsPace) {
     }
 }
 
-// Whether the message's code may come only in another state than the client's.
-bool WrongState(const std::string& message, THallGame::TState state) {
-    switch (message.empty() ? 0 : static_cast<std::uint8_t>(message[0])) {
-        case 233:
-            return state != THallGame::Joined;
-        case 236:
-        case 237:
-            return state != THallGame::Waiting;
-        case 238:
-            return state != THallGame::Running;
-        case 239:
-            return state != THallGame::Over;
-        default:
-            return false;
-    }
-}
-
 // Odd messages, bingo's own parts among the frame's codes, in each state of the client and
 // while the reels spin: no crash, the data errors reported, and a spin still comes after.
 TEST_F(RovantBingo, OddMessagesInEveryStateAndMidSpinLeaveItPlaying) {
@@ -544,12 +507,12 @@ TEST_F(RovantBingo, OddMessagesInEveryStateAndMidSpinLeaveItPlaying) {
         if (state >= 1) Feed(Init(30));
         if (state >= 2) Feed(RoundStart(1 + state));
         if (state == 2) Tick(600);  // mid-spin
-        if (state == 3) Feed(RoundEnd());
+        if (state == 3) Feed(HallRoundEnd());
         // A stretch of the stream, until the stay ends.
         for (std::int32_t n = 0; n < 60 && at < stream.size() && hall->ActiveGame == g; ++n, ++at) {
             // A message of the wrong state ends the stay whatever its bytes (the frame's tests
             // see to that): most of them go on to the states that read them.
-            if (WrongState(stream[at], g->State()) && odd::Below(r, 16) != 0) continue;
+            if (test::RoundWrongState(stream[at], g->State()) && odd::Below(r, 16) != 0) continue;
             Armed();
             try {
                 g->ReceiveGameMessage(stream[at]);

@@ -62,6 +62,13 @@ private:
     std::filesystem::path file_;
 };
 
+// A message of the Spades table: its code, then a byte a value.
+inline std::string SpadesMsg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
+    std::string out(1, static_cast<char>(code));
+    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
+    return out;
+}
+
 // The Spades window on the demo data. The helpers speak the table's messages.
 class SpadesWindowBase : public DiceWindow<TSpadesGame> {
 protected:
@@ -81,11 +88,7 @@ protected:
         TSharedCardCache::Get().TakeFrom(AppFolder);
     }
 
-    static std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-        std::string out(1, static_cast<char>(code));
-        for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-        return out;
-    }
+    static std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) { return SpadesMsg(code, values); }
 
     // My hand as the table deals it, by suit and low to high: spades 4 9 Q A, hearts 3 10 K,
     // clubs 2 7 J, diamonds 5 8 A. The two of clubs lies in slot 8.

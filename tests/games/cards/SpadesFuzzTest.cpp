@@ -19,14 +19,9 @@ namespace spades_fuzz_test {
 using namespace SpadesModel;
 using test::odd::Below;
 using test::odd::TRandom;
+using test::SpadesMsg;
 
 namespace {
-
-std::string Msg(std::uint8_t code, std::initializer_list<std::int32_t> values = {}) {
-    std::string out(1, static_cast<char>(code));
-    for (const std::int32_t v : values) out += static_cast<char>(static_cast<std::uint8_t>(v));
-    return out;
-}
 
 constexpr std::int32_t kFieldEdges[] = {0, 1, 2, 3, 4, 5, 9, 12, 13, 14, 15, 26, 127, 128, 255};
 constexpr std::int32_t kSpoilEdges[] = {0, 1, 2, 4, 5, 8, 13, 14, 15, 18, 21, 62, 217, 221, 223, 255};
@@ -47,13 +42,13 @@ std::vector<std::string> WindowTemplates(TRandom& r) {
     const std::int32_t seat = 1 + Below(r, 4), slot = 1 + Below(r, 13);
     const TCard card{1 + Below(r, 4), 1 + Below(r, 14)};
     return {
-        Msg(ChatIn, {0, 0, 0, 0}) + "Ann: hello" + Msg(0),
+        SpadesMsg(ChatIn, {0, 0, 0, 0}) + "Ann: hello" + SpadesMsg(0),
         RandomDeal(r),
-        Msg(Ready, {Below(r, 14)}),
-        Msg(Banner, {1 + Below(r, 3)}) + "http://127.0.0.1/banner\x01",
-        Msg(DroppedOut, {seat}) + "Zed\x01",
+        SpadesMsg(Ready, {Below(r, 14)}),
+        SpadesMsg(Banner, {1 + Below(r, 3)}) + "http://127.0.0.1/banner\x01",
+        SpadesMsg(DroppedOut, {seat}) + "Zed\x01",
         PlayedMessage(seat, slot, card),
-        Msg(BidMade, {seat, Below(r, 14)}),
+        SpadesMsg(BidMade, {seat, Below(r, 14)}),
         ScoredMessage(seat, {Below(r, 300) - 150, 40, -60, 250}),
         SeatMessage(TrickWon, seat),
         SeatMessage(CountdownOff, seat),
@@ -64,7 +59,7 @@ std::vector<std::string> WindowTemplates(TRandom& r) {
 class SpadesFuzz : public test::SpadesWindowBase {
 protected:
     // The stream, with the window's timers moving now and then; the table's close and a
-    // countdown run out end my own window on purpose: a new one goes on with the stream.
+    // countdown run out end my own window (Mine) on purpose: a new one goes on with the stream.
     void FeedStream(TRandom& r, const std::vector<std::string>& stream, bool mine) {
         std::int32_t fed = 0;
         for (const std::string& m : stream) {
@@ -154,15 +149,7 @@ TEST_F(SpadesFuzz, OddMessagesNeverCrashAWatchedTableLiveOrNot) {
         SCOPED_TRACE(live ? "live" : "not live");
         ASSERT_NE(nullptr, Watched(live));
         TRandom r(live ? 31337 : 7331);
-        std::int32_t fed = 0;
-        for (const std::string& m : Stream(r, WindowTemplates, 500)) {
-            if (!m.empty() && static_cast<std::uint8_t>(m[0]) == Closed) continue;
-            // A box a message opens may run the next score box in its wait: the answerer
-            // stays queued while boxes are open, so the outer one finds its answer too.
-            PostAnswerer(4);
-            Feed(m);
-            if (++fed % 9 == 0) Tick(10 + 10 * Below(r, 30));
-        }
+        FeedStream(r, Stream(r, WindowTemplates, 500), false);
         // A hand from its deal: every card lands and the queue runs dry.
         Feed(RandomDeal(r));
         Feed(PlayedMessage(1, 1, {SuitHearts, 4}));
@@ -183,11 +170,11 @@ TEST_F(SpadesFuzz, OddMessagesNeverCrashAWatchedTableLiveOrNot) {
 std::vector<std::string> SeatTemplates(TRandom& r) {
     const std::int32_t seat = 1 + Below(r, 4);
     return {
-        Msg(ChatOut) + "hi\x01",
+        SpadesMsg(ChatOut) + "hi\x01",
         BidMessage(Below(r, 15)),
         CardMessage(seat, {1 + Below(r, 4), 1 + Below(r, 14)}),
         ReadyMessage(),
-        Msg(PlayCard, {seat}),
+        SpadesMsg(PlayCard, {seat}),
     };
 }
 

@@ -3,10 +3,9 @@
 // every state, mid-spin and mid-change, with presses and pointer moves between them. Nothing may
 // crash or trip the sanitizers, the final score goes at most once a round, and a spin still
 // comes afterwards.
-#include "core/Exception.h"
 #include "games/cards/Zarvo.h"
-#include "tests/games/cards/PyramidsFixture.h"
-#include "tests/support/OddMessages.h"
+#include "tests/games/cards/HallFixture.h"
+#include "tests/games/cards/HallOddMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -23,50 +22,23 @@ namespace odd = test::odd;
 constexpr std::int32_t kEdges[] = {0, 1, 2, 8, 9, ',', '0', '9', 12, 100, 127, 128, 233, 255};
 constexpr std::int32_t kFieldEdges[] = {0, 1, 8, '9', 255};
 
-std::string Time(odd::TRandom& r) {
-    const std::int32_t s = odd::Below(r, 300);
-    return {static_cast<char>('0' + s / 600), static_cast<char>('0' + s / 60 % 10), static_cast<char>('0' + s % 60 / 10),
-            static_cast<char>('0' + s % 10)};
-}
-
 std::vector<std::string> Templates(odd::TRandom& r) {
     const char bought = odd::Below(r, 3) ? '\x01' : '\0';
     const char spins = static_cast<char>(odd::Below(r, 4) ? 1 + odd::Below(r, 30) : odd::Below(r, 256));
     return {
-        HallMsg(233, std::string(1, spins) + "\x05" + static_cast<char>(1 + odd::Below(r, 3)) + Time(r) +
+        HallMsg(233, std::string(1, spins) + "\x05" + static_cast<char>(1 + odd::Below(r, 3)) + test::OddHallTime(r, 300) +
                          HallFields({"0", "0", "0"})),
-        HallMsg(236, std::string(1, bought) + Time(r)),
-        HallMsg(237, std::string(1, bought) + Time(r)),
+        HallMsg(236, std::string(1, bought) + test::OddHallTime(r, 300)),
+        HallMsg(237, std::string(1, bought) + test::OddHallTime(r, 300)),
         HallMsg(238),
-        HallMsg(239, std::string(1, bought) + Time(r) + HallFields({"1", "40", "30"})),
+        HallMsg(239, std::string(1, bought) + test::OddHallTime(r, 300) + HallFields({"1", "40", "30"})),
         HallMsg(241, "\x01" "Bob\x08" + std::to_string(odd::Below(r, 5000))),
         HallMsg(246),
     };
 }
 
-// Whether the message's code may come only in another state than the client's.
-bool WrongState(const std::string& message, THallGame::TState state) {
-    if (message.empty()) return false;
-    switch (static_cast<std::uint8_t>(message[0])) {
-        case 233: return state != THallGame::Joined;
-        case 236:
-        case 237: return state != THallGame::Waiting;
-        case 238: return state != THallGame::Running;
-        case 239: return state != THallGame::Over;
-        default: return false;
-    }
-}
-
-class ZarvoFuzz : public test::HallWindow<TZarvo> {
+class ZarvoFuzz : public test::OddHallWindow<test::HallWindow<TZarvo>> {
 protected:
-    void Offer(const std::string& message) {
-        Armed();
-        try {
-            game->ReceiveGameMessage(message);
-        } catch (const Exception&) {
-            ++dataErrors;
-        }
-    }
     void NewRound() {
         ASSERT_NE(Enter(), nullptr);
         Feed(HallMsg(233, std::string("\x14") + "\x05\x01" "0030" + HallFields({"0", "0", "0"})));
@@ -91,43 +63,18 @@ protected:
         else
             game->PointerMove(x, y);
     }
-    std::size_t Finals() {
-        std::size_t n = 0;
-        for (const std::string& p : TakeSent())
-            if (!p.empty() && static_cast<std::uint8_t>(p[0]) == THallGame::Final) ++n;
-        return n;
-    }
-
-    std::int32_t dataErrors = 0, stays = 0;
 };
 
 TEST_F(ZarvoFuzz, OddMessagesMidSpinAndMidChangeNeverCrashAndASpinStillComes) {
     odd::TRandom r(20260147);
     const std::vector<std::string> stream =
         odd::Stream(r, Templates, 200, {.FieldEdges = kFieldEdges, .SpoilEdges = kEdges, .Fields = 6, .MaxTail = 12});
-    NewRound();
-    std::size_t finals = 0;
-    for (const std::string& m : stream) {
-        if (hall->ActiveGame != game) {
-            NewRound();
-            finals = 0;
-        }
-        // A message in the wrong state ends the stay: one in forty is enough to see it.
-        if (WrongState(m, game->State()) && odd::Below(r, 40)) continue;
-        const bool newRound = !m.empty() && static_cast<std::uint8_t>(m[0]) == 237;
-        Offer(m);
-        if (hall->ActiveGame != game) continue;
-        if (newRound && game->State() == THallGame::Running) finals = 0;
-        if (odd::Below(r, 3) == 0) Act(r);
-        // Now and then long enough for a spin to stop or a change to step on.
-        if (odd::Below(r, 3) == 0) Tick(odd::Below(r, 12) == 0 ? 1300 : 10 * odd::Below(r, 6));
-        if (hall->ActiveGame != game) continue;
-        finals += Finals();
-        ASSERT_LE(finals, 1u) << "one final a round";
-        if (HasFatalFailure()) return;
-    }
-    EXPECT_GT(dataErrors, 0);
-    if (hall->ActiveGame == game) game->LeaveGame();
+    if (!FeedRounds(r, stream, [this] { NewRound(); }, [this](odd::TRandom& rng) {
+            if (odd::Below(rng, 3) == 0) Act(rng);
+            // Now and then long enough for a spin to stop or a change to step on.
+            if (odd::Below(rng, 3) == 0) Tick(odd::Below(rng, 12) == 0 ? 1300 : 10 * odd::Below(rng, 6));
+        }))
+        return;
     // A spin still comes and stops on numbers or stars.
     NewRound();
     EXPECT_TRUE(game->Spinning());

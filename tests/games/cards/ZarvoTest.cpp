@@ -19,20 +19,13 @@
 namespace zarvo_test {
 namespace {
 
-using test::HallFields;
-using test::HallMsg;
+using namespace test::hall_messages;
 using namespace ZarvoModel;
 
 std::string Init(std::uint8_t spins = 5, std::uint8_t phase = 1) {
     return HallMsg(233, std::string(1, static_cast<char>(spins)) + "\x05" + static_cast<char>(phase) + "0030" +
                             HallFields({"0", "0", "0"}));
 }
-std::string RoundStart(bool bought = true, const std::string& time = "0130") {
-    return HallMsg(237, std::string(1, bought ? '\x01' : '\0') + time);
-}
-std::string RoundEnd() { return HallMsg(238); }
-std::string Final(std::int32_t score) { return "\xF9" + std::to_string(score) + "\x01"; }
-std::string Progress(std::int32_t score) { return "\xF8" + std::to_string(score) + "\x01"; }
 
 class Zarvo : public test::HallWindow<TZarvo> {
 protected:
@@ -43,7 +36,7 @@ protected:
         TZarvo* g = Enter();
         Feed(Init(spins));
         g->Board.Random = [](std::int32_t) { return 0; };
-        Feed(RoundStart());
+        Feed(HallRoundStart());
         Tick(1420);
         EXPECT_FALSE(g->Spinning());
         EXPECT_TRUE(g->InputActive);
@@ -88,7 +81,7 @@ TEST_F(Zarvo, TheRoundsCardsFadeInWhileTheFirstSpinTurns) {
     Feed(Init(7));
     EXPECT_EQ(g->Board.SpinsPerRound, 7);
     g->Board.Random = [](std::int32_t) { return 0; };
-    Feed(RoundStart());
+    Feed(HallRoundStart());
     ASSERT_EQ(g->Board.Cards().size(), 6u);
     for (std::int32_t place = 1; place <= 6; ++place) {
         const TCard* card = g->Board.At(place);
@@ -168,7 +161,7 @@ TEST_F(Zarvo, NothingLeftToMarkSendsTheScoreAndTheNextSpinComesWithAChange) {
     PressCell(4, 2);
     EXPECT_FALSE(g->InputActive);
     EXPECT_EQ(g->Board.Score(), 3 * 5 + 20);
-    EXPECT_EQ(TakeSent(), (std::vector<std::string>{Progress(35)}));
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{ProgressScore(35)}));
     EXPECT_EQ(g->SpinCount->Text(), "Spins left: 3");
     EXPECT_TRUE(g->Spinning());
     EXPECT_EQ(g->SpinTimer->GetInterval(), TZarvo::SpinChangeMs);
@@ -209,8 +202,8 @@ TEST_F(Zarvo, TheLastSpinAndTheRoundsEndSendTheFinalOnce) {
         EXPECT_FALSE(g->InputActive);
         EXPECT_FALSE(g->Spinning());
         EXPECT_TRUE(g->MessageText->Visible()) << "the wait for the round's end";
-        EXPECT_EQ(TakeSent(), (std::vector<std::string>{Final(g->Board.Score())}));
-        Feed(RoundEnd());
+        EXPECT_EQ(TakeSent(), (std::vector<std::string>{FinalScore(g->Board.Score())}));
+        Feed(HallRoundEnd());
         Tick(3000);
         EXPECT_TRUE(TakeSent(THallGame::Final).empty());
         g->LeaveGame();
@@ -223,10 +216,10 @@ TEST_F(Zarvo, TheLastSpinAndTheRoundsEndSendTheFinalOnce) {
         (void)TakeSent();
         ASSERT_TRUE(g->Spinning());
         const std::int32_t stops = sounds.Asked("SpinStop.wav");
-        Feed(RoundEnd());
+        Feed(HallRoundEnd());
         EXPECT_FALSE(g->Spinning());
         EXPECT_EQ(sounds.Asked("SpinStop.wav"), stops);
-        EXPECT_EQ(TakeSent(), (std::vector<std::string>{Final(g->Board.Score())}));
+        EXPECT_EQ(TakeSent(), (std::vector<std::string>{FinalScore(g->Board.Score())}));
         Tick(3000);
         EXPECT_TRUE(TakeSent().empty()) << "no spin after the round's end";
         g->LeaveGame();
@@ -234,22 +227,10 @@ TEST_F(Zarvo, TheLastSpinAndTheRoundsEndSendTheFinalOnce) {
 }
 
 TEST_F(Zarvo, PressesInTheReservedAreaAreTheBoardsWhileTheBoxIsHidden) {
-    TZarvo* g = Playing();
-    struct Case {
-        std::int32_t x, y;
-        bool handled;
-    };
-    const Case cases[] = {{11, 121, true}, {701, 689, true}, {10, 300, false}, {702, 300, false},
-                          {300, 120, false}, {300, 690, false}, {800, 300, false}, {400, 400, true}};
-    for (const Case& c : cases) {
-        bool handled = false;
-        g->PointerDown(0, c.x, c.y, handled);
-        EXPECT_EQ(handled, c.handled) << c.x << "," << c.y;
-    }
-    Feed(RoundEnd());
-    bool handled = false;
-    g->PointerDown(ssLeft, 400, 400, handled);
-    EXPECT_FALSE(handled) << "the box lies over the board";
+    Playing();
+    ExpectBoardPresses({{11, 121, true}, {701, 689, true}, {10, 300, false}, {702, 300, false}, {300, 120, false},
+                        {300, 690, false}, {800, 300, false}, {400, 400, true}},
+                       400, 400);
 }
 
 TEST_F(Zarvo, TheSharesLeaderIsTheTopTenTablesFirstOrNone) {
@@ -271,10 +252,7 @@ TEST_F(Zarvo, LeavingMidSpinStopsItSilently) {
     EXPECT_FALSE(g->Spinning());
     EXPECT_FALSE(g->Cards->FadeOutTimer->GetEnabled());
     EXPECT_EQ(sounds.Asked("SpinStop.wav"), stops);
-    answers.push_back(mbYes);
-    Click(g->CloseButton);
-    EXPECT_EQ(hall->ActiveGame, nullptr);
-    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"\x19"}));
+    LeaveByTheCloseButton();
     Tick(2000);
 }
 
@@ -326,10 +304,7 @@ TEST_F(Zarvo, EveryCardsWordLiesClearOfWhatTheCardHolds) {
 TEST_F(Zarvo, ARoundAgainstItsHallToTheScores) {
     TZarvoTable table(3, {30, 60, 2000, 4000});
     table.Spins = 12;
-    table.AddBystander("Maja");
-    table.AddBystander("Olek", 1);
-    TZarvo* g = Enter("Anna", 17);
-    Connect(table);
+    TZarvo* g = EnterAgainst(table);
     EXPECT_EQ(g->Board.SpinsPerRound, 12);
     Click(g->BuyButton);
     Run(30000);
@@ -347,16 +322,7 @@ TEST_F(Zarvo, ARoundAgainstItsHallToTheScores) {
     EXPECT_GT(marks, 0);
     EXPECT_GE(spins, 12);
     EXPECT_EQ(g->Board.SpinsUsed(), g->Board.SpinsAllowed());
-    Run(100);
-    EXPECT_TRUE(table.FinalReceived());
-    EXPECT_EQ(table.UserScore(), g->Board.Score());
-    EXPECT_EQ(TakeSent(THallGame::Final), (std::vector<std::string>{Final(g->Board.Score())}));
-    Run(60000 + 2100);
-    EXPECT_EQ(g->State(), THallGame::Waiting);
-    EXPECT_EQ(table.Phase(), THallTable::TPhase::Waiting);
-    EXPECT_TRUE(g->MessageText->Visible());
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(TakeSent(THallGame::Final).empty());
+    ExpectTheFinalThenTheNextWait(table);
 }
 
 }  // namespace

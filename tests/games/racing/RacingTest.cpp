@@ -101,6 +101,13 @@ protected:
         return game;
     }
 
+    // The hall's offline test race, started as the hall starts it: the window's game.
+    TRacing* TestRace() {
+        game = dynamic_cast<TRacing*>(hall->StartTestGame(*hall->FindGame(TRacing::Number)));
+        link = game;
+        return game;
+    }
+
     // The clock moved to At (ms) and the lights looked at once, as the timer does.
     void LightsAt(std::int64_t at) {
         test::GameClock().AdvanceMilliseconds(at - GetMilliseconds());
@@ -230,11 +237,8 @@ TEST_F(RacingWindow, AStartTimeTheClockNeverReachesIsIgnored) {
 }
 
 TEST_F(RacingWindow, TheTestGameStartsItselfWithItsPanelInTheDebugFont) {
-    TGame& type = *hall->FindGame(TRacing::Number);
-    auto* test = dynamic_cast<TRacing*>(hall->StartTestGame(type));
+    TRacing* test = TestRace();
     ASSERT_TRUE(test);
-    game = test;
-    link = test;
     EXPECT_TRUE(test->IsTest);
     EXPECT_EQ(test->Players, 2);
     EXPECT_EQ(test->Level, "Harbour");
@@ -254,11 +258,8 @@ TEST_F(RacingWindow, TheTestGameStartsItselfWithItsPanelInTheDebugFont) {
 // area. Now its texts lie in the game area and are drawn over the race: the view's overlay is
 // a picture of the texts, each where it lies in the area, and nothing else.
 TEST_F(RacingWindow, TheTestGamesPanelLiesInTheGameAreaAndIsDrawnOverTheRace) {
-    TGame& type = *hall->FindGame(TRacing::Number);
-    auto* test = dynamic_cast<TRacing*>(hall->StartTestGame(type));
+    TRacing* test = TestRace();
     ASSERT_TRUE(test && test->Engine);
-    game = test;
-    link = test;
     Run(8100, 10);  // past the start: the HUD has written the panel
     ASSERT_TRUE(test->Started);
     std::vector<const TText*> texts(test->DebugCars[0].begin(), test->DebugCars[0].end());
@@ -303,11 +304,8 @@ TEST_F(RacingWindow, TheTestGamesPanelLiesInTheGameAreaAndIsDrawnOverTheRace) {
 // shows my place and the finish order that went out, and the camera stays with my car; my
 // laps went out while the race ran, and leaving after the end says nothing.
 TEST_F(RacingWindow, TheOfflineTestRaceIsDrivenToItsEnd) {
-    TGame& type = *hall->FindGame(TRacing::Number);
-    auto* race = dynamic_cast<TRacing*>(hall->StartTestGame(type));
+    TRacing* race = TestRace();
     ASSERT_TRUE(race);
-    game = race;
-    link = race;
     race->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
     windows.activate(game->Form->Window());
     racetest::KeyboardDriver driver;

@@ -2,6 +2,7 @@
 
 #include "gfx/Components.h"
 #include "lobby/hall/Games.h"
+#include "lobby/windows/Chatform.h"
 #include "tests/lobby/windows/ChatformFixture.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,32 @@ TEST_F(InfoformTest, TheHallsMenuGetsThePainterAndChoosesTheTypeOnShow) {
     EXPECT_EQ(selected, (std::vector<std::int32_t>{2}));
     handler(4);  // the menu's choice
     EXPECT_EQ(Infoform->GameName->Text(), "Yatzy");
+}
+
+// The client's own links: the window gets the hall's menu with a button per type, of which
+// only the chosen type's shows.
+TEST_F(InfoformTest, TheClientsHallGivesTheWindowItsMenuOfTypes) {
+    const TLobbyLinks savedLobbyLinks = LobbyLinks;
+    const THallLinks savedHallLinks = HallLinks;
+    const TUserListLinks savedUserListLinks = UserListLinks;
+    InstallHallLinks();
+    ShowInfo();
+    TGame* ludo = hall.FindGame(2);
+    TGame* yatzy = hall.FindGame(4);
+    ASSERT_NE(ludo->InfoButton, nullptr);
+    ASSERT_NE(yatzy->InfoButton, nullptr);
+    EXPECT_EQ(Infoform->GameName->Text(), "Ludo");
+    EXPECT_TRUE(ludo->InfoButton->Visible());
+    EXPECT_FALSE(yatzy->InfoButton->Visible());
+    hall.SelectInfoType(4);  // the menu's choice
+    EXPECT_EQ(Infoform->GameName->Text(), "Yatzy");
+    EXPECT_EQ(Infoform->Scorevalue->Text(), "1530");
+    EXPECT_FALSE(ludo->InfoButton->Visible());
+    EXPECT_TRUE(yatzy->InfoButton->Visible());
+    hall.FreeViews();
+    LobbyLinks = savedLobbyLinks;
+    HallLinks = savedHallLinks;
+    UserListLinks = savedUserListLinks;
 }
 
 TEST_F(InfoformTest, TheCloseButtonCloses) {
