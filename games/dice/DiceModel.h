@@ -75,6 +75,8 @@ public:
     void MarkAll(std::int32_t face);
     // Every die showing From..To.
     void MarkRange(std::int32_t from, std::int32_t to);
+    // A full house aimed at: three of the face shown most often, two of the next.
+    void MarkFullHouse(const TFaceCounts& counts);
 
     bool operator[](std::size_t die) const { return die < size_ && marked_[die]; }
     std::size_t Size() const { return size_; }

@@ -253,12 +253,9 @@ std::array<bool, DiceCount> HoldForTarget(const TTarget& target, std::span<const
         case 11: case 12: case 13: case 14: case 21: case 22: case 23:
             mask.MarkAll(c.MostOften());
             break;
-        case 15: {
-            const std::int32_t j = c.MostOften();
-            mask.Mark(3, j);
-            mask.Mark(2, c.MostOften(j));
+        case 15:
+            mask.MarkFullHouse(c);
             break;
-        }
         case 16: case 17:
             for (std::int32_t f = 1; f <= 5; ++f) mask.Mark(1, f);
             break;
