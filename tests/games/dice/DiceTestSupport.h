@@ -110,6 +110,17 @@ protected:
         EXPECT_TRUE(TakeSent(DiceMessages::Score).empty()) << "the automatic player writes nothing after my score";
     }
 
+    // The chat box's symbol button opens no picker before the table's start message, and
+    // opens it after.
+    void ExpectTheSymbolButtonWaitsForTheStart() {
+        TRollover* symbol = game->Chat->SymbolButton();
+        Click(symbol);
+        EXPECT_FALSE(game->Chat->Picker()->IsShown());
+        Feed(DiceMessages::BuildStarted());
+        Click(symbol);
+        EXPECT_TRUE(game->Chat->Picker()->IsShown());
+    }
+
     // My cell At scores nothing: it asks first; No writes nothing, Yes writes the zero.
     template <class... At>
     void ExpectAZeroAsksFirst(const std::string& zero, At... at) {

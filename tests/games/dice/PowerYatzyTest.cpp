@@ -59,13 +59,7 @@ TEST_F(PowerYatzyWindow, BuildsTheTableWithFiveDiceAndThePowerDie) {
     EXPECT_EQ(5, game->RollIndicator->CurrentFrame());
     EXPECT_FALSE(game->PowerIndicator->IsShowing());
     ASSERT_EQ(1u, game->BannerViews.size());
-    // The symbol button waits for the game to start.
-    TRollover* symbol = game->Chat->SymbolButton();
-    Click(symbol);
-    EXPECT_FALSE(game->Chat->Picker()->IsShown());
-    Feed(dm::BuildStarted());
-    Click(symbol);
-    EXPECT_TRUE(game->Chat->Picker()->IsShown());
+    ExpectTheSymbolButtonWaitsForTheStart();
 }
 
 TEST_F(PowerYatzyWindow, ARowIsWrittenWithThePowerDiesMultiplier) {

@@ -35,14 +35,9 @@ TEST_F(TripleYatzyWindow, BuildsTheNewerFormOfTheTable) {
     for (std::int32_t k = 1; k <= 3; ++k) EXPECT_EQ("+ 0", Cell(2, k, 7));
     ASSERT_EQ(1u, game->BannerViews.size());
     EXPECT_EQ(game->MarkerX(1), game->SeatMarker->Left());
-    // The symbol button waits for the game to start.
+    // A chat line is no start.
     Feed(dm::BuildChatLine("Ann: hi"));
-    TRollover* symbol = game->Chat->SymbolButton();
-    Click(symbol);
-    EXPECT_FALSE(game->Chat->Picker()->IsShown());
-    Feed(dm::BuildStarted());
-    Click(symbol);
-    EXPECT_TRUE(game->Chat->Picker()->IsShown());
+    ExpectTheSymbolButtonWaitsForTheStart();
 }
 
 // The sheet's header band above the row names carries a title, in the colours of neither

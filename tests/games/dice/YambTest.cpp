@@ -98,13 +98,7 @@ TEST_F(YambWindow, BuildsFourColumnsOf19RowsForTwoSeats) {
     EXPECT_FALSE(game->CalledMarker->Visible());
     EXPECT_TRUE(LockedCells().empty());
     EXPECT_EQ(YambModel::NoCall, game->CalledRow);
-    // The symbol button waits for the game to start.
-    TRollover* symbol = game->Chat->SymbolButton();
-    Click(symbol);
-    EXPECT_FALSE(game->Chat->Picker()->IsShown());
-    Feed(dm::BuildStarted());
-    Click(symbol);
-    EXPECT_TRUE(game->Chat->Picker()->IsShown());
+    ExpectTheSymbolButtonWaitsForTheStart();
 
     // The seat marker slides to the seat on turn, a pixel every 5 ms.
     const std::int32_t from = game->MarkerX(1), to = game->MarkerX(2);
