@@ -32,31 +32,27 @@
 
 namespace {
 
-class TBenchGame final : public TBaseGame {
-public:
-    explicit TBenchGame(const TGameParams& params) : TBaseGame(params) {}
-    void BuildGameScreen() override {}
-    void HandleNetMessage(std::string&) override {}
-
-protected:
-    ~TBenchGame() override = default;
-};
+// A bare racing game of Players seats, the user in seat 1, and a game area of W x H on its
+// screen.
+void OpenBareRace(std::int32_t players, std::int32_t matchlength, int w, int h, TBareGame*& game, TMygfxControl*& area) {
+    TGameParams params;
+    params.GameNumber = 7;
+    params.Players = players;
+    params.PlayerNo = 1;
+    params.Seed = 1;
+    params.Matchlength = matchlength;
+    game = new TBareGame(params);
+    area = new TMygfxControl(game->Screen);
+    area->SetParent(game->Screen);
+    area->SetSize(w, h);
+}
 
 struct Setup {
     Setup() {
         ResetMainTimer({&clock, false});
         InitGraphics(windows);
         SetExeFolder(TAV_DATA_DIR "/");
-        TGameParams params;
-        params.GameNumber = 7;
-        params.Players = 1;
-        params.PlayerNo = 1;
-        params.Seed = 1;
-        params.Matchlength = 1;
-        game = new TBenchGame(params);
-        area = new TMygfxControl(game->Screen);
-        area->SetParent(game->Screen);
-        area->SetSize(640, 480);
+        OpenBareRace(1, 1, 640, 480, game, area);
         engine = std::make_unique<TEngine>(*area, false, *game);
         engine->HighDetail = engine->AnimatedObjects = true;
         engine->InitScene(platform::MakeNeverDrawingGlView);
@@ -70,7 +66,7 @@ struct Setup {
 
     platform::VirtualClock clock;
     platform::HeadlessWindowSystem windows;
-    TBenchGame* game = nullptr;
+    TBareGame* game = nullptr;
     TMygfxControl* area = nullptr;
     std::unique_ptr<TEngine> engine;
 };
@@ -244,28 +240,13 @@ struct FrameView {
     explicit FrameView(bool race) {
         Setup& s = Bench();
         (void)s;
-        TGameParams params;
-        params.GameNumber = 7;
-        params.Players = 6;
-        params.PlayerNo = 1;
-        params.Seed = 1;
-        params.Matchlength = 3;
-        game = new TBenchGame(params);
-        area = new TMygfxControl(game->Screen);
-        area->SetParent(game->Screen);
-        area->SetSize(kFrameW, kFrameH);
+        OpenBareRace(6, 3, kFrameW, kFrameH, game, area);
         area->Show();
         game->Form->SetBounds(0, 0, kFrameW, kFrameH);
         game->Form->Show();
-        const platform::GlViewMaker maker = [this](platform::Window& w, platform::GlViewEvents& e,
-                                                   const platform::GlViewOptions& o) {
-            auto made = platform::MakeOffscreenGlView(w, e, o);
-            view = made.get();
-            return std::unique_ptr<platform::GlView>(std::move(made));
-        };
         if (!race) {
             viewer = std::make_unique<TSceneViewer>(game->Form->Window(), MainTimer().Clock(), platform::GlViewOptions{},
-                                                    maker);
+                                                    maker.Maker());
             auto& camera = AddOneTriangle(root);
             viewer->Root = &root;
             viewer->Camera = &camera;
@@ -275,7 +256,7 @@ struct FrameView {
         }
         engine = std::make_unique<TEngine>(*area, false, *game);
         engine->SetQuality(false);
-        engine->InitScene(maker);
+        engine->InitScene(maker.Maker());
         engine->SetViewSize(kFrameW, kFrameH);
         engine->LoadTrack("Harbour.trk");
         for (std::int32_t seat = 0; seat < 6; ++seat) {
@@ -300,16 +281,16 @@ struct FrameView {
     bool Frame() {
         Bench().clock.AdvanceMilliseconds(16);
         if (engine) (void)engine->Cadencer->Progress();
-        if (!view || !view->drawFrame()) return false;
-        return view->readPixels(pixels);
+        if (!maker.last || !maker.last->drawFrame()) return false;
+        return maker.last->readPixels(pixels);
     }
 
-    TBenchGame* game = nullptr;
+    TBareGame* game = nullptr;
     TMygfxControl* area = nullptr;
     std::unique_ptr<TEngine> engine;
     std::unique_ptr<TSceneViewer> viewer;
     TSceneNode root;
-    platform::OffscreenGlView* view = nullptr;
+    platform::OffscreenGlViewMaker maker;
     platform::PixelImage pixels;
 };
 

@@ -74,12 +74,7 @@ std::shared_ptr<const TMeshData> Ground() {
             m->Positions.push_back({x, y, z, 1});
             m->TexCoords.push_back({static_cast<float>(i), static_cast<float>(j)});
         }
-    const auto at = [](int i, int j) { return static_cast<std::uint32_t>(j * (cells + 1) + i); };
-    for (int j = 0; j < cells; ++j)
-        for (int i = 0; i < cells; ++i) {
-            m->Triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
-            m->Triangles.push_back({at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
-        }
+    AddGridTriangles(*m, cells);
     m->Finish(3);
     return m;
 }
@@ -88,11 +83,7 @@ std::shared_ptr<const TMeshData> Block() {
     auto m = std::make_shared<TMeshData>();
     for (int i = 0; i < 8; ++i)
         m->Positions.push_back({i & 1 ? 1.5f : -1.5f, i & 2 ? 2.0f : 0.0f, i & 4 ? 3.0f : -3.0f, 1});
-    const std::uint32_t faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    for (const auto& f : faces) {
-        m->Triangles.push_back({f[0], f[1], f[2]});
-        m->Triangles.push_back({f[0], f[2], f[3]});
-    }
+    AddBoxTriangles(*m);
     m->Finish();
     return m;
 }
@@ -155,13 +146,16 @@ void CountFrames(benchmark::State& state, const Fixture& f, double cpuBefore) {
     state.SetLabel(f.drawer.name);
 }
 
-void Run(benchmark::State& state, Fixture& f) {
+// Frames of F, each after BeforeFrame, the first one untimed.
+template <class BeforeFrame>
+void Run(benchmark::State& state, Fixture& f, BeforeFrame beforeFrame) {
     if (!f.Frame()) {  // the first frame makes the GPU objects
         state.SkipWithError("no offscreen frame");
         return;
     }
     const double cpu = ProcessCpuMilliseconds();
     for (auto _ : state) {
+        beforeFrame();
         if (!f.Frame()) {
             state.SkipWithError("no offscreen frame");
             return;
@@ -169,6 +163,10 @@ void Run(benchmark::State& state, Fixture& f) {
         benchmark::DoNotOptimize(f.picture.pixels.data());
     }
     CountFrames(state, f, cpu);
+}
+
+void Run(benchmark::State& state, Fixture& f) {
+    Run(state, f, [] {});
 }
 
 void BM_RenderScene(benchmark::State& state) {
@@ -289,22 +287,11 @@ void BM_SkyWaterParticles(benchmark::State& state) {
                       380 - static_cast<float>(i % 7) * 3);
     }
     Fixture f(root, camera);
-    if (!f.Frame()) {
-        state.SkipWithError("no offscreen frame");
-        return;
-    }
-    const double cpu = ProcessCpuMilliseconds();
-    for (auto _ : state) {
+    Run(state, f, [&] {
         // The water ripples and the particles play on as they do in a race.
         water.Simulate();
         for (std::size_t i = 0; i < root.Count(); ++i) root.Child(i).DoProgress(0.02, 0);
-        if (!f.Frame()) {
-            state.SkipWithError("no offscreen frame");
-            return;
-        }
-        benchmark::DoNotOptimize(f.picture.pixels.data());
-    }
-    CountFrames(state, f, cpu);
+    });
 }
 
 void BM_RippleStep(benchmark::State& state) {

@@ -27,12 +27,7 @@ const TMeshData& Ground() {
                 const float y = 12 * std::sin(x * 0.021f) * std::cos(z * 0.017f) + 3 * std::sin(x * 0.13f + z * 0.09f);
                 m.Positions.push_back({x, y, z, 1});
             }
-        const auto at = [](int i, int j) { return static_cast<std::uint32_t>(j * (kCells + 1) + i); };
-        for (int j = 0; j < kCells; ++j)
-            for (int i = 0; i < kCells; ++i) {
-                m.Triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
-                m.Triangles.push_back({at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
-            }
+        AddGridTriangles(m, kCells);
         m.Finish(3);
         return m;
     }();

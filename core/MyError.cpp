@@ -1,5 +1,6 @@
 #include "core/MyError.h"
 
+#include "core/CivilDays.h"
 #include "core/Exception.h"
 #include "core/MyObject.h"
 #include "platform/CrashHandler.h"
@@ -114,20 +115,6 @@ void formatDateTime(char* out, int year, int month, int day, int hour, int minut
     two(out + 14, minute);
     out[16] = ':';
     two(out + 17, second);
-}
-
-// Calendar date of a day count since 1970-01-01 (proleptic Gregorian), without the
-// C library, for use inside the crash handler.
-void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 std::unique_ptr<TMyException> gException;
@@ -375,10 +362,12 @@ void writeCrashRecord(const platform::CrashFacts& crash) {
         secondOfDay += 86400;
         --days;
     }
-    int year = 0, month = 0, day = 0;
-    civilFromDays(days, year, month, day);
+    // Arithmetic alone, no C library: safe inside the crash handler.
+    std::int64_t year = 0, month = 0, day = 0;
+    CivilFromDays(days, year, month, day);
     char stamp[19];
-    formatDateTime(stamp, year, month, day, static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
+    formatDateTime(stamp, static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
+                   static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
                    static_cast<int>(secondOfDay % 60));
     out.append("<Parameter:Clienttime>");
     out.append(std::string_view(stamp, sizeof stamp));

@@ -380,10 +380,7 @@ void TCountdown::Tick(std::int32_t count) {
     } else {
         timer_->SetEnabled(false);
         remaining_ = 0;
-        if (OnExpire) {
-            const TNotifyEvent handler = OnExpire;
-            handler(this);
-        }
+        Notify(OnExpire, this);
     }
 }
 
@@ -427,12 +424,32 @@ void TRollover::LoadLayout(const std::string& section, const std::string& key) {
     if (!GetLangText(section, key).empty()) SetCaption(GetCaption(section, key));
 }
 
-void TRollover::SetCaption(const std::string& text) {
-    if (text == caption_) return;
+bool TRollover::TakeCaption(const std::string& text) {
+    if (text == caption_) return false;
     if (IsShowing()) Invalidate(AbsRect());
     caption_ = text;
     // Without a font there is nothing to measure or draw the caption with.
-    if (!CaptionFont) return;
+    return CaptionFont != nullptr;
+}
+
+void TRollover::PlaceCaptionText(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t kind) {
+    if (!captionText_) {
+        // Right 0 would make an automatic width; an empty caption is 0 wide either way.
+        captionText_ = new TText(this, x, y, x + width, 0, "", CaptionFont, kind);
+        captionText_->SetWidth(width);
+        captionText_->Show();
+    } else {
+        const bool showing = captionText_->IsShowing();
+        if (showing) captionText_->Hide();
+        captionText_->SetPosition(x, y);
+        captionText_->SetWidth(width);
+        if (showing) captionText_->Show();
+    }
+    captionText_->SetText(caption_);
+}
+
+void TRollover::SetCaption(const std::string& text) {
+    if (!TakeCaption(text)) return;
     const std::int32_t pictureWidth = images_->Width(), pictureHeight = images_->Height();
     SetHeight(pictureHeight + CaptionFont->Height() + 2);
     const std::int32_t textWidth = CaptionFont->TextWidth(text);
@@ -445,20 +462,8 @@ void TRollover::SetCaption(const std::string& text) {
         SetWidth(pictureWidth);
     }
     const std::int32_t x = (Width() - width) / 2, y = pictureHeight + 2;
-    if (!captionText_) {
-        const std::int32_t kind = maxCaptionWidth_ < textWidth ? TText::KindMarquee : TText::KindPlain;
-        // Right 0 would make an automatic width; an empty caption is 0 wide either way.
-        captionText_ = new TText(this, x, y, x + width, 0, "", CaptionFont, kind);
-        captionText_->SetWidth(width);
-        captionText_->Show();
-    } else {
-        const bool showing = captionText_->IsShowing();
-        if (showing) captionText_->Hide();
-        captionText_->SetPosition(x, y);
-        captionText_->SetWidth(width);
-        if (showing) captionText_->Show();
-    }
-    captionText_->SetText(text);
+    // The kind counts only for a new label: an existing one keeps its own.
+    PlaceCaptionText(x, y, width, maxCaptionWidth_ < textWidth ? TText::KindMarquee : TText::KindPlain);
 }
 
 void TRollover::SetMaxCaptionWidth(std::int32_t width) {
@@ -565,10 +570,7 @@ void TRollover::MouseUp(TMygfx*, TMouseEventKind, TShiftState shift, std::int32_
     }
     if (!inside || !IsShowing() || !enabled_) return;
     pressed_ = false;
-    if (OnRelease) {
-        const TNotifyEvent handler = OnRelease;
-        handler(this);
-    }
+    Notify(OnRelease, this);
 }
 
 TCheck::TCheck(TMygfx* owner, const std::string& section, const std::string& key, const std::string& images,
@@ -610,10 +612,7 @@ void TCheck::SetState(std::int32_t index) {
     state_ = index >= StateCount() || index < 0 ? 0 : index;
     checked_ = state_ != 0;
     Images()->ShowFrame(2 * state_ + 1);
-    if (OnChange) {
-        const TNotifyEvent handler = OnChange;
-        handler(this);
-    }
+    Notify(OnChange, this);
 }
 
 void TCheck::SetChecked(bool value) {

@@ -14,6 +14,14 @@ class TMyimagelist;
 // An event that names only its sender.
 using TNotifyEvent = std::function<void(TMyObject* sender)>;
 
+// Calls a copy of Event with Sender, when one is set: the handler may replace the event or
+// free the object that holds it.
+inline void Notify(const TNotifyEvent& event, TMyObject* sender) {
+    if (!event) return;
+    const TNotifyEvent handler = event;
+    handler(sender);
+}
+
 class TScrollbar;
 
 // A drawn text label in one bitmap font: one line, a marquee that scrolls a text wider
@@ -179,7 +187,7 @@ public:
     // Position, transparency and caption font from the layout, the caption from the
     // language file.
     void LoadLayout(const std::string& section, const std::string& key);
-    void SetCaption(const std::string& text);
+    virtual void SetCaption(const std::string& text);
     void SetMaxCaptionWidth(std::int32_t width);
     void SetDown(bool value);
     void SetEnabled(bool value) { enabled_ = value; }
@@ -227,6 +235,13 @@ public:
 
 protected:
     ~TRollover() override;
+
+    // The start of every SetCaption: Text becomes the caption; false when there is nothing to
+    // lay out (the caption it had, or no font to measure it with).
+    bool TakeCaption(const std::string& text);
+    // The caption's label of Kind made at X, Y and Width, or the one there is moved there, and
+    // given the caption.
+    void PlaceCaptionText(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t kind);
 
 private:
     void AdoptFrame(std::int32_t index, BitmapRef bitmap);

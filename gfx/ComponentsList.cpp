@@ -92,10 +92,7 @@ void TScrollbar::SetPosition(std::int32_t position) {
     }
     if (suppressChange_) {
         suppressChange_ = false;
-    } else if (OnChange) {
-        const TNotifyEvent handler = OnChange;
-        handler(this);
-    }
+    } else Notify(OnChange, this);
 }
 
 void TScrollbar::PlacePointerOnThumb() {
@@ -632,10 +629,7 @@ void TMultilist::SetSelected(std::int32_t row) {
         DrawRow(row + HeadRows());
     }
     if (scrollBar_) scrollBar_->SetPosition(selected_);
-    if (OnChange) {
-        const TNotifyEvent handler = OnChange;
-        handler(this);
-    }
+    Notify(OnChange, this);
 }
 
 void TMultilist::SetFirstVisible(std::int32_t n) {

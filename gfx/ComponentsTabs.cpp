@@ -1,6 +1,7 @@
 #include "gfx/ComponentsTabs.h"
 
 #include "gfx/ComponentsTexts.h"
+#include "gfx/NumberedItems.h"
 
 #include <algorithm>
 
@@ -91,18 +92,11 @@ void TBar::DeleteTab(std::int32_t index) {
 
 void TBar::DeleteTabByTag(std::int32_t tag) { DeleteTab(IndexOfTag(tag)); }
 
-TBlink* TBar::GetTab(std::int32_t index) const {
-    if (index < 1 || index > TabCount()) return nullptr;
-    return tabs_[std::size_t(index) - 1];
-}
+TBlink* TBar::GetTab(std::int32_t index) const { return NumberedItem(tabs_, index); }
 
 TBlink* TBar::GetTabByTag(std::int32_t tag) const { return GetTab(IndexOfTag(tag)); }
 
-std::int32_t TBar::IndexOfTag(std::int32_t tag) const {
-    for (std::size_t i = 0; i < tabs_.size(); ++i)
-        if (tabs_[i]->Tag == tag) return static_cast<std::int32_t>(i) + 1;
-    return -1;
-}
+std::int32_t TBar::IndexOfTag(std::int32_t tag) const { return NumberOfTag(tabs_, tag); }
 
 std::int32_t TBar::IndexOfCaption(const std::string& text) const {
     for (std::size_t i = 0; i < tabs_.size(); ++i)
@@ -110,11 +104,7 @@ std::int32_t TBar::IndexOfCaption(const std::string& text) const {
     return -1;
 }
 
-std::int32_t TBar::IndexOf(const TBlink* tab) const {
-    for (std::size_t i = 0; i < tabs_.size(); ++i)
-        if (tabs_[i] == tab) return static_cast<std::int32_t>(i) + 1;
-    return 0;
-}
+std::int32_t TBar::IndexOf(const TBlink* tab) const { return NumberOfItem(tabs_, tab); }
 
 void TBar::SelectTab(std::int32_t index) {
     CallGuard guard(*this);
@@ -130,10 +120,7 @@ void TBar::TabClick(TBlink* tab) {
     // The select handler may free the tab or the whole bar; both go once it returns.
     CallGuard barGuard(*this);
     if (tab && selected_ > 0 && GetTab(selected_) == tab) {
-        if (OnSelect) {
-            const TNotifyEvent handler = OnSelect;
-            handler(tab);
-        }
+        Notify(OnSelect, tab);
         return;
     }
     for (TBlink* each : tabs_) each->SetDown(false);
@@ -145,10 +132,7 @@ void TBar::TabClick(TBlink* tab) {
     if (index == 0) return;
     selected_ = index;
     CallGuard tabGuard(*tab);
-    if (OnSelect) {
-        const TNotifyEvent handler = OnSelect;
-        handler(tab);
-    }
+    Notify(OnSelect, tab);
     // Unless the handler took the tab out of the bar.
     if (!tab->ReleaseRequested() && IndexOf(tab) != 0) tab->SetDown(true);
 }

@@ -108,6 +108,19 @@ std::span<const std::uint8_t> readBody(const EntrySource& at, TMymem& scratch, s
     return bytes.size() >= 4 ? bytes.subspan(4) : std::span<const std::uint8_t>{};
 }
 
+ScratchBody::ScratchBody(const EntrySource& at) : scratch_(GreatBitmap->Scratch()) {
+    try {
+        Bytes = readBody(at, scratch_, Width, Height);
+    } catch (...) {
+        scratch_.Clear();
+        throw;
+    }
+}
+
+ScratchBody::~ScratchBody() { scratch_.Clear(); }
+
+std::int64_t ScratchBody::EntrySize() const { return scratch_.GetSize(); }
+
 [[noreturn]] void fileNotFound(const std::string& name) { platform::FatalExit("error", "File not found " + name); }
 
 std::function<void(const std::string&)>& missingEntryReport() {
@@ -393,10 +406,10 @@ void TMybitmap::OpenNamed(const std::string& name) {
         // The body length: a pack entry of four pixels or fewer is so read without its plane.
         entrySize = Mypacks().Getsize(at.packIndex);
     } else {
-        TMymem& scratch = GreatBitmap->Scratch();
-        (void)readBody(at, scratch, w, h);
-        entrySize = scratch.GetSize();
-        scratch.Clear();
+        const ScratchBody entry(at);
+        w = entry.Width;
+        h = entry.Height;
+        entrySize = entry.EntrySize();
         if (w == 0 || h == 0)
             throw Exception("Error in gfx file: " + name_ + " - Width: " + std::to_string(w) +
                             ",Height: " + std::to_string(h));
@@ -427,13 +440,8 @@ void TMybitmap::EnsureLoaded() {
     if (pixels_ || name_.empty()) return;
     const EntrySource at = locate(name_);
     if (!at.found()) fileNotFound(name_);
-    TMymem& scratch = GreatBitmap->Scratch();
-    struct Emptied {
-        TMymem& m;
-        ~Emptied() { m.Clear(); }
-    } emptied{scratch};
-    std::int32_t w = 0, h = 0;
-    const std::span<const std::uint8_t> body = readBody(at, scratch, w, h);
+    const ScratchBody entry(at);
+    const std::span<const std::uint8_t> body = entry.Bytes;
     const std::int64_t pixelBytes = std::int64_t(width_) * height_ * 4;
     if (static_cast<std::int64_t>(body.size()) < pixelBytes)
         throw Exception("Picture entry " + name_ + " holds " + std::to_string(body.size()) + " bytes, " +

@@ -137,14 +137,8 @@ TMyfont* TFonts::Load(const std::string& name, bool mustExist) {
         if (mustExist) fileNotFound(fileName);
         return nullptr;
     }
-    TMymem& scratch = GreatBitmap->Scratch();
-    struct Emptied {
-        TMymem& m;
-        ~Emptied() { m.Clear(); }
-    } emptied{scratch};
-    std::int32_t w = 0, h = 0;
-    const std::span<const std::uint8_t> body = readBody(at, scratch, w, h);
-    std::unique_ptr<TMyfont> font = TMyfont::FromEntry(name, w, h, body);
+    const ScratchBody entry(at);
+    std::unique_ptr<TMyfont> font = TMyfont::FromEntry(name, entry.Width, entry.Height, entry.Bytes);
     TMyfont* f = font.get();
     Add(std::move(font));
     return f;

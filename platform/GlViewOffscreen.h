@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 // GL views that draw into memory, for the tests, the benchmarks and the headless tools: an
 // OpenGL 3.3 core context on Mesa's surfaceless EGL platform, drawing into a framebuffer
@@ -26,6 +27,19 @@ public:
 // Throws std::runtime_error naming what failed when no such context can be had.
 [[nodiscard]] std::unique_ptr<OffscreenGlView> MakeOffscreenGlView(Window& window, GlViewEvents& events,
                                                                    const GlViewOptions& options);
+
+// A GlViewMaker of offscreen views that keeps the last view it made, so that its owner can
+// have that view draw a frame and read it. It must outlive the views' owners' calls to it.
+struct OffscreenGlViewMaker {
+    OffscreenGlView* last = nullptr;
+    GlViewMaker Maker() {
+        return [this](Window& w, GlViewEvents& e, const GlViewOptions& o) {
+            auto view = MakeOffscreenGlView(w, e, o);
+            last = view.get();
+            return std::unique_ptr<GlView>(std::move(view));
+        };
+    }
+};
 
 // Whether an offscreen context can be had here; why not in reason.
 bool OffscreenGlAvailable(std::string* reason = nullptr);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Sound in a 3D space: wave images held as buffers, sources that play them at a place with
@@ -26,6 +27,21 @@ public:
     virtual const std::string& Item() const = 0;
     virtual std::uint32_t SampleRate() const = 0;
     virtual std::int64_t DurationMs() const = 0;
+};
+
+// A buffer that holds only the wave's facts: for the backends that play nothing themselves.
+class WaveFactsBuffer final : public SoundBuffer {
+public:
+    WaveFactsBuffer(std::string item, const WaveSound& wave)
+        : item_(std::move(item)), rate_(wave.SampleRate), duration_(wave.DurationMs()) {}
+    const std::string& Item() const override { return item_; }
+    std::uint32_t SampleRate() const override { return rate_; }
+    std::int64_t DurationMs() const override { return duration_; }
+
+private:
+    std::string item_;
+    std::uint32_t rate_;
+    std::int64_t duration_;
 };
 
 class SoundSource {

@@ -16,20 +16,6 @@ namespace {
 
 // ---- The silent backend ------------------------------------------------------------------
 
-class SilentBuffer final : public SoundBuffer {
-public:
-    SilentBuffer(std::string item, const WaveSound& wave)
-        : item_(std::move(item)), rate_(wave.SampleRate), duration_(wave.DurationMs()) {}
-    const std::string& Item() const override { return item_; }
-    std::uint32_t SampleRate() const override { return rate_; }
-    std::int64_t DurationMs() const override { return duration_; }
-
-private:
-    std::string item_;
-    std::uint32_t rate_;
-    std::int64_t duration_;
-};
-
 class SilentSource final : public SoundSource {
 public:
     void SetPosition(const SoundPoint&) override {}
@@ -44,7 +30,7 @@ class SilentPositional final : public PositionalSound {
 public:
     std::shared_ptr<const SoundBuffer> LoadBuffer(std::span<const std::uint8_t> image,
                                                   const std::string& item) override {
-        return std::make_shared<SilentBuffer>(item, ReadWave(image, item));
+        return std::make_shared<WaveFactsBuffer>(item, ReadWave(image, item));
     }
     std::unique_ptr<SoundSource> CreateSource() override { return std::make_unique<SilentSource>(); }
     void SetListener(const SoundPoint&, const SoundPoint&, const SoundPoint&) override {}

@@ -16,20 +16,6 @@ std::string Number(double v) {
     return out;
 }
 
-class RecordedBuffer final : public SoundBuffer {
-public:
-    RecordedBuffer(std::string item, const WaveSound& wave)
-        : item_(std::move(item)), rate_(wave.SampleRate), duration_(wave.DurationMs()) {}
-    const std::string& Item() const override { return item_; }
-    std::uint32_t SampleRate() const override { return rate_; }
-    std::int64_t DurationMs() const override { return duration_; }
-
-private:
-    std::string item_;
-    std::uint32_t rate_;
-    std::int64_t duration_;
-};
-
 }  // namespace
 
 struct PositionalRecording::State {
@@ -96,7 +82,7 @@ PositionalRecording::~PositionalRecording() = default;
 
 std::shared_ptr<const SoundBuffer> PositionalRecording::LoadBuffer(std::span<const std::uint8_t> image,
                                                                    const std::string& item) {
-    auto buffer = std::make_shared<RecordedBuffer>(item, ReadWave(image, item));
+    auto buffer = std::make_shared<WaveFactsBuffer>(item, ReadWave(image, item));
     state_->loaded.push_back(item);
     state_->Log("load " + item);
     return buffer;

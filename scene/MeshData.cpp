@@ -125,3 +125,21 @@ std::vector<TVector> TMeshData::CornerNormals(float creaseDegrees) const {
         }
     return out;
 }
+
+void AddGridTriangles(TMeshData& mesh, int cells) {
+    const auto at = [cells](int i, int j) { return static_cast<std::uint32_t>(j * (cells + 1) + i); };
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            // (b - a) x (c - a) points up for both.
+            mesh.Triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
+            mesh.Triangles.push_back({at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
+        }
+}
+
+void AddBoxTriangles(TMeshData& mesh) {
+    const std::uint32_t faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    for (const auto& f : faces) {
+        mesh.Triangles.push_back({f[0], f[1], f[2]});
+        mesh.Triangles.push_back({f[0], f[2], f[3]});
+    }
+}

@@ -82,3 +82,11 @@ private:
     float radius_ = 0;
     TOctree octree_;
 };
+
+// The triangles of a grid of (Cells + 1) x (Cells + 1) positions, laid row by row from the
+// mesh's first position: two to a square, both facing up where x runs along a row and z from
+// row to row.
+void AddGridTriangles(TMeshData& mesh, int cells);
+// The twelve triangles of a box whose eight corners are the mesh's first positions, corner i
+// at the high side of x, y and z as bits 1, 2 and 4 of i say; every face turned outwards.
+void AddBoxTriangles(TMeshData& mesh);

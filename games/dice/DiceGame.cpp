@@ -26,6 +26,10 @@ void ShowText(TText* label, const std::string& text) {
     if (label && label->Text() != text) label->SetText(text);
 }
 
+void FreeLabels(std::span<TText* const> labels) {
+    for (TText* label : labels) FreeObject(label);
+}
+
 }  // namespace DiceLayout
 
 namespace {
@@ -49,9 +53,13 @@ TDicePlayer::~TDicePlayer() {
     FreeObject(TurnBar);
 }
 
-void TDicePlayer::FreeLabels(std::span<TText* const> labels) {
-    for (TText* label : labels) FreeObject(label);
+void TDicePlayer::FreeLabels(std::span<TText* const> labels) { DiceLayout::FreeLabels(labels); }
+
+void TDicePlayer::SetLabel(TText* label, const std::string& text) {
+    if (label) label->SetText(text);
 }
+
+void TDicePlayer::ShowLabel(TText* label, const std::string& text) { DiceLayout::ShowText(label, text); }
 
 // ---- TDiceDie ----------------------------------------------------------------------------
 
@@ -182,10 +190,22 @@ void TDiceDie::MouseLeave() {
     Image->ShowFrame(LastFrame[static_cast<std::size_t>(Look())]);
 }
 
-TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, const std::string& welcomeKey,
-                          const std::string& dumpFile) {
+TDiceSetup DiceSetupFor(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                        std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile) {
     TDiceSetup setup;
     setup.Section = section;
+    setup.Dice = dice;
+    setup.RollsPerTurn = rollsPerTurn;
+    setup.Chat.GameNumber = gameNumber;
+    setup.Chat.Section = section;
+    setup.Chat.WelcomeKey = welcomeKey;
+    setup.Chat.DumpFile = dumpFile;
+    return setup;
+}
+
+TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                          std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile) {
+    TDiceSetup setup = DiceSetupFor(section, gameNumber, dice, rollsPerTurn, welcomeKey, dumpFile);
     setup.FrameInterval = 40;
     setup.MinimizeKey = "Minimize";
     setup.CloseKey = "Close";
@@ -216,12 +236,8 @@ TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, c
     setup.SymbolAfterStart = true;
     setup.GiveUpCancelsPendingScore = false;
     setup.RoundEndFreezesDice = false;
-    setup.Chat.GameNumber = gameNumber;
-    setup.Chat.Section = section;
     setup.Chat.EditKey = "ChatEdit";
     setup.Chat.WelcomeSection = section;
-    setup.Chat.WelcomeKey = welcomeKey;
-    setup.Chat.DumpFile = dumpFile;
     setup.Chat.LobbyPickerSize = true;
     setup.Seats = 2;
     setup.WonKey = "Won";
@@ -375,6 +391,23 @@ void TDiceGame::HoldAsMoved(std::span<const bool> hold) {
     }
 }
 
+void TDiceGame::WriteOrRollAgain(bool score, std::int32_t cell) {
+    if (!score) {
+        RollDice(true);
+        return;
+    }
+    if (cell) ScoreRow(CurrentSeat, cell, true);
+}
+
+TMyimagelist* TDiceGame::MakeIndicator(const std::string& placeKey, const std::string& sequence) {
+    TLayoutEntry at(setup_.Section, placeKey);
+    const std::int32_t x = at.NextInt(0);
+    TMyimagelist* indicator = TMyimagelist::Create(Screen, x, at.NextInt(0));
+    indicator->AddSequence(GameKey(GameNumber, sequence));
+    indicator->ShowFrame(1);
+    return indicator;
+}
+
 void TDiceGame::PlayYatzySound() {
     StopSounds();
     PlaySound("Yatzy.wav");
@@ -416,11 +449,7 @@ void TDiceGame::BuildDiceScreen() {
     GiveUpButton->ClickSound.clear();
     if (!IsPreview()) GiveUpButton->Show();
 
-    TLayoutEntry at(section, "RollNr");
-    const std::int32_t x = at.NextInt(0);
-    RollIndicator = TMyimagelist::Create(Screen, x, at.NextInt(0));
-    RollIndicator->AddSequence(GameKey(GameNumber, "Turn"));
-    RollIndicator->ShowFrame(1);
+    RollIndicator = MakeIndicator("RollNr", "Turn");
     RollIndicator->Show();
 
     if (!IsPreview()) {
@@ -765,6 +794,7 @@ void TDiceGame::AutoTimer() {
 
 void TDiceGame::LeaveGame() {
     if (ReleaseRequested()) return;
+    StopOwnTimers();
     if (MarkerTimer) MarkerTimer->SetEnabled(false);
     if (AutoPlayTimer) AutoPlayTimer->SetEnabled(false);
     if (!IsPreview()) {

@@ -111,12 +111,17 @@ struct TDiceSetup {
     bool DrawsFromSeed = false;
 };
 
+// What every dice game's setup names: its section, its dice and rolls a turn, and its chat
+// box's game, welcome text and dump file.
+TDiceSetup DiceSetupFor(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                        std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile);
+
 // The setup TripleYatzy, Yamb and PowerYatzy share: their pictures, texts, sounds, one banner,
 // the values of a roll in one message, the Symbol button after the start, the chat box, two
 // seats with their rounds won and totals in labels of their own, the sliding marker, the
-// sheet areas of Yamb's and PowerYatzy's sheet. The game adds its dice and rolls.
-TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, const std::string& welcomeKey,
-                          const std::string& dumpFile);
+// sheet areas of Yamb's and PowerYatzy's sheet, with the game's dice and rolls a turn.
+TDiceSetup NewerDiceSetup(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                          std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile);
 
 // A seat of a dice game: the labels of its name, its rounds won and its total where the game
 // has them, its turn bar, and the rounds it won. A game's player adds its sheet and the
@@ -136,7 +141,12 @@ public:
     std::int32_t RoundsWon = 0;
 
 protected:
-    static void FreeLabels(std::span<TText* const> labels);
+    static // The labels go; none: nothing.
+void FreeLabels(std::span<TText* const> labels);
+    // The label takes the text; none: nothing.
+    static void SetLabel(TText* label, const std::string& text);
+    // The label takes the text only when it changes (DiceLayout::ShowText).
+    static void ShowLabel(TText* label, const std::string& text);
 };
 
 // A seat whose sheet stands in columns of rows (TripleYatzy, Yamb): the model's sheet and the
@@ -149,6 +159,19 @@ public:
     }
 
     void ResetSheet() override { Sheet.Reset(); }
+    // The sums worked out again; every cell and the total show the sheet.
+    void ShowSheet() {
+        Sheet.Update();
+        for (std::int32_t k = 1; k <= Columns; ++k)
+            for (std::int32_t row = 1; row <= Rows; ++row)
+                ShowLabel(Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)], Sheet.CellText(k, row));
+        ShowLabel(TotalLabel, std::to_string(Sheet.Total()));
+    }
+    // A cell's label shows Text (a preview); a cell the sheet has not got, nothing.
+    void ShowInCell(std::int32_t column, std::int32_t row, const std::string& text) {
+        if (column < 1 || column > Columns || row < 1 || row > Rows) return;
+        SetLabel(Cells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)], text);
+    }
 
     TSheet Sheet;
     std::array<std::array<TText*, Rows + 1>, Columns + 1> Cells{};
@@ -216,6 +239,7 @@ TMyfont* FontNamed(const std::string& name);
 // A sheet's label takes a new text only when it changes, so an unchanged sheet paints
 // nothing again; none: nothing.
 void ShowText(TText* label, const std::string& text);
+void FreeLabels(std::span<TText* const> labels);
 
 // A sheet of columns numbers its cells column by column, (column - 1) * Rows + row, so the
 // family hands one number back and forth; 0 for none.
@@ -346,6 +370,8 @@ protected:
     virtual std::unique_ptr<TGameTable> MakeTestTable() { return nullptr; }
 
     // ---- Hooks of the games with moves of their own (each default leaves the family's way) ----
+    // The game leaves: the timers of its own stop first.
+    virtual void StopOwnTimers() {}
     // A message whose code the family does not know (the code is Payload[0]): true when the
     // game took it, else the wrong-control box shows.
     virtual bool HandleOwnMessage(std::string_view payload) {
@@ -388,6 +414,11 @@ protected:
     TDicePlayer* DicePlayer(std::int32_t seat) const;
     // The seats a table of this window plays with.
     std::int32_t TableSeats() const { return std::clamp(Players, 1, setup_.Seats); }
+    // The offline game's table, of TTable's kind: this window's seats, match and seed.
+    template <class TTable>
+    std::unique_ptr<TGameTable> MakeTable() const {
+        return std::make_unique<TTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
+    }
 
     // The seats' labels (and turn bars), from the layout, after the sheet's cells.
     void LayoutSeats();
@@ -397,8 +428,22 @@ protected:
     void MakeSeatMarker(std::int32_t x, std::int32_t y, std::int32_t zOrder);
     // The automatic player's holds, die by die, each sent.
     void HoldAsMoved(std::span<const bool> hold);
+    // The automatic player's move made: with Score it writes Cell for the seat on turn (0:
+    // nothing is left to write), else it rolls again.
+    void WriteOrRollAgain(bool score, std::int32_t cell);
     // A Yatzy written by a person: its sound over any other.
     void PlayYatzySound();
+    // An indicator at the section's layout key PlaceKey, its frames the game's picture
+    // Sequence, on its first frame (not shown yet).
+    TMyimagelist* MakeIndicator(const std::string& placeKey, const std::string& sequence);
+    // A score written at a seat: the Yatzy sound when it asks for one, the seat's sheet
+    // shown again, then the score's messages sent in their order.
+    template <class TMessage>
+    void ShowScore(std::int32_t seat, const DiceModel::TScoreResultOf<TMessage>& result) {
+        if (result.YatzySound) PlayYatzySound();
+        UpdateSheet(seat);
+        for (const TMessage& m : result.Messages) Send(ScorePayload(m));
+    }
 
 private:
     void Turn(std::int32_t seat);
@@ -419,4 +464,29 @@ private:
     TMsgformRef question_;
     void CloseQuestion();
     std::unique_ptr<TTestGameRunner> testRunner_;
+};
+
+// A game whose seats write columns (TripleYatzy, Yamb): TPlayer's columns of Rows rows, the
+// cells numbered column by column, and the rows' names in front.
+template <class TPlayer, std::int32_t Rows>
+class TColumnSheetGame : public TDiceGame {
+public:
+    using TDiceGame::TDiceGame;
+
+    TPlayer* Seat(std::int32_t seat) const { return dynamic_cast<TPlayer*>(GetPlayer(seat)); }
+
+    std::array<TText*, Rows + 1> RowNames{};
+
+protected:
+    static constexpr DiceLayout::TCellNumbers kCells{Rows};
+
+    ~TColumnSheetGame() override { DiceLayout::FreeLabels(RowNames); }
+
+    void ShowPreview(std::int32_t cell, const std::string& text) override {
+        if (TPlayer* me = Seat(PlayerNo)) me->ShowInCell(kCells.Column(cell), kCells.Row(cell), text);
+    }
+    // Every score of these games names its column.
+    void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) override {
+        SetCellValue(seat, 1, row, value);
+    }
 };

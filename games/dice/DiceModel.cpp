@@ -79,6 +79,12 @@ void THoldMask::MarkRange(std::int32_t from, std::int32_t to) {
         if (dice_[i] >= from && dice_[i] <= to && dice_[i] >= 1) marked_[i] = true;
 }
 
+void THoldMask::MarkFullHouse(const TFaceCounts& counts) {
+    const std::int32_t j = counts.MostOften();
+    Mark(3, j);
+    Mark(2, counts.MostOften(j));
+}
+
 std::int32_t THoldMask::Count() const {
     return static_cast<std::int32_t>(std::count(marked_.begin(), marked_.begin() + static_cast<std::ptrdiff_t>(size_), true));
 }

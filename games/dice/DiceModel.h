@@ -4,8 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <utility>
 #include <span>
 #include <string>
+#include <vector>
 
 // What the dice games share apart from drawing: rolling the free dice, counting the faces
 // on the table, picking dice to hold, a score sheet's cells and its texts.
@@ -71,6 +75,8 @@ public:
     void MarkAll(std::int32_t face);
     // Every die showing From..To.
     void MarkRange(std::int32_t from, std::int32_t to);
+    // A full house aimed at: three of the face shown most often, two of the next.
+    void MarkFullHouse(const TFaceCounts& counts);
 
     bool operator[](std::size_t die) const { return die < size_ && marked_[die]; }
     std::size_t Size() const { return size_; }
@@ -82,6 +88,45 @@ private:
     std::array<std::int32_t, MaxDice> dice_{};
     std::array<bool, MaxDice> marked_{};
     std::size_t size_ = 0;
+};
+
+// The automatic players' "row r > t" on a sheet of one column of rows (TSheet, Rows rows):
+// the row is free and its score with the dice counted is more than T (and below Cap).
+template <class TSheet, std::int32_t Rows>
+class TRowRules {
+public:
+    template <class TScoreWith>
+    TRowRules(const TSheet& sheet, const TFaceCounts& counts, TScoreWith scoreWith,
+              std::int32_t cap = std::numeric_limits<std::int32_t>::max())
+        : sheet_(sheet), c_(counts), cap_(cap) {
+        for (std::int32_t row = 1; row <= Rows; ++row) score_[static_cast<std::size_t>(row)] = scoreWith(row, c_);
+    }
+    bool Free(std::int32_t row) const { return sheet_.RowFree(row); }
+    bool Above(std::int32_t row, std::int32_t t) const {
+        const std::int32_t s = score_[static_cast<std::size_t>(row)];
+        return Free(row) && s > t && s < cap_;
+    }
+    // The first (row, threshold) pair that holds; 0 when none.
+    std::int32_t First(std::initializer_list<std::pair<std::int32_t, std::int32_t>> list) const {
+        for (const auto& [row, t] : list)
+            if (Above(row, t)) return row;
+        return 0;
+    }
+    // The first of the rows that is free; 0 when none.
+    std::int32_t FirstFree(std::initializer_list<std::int32_t> rows) const {
+        for (const std::int32_t row : rows)
+            if (Free(row)) return row;
+        return 0;
+    }
+    const TFaceCounts& C() const { return c_; }
+
+protected:
+    const TSheet& sheet_;
+    TFaceCounts c_;
+
+private:
+    std::int32_t cap_;
+    std::array<std::int32_t, Rows + 1> score_{};
 };
 
 // One cell of a score sheet. Decided marks a bonus cell whose bonus has been given, so it is
@@ -151,6 +196,43 @@ private:
     std::array<TSheetCell, Rows + 1> cells_{};
 };
 
+// A sheet of one column of rows: TSheet, the game's own sheet, works out the rows it computes
+// (Computed: none may choose them) in its Update, run after every change made here.
+template <class TSheet, std::int32_t Rows, bool (*Computed)(std::int32_t)>
+class TRowSheet {
+public:
+    void Reset() {
+        rows_.Reset(Computed);
+        Self().Update();
+    }
+    // The row lies in 1..Rows and has no score yet.
+    bool RowFree(std::int32_t row) const { return rows_.Free(row); }
+    // Row 0 and rows beyond the last read as an empty cell.
+    const TSheetCell& Cell(std::int32_t row) const { return rows_.Cell(row); }
+    std::int32_t Value(std::int32_t row) const { return Cell(row).Value; }
+    // Writes the value and marks the row filled (a written row takes the new value), then
+    // works out the sums again; rows outside 1..Rows are ignored.
+    void SetRowValue(std::int32_t row, std::int32_t value) {
+        if (rows_.Write(row, value)) Self().Update();
+    }
+    // No row is left to write.
+    bool Full() const {
+        for (std::int32_t row = 1; row <= Rows; ++row)
+            if (RowFree(row)) return false;
+        return true;
+    }
+
+    friend bool operator==(const TRowSheet&, const TRowSheet&) = default;
+
+protected:
+    TRowSheet() = default;
+
+    TRowCells<Rows> rows_;
+
+private:
+    TSheet& Self() { return static_cast<TSheet&>(*this); }
+};
+
 // A sheet's cells in columns, both counted from 1, for the games whose seats write columns:
 // a cell out of range reads as an empty one and is never written.
 template <std::int32_t Columns, std::int32_t Rows>
@@ -188,6 +270,34 @@ public:
 
 private:
     std::array<TRowCells<Rows>, Columns + 1> columns_{};
+};
+
+// One score message of a turn, in the order they go out: the row written (with its column,
+// on a sheet in columns) and its value.
+struct TRowScore {
+    std::int32_t Row = 0;
+    std::int32_t Value = 0;
+    friend bool operator==(const TRowScore&, const TRowScore&) = default;
+};
+struct TColumnScore {
+    std::int32_t Column = 0;
+    std::int32_t Row = 0;
+    std::int32_t Value = 0;
+    friend bool operator==(const TColumnScore&, const TColumnScore&) = default;
+};
+// A cell of a sheet in columns.
+struct TColumnCell {
+    std::int32_t Column = 0;
+    std::int32_t Row = 0;
+    friend bool operator==(const TColumnCell&, const TColumnCell&) = default;
+};
+// What writing a score did: its points, whether the game plays its Yatzy sound, and the
+// messages that go out (what the score decides first, the row or cell itself last).
+template <class TMessage>
+struct TScoreResultOf {
+    std::int32_t Score = 0;
+    bool YatzySound = false;
+    std::vector<TMessage> Messages;
 };
 
 // The upper sum's distance to par: "+ " and the number from 0 up, else "- " and its size.

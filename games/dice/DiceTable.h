@@ -4,6 +4,7 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/DiceModel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A score message of the model's sheets as a table and a game window send it.
+inline std::string ScorePayload(const DiceModel::TRowScore& m) { return DiceMessages::BuildScore(m.Row, m.Value); }
+inline std::string ScorePayload(const DiceModel::TColumnScore& m) {
+    return DiceMessages::BuildScore(m.Column, m.Row, m.Value);
+}
 
 // What every dice table does alike: seats with their names, computer flags, presence and
 // rounds won, the turn order, rounds and the match, chat lines, give-ups and leaving, the
@@ -80,6 +87,11 @@ protected:
     virtual bool MayRoll() const { return rolls_ < rollsPerTurn_; }
 
     static void Broadcast(TOutList& out, const std::string& payload) { out.push_back({0, payload}); }
+    // A score's messages in their order, each to every seat.
+    template <class TMessage>
+    static void BroadcastScores(TOutList& out, const std::vector<TMessage>& scores) {
+        for (const TMessage& m : scores) Broadcast(out, ScorePayload(m));
+    }
     // A roll of the table's own: 184, then every free die a new face, sent as the game
     // sends values.
     void RollFree(TOutList& out);
@@ -157,11 +169,19 @@ private:
 // A game's message limits for every count of seats from 0 to Most, the rest as Base has
 // them: a table reads with the seats it has, a listener with the seats it hears of.
 template <std::size_t Most>
-std::array<DiceMessages::TLimits, Most + 1> LimitsBySeats(const DiceMessages::TLimits& base) {
-    std::array<DiceMessages::TLimits, Most + 1> limits{};
-    for (std::size_t n = 0; n <= Most; ++n) {
-        limits[n] = base;
-        limits[n].Seats = static_cast<std::int32_t>(n);
+class TLimitsBySeats {
+public:
+    explicit TLimitsBySeats(const DiceMessages::TLimits& base) {
+        for (std::size_t n = 0; n <= Most; ++n) {
+            limits_[n] = base;
+            limits_[n].Seats = static_cast<std::int32_t>(n);
+        }
     }
-    return limits;
-}
+    // Seats outside 0..Most read as the nearest of them.
+    const DiceMessages::TLimits& For(std::int32_t players) const {
+        return limits_[static_cast<std::size_t>(std::clamp(players, 0, static_cast<std::int32_t>(Most)))];
+    }
+
+private:
+    std::array<DiceMessages::TLimits, Most + 1> limits_{};
+};

@@ -2,7 +2,6 @@
 
 #include "games/dice/PaintedTable.h"
 
-namespace dm = DiceMessages;
 using namespace PaintedModel;
 
 namespace {
@@ -10,12 +9,7 @@ namespace {
 constexpr const char* kSection = "Painted";
 
 TDiceSetup PaintedSetup() {
-    TDiceSetup setup;
-    setup.Section = kSection;
-    setup.Dice = DiceCount;
-    setup.RollsPerTurn = RollsPerTurn;
-    setup.FrameInterval = 80;
-    setup.Banners = 3;
+    TDiceSetup setup = RowSheetSetup(kSection, TPainted::Number, DiceCount, RollsPerTurn, "5_start", "Painted.txt");
     setup.DieSequence = "Di";
     setup.HighlightPrefix = "di";
     setup.Colours = Colours;
@@ -26,11 +20,6 @@ TDiceSetup PaintedSetup() {
     setup.GiveUpCancelsPendingScore = false;
     // The dice stay as they are when a round ends.
     setup.RoundEndFreezesDice = false;
-    setup.Chat.GameNumber = TPainted::Number;
-    setup.Chat.Section = kSection;
-    setup.Chat.EditKey = "Chatedit";
-    setup.Chat.WelcomeKey = "5_start";
-    setup.Chat.DumpFile = "Painted.txt";
     return setup;
 }
 
@@ -50,9 +39,7 @@ void TPainted::ScoreRow(std::int32_t seat, std::int32_t row, bool) {
     Painted::TPlayer* player = Seat(seat);
     if (!player) return;
     const TScoreResult result = PaintedModel::ScoreRow(player->Sheet, row, DiceValues());
-    if (result.YatzySound) PlayYatzySound();
-    UpdateSheet(seat);
-    for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Row, m.Value));
+    ShowScore(seat, result);
 }
 
 void TPainted::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) {
@@ -68,6 +55,4 @@ void TPainted::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t val
 
 DiceMessages::TLimits TPainted::Limits() const { return TPaintedTable::Limits(TableSeats()); }
 
-std::unique_ptr<TGameTable> TPainted::MakeTestTable() {
-    return std::make_unique<TPaintedTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
-}
+std::unique_ptr<TGameTable> TPainted::MakeTestTable() { return MakeTable<TPaintedTable>(); }

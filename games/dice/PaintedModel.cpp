@@ -117,19 +117,6 @@ bool AllOneFace(std::span<const std::int32_t> dice) {
 
 // ---- TSheet ----------------------------------------------------------------------------
 
-void TSheet::Reset() {
-    rows_.Reset(&IsComputedRow);
-    Update();
-}
-
-bool TSheet::RowFree(std::int32_t row) const { return rows_.Free(row); }
-
-const TSheetCell& TSheet::Cell(std::int32_t row) const { return rows_.Cell(row); }
-
-void TSheet::SetRowValue(std::int32_t row, std::int32_t value) {
-    if (rows_.Write(row, value)) Update();
-}
-
 void TSheet::DecideBonus(std::int32_t row, std::int32_t value) {
     if (row != UpperBonusRow && row != ColourBonusRow) return;
     rows_.Decide(row, value);
@@ -175,12 +162,6 @@ std::string TSheet::CellText(std::int32_t row) const {
         default:
             return DiceModel::CellText(cell);
     }
-}
-
-bool TSheet::Full() const {
-    for (std::int32_t row = 1; row <= RowCount; ++row)
-        if (RowFree(row)) return false;
-    return true;
 }
 
 // ---- Scoring ----------------------------------------------------------------------------

@@ -55,17 +55,11 @@ bool AllOneFace(std::span<const std::int32_t> dice);
 
 // One player's sheet. Rows are 1-based; the computed rows (7, 8, 14, 15, 25) count as
 // filled from the start.
-class TSheet {
+// A written row takes a new value: the extra Yatzy raises row 23.
+class TSheet : public DiceModel::TRowSheet<TSheet, RowCount, &IsComputedRow> {
 public:
     TSheet() { Reset(); }
 
-    void Reset();
-    bool RowFree(std::int32_t row) const;
-    const DiceModel::TSheetCell& Cell(std::int32_t row) const;
-    std::int32_t Value(std::int32_t row) const { return Cell(row).Value; }
-    // Writes the value and marks the row filled (a written row takes the new value: the
-    // extra Yatzy raises row 23); rows outside 1..25 are ignored.
-    void SetRowValue(std::int32_t row, std::int32_t value);
     // Row 8 or 15 takes its bonus and is marked decided.
     void DecideBonus(std::int32_t row, std::int32_t value);
     bool BonusDecided(std::int32_t row) const { return Cell(row).Decided; }
@@ -78,27 +72,14 @@ public:
     std::int32_t ColourFilled() const { return rows_.Filled(FirstColourRow, LastColourRow); }
     std::int32_t ColourSum() const { return rows_.Sum(FirstColourRow, LastColourRow); }
     std::int32_t Total() const { return rows_[TotalRow].Value; }
-    bool Full() const;
 
     friend bool operator==(const TSheet&, const TSheet&) = default;
-
-private:
-    DiceModel::TRowCells<RowCount> rows_;
 };
 
-struct TScoreMessage {
-    std::int32_t Row = 0;
-    std::int32_t Value = 0;
-    friend bool operator==(const TScoreMessage&, const TScoreMessage&) = default;
-};
-
-struct TScoreResult {
-    std::int32_t Score = 0;
-    // A Yatzy or one colour on all dice was written, or an extra Yatzy given.
-    bool YatzySound = false;
-    // In the order they go out: the extra Yatzy, the bonuses, then the row.
-    std::vector<TScoreMessage> Messages;
-};
+using TScoreMessage = DiceModel::TRowScore;
+// The sound plays for a Yatzy or one colour on all dice written, or an extra Yatzy given;
+// the messages go out as the extra Yatzy, the bonuses, then the row.
+using TScoreResult = DiceModel::TScoreResultOf<TScoreMessage>;
 
 // Writes the row's score for the dice into the sheet, with the extra Yatzy and the two
 // bonuses this score brings. A row that is not free changes nothing.

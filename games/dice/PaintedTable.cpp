@@ -1,7 +1,5 @@
 #include "games/dice/PaintedTable.h"
 
-#include <algorithm>
-
 namespace dm = DiceMessages;
 using namespace PaintedModel;
 
@@ -13,9 +11,9 @@ bool RejectedPaintedRow(std::int32_t row) { return row == UpperSumRow || row == 
 }  // namespace
 
 const dm::TLimits& TPaintedTable::Limits(std::int32_t players) {
-    static const auto limits = LimitsBySeats<4>(
+    static const TLimitsBySeats<4> limits(
         {.Dice = DiceCount, .Faces = DiceModel::Faces, .Rows = OneColourRow, .RejectedRow = &RejectedPaintedRow});
-    return limits[static_cast<std::size_t>(std::clamp(players, 0, 4))];
+    return limits.For(players);
 }
 
 TPaintedTable::TPaintedTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)
@@ -31,5 +29,5 @@ void TPaintedTable::PlayComputerTurn(TOutList& out) {
     TSheet& sheet = SheetOf(CurrentSeat());
     const std::int32_t row = FirstFreeRow(sheet);
     if (!row) return;
-    for (const TScoreMessage& m : ScoreRow(sheet, row, Dice()).Messages) Broadcast(out, dm::BuildScore(m.Row, m.Value));
+    BroadcastScores(out, ScoreRow(sheet, row, Dice()).Messages);
 }

@@ -20,10 +20,9 @@ constexpr std::int32_t kExtraRollFrame = 5;
 constexpr std::int32_t kPowerRollFrame = 2;
 
 TDiceSetup PowerYatzySetup() {
-    TDiceSetup setup = NewerDiceSetup(kSection, TPowerYatzy::Number, "11_Start", "PowerYatzy.txt");
-    setup.Dice = DiceCount;
-    // The most a turn can have; the power die decides where a turn's rolling ends.
-    setup.RollsPerTurn = MostRolls;
+    // The rolls a turn: the most it can have; the power die decides where its rolling ends.
+    TDiceSetup setup =
+        NewerDiceSetup(kSection, TPowerYatzy::Number, DiceCount, MostRolls, "11_Start", "PowerYatzy.txt");
     setup.LastDie = {PowerFaces, "Power", "Power", "Power0"};
     return setup;
 }
@@ -56,20 +55,14 @@ TPowerYatzyPlayer* TPowerYatzy::Seat(std::int32_t seat) const {
 void TPowerYatzy::BuildGameScreen() {
     BuildDiceScreen();
     RollIndicator->ShowFrame(kExtraRollFrame);
-    TLayoutEntry at(kSection, "PowerRoll");
-    const std::int32_t x = at.NextInt(0);
-    PowerIndicator = TMyimagelist::Create(Screen, x, at.NextInt(0));
-    PowerIndicator->AddSequence(GameKey(GameNumber, "PowerTurn"));
-    PowerIndicator->ShowFrame(1);
+    PowerIndicator = MakeIndicator("PowerRoll", "PowerTurn");
     PowerIndicator->Hide();
     BlinkTimer = new TMyTimer;
     BlinkTimer->OnTimer = [this](TMyTimer*) { BlinkStep(); };
 }
 
-void TPowerYatzy::LeaveGame() {
-    if (ReleaseRequested()) return;
+void TPowerYatzy::StopOwnTimers() {
     if (BlinkTimer) BlinkTimer->SetEnabled(false);
-    TDiceGame::LeaveGame();
 }
 
 void TPowerYatzy::LayoutSheet() {
@@ -312,15 +305,9 @@ void TPowerYatzy::AutoMove() {
     const TAutoMove move = PowerYatzyModel::AutoMove(player->Sheet, dice, RollCount);
     // The holds change only while the rolling goes on.
     if (!PowerYatzyModel::RollingOver(RollCount, Power())) HoldAsMoved(move.Hold);
-    if (move.Score) {
-        if (move.Row) ScoreRow(CurrentSeat, move.Row, true);
-        return;
-    }
-    RollDice(true);
+    WriteOrRollAgain(move.Score, move.Row);
 }
 
 DiceMessages::TLimits TPowerYatzy::Limits() const { return TPowerYatzyTable::Limits(TableSeats()); }
 
-std::unique_ptr<TGameTable> TPowerYatzy::MakeTestTable() {
-    return std::make_unique<TPowerYatzyTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
-}
+std::unique_ptr<TGameTable> TPowerYatzy::MakeTestTable() { return MakeTable<TPowerYatzyTable>(); }

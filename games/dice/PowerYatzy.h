@@ -42,7 +42,6 @@ public:
     explicit TPowerYatzy(const TGameParams& params);
 
     void BuildGameScreen() override;
-    void LeaveGame() override;
 
     TPowerYatzyPlayer* Seat(std::int32_t seat) const;
     TDiceDie* PowerDie() const { return Die(PowerYatzyModel::PowerDie); }
@@ -69,6 +68,8 @@ public:
 
 protected:
     ~TPowerYatzy() override;
+
+    void StopOwnTimers() override;
 
     void LayoutSheet() override;
     std::int32_t ScoreOf(std::int32_t row) const override;

@@ -63,31 +63,12 @@ std::int32_t ScoreWith(std::int32_t row, const TFaceCounts& c) {
 }
 
 // The rules' "row r > t": the row is free and scores more than T.
-class TRules {
+class TRules : public DiceModel::TRowRules<TSheet, RowCount> {
 public:
-    TRules(const TSheet& sheet, std::span<const std::int32_t> dice) : sheet_(sheet), c_(Normal(dice)) {
-        for (std::int32_t row = 1; row <= RowCount; ++row) score_[At(row)] = ScoreWith(row, c_);
-    }
-    bool Free(std::int32_t row) const { return sheet_.RowFree(row); }
-    bool Above(std::int32_t row, std::int32_t t) const { return Free(row) && score_[At(row)] > t; }
-    std::int32_t First(std::initializer_list<std::pair<std::int32_t, std::int32_t>> list) const {
-        for (const auto& [row, t] : list)
-            if (Above(row, t)) return row;
-        return 0;
-    }
-    std::int32_t FirstFree(std::initializer_list<std::int32_t> rows) const {
-        for (const std::int32_t row : rows)
-            if (Free(row)) return row;
-        return 0;
-    }
+    TRules(const TSheet& sheet, std::span<const std::int32_t> dice)
+        : TRowRules(sheet, TFaceCounts(Normal(dice)), &ScoreWith) {}
     // Row 7 aimed at one face: that face's own points decide.
     bool BestFace(std::int32_t face, std::int32_t t) const { return Free(BestFaceRow) && face * c_[face] > t; }
-    const TFaceCounts& C() const { return c_; }
-
-private:
-    const TSheet& sheet_;
-    TFaceCounts c_;
-    std::array<std::int32_t, RowCount + 1> score_{};
 };
 
 }  // namespace
@@ -272,12 +253,9 @@ std::array<bool, DiceCount> HoldForTarget(const TTarget& target, std::span<const
         case 11: case 12: case 13: case 14: case 21: case 22: case 23:
             mask.MarkAll(c.MostOften());
             break;
-        case 15: {
-            const std::int32_t j = c.MostOften();
-            mask.Mark(3, j);
-            mask.Mark(2, c.MostOften(j));
+        case 15:
+            mask.MarkFullHouse(c);
             break;
-        }
         case 16: case 17:
             for (std::int32_t f = 1; f <= 5; ++f) mask.Mark(1, f);
             break;

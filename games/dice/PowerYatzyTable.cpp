@@ -1,7 +1,5 @@
 #include "games/dice/PowerYatzyTable.h"
 
-#include <algorithm>
-
 namespace dm = DiceMessages;
 using namespace PowerYatzyModel;
 
@@ -17,14 +15,14 @@ std::int32_t PowerOf(const std::vector<std::int32_t>& dice) {
 }  // namespace
 
 const dm::TLimits& TPowerYatzyTable::Limits(std::int32_t players) {
-    static const auto limits = LimitsBySeats<2>({.Dice = DiceCount,
-                                                 .Faces = DiceModel::Faces,
-                                                 .Rows = TotalRow - 1,
-                                                 .RejectedRow = &RejectedPowerRow,
-                                                 .AllDiceValues = true,
-                                                 .LastDieFaces = PowerFaces,
-                                                 .Multipliers = 3});
-    return limits[static_cast<std::size_t>(std::clamp(players, 0, 2))];
+    static const TLimitsBySeats<2> limits({.Dice = DiceCount,
+                                           .Faces = DiceModel::Faces,
+                                           .Rows = TotalRow - 1,
+                                           .RejectedRow = &RejectedPowerRow,
+                                           .AllDiceValues = true,
+                                           .LastDieFaces = PowerFaces,
+                                           .Multipliers = 3});
+    return limits.For(players);
 }
 
 TPowerYatzyTable::TPowerYatzyTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)

@@ -15,6 +15,15 @@ std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
 
+TDiceSetup RowSheetSetup(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                         std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile) {
+    TDiceSetup setup = DiceSetupFor(section, gameNumber, dice, rollsPerTurn, welcomeKey, dumpFile);
+    setup.FrameInterval = 80;
+    setup.Banners = 3;
+    setup.Chat.EditKey = "Chatedit";
+    return setup;
+}
+
 TRowSheetPlayer::~TRowSheetPlayer() { FreeLabels(Cells); }
 
 TRowSheetGame::TRowSheetGame(const TGameParams& params, TDiceSetup setup, TRowSheetShape shape)

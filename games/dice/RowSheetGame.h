@@ -50,6 +50,11 @@ struct TRowSheetShape {
     std::int32_t CellDrop = 0;
 };
 
+// The setup Yatzy and Painted share: the section's pictures and texts, their dice and rolls,
+// three banners and the chat box with its welcome text and dump file.
+TDiceSetup RowSheetSetup(const std::string& section, std::int32_t gameNumber, std::int32_t dice,
+                         std::int32_t rollsPerTurn, const std::string& welcomeKey, const std::string& dumpFile);
+
 // Yatzy and Painted: a sheet of rows with the rows' names and their highest scores in front,
 // then a column for each of up to four seats, the title over the names and the match's
 // length; a turn bar on the seat on turn. The game gives its rows, their scores and bonuses,

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-namespace dm = DiceMessages;
 using namespace TripleYatzyModel;
 
 namespace {
@@ -15,9 +14,8 @@ namespace {
 constexpr const char* kSection = "TripleYatzy";
 
 TDiceSetup TripleYatzySetup() {
-    TDiceSetup setup = NewerDiceSetup(kSection, TTripleYatzy::Number, "9_Start", "TripleYatzy.txt");
-    setup.Dice = DiceCount;
-    setup.RollsPerTurn = RollsPerTurn;
+    TDiceSetup setup =
+        NewerDiceSetup(kSection, TTripleYatzy::Number, DiceCount, RollsPerTurn, "9_Start", "TripleYatzy.txt");
     // The sheet stands higher than Yamb's.
     setup.SheetAreas[0] = {16, 121, 484, 539};
     setup.WonKey.clear();
@@ -27,21 +25,11 @@ TDiceSetup TripleYatzySetup() {
 
 using DiceLayout::FieldAt;
 using DiceLayout::FontNamed;
-using DiceLayout::ShowText;
 
-constexpr DiceLayout::TCellNumbers kCells{RowCount};
 
 }  // namespace
 
-TTripleYatzy::TTripleYatzy(const TGameParams& params) : TDiceGame(params, TripleYatzySetup()) {}
-
-TTripleYatzy::~TTripleYatzy() {
-    for (TText* label : RowNames) FreeObject(label);
-}
-
-TTripleYatzyPlayer* TTripleYatzy::Seat(std::int32_t seat) const {
-    return dynamic_cast<TTripleYatzyPlayer*>(GetPlayer(seat));
-}
+TTripleYatzy::TTripleYatzy(const TGameParams& params) : TColumnSheetGame(params, TripleYatzySetup()) {}
 
 void TTripleYatzy::LayoutSheet() {
     TLayoutEntry entry(kSection, "Scoreboard");
@@ -133,21 +121,7 @@ std::int32_t TTripleYatzy::SheetRowAt(std::int32_t x, std::int32_t y, bool& fill
 }
 
 void TTripleYatzy::UpdateSheet(std::int32_t seat) {
-    TTripleYatzyPlayer* player = Seat(seat);
-    if (!player) return;
-    player->Sheet.Update();
-    for (std::int32_t k = 1; k <= Columns; ++k)
-        for (std::int32_t row = 1; row <= RowCount; ++row)
-            ShowText(player->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)],
-                     player->Sheet.CellText(k, row));
-    ShowText(player->TotalLabel, std::to_string(player->Sheet.Total()));
-}
-
-void TTripleYatzy::ShowPreview(std::int32_t cell, const std::string& text) {
-    TTripleYatzyPlayer* me = Seat(PlayerNo);
-    const std::int32_t k = kCells.Column(cell), row = kCells.Row(cell);
-    if (!me || k < 1 || k > Columns || row < 1 || row > RowCount) return;
-    if (TText* label = me->Cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)]) label->SetText(text);
+    if (TTripleYatzyPlayer* player = Seat(seat)) player->ShowSheet();
 }
 
 void TTripleYatzy::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
@@ -157,14 +131,7 @@ void TTripleYatzy::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic
     EndTurn();
     const TScoreResult result =
         TripleYatzyModel::ScoreRow(player->Sheet, kCells.Column(cell), kCells.Row(cell), DiceValues(), automatic);
-    if (result.YatzySound) PlayYatzySound();
-    UpdateSheet(seat);
-    for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Column, m.Row, m.Value));
-}
-
-void TTripleYatzy::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) {
-    // Every score of this game names its column.
-    SetCellValue(seat, 1, row, value);
+    ShowScore(seat, result);
 }
 
 void TTripleYatzy::SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) {
@@ -182,15 +149,9 @@ void TTripleYatzy::AutoMove() {
     if (!player) return;
     const TAutoMove move = TripleYatzyModel::AutoMove(player->Sheet, DiceValues(), RollCount);
     HoldAsMoved(move.Hold);
-    if (move.Score) {
-        if (move.Cell.Row) ScoreRow(CurrentSeat, kCells.Cell(move.Cell.Column, move.Cell.Row), true);
-        return;
-    }
-    RollDice(true);
+    WriteOrRollAgain(move.Score, move.Cell.Row ? kCells.Cell(move.Cell.Column, move.Cell.Row) : 0);
 }
 
 DiceMessages::TLimits TTripleYatzy::Limits() const { return TTripleYatzyTable::Limits(TableSeats()); }
 
-std::unique_ptr<TGameTable> TTripleYatzy::MakeTestTable() {
-    return std::make_unique<TTripleYatzyTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
-}
+std::unique_ptr<TGameTable> TTripleYatzy::MakeTestTable() { return MakeTable<TTripleYatzyTable>(); }

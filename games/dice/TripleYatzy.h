@@ -19,14 +19,13 @@ class TTripleYatzyPlayer
 // one banner, a seat marker that slides to the seat on turn, a roll's values in one
 // message, dice rolled by the game's own generator from the table's seed, and an
 // automatic player that aims at a cell.
-class TTripleYatzy : public TDiceGame {
+class TTripleYatzy : public TColumnSheetGame<TTripleYatzyPlayer, TripleYatzyModel::RowCount> {
 public:
     static constexpr std::int32_t Number = 9;
     static constexpr std::int32_t SeatCount = 2;
 
     explicit TTripleYatzy(const TGameParams& params);
 
-    TTripleYatzyPlayer* Seat(std::int32_t seat) const;
     struct TGeometry {
         std::int32_t Left = 0, Top = 0, TitleHeight = 10, RowHeight = 10, NameWidth = 10, CellWidth = 10,
                      TextOffset = 0;
@@ -37,10 +36,8 @@ public:
     std::pair<std::int32_t, std::int32_t> CellCentre(std::int32_t seat, std::int32_t column, std::int32_t row) const;
     std::int32_t MarkerX(std::int32_t seat) const override;
 
-    std::array<TText*, TripleYatzyModel::RowCount + 1> RowNames{};
-
 protected:
-    ~TTripleYatzy() override;
+    ~TTripleYatzy() override = default;
 
     void LayoutSheet() override;
     // Cells are numbered column by column: (column - 1) * 21 + row.
@@ -48,9 +45,7 @@ protected:
     bool RowFree(std::int32_t seat, std::int32_t cell) const override;
     std::int32_t SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const override;
     void UpdateSheet(std::int32_t seat) override;
-    void ShowPreview(std::int32_t cell, const std::string& text) override;
     void ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) override;
-    void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) override;
     void SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) override;
     void AutoMove() override;
     DiceMessages::TLimits Limits() const override;

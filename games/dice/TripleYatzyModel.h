@@ -64,19 +64,9 @@ private:
     DiceModel::TColumnCells<Columns, RowCount> cells_;
 };
 
-struct TScoreMessage {
-    std::int32_t Column = 0;
-    std::int32_t Row = 0;
-    std::int32_t Value = 0;
-    friend bool operator==(const TScoreMessage&, const TScoreMessage&) = default;
-};
-
-struct TScoreResult {
-    std::int32_t Score = 0;
-    bool YatzySound = false;
-    // The column's bonus, when this score decides it, then the cell.
-    std::vector<TScoreMessage> Messages;
-};
+using TScoreMessage = DiceModel::TColumnScore;
+// The column's bonus, when this score decides it, then the cell.
+using TScoreResult = DiceModel::TScoreResultOf<TScoreMessage>;
 
 // Writes the cell's score for the dice and decides the column's bonus once its six upper
 // rows are all written. A cell that is not free changes nothing.
@@ -85,12 +75,7 @@ TScoreResult ScoreRow(TSheet& sheet, std::int32_t column, std::int32_t row, std:
 
 // ---- The automatic player ----
 
-// A cell of the sheet.
-struct TCell {
-    std::int32_t Column = 0;
-    std::int32_t Row = 0;
-    friend bool operator==(const TCell&, const TCell&) = default;
-};
+using TCell = DiceModel::TColumnCell;
 
 // What a row aims at with the dice on the table, and the dice to hold for it.
 struct TAim {

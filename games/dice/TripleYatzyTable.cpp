@@ -1,7 +1,5 @@
 #include "games/dice/TripleYatzyTable.h"
 
-#include <algorithm>
-
 namespace dm = DiceMessages;
 using namespace TripleYatzyModel;
 
@@ -12,13 +10,13 @@ bool RejectedTripleRow(std::int32_t row) { return row == UpperSumRow || row == T
 }  // namespace
 
 const dm::TLimits& TTripleYatzyTable::Limits(std::int32_t players) {
-    static const auto limits = LimitsBySeats<2>({.Dice = DiceCount,
-                                                 .Faces = DiceModel::Faces,
-                                                 .Rows = YatzyRow,
-                                                 .RejectedRow = &RejectedTripleRow,
-                                                 .Columns = Columns,
-                                                 .AllDiceValues = true});
-    return limits[static_cast<std::size_t>(std::clamp(players, 0, 2))];
+    static const TLimitsBySeats<2> limits({.Dice = DiceCount,
+                                           .Faces = DiceModel::Faces,
+                                           .Rows = YatzyRow,
+                                           .RejectedRow = &RejectedTripleRow,
+                                           .Columns = Columns,
+                                           .AllDiceValues = true});
+    return limits.For(players);
 }
 
 TTripleYatzyTable::TTripleYatzyTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)
@@ -45,9 +43,7 @@ void TTripleYatzyTable::PlayComputerTurn(TOutList& out) {
         const TAutoMove move = AutoMove(sheet, dice, Rolls());
         HoldAsMoved(out, move.Hold);
         if (!move.Score) continue;
-        if (move.Cell.Row)
-            for (const TScoreMessage& m : ScoreRow(sheet, move.Cell.Column, move.Cell.Row, dice, true).Messages)
-                Broadcast(out, dm::BuildScore(m.Column, m.Row, m.Value));
+        if (move.Cell.Row) BroadcastScores(out, ScoreRow(sheet, move.Cell.Column, move.Cell.Row, dice, true).Messages);
         return;
     }
 }

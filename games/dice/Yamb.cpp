@@ -17,17 +17,12 @@ namespace {
 constexpr const char* kSection = "Yamb";
 
 TDiceSetup YambSetup() {
-    TDiceSetup setup = NewerDiceSetup(kSection, TYamb::Number, "10_Start", "Yamb.txt");
-    setup.Dice = DiceCount;
-    setup.RollsPerTurn = RollsPerTurn;
-    return setup;
+    return NewerDiceSetup(kSection, TYamb::Number, DiceCount, RollsPerTurn, "10_Start", "Yamb.txt");
 }
 
 using DiceLayout::FieldAt;
 using DiceLayout::FontNamed;
-using DiceLayout::ShowText;
 
-constexpr DiceLayout::TCellNumbers kCells{RowCount};
 std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
@@ -37,16 +32,13 @@ TYambPlayer::~TYambPlayer() {
         for (TMyImage* lock : column) FreeObject(lock);
 }
 
-TYamb::TYamb(const TGameParams& params) : TDiceGame(params, YambSetup()) {}
+TYamb::TYamb(const TGameParams& params) : TColumnSheetGame(params, YambSetup()) {}
 
 TYamb::~TYamb() {
     FreeObject(CallTimer);
     FreeObject(CallHeader);
     FreeObject(CalledMarker);
-    for (TText* label : RowNames) FreeObject(label);
 }
-
-TYambPlayer* TYamb::Seat(std::int32_t seat) const { return dynamic_cast<TYambPlayer*>(GetPlayer(seat)); }
 
 void TYamb::BuildGameScreen() {
     BuildDiceScreen();
@@ -55,10 +47,8 @@ void TYamb::BuildGameScreen() {
     CallTimer->OnTimer = [this](TMyTimer*) { CallTimeout(); };
 }
 
-void TYamb::LeaveGame() {
-    if (ReleaseRequested()) return;
+void TYamb::StopOwnTimers() {
     if (CallTimer) CallTimer->SetEnabled(false);
-    TDiceGame::LeaveGame();
 }
 
 void TYamb::LayoutSheet() {
@@ -159,19 +149,8 @@ std::int32_t TYamb::SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) con
 void TYamb::UpdateSheet(std::int32_t seat) {
     TYambPlayer* player = Seat(seat);
     if (!player) return;
-    player->Sheet.Update();
-    for (std::int32_t k = 1; k <= Columns; ++k)
-        for (std::int32_t row = 1; row <= RowCount; ++row)
-            ShowText(player->Cells[At(k)][At(row)], player->Sheet.CellText(k, row));
-    ShowText(player->TotalLabel, std::to_string(player->Sheet.Total()));
+    player->ShowSheet();
     if (CalledRow < 1 && CalledMarker) CalledMarker->Hide();
-}
-
-void TYamb::ShowPreview(std::int32_t cell, const std::string& text) {
-    TYambPlayer* me = Seat(PlayerNo);
-    const std::int32_t k = kCells.Column(cell), row = kCells.Row(cell);
-    if (!me || k < 1 || k > Columns || row < 1 || row > RowCount) return;
-    if (TText* label = me->Cells[At(k)][At(row)]) label->SetText(text);
 }
 
 void TYamb::UpdateLocks(bool off) {
@@ -220,12 +199,7 @@ void TYamb::ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) {
     if (result.YambSound) PlayYatzySound();
     if (seat == PlayerNo) UpdateLocks(true);
     UpdateSheet(seat);
-    for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Column, m.Row, m.Value));
-}
-
-void TYamb::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) {
-    // Every score of this game names its column.
-    SetCellValue(seat, 1, row, value);
+    for (const TScoreMessage& m : result.Messages) Send(ScorePayload(m));
 }
 
 void TYamb::SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) {
@@ -311,15 +285,9 @@ void TYamb::AutoMove() {
     if (move.Call) MakeCall(move.Call);
     // After the last roll the player only writes.
     if (RollCount < RollsPerTurn) HoldAsMoved(move.Hold);
-    if (move.Score) {
-        if (move.Cell.Row) ScoreRow(CurrentSeat, kCells.Cell(move.Cell.Column, move.Cell.Row), true);
-        return;
-    }
-    RollDice(true);
+    WriteOrRollAgain(move.Score, move.Cell.Row ? kCells.Cell(move.Cell.Column, move.Cell.Row) : 0);
 }
 
 DiceMessages::TLimits TYamb::Limits() const { return TYambTable::Limits(TableSeats()); }
 
-std::unique_ptr<TGameTable> TYamb::MakeTestTable() {
-    return std::make_unique<TYambTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
-}
+std::unique_ptr<TGameTable> TYamb::MakeTestTable() { return MakeTable<TYambTable>(); }

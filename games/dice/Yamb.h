@@ -26,7 +26,7 @@ public:
 // roll. The newer form of the family (one banner, a sliding seat marker, one message for
 // a roll's values, the table's seed behind every draw), with the call (225) and an
 // automatic player that follows four tables of cells.
-class TYamb : public TDiceGame {
+class TYamb : public TColumnSheetGame<TYambPlayer, YambModel::RowCount> {
 public:
     static constexpr std::int32_t Number = 10;
     static constexpr std::int32_t SeatCount = 2;
@@ -37,9 +37,7 @@ public:
     explicit TYamb(const TGameParams& params);
 
     void BuildGameScreen() override;
-    void LeaveGame() override;
 
-    TYambPlayer* Seat(std::int32_t seat) const;
     struct TGeometry {
         std::int32_t Left = 0, Top = 0, RowHeight = 10, ColumnWidth = 10, TextOffset = 0;
         // The x of each seat's first column (index = seat).
@@ -61,13 +59,14 @@ public:
     // My cell may be written now.
     bool MyCellAllowed(std::int32_t column, std::int32_t row) const;
 
-    std::array<TText*, YambModel::RowCount + 1> RowNames{};
     TMyImage* CallHeader = nullptr;
     TMyImage* CalledMarker = nullptr;
     TMyTimer* CallTimer = nullptr;
 
 protected:
     ~TYamb() override;
+
+    void StopOwnTimers() override;
 
     void LayoutSheet() override;
     // Cells are numbered column by column: (column - 1) * 19 + row.
@@ -77,9 +76,7 @@ protected:
     // A cell that may not be written now reads as written: no preview, no click.
     std::int32_t SheetRowAt(std::int32_t x, std::int32_t y, bool& filled) const override;
     void UpdateSheet(std::int32_t seat) override;
-    void ShowPreview(std::int32_t cell, const std::string& text) override;
     void ScoreRow(std::int32_t seat, std::int32_t cell, bool automatic) override;
-    void SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) override;
     void SetCellValue(std::int32_t seat, std::int32_t column, std::int32_t row, std::int32_t value) override;
     // No cell of mine is marked writable afterwards.
     void ResetSheets() override;

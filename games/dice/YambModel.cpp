@@ -423,12 +423,9 @@ std::array<bool, DiceCount> HoldForRow(std::int32_t row, std::span<const std::in
         case 14:
             for (std::int32_t f = 2; f <= 6; ++f) mask.Mark(1, f);
             break;
-        case 15: {
-            const std::int32_t j = c.MostOften();
-            mask.Mark(3, j);
-            mask.Mark(2, c.MostOften(j));
+        case 15:
+            mask.MarkFullHouse(c);
             break;
-        }
         default:
             break;
     }

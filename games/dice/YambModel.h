@@ -88,12 +88,7 @@ bool CellAllowed(const TSheet& sheet, std::int32_t column, std::int32_t row, std
 // rolling again.
 bool NeedToCall(const TSheet& sheet, std::int32_t calledRow, std::int32_t rolls);
 
-struct TScoreMessage {
-    std::int32_t Column = 0;
-    std::int32_t Row = 0;
-    std::int32_t Value = 0;
-    friend bool operator==(const TScoreMessage&, const TScoreMessage&) = default;
-};
+using TScoreMessage = DiceModel::TColumnScore;
 
 struct TScoreResult {
     std::int32_t Score = 0;
@@ -109,11 +104,7 @@ TScoreResult ScoreRow(TSheet& sheet, std::int32_t column, std::int32_t row, std:
 
 // ---- The automatic player ----
 
-struct TCell {
-    std::int32_t Column = 0;
-    std::int32_t Row = 0;
-    friend bool operator==(const TCell&, const TCell&) = default;
-};
+using TCell = DiceModel::TColumnCell;
 
 // One entry of the player's tables: a cell and the score it needs.
 struct TListEntry {

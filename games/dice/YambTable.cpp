@@ -1,7 +1,5 @@
 #include "games/dice/YambTable.h"
 
-#include <algorithm>
-
 namespace dm = DiceMessages;
 using namespace YambModel;
 
@@ -13,13 +11,13 @@ bool RejectedYambRow(std::int32_t row) { return row == UpperSumRow || row == Low
 }  // namespace
 
 const dm::TLimits& TYambTable::Limits(std::int32_t players) {
-    static const auto limits = LimitsBySeats<2>({.Dice = DiceCount,
-                                                 .Faces = DiceModel::Faces,
-                                                 .Rows = RowCount,
-                                                 .RejectedRow = &RejectedYambRow,
-                                                 .Columns = Columns,
-                                                 .AllDiceValues = true});
-    return limits[static_cast<std::size_t>(std::clamp(players, 0, 2))];
+    static const TLimitsBySeats<2> limits({.Dice = DiceCount,
+                                           .Faces = DiceModel::Faces,
+                                           .Rows = RowCount,
+                                           .RejectedRow = &RejectedYambRow,
+                                           .Columns = Columns,
+                                           .AllDiceValues = true});
+    return limits.For(players);
 }
 
 TYambTable::TYambTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)
@@ -65,9 +63,7 @@ void TYambTable::PlayComputerTurn(TOutList& out) {
         if (Rolls() < RollsPerTurn)
             HoldAsMoved(out, move.Hold);
         if (!move.Score) continue;
-        if (move.Cell.Row)
-            for (const TScoreMessage& m : ScoreRow(sheet, move.Cell.Column, move.Cell.Row, dice, true).Messages)
-                Broadcast(out, dm::BuildScore(m.Column, m.Row, m.Value));
+        if (move.Cell.Row) BroadcastScores(out, ScoreRow(sheet, move.Cell.Column, move.Cell.Row, dice, true).Messages);
         return;
     }
 }

@@ -2,7 +2,6 @@
 
 #include "games/dice/YatzyTable.h"
 
-namespace dm = DiceMessages;
 using namespace YatzyModel;
 
 namespace {
@@ -10,17 +9,7 @@ namespace {
 constexpr const char* kSection = "Yatzy";
 
 TDiceSetup YatzySetup() {
-    TDiceSetup setup;
-    setup.Section = kSection;
-    setup.Dice = DiceCount;
-    setup.RollsPerTurn = RollsPerTurn;
-    setup.FrameInterval = 80;
-    setup.Banners = 3;
-    setup.Chat.GameNumber = TYatzy::Number;
-    setup.Chat.Section = kSection;
-    setup.Chat.EditKey = "Chatedit";
-    setup.Chat.WelcomeKey = "4_start";
-    setup.Chat.DumpFile = "Yatzy.txt";
+    TDiceSetup setup = RowSheetSetup(kSection, TYatzy::Number, DiceCount, RollsPerTurn, "4_start", "Yatzy.txt");
     setup.ZeroQuestionOverChat = true;
     return setup;
 }
@@ -42,9 +31,7 @@ void TYatzy::ScoreRow(std::int32_t seat, std::int32_t row, bool automatic) {
     // A score ends the turn, whoever writes it.
     EndTurn();
     const TScoreResult result = YatzyModel::ScoreRow(player->Sheet, row, DiceValues(), automatic);
-    if (result.YatzySound) PlayYatzySound();
-    UpdateSheet(seat);
-    for (const TScoreMessage& m : result.Messages) Send(dm::BuildScore(m.Row, m.Value));
+    ShowScore(seat, result);
 }
 
 void TYatzy::SetRowValue(std::int32_t seat, std::int32_t row, std::int32_t value) {
@@ -62,15 +49,9 @@ void TYatzy::AutoMove() {
     if (!player) return;
     const TAutoMove move = YatzyModel::AutoMove(player->Sheet, DiceValues(), RollCount);
     if (move.SetHolds) HoldAsMoved(move.Hold);
-    if (move.Score) {
-        if (move.Row) ScoreRow(CurrentSeat, move.Row, true);
-        return;
-    }
-    RollDice(true);
+    WriteOrRollAgain(move.Score, move.Row);
 }
 
 DiceMessages::TLimits TYatzy::Limits() const { return TYatzyTable::Limits(TableSeats()); }
 
-std::unique_ptr<TGameTable> TYatzy::MakeTestTable() {
-    return std::make_unique<TYatzyTable>(TableSeats(), Matchlength, static_cast<std::uint32_t>(Seed));
-}
+std::unique_ptr<TGameTable> TYatzy::MakeTestTable() { return MakeTable<TYatzyTable>(); }

@@ -67,30 +67,12 @@ std::int32_t ScoreWith(std::int32_t row, const TFaceCounts& c) {
 }
 
 // The rules' "row r > t": the row is free and scores more than T (and less than 1000).
-class TRules {
+class TRules : public DiceModel::TRowRules<TSheet, RowCount> {
 public:
-    TRules(const TSheet& sheet, std::span<const std::int32_t> dice) : sheet_(sheet), c_(dice) {
-        for (std::int32_t row = 1; row <= RowCount; ++row) score_[static_cast<std::size_t>(row)] = ScoreWith(row, c_);
-    }
-    bool Free(std::int32_t row) const { return sheet_.RowFree(row); }
-    bool Above(std::int32_t row, std::int32_t t) const {
-        const std::int32_t s = score_[static_cast<std::size_t>(row)];
-        return Free(row) && s > t && s < 1000;
-    }
-    // The first (row, threshold) pair that holds; 0 when none.
-    std::int32_t First(std::initializer_list<std::pair<std::int32_t, std::int32_t>> list) const {
-        for (const auto& [row, t] : list)
-            if (Above(row, t)) return row;
-        return 0;
-    }
-    const TFaceCounts& C() const { return c_; }
+    TRules(const TSheet& sheet, std::span<const std::int32_t> dice)
+        : TRowRules(sheet, TFaceCounts(dice), &ScoreWith, 1000) {}
     // 4·c(4) + 5·c(5) + 6·c(6).
     std::int32_t HighSum() const { return 4 * c_[4] + 5 * c_[5] + 6 * c_[6]; }
-
-private:
-    const TSheet& sheet_;
-    TFaceCounts c_;
-    std::array<std::int32_t, RowCount + 1> score_{};
 };
 
 }  // namespace
@@ -111,19 +93,6 @@ std::array<std::int32_t, RowCount + 1> ScoreAll(std::span<const std::int32_t> di
 }
 
 // ---- TSheet ----------------------------------------------------------------------------
-
-void TSheet::Reset() {
-    rows_.Reset(&IsComputedRow);
-    Update();
-}
-
-bool TSheet::RowFree(std::int32_t row) const { return rows_.Free(row); }
-
-const TSheetCell& TSheet::Cell(std::int32_t row) const { return rows_.Cell(row); }
-
-void TSheet::SetRowValue(std::int32_t row, std::int32_t value) {
-    if (rows_.Write(row, value)) Update();
-}
 
 void TSheet::DecideBonus(std::int32_t value) {
     rows_.Decide(BonusRow, value);
@@ -163,12 +132,6 @@ std::string TSheet::CellText(std::int32_t row) const {
     }
     if (row == TotalRow) return std::to_string(cell.Value);
     return DiceModel::CellText(cell);
-}
-
-bool TSheet::Full() const {
-    for (std::int32_t row = 1; row <= RowCount; ++row)
-        if (RowFree(row)) return false;
-    return true;
 }
 
 // ---- Scoring ----------------------------------------------------------------------------

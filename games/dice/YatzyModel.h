@@ -38,19 +38,10 @@ std::array<std::int32_t, RowCount + 1> ScoreAll(std::span<const std::int32_t> di
 
 // One player's sheet. Rows are 1-based; the computed rows (7, 8, 21) count as filled from
 // the start, so no one can choose them.
-class TSheet {
+class TSheet : public DiceModel::TRowSheet<TSheet, RowCount, &IsComputedRow> {
 public:
     TSheet() { Reset(); }
 
-    void Reset();
-    // The row lies in 1..21 and has no score yet.
-    bool RowFree(std::int32_t row) const;
-    // Row 0 and rows beyond 21 read as an empty cell.
-    const DiceModel::TSheetCell& Cell(std::int32_t row) const;
-    std::int32_t Value(std::int32_t row) const { return Cell(row).Value; }
-    // Writes the value and marks the row filled, then works out the sums again. Rows
-    // outside 1..21 are ignored.
-    void SetRowValue(std::int32_t row, std::int32_t value);
     // Gives the bonus row its value and marks the bonus decided.
     void DecideBonus(std::int32_t value);
     bool BonusDecided() const { return rows_[BonusRow].Decided; }
@@ -64,29 +55,14 @@ public:
     // The filled upper rows added up.
     std::int32_t UpperSum() const;
     std::int32_t Total() const { return rows_[TotalRow].Value; }
-    // No row is left to write.
-    bool Full() const;
 
     friend bool operator==(const TSheet&, const TSheet&) = default;
-
-private:
-    DiceModel::TRowCells<RowCount> rows_;
 };
 
-// One score message of the turn: the row and its value, in the order they go out.
-struct TScoreMessage {
-    std::int32_t Row = 0;
-    std::int32_t Value = 0;
-    friend bool operator==(const TScoreMessage&, const TScoreMessage&) = default;
-};
-
-struct TScoreResult {
-    std::int32_t Score = 0;
-    // A person wrote a Yatzy: the game plays its sound.
-    bool YatzySound = false;
-    // A bonus decided by this score goes out before the row itself.
-    std::vector<TScoreMessage> Messages;
-};
+using TScoreMessage = DiceModel::TRowScore;
+// The sound plays for a Yatzy a person wrote; a bonus decided by this score goes out before
+// the row itself.
+using TScoreResult = DiceModel::TScoreResultOf<TScoreMessage>;
 
 // Writes the row's score for the dice into the sheet and decides the bonus when this score
 // settles it.

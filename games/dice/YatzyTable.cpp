@@ -1,7 +1,5 @@
 #include "games/dice/YatzyTable.h"
 
-#include <algorithm>
-
 namespace dm = DiceMessages;
 using namespace YatzyModel;
 
@@ -12,9 +10,9 @@ bool RejectedYatzyRow(std::int32_t row) { return row == UpperSumRow || row == To
 }  // namespace
 
 const DiceMessages::TLimits& TYatzyTable::Limits(std::int32_t players) {
-    static const auto limits = LimitsBySeats<4>(
+    static const TLimitsBySeats<4> limits(
         {.Dice = DiceCount, .Faces = DiceModel::Faces, .Rows = YatzyRow, .RejectedRow = &RejectedYatzyRow});
-    return limits[static_cast<std::size_t>(std::clamp(players, 0, 4))];
+    return limits.For(players);
 }
 
 TYatzyTable::TYatzyTable(std::int32_t players, std::int32_t matchlength, std::uint32_t seed)
@@ -42,9 +40,7 @@ void TYatzyTable::PlayComputerTurn(TOutList& out) {
         const TAutoMove move = AutoMove(sheet, Dice(), Rolls());
         if (move.SetHolds) HoldAsMoved(out, move.Hold);
         if (!move.Score) continue;
-        if (move.Row)
-            for (const TScoreMessage& m : ScoreRow(sheet, move.Row, Dice(), true).Messages)
-                Broadcast(out, dm::BuildScore(m.Row, m.Value));
+        if (move.Row) BroadcastScores(out, ScoreRow(sheet, move.Row, Dice(), true).Messages);
         return;
     }
 }

@@ -176,3 +176,15 @@ private:
     std::string packName_;
     bool packOpen_ = false;
 };
+
+// A game with nothing on its screen that ignores its table's messages: what the tools need
+// that show a game's pack in its window without its table.
+class TBareGame final : public TBaseGame {
+public:
+    explicit TBareGame(const TGameParams& params) : TBaseGame(params) {}
+    void BuildGameScreen() override {}
+    void HandleNetMessage(std::string&) override {}
+
+protected:
+    ~TBareGame() override = default;
+};

@@ -1,5 +1,7 @@
 #include "lobby/hall/GameSelect.h"
 
+#include "gfx/NumberedItems.h"
+
 #include <algorithm>
 
 // ---- TGameButton ----------------------------------------------------------------------------
@@ -12,41 +14,15 @@ TGameButton::TGameButton(TMygfx* owner, const std::string& section, const std::s
     if (!section.empty()) LoadLayout(section, key);
 }
 
-TGameButton::~TGameButton() { FreeObject(captionText_); }
-
-void TGameButton::LoadLayout(const std::string& section, const std::string& key) {
-    TLayoutEntry entry(section, key);
-    const std::int32_t left = entry.NextInt(0), top = entry.NextInt(0);
-    const bool transparent = entry.NextBool();
-    if (!entry.Rest().empty() && GfxExists(entry.Rest())) CaptionFont = EnsureFonts().GetFont(entry.Rest());
-    SetPosition(left, top);
-    SetTransparent(transparent);
-    if (!GetLangText(section, key).empty()) SetCaption(GetCaption(section, key));
-}
-
 void TGameButton::SetCaption(const std::string& text) {
-    if (text == caption_) return;
-    if (IsShowing()) Invalidate(AbsRect());
-    caption_ = text;
-    if (!CaptionFont) return;
+    if (!TakeCaption(text)) return;
     const std::int32_t pictureHeight = Images()->Height();
     SetHeight(pictureHeight + CaptionFont->Height() + 2);
     const std::int32_t width = std::max(std::min(CaptionFont->TextWidth(text), buttonWidth_ - 4), 0);
     const std::int32_t x = (buttonWidth_ - width) / 2, y = pictureHeight + 2;
-    if (!captionText_) {
-        // Always the scrolling kind: a caption that grows with the player count later
-        // scrolls without making a new label.
-        captionText_ = new TText(this, x, y, x + width, 0, "", CaptionFont, TText::KindMarquee);
-        captionText_->SetWidth(width);
-        captionText_->Show();
-    } else {
-        const bool showing = captionText_->IsShowing();
-        if (showing) captionText_->Hide();
-        captionText_->SetPosition(x, y);
-        captionText_->SetWidth(width);
-        if (showing) captionText_->Show();
-    }
-    captionText_->SetText(text);
+    // Always the scrolling kind: a caption that grows with the player count later scrolls
+    // without making a new label.
+    PlaceCaptionText(x, y, width, TText::KindMarquee);
 }
 
 // ---- TGameBar -------------------------------------------------------------------------------
@@ -90,19 +66,13 @@ TGameButton* TGameBar::AddButton(const std::string& image, const std::string& ca
     return button;
 }
 
-std::int32_t TGameBar::IndexOf(const TGameButton* button) const {
-    const auto found = std::find(buttons_.begin(), buttons_.end(), button);
-    return found == buttons_.end() ? 0 : static_cast<std::int32_t>(found - buttons_.begin()) + 1;
-}
+std::int32_t TGameBar::IndexOf(const TGameButton* button) const { return NumberOfItem(buttons_, button); }
 
 void TGameBar::ButtonClick(TGameButton* button) {
     // The select handler may free the button or the whole bar; both go once it returns.
     CallGuard barGuard(*this);
     if (button && selected_ > 0 && GetButton(selected_) == button) {
-        if (OnSelect) {
-            const TNotifyEvent handler = OnSelect;
-            handler(button);
-        }
+        Notify(OnSelect, button);
         return;
     }
     for (TGameButton* each : buttons_) each->SetDown(false);
@@ -113,10 +83,7 @@ void TGameBar::ButtonClick(TGameButton* button) {
     }
     selected_ = index;
     CallGuard buttonGuard(*button);
-    if (OnSelect) {
-        const TNotifyEvent handler = OnSelect;
-        handler(button);
-    }
+    Notify(OnSelect, button);
     if (!button->ReleaseRequested() && IndexOf(button) != 0) button->SetDown(true);
 }
 
@@ -130,18 +97,11 @@ void TGameBar::SelectButton(std::int32_t index) {
     ButtonClick(GetButton(index));
 }
 
-TGameButton* TGameBar::GetButton(std::int32_t index) const {
-    if (index < 1 || index > ButtonCount()) return nullptr;
-    return buttons_[std::size_t(index) - 1];
-}
+TGameButton* TGameBar::GetButton(std::int32_t index) const { return NumberedItem(buttons_, index); }
 
 TGameButton* TGameBar::GetButtonByTag(std::int32_t tag) const { return GetButton(IndexOfTag(tag)); }
 
-std::int32_t TGameBar::IndexOfTag(std::int32_t tag) const {
-    for (std::size_t i = 0; i < buttons_.size(); ++i)
-        if (buttons_[i]->Tag == tag) return static_cast<std::int32_t>(i) + 1;
-    return -1;
-}
+std::int32_t TGameBar::IndexOfTag(std::int32_t tag) const { return NumberOfTag(buttons_, tag); }
 
 // ---- TGameSelect ----------------------------------------------------------------------------
 

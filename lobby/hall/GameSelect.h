@@ -16,22 +16,16 @@ public:
     TGameButton(TMygfx* owner, const std::string& section, const std::string& key, const std::string& image,
                 TNotifyEvent onClick, std::int32_t width);
 
-    // Position, transparency and caption font from the layout, the caption from the
-    // language file.
-    void LoadLayout(const std::string& section, const std::string& key);
-    void SetCaption(const std::string& text);
+    // The caption centred under the picture within the button's width.
+    void SetCaption(const std::string& text) override;
 
-    const std::string& Caption() const { return caption_; }
-    TText* CaptionText() const { return captionText_; }
     std::int32_t ButtonWidth() const { return buttonWidth_; }
 
 protected:
-    ~TGameButton() override;
+    ~TGameButton() override = default;
 
 private:
     std::int32_t buttonWidth_ = 0;
-    std::string caption_;
-    TText* captionText_ = nullptr;
 };
 
 // A row of game buttons of equal width, VisibleCount of them shown; one is selected (held

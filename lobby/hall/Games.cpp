@@ -197,15 +197,19 @@ TGamePreview* TGames::FindPreview(std::int32_t table) const {
     return nullptr;
 }
 
+void TGames::FreeEndBanner(TGamePreview* preview) {
+    FreeObject(preview->EndText);
+    preview->EndText = nullptr;
+    FreeObject(preview->EndBanner);
+    preview->EndBanner = nullptr;
+}
+
 void TGames::ClosePreview(TGamePreview* preview) {
     if (!preview) return;
     Previews.erase(std::remove(Previews.begin(), Previews.end(), preview), Previews.end());
     FreeObject(preview->EndTimer);
     preview->EndTimer = nullptr;
-    FreeObject(preview->EndText);
-    preview->EndText = nullptr;
-    FreeObject(preview->EndBanner);
-    preview->EndBanner = nullptr;
+    FreeEndBanner(preview);
     FreeObject(preview->TableImage);
     preview->TableImage = nullptr;
     preview->Game = nullptr;

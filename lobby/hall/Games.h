@@ -436,6 +436,8 @@ public:
     std::function<std::int32_t(std::int32_t count)> RandomIndex;
 
 private:
+    // The preview's end banner and its text go (its end timer stays).
+    static void FreeEndBanner(TGamePreview* preview);
     void HideViews();
     void BuildTourViews();
     void HideTourViews();

@@ -148,10 +148,7 @@ void TGames::PeekDone(std::int32_t table, std::int32_t winnerSeat) {
     TBaseGame* game = preview->Game;
     for (TMygfx* surface : game->Screens)
         if (surface && surface != game->Screen && surface->Visible()) surface->Hide();
-    FreeObject(preview->EndText);
-    preview->EndText = nullptr;
-    FreeObject(preview->EndBanner);
-    preview->EndBanner = nullptr;
+    FreeEndBanner(preview);
     const std::string text = FillOne(Texts.PeekEndText, winner->Name);
     TMyImage* image = preview->TableImage;
     TMyfont* font = EndFont ? EndFont : (preview->PlayerList ? preview->PlayerList->Font() : nullptr);
@@ -246,10 +243,7 @@ bool TGames::BeginPeek(const In::StartPeek& m) {
     }
     FreeObject(preview->EndTimer);
     preview->EndTimer = nullptr;
-    FreeObject(preview->EndText);
-    preview->EndText = nullptr;
-    FreeObject(preview->EndBanner);
-    preview->EndBanner = nullptr;
+    FreeEndBanner(preview);
     if (preview->PlayerList) preview->PlayerList->Clear();
 
     TBaseGame* game =

@@ -251,15 +251,18 @@ TClient::~TClient() {
     FreeObject(keepAliveTimer_);
     FreeObject(handshakeTimer_);
     FreeObject(pauseTimer_);
-    if (socket_) {
-        // All of them: the socket may outlive us by the rest of an event it is handling.
-        socket_->OnRead = nullptr;
-        socket_->OnWrite = nullptr;
-        socket_->OnConnect = nullptr;
-        socket_->OnClose = nullptr;
-        socket_->OnError = nullptr;
-        FreeObject(socket_);
-    }
+    DropSocket();
+}
+
+void TClient::DropSocket() {
+    if (!socket_) return;
+    socket_->OnRead = nullptr;
+    socket_->OnWrite = nullptr;
+    socket_->OnConnect = nullptr;
+    socket_->OnClose = nullptr;
+    socket_->OnError = nullptr;
+    FreeObject(socket_);
+    socket_ = nullptr;
 }
 
 void TClient::SetScrambling(bool on, std::uint32_t sendKey, std::uint32_t receiveKey) {
@@ -336,15 +339,7 @@ bool TClient::Attempt() {
 }
 
 void TClient::NewSocket() {
-    if (socket_) {
-        socket_->OnRead = nullptr;
-        socket_->OnWrite = nullptr;
-        socket_->OnConnect = nullptr;
-        socket_->OnClose = nullptr;
-        socket_->OnError = nullptr;
-        FreeObject(socket_);
-        socket_ = nullptr;
-    }
+    DropSocket();
     readHeld_ = false;  // the new socket brings its own read events
     socket_ = new TMyclientsocket();
     socket_->OnRead = [this](TMysocket*) { (void)SocketRead(); };

@@ -208,6 +208,9 @@ private:
     [[nodiscard]] bool Connect();
     [[nodiscard]] bool Attempt();
     void NewSocket();
+    // The socket goes with every event handler cut: it may outlive us by the rest of an event
+    // it is handling.
+    void DropSocket();
     [[nodiscard]] bool Reconnect(bool afterRefusedResume);
     [[nodiscard]] bool HandleError(TMyclientsocket* sender, const std::string& text);
     [[nodiscard]] bool CloseSocket();

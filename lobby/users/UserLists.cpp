@@ -1,5 +1,6 @@
 #include "lobby/users/UserLists.h"
 
+#include "core/CivilDays.h"
 #include "core/Exception.h"
 #include "core/MyStrings.h"
 #include "gfx/Components.h"
@@ -525,16 +526,6 @@ std::int32_t DigitsAt(std::string_view field, std::size_t start, std::size_t cou
         value = value * 10 + (c - '0');
     }
     return value;
-}
-
-// Days from 1.1.1970 to a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t y, std::int32_t m, std::int32_t d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
 }
 
 bool IsLeapYear(std::int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }

@@ -115,12 +115,17 @@ protected:
         TMsgform* box = game && (hall->ActiveGame == game || watching) ? game->Screen->CurrentMsgform : nullptr;
         if (!box) return;
         boxes.push_back(box->Text()->Text());
-        if (OnBox) OnBox();
+        // What OnBox does may end the box (and the game with it), or set OnBox anew: it
+        // runs as a copy.
+        const TMsgformRef alive(box);
+        if (const std::function<void()> onBox = OnBox) onBox();
+        if (!alive) return;
         std::uint8_t answer = box->Buttons().empty() ? 0 : static_cast<std::uint8_t>(box->Buttons().front()->Tag);
         if (!answers.empty()) {
             answer = answers.front();
             answers.pop_front();
         }
+        // A result ends the box's wait with it; closing the box would answer 0.
         if (answer)
             box->SetResult(answer);
         else

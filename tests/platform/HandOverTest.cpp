@@ -22,20 +22,6 @@ namespace hand_over_test {
 
 namespace {
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tav-handover-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
 bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
 // A pipe holding text with its writing end closed; the reading end is returned.
@@ -72,8 +58,8 @@ TEST(HandOver, TheTextIsReadOnceAndTheDescriptorAndItsNameAreGone) {
 }
 
 TEST(HandOver, ADescriptorThatIsNoPipeIsNeitherReadNorClosed) {
-    ScratchFolder dir;
-    const std::string file = dir.path + "/file.txt";
+    test::ScratchFolder dir;
+    const std::string file = dir / "file.txt";
     std::ofstream(file) << "not a password";
     const int fileFd = ::open(file.c_str(), O_RDONLY);
     const int nullFd = ::open("/dev/null", O_RDONLY);
@@ -120,43 +106,43 @@ TEST(HandOver, AStreamLongerThanAnyHandOverIsRefusedAndClosed) {
 }
 
 TEST(HandOver, AStartedProgramGetsThePrivateTextThroughAPipeAndNotOnItsCommandLine) {
-    ScratchFolder dir;
-    writeReporter(dir.path + "/prog");
+    test::ScratchFolder dir;
+    writeReporter(dir / "prog");
     auto starter = platform::MakeSpawnProcessStarter();
-    platform::ProcessStart request{dir.path + "/prog", {"Username=Anna", "/debug"}, dir.path};
+    platform::ProcessStart request{dir / "prog", {"Username=Anna", "/debug"}, dir.Path()};
     request.privateText = "hemmelig 42";
     const pid_t pid = starter->Start(request);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(test::WaitForExit(pid), 0);
-    const std::string cmdline = test::ReadText(dir.path + "/cmdline.txt");
+    const std::string cmdline = test::ReadText(dir / "cmdline.txt");
     EXPECT_NE(cmdline.find("Username=Anna /debug"), std::string::npos) << cmdline;
     EXPECT_EQ(cmdline.find("hemmelig"), std::string::npos) << cmdline;
-    EXPECT_EQ(test::ReadText(dir.path + "/kind.txt"), "pipe\n");
-    EXPECT_EQ(test::ReadText(dir.path + "/text.txt"), "hemmelig 42");
+    EXPECT_EQ(test::ReadText(dir / "kind.txt"), "pipe\n");
+    EXPECT_EQ(test::ReadText(dir / "text.txt"), "hemmelig 42");
 }
 
 TEST(HandOver, AStartWithoutPrivateTextPassesNoStaleName) {
-    ScratchFolder dir;
-    writeReporter(dir.path + "/prog");
+    test::ScratchFolder dir;
+    writeReporter(dir / "prog");
     ::setenv(platform::kHandOverVariable, "9", 1);  // left over from this process's own start
     auto starter = platform::MakeSpawnProcessStarter();
-    const pid_t pid = starter->Start({dir.path + "/prog", {}, dir.path});
+    const pid_t pid = starter->Start({dir / "prog", {}, dir.Path()});
     ::unsetenv(platform::kHandOverVariable);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(test::WaitForExit(pid), 0);
-    EXPECT_EQ(test::ReadText(dir.path + "/named.txt"), "unset");
+    EXPECT_EQ(test::ReadText(dir / "named.txt"), "unset");
 }
 
 TEST(HandOver, ATextTooLongForThePipeIsRefusedAndNothingStarts) {
-    ScratchFolder dir;
-    writeReporter(dir.path + "/prog");
+    test::ScratchFolder dir;
+    writeReporter(dir / "prog");
     auto starter = platform::MakeSpawnProcessStarter();
-    platform::ProcessStart request{dir.path + "/prog", {}, dir.path};
+    platform::ProcessStart request{dir / "prog", {}, dir.Path()};
     request.privateText = std::string(platform::kHandOverLimit + 1, 'p');
     errno = 0;
     EXPECT_EQ(starter->Start(request), -1);
     EXPECT_EQ(errno, E2BIG);
-    EXPECT_FALSE(std::filesystem::exists(dir.path + "/cmdline.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "cmdline.txt"));
 }
 
 }  // namespace

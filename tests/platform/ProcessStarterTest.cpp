@@ -18,30 +18,15 @@ namespace process_starter_test {
 
 namespace {
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tavproc-test-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
 void writeScript(const std::string& path, const std::string& body) {
     std::ofstream(path) << "#!/bin/sh\n" << body;
     ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
 }
 
 TEST(ProcessStarter, PassesArgumentsAsTheyAreWithoutAShell) {
-    ScratchFolder dir;
+    test::ScratchFolder dir;
     // A folder whose name a shell would run as a second command.
-    const std::string odd = dir.path + "/a b;touch pwned";
+    const std::string odd = dir / "a b;touch pwned";
     ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
     writeScript(odd + "/prog", "for a in \"$@\"; do echo \"[$a]\"; done > out.txt\n");
     auto starter = platform::MakeSpawnProcessStarter();
@@ -49,28 +34,28 @@ TEST(ProcessStarter, PassesArgumentsAsTheyAreWithoutAShell) {
     ASSERT_GT(pid, 0);
     EXPECT_EQ(test::WaitForExit(pid), 0);
     EXPECT_EQ(test::ReadText(odd + "/out.txt"), "[$HOME]\n[x y]\n[`id`]\n");
-    EXPECT_NE(::access((dir.path + "/pwned").c_str(), F_OK), 0);
+    EXPECT_NE(::access((dir / "pwned").c_str(), F_OK), 0);
     EXPECT_NE(::access("pwned", F_OK), 0);
 }
 
 TEST(ProcessStarter, AMissingProgramIsReportedAndNothingRuns) {
-    ScratchFolder dir;
+    test::ScratchFolder dir;
     auto starter = platform::MakeSpawnProcessStarter();
     errno = 0;
-    EXPECT_EQ(starter->Start({dir.path + "/missing", {}, dir.path}), -1);
+    EXPECT_EQ(starter->Start({dir / "missing", {}, dir.Path()}), -1);
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_EQ(starter->Start({"/bin/sh", {}, dir.path + "/no-such-folder"}), -1);
+    EXPECT_EQ(starter->Start({"/bin/sh", {}, dir / "no-such-folder"}), -1);
 }
 
 TEST(ProcessStarter, TheChildDoesNotInheritIgnoredSignals) {
     // The test program ignores SIGPIPE; a started program must get the default back.
-    ScratchFolder dir;
-    writeScript(dir.path + "/prog", "grep '^SigIgn' /proc/self/status > ign.txt\n");
+    test::ScratchFolder dir;
+    writeScript(dir / "prog", "grep '^SigIgn' /proc/self/status > ign.txt\n");
     auto starter = platform::MakeSpawnProcessStarter();
-    const pid_t pid = starter->Start({dir.path + "/prog", {}, dir.path});
+    const pid_t pid = starter->Start({dir / "prog", {}, dir.Path()});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(test::WaitForExit(pid), 0);
-    const std::string line = test::ReadText(dir.path + "/ign.txt");
+    const std::string line = test::ReadText(dir / "ign.txt");
     ASSERT_FALSE(line.empty());
     const unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
     EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << line;

@@ -22,13 +22,7 @@ TMeshData Grid(int cells, float size, Height&& height) {
             m.TexCoords.push_back({static_cast<float>(i) / static_cast<float>(cells),
                                    1.0f - static_cast<float>(j) / static_cast<float>(cells)});
         }
-    const auto at = [&](int i, int j) { return static_cast<std::uint32_t>(j * (cells + 1) + i); };
-    for (int j = 0; j < cells; ++j)
-        for (int i = 0; i < cells; ++i) {
-            // (b - a) x (c - a) points up for both.
-            m.Triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
-            m.Triangles.push_back({at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
-        }
+    AddGridTriangles(m, cells);
     return m;
 }
 

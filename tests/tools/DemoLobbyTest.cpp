@@ -98,7 +98,31 @@ protected:
         ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
         onMessage = nullptr;
     }
+
+    // Logs on, opens the user's two-seat table of Game to 1 that one demo user joins, and
+    // plays it with playDiceGame; Mine is the user's seat.
+    void playOwnTwoSeatDiceGame(std::uint8_t gameNumber, const dm::TLimits& limits, const std::function<void()>& myTurn,
+                                bool extraRollUnread, std::int32_t& mine, std::vector<std::string>& payloads) {
+        start();
+        loggedOn();
+        In::StartGame startGame;
+        ASSERT_NO_FATAL_FAILURE(openOwnTable(gameNumber, "1", 1, {"Olek", "Ines"}, 2, startGame));
+        mine = static_cast<std::int32_t>(startGame.PlayerNo);
+        ASSERT_NO_FATAL_FAILURE(playDiceGame(gameNumber, limits, mine, myTurn, extraRollUnread, payloads));
+    }
 };
+
+// Calls Each with every payload of Game that a seat other than Mine sends in its turn, its
+// Turn message first; TurnStarts tells Each that a new turn begins.
+void forOtherSeats(const std::vector<std::string>& game, std::int32_t mine,
+                   const std::function<void(std::uint8_t code, const std::string& payload, bool turnStarts)>& each) {
+    std::int32_t mover = 0;
+    for (const std::string& payload : game) {
+        const auto code = static_cast<std::uint8_t>(payload[0]);
+        if (code == dm::Turn) mover = static_cast<std::uint8_t>(payload[1]);
+        if (mover != mine) each(code, payload, code == dm::Turn);
+    }
+}
 
 TEST_F(DemoLobbyTest, LogsOnAnyNameWithAPasswordAndRefusesTheOthersWithTheirCode) {
     struct Case {
@@ -432,20 +456,10 @@ TEST_F(DemoLobbyTest, AUsersPaintedOrTripleYatzyTablePlaysAWholeGameWithTheCompu
             }
             sendGame(c.game, out);
         };
+        std::vector<std::string> payloads;
+        ASSERT_NO_FATAL_FAILURE(playDiceGame(c.game, limits, mine, myTurn, false, payloads));
         std::vector<dm::TMessage> game;
-        bool closed = false;
-        onMessage = [&](const std::string& m) {
-            if (static_cast<std::uint8_t>(m[0]) != Code::CurrentGame) return;
-            const auto message = dm::Read(std::string_view(m).substr(1), limits);
-            EXPECT_TRUE(message) << "every game message reads";
-            if (!message) return;
-            game.push_back(*message);
-            if (message->Code == dm::Closed) closed = true;
-            if (message->Code == dm::Turn && message->Index == mine) myTurn();
-        };
-        send(Out::CurrentGame{.GameNumber = c.game, .Payload = dm::BuildReady()});
-        ASSERT_TRUE(test::PumpUntil([&] { return closed; }));
-        onMessage = nullptr;
+        for (const std::string& payload : payloads) game.push_back(*dm::Read(payload, limits));
 
         std::vector<std::int32_t> computerCells(std::size_t(c.players) + 1, 0);
         // Painted's rows in the order each computer seat wrote them.
@@ -481,11 +495,6 @@ TEST_F(DemoLobbyTest, AUsersPaintedOrTripleYatzyTablePlaysAWholeGameWithTheCompu
 // Yamb's automatic player, its calls going out before the called cell. The test's seat
 // rolls once and writes what the automatic player's final choice names for that roll.
 TEST_F(DemoLobbyTest, AUsersYambTablePlaysAWholeGameWithTheComputerSeatsCalls) {
-    start();
-    loggedOn();
-    In::StartGame startGame;
-    ASSERT_NO_FATAL_FAILURE(openOwnTable(demolobby::kYamb, "1", 1, {"Olek", "Ines"}, 2, startGame));
-    const auto mine = static_cast<std::int32_t>(startGame.PlayerNo);
     const dm::TLimits& limits = TYambTable::Limits(2);
     YambModel::TSheet sheet;
     TGameRandom random(5);
@@ -498,26 +507,22 @@ TEST_F(DemoLobbyTest, AUsersYambTablePlaysAWholeGameWithTheComputerSeatsCalls) {
             out.push_back(dm::BuildScore(m.Column, m.Row, m.Value));
         sendGame(demolobby::kYamb, out);
     };
+    std::int32_t mine = 0;
     std::vector<std::string> game;
-    ASSERT_NO_FATAL_FAILURE(playDiceGame(demolobby::kYamb, limits, mine, myTurn, false, game));
+    ASSERT_NO_FATAL_FAILURE(playOwnTwoSeatDiceGame(demolobby::kYamb, limits, myTurn, false, mine, game));
 
-    std::int32_t mover = 0, called = 0, cells = 0, calledCells = 0;
-    for (const std::string& payload : game) {
-        const auto code = static_cast<std::uint8_t>(payload[0]);
-        if (code == dm::Turn) {
-            mover = static_cast<std::uint8_t>(payload[1]);
-            called = 0;
-        }
-        if (mover == mine) continue;
+    std::int32_t called = 0, cells = 0, calledCells = 0;
+    forOtherSeats(game, mine, [&](std::uint8_t code, const std::string& payload, bool turnStarts) {
+        if (turnStarts) called = 0;
         if (code == dm::Call) called = static_cast<std::uint8_t>(payload[1]);
         const auto m = dm::Read(payload, limits);
-        if (code != dm::Score || m->Index == YambModel::BonusRow || m->Index == YambModel::DifferenceRow) continue;
+        if (code != dm::Score || m->Index == YambModel::BonusRow || m->Index == YambModel::DifferenceRow) return;
         ++cells;
         if (m->Column == YambModel::CallColumn) {
             ++calledCells;
             EXPECT_EQ(called, m->Index) << "column 4 only as called";
         }
-    }
+    });
     EXPECT_EQ(4 * 14, cells) << "the computer seat fills its sheet";
     EXPECT_EQ(14, calledCells);
     EXPECT_EQ(dm::Closed, static_cast<std::uint8_t>(game.back()[0]));
@@ -736,11 +741,6 @@ TEST_F(DemoLobbyTest, AUsersSpadesTablePlaysAWholeMatchWithTheTablePlayingTheDem
 // the 5 on the third, every row written with the power die's multiplier. The test's seat
 // rolls once and writes what the automatic player's final choice names for that roll.
 TEST_F(DemoLobbyTest, AUsersPowerYatzyTablePlaysAWholeGameWithTheComputerSeat) {
-    start();
-    loggedOn();
-    In::StartGame startGame;
-    ASSERT_NO_FATAL_FAILURE(openOwnTable(demolobby::kPowerYatzy, "1", 1, {"Olek", "Ines"}, 2, startGame));
-    const auto mine = static_cast<std::int32_t>(startGame.PlayerNo);
     const dm::TLimits& limits = TPowerYatzyTable::Limits(2);
     PowerYatzyModel::TSheet sheet;
     TGameRandom random(5);
@@ -753,30 +753,26 @@ TEST_F(DemoLobbyTest, AUsersPowerYatzyTablePlaysAWholeGameWithTheComputerSeat) {
             out.push_back(dm::BuildPowerScore(m.Row, m.Multiplier, m.Score));
         sendGame(demolobby::kPowerYatzy, out);
     };
+    std::int32_t mine = 0;
     std::vector<std::string> game;
-    ASSERT_NO_FATAL_FAILURE(playDiceGame(demolobby::kPowerYatzy, limits, mine, myTurn, true, game));
+    ASSERT_NO_FATAL_FAILURE(playOwnTwoSeatDiceGame(demolobby::kPowerYatzy, limits, myTurn, true, mine, game));
 
-    std::int32_t mover = 0, rolls = 0, power = 0, rows = 0;
-    for (const std::string& payload : game) {
-        const auto code = static_cast<std::uint8_t>(payload[0]);
-        if (code == dm::Turn) {
-            mover = static_cast<std::uint8_t>(payload[1]);
-            rolls = 0;
-        }
-        if (mover == mine) continue;
+    std::int32_t rolls = 0, power = 0, rows = 0;
+    forOtherSeats(game, mine, [&](std::uint8_t code, const std::string& payload, bool turnStarts) {
+        if (turnStarts) rolls = 0;
         if (code == dm::ExtraRoll) {
             EXPECT_EQ(3, rolls);
             EXPECT_EQ(PowerYatzyModel::ExtraRollFace, power);
-            continue;
+            return;
         }
         const auto m = dm::Read(payload, limits);
         if (code == dm::Rolled) ++rolls;
         if (code == dm::Value && m->Values[5]) power = m->Values[5];
-        if (code != dm::Score || m->Index == PowerYatzyModel::BonusRow) continue;
+        if (code != dm::Score || m->Index == PowerYatzyModel::BonusRow) return;
         ++rows;
         EXPECT_LE(rolls, 4);
         EXPECT_EQ(PowerYatzyModel::Multiplier(power), m->Multiplier);
-    }
+    });
     EXPECT_EQ(21, rows) << "the computer seat fills its sheet";
     EXPECT_EQ(dm::Closed, static_cast<std::uint8_t>(game.back()[0]));
 }

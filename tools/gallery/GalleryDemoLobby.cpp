@@ -23,6 +23,7 @@
 #include "platform/VirtualKeys.h"
 #include "tools/demolobby/DemoLobby.h"
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/LobbyStage.h"
 #include "tools/lobbyserver/LobbyServer.h"
 
 #include <glib.h>
@@ -66,12 +67,9 @@ void PumpUntil(const std::function<bool()>& done, const std::function<std::strin
 }  // namespace
 
 void ShotsDemoLobby(Gallery& g) {
-    platform::FakeWebEngine engine;
-    SetWebEngine(&engine);
-    const TLobbyLinks savedLinks = LobbyLinks;
-    TGames hall;
-    RegisterGames(hall);
-    TGames* savedHall = std::exchange(GameHall, &hall);
+    LobbyStage stage;
+    platform::FakeWebEngine& engine = stage.engine;
+    TGames& hall = stage.hall;
     const std::string savedFolder = AppFolder;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("gallery-demolobby-" + std::to_string(::getpid()));
@@ -173,9 +171,6 @@ void ShotsDemoLobby(Gallery& g) {
     options.reset();
     AppFolder = savedFolder;
     std::filesystem::remove_all(folder);
-    GameHall = savedHall;
-    LobbyLinks = savedLinks;
-    SetWebEngine(nullptr);
 }
 
 }  // namespace gallery

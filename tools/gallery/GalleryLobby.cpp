@@ -15,6 +15,7 @@
 #include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/LobbyStage.h"
 
 #include <cstdio>
 #include <string>
@@ -140,13 +141,9 @@ void ShootLobby(Gallery& g, TChatform& lobby, platform::FakeWebEngine& engine, c
 }
 
 void ShotsLobby(Gallery& g) {
-    platform::FakeWebEngine engine;
-    SetWebEngine(&engine);
     // The demo pack has the icons of all eighteen game types.
-    const TLobbyLinks saved = LobbyLinks;
-    TGames hall;
-    RegisterGames(hall);
-    TGames* savedHall = std::exchange(GameHall, &hall);
+    LobbyStage stage;
+    platform::FakeWebEngine& engine = stage.engine;
     auto* lobby = new TChatform();
     // Pictures only: the options would have switched the sounds on again.
     SoundEnabled = false;
@@ -164,9 +161,6 @@ void ShotsLobby(Gallery& g) {
         ShootLobby(g, *lobby, engine, page.name);
     }
     FreeObject(lobby);
-    GameHall = savedHall;
-    LobbyLinks = saved;
-    SetWebEngine(nullptr);
 }
 
 }  // namespace gallery

@@ -24,19 +24,8 @@
 namespace gallery {
 namespace {
 
-// The least of a game the engine needs: its pack, its window and a screen to draw in.
-class TTrackShowGame final : public TBaseGame {
-public:
-    explicit TTrackShowGame(const TGameParams& params) : TBaseGame(params) {}
-    void BuildGameScreen() override {}
-    void HandleNetMessage(std::string&) override {}
-
-protected:
-    ~TTrackShowGame() override = default;
-};
-
 struct TrackView {
-    TTrackShowGame* game = nullptr;
+    TBareGame* game = nullptr;
     TMygfxControl* area = nullptr;
     std::unique_ptr<TEngine> engine;
     platform::OffscreenGlView* view = nullptr;
@@ -50,7 +39,7 @@ void OpenView(TrackView& v, int width, int height, const std::string& track) {
     params.PlayerNo = 1;
     params.Seed = 1;
     params.Matchlength = 1;
-    v.game = new TTrackShowGame(params);
+    v.game = new TBareGame(params);
     v.area = new TMygfxControl(v.game->Screen);
     v.area->SetParent(v.game->Screen);
     v.area->SetPosition(0, 0);

@@ -30,12 +30,7 @@ std::shared_ptr<const TMeshData> Ground() {
             m->Positions.push_back({x, Hill(x, z), z, 1});
             m->TexCoords.push_back({static_cast<float>(i), static_cast<float>(cells - j)});
         }
-    const auto at = [&](int i, int j) { return static_cast<std::uint32_t>(j * (cells + 1) + i); };
-    for (int j = 0; j < cells; ++j)
-        for (int i = 0; i < cells; ++i) {
-            m->Triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
-            m->Triangles.push_back({at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
-        }
+    AddGridTriangles(*m, cells);
     m->Finish(3);
     return m;
 }

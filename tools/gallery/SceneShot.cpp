@@ -11,22 +11,6 @@
 
 namespace gallery {
 
-namespace {
-
-// Keeps the last view it made, so the shot can have it draw its frame.
-struct OffscreenMaker {
-    platform::OffscreenGlView* last = nullptr;
-    platform::GlViewMaker Maker() {
-        return [this](platform::Window& w, platform::GlViewEvents& e, const platform::GlViewOptions& o) {
-            auto view = platform::MakeOffscreenGlView(w, e, o);
-            last = view.get();
-            return std::unique_ptr<platform::GlView>(std::move(view));
-        };
-    }
-};
-
-}  // namespace
-
 void RequireOffscreenGl(const std::string& what) {
     std::string why;
     if (!platform::OffscreenGlAvailable(&why)) throw std::runtime_error("no offscreen GL for " + what + ": " + why);
@@ -36,18 +20,14 @@ std::shared_ptr<const TMeshData> UnitCube() {
     auto m = std::make_shared<TMeshData>();
     for (int i = 0; i < 8; ++i)
         m->Positions.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1});
-    const std::uint32_t faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    for (const auto& f : faces) {
-        m->Triangles.push_back({f[0], f[1], f[2]});
-        m->Triangles.push_back({f[0], f[2], f[3]});
-    }
+    AddBoxTriangles(*m);
     m->Finish();
     return m;
 }
 
 void SceneShot(Gallery& g, const std::string& name, std::int32_t width, std::int32_t height, TSceneNode& root,
                TSceneCamera& camera, const std::function<void(TSceneViewer&)>& prepare) {
-    OffscreenMaker maker;
+    platform::OffscreenGlViewMaker maker;
     std::unique_ptr<TSceneViewer> viewer;
     TMygfxControl* area = nullptr;
     TForm* form = nullptr;

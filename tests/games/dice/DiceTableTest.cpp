@@ -1,6 +1,7 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
 #include "games/dice/TripleYatzyTable.h"
+#include "tests/games/dice/DiceCases.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ using TOutList = TGameTable::TOutList;
 
 namespace {
 
-std::vector<std::string> PayloadsFor(const TOutList& out, std::int32_t seat) {
-    std::vector<std::string> p;
-    for (const auto& o : out)
-        if (o.Seat == 0 || o.Seat == seat) p.push_back(o.Payload);
-    return p;
-}
+using dice_test::PayloadsFor;
 
 std::vector<std::uint8_t> CodesOf(const TOutList& out) {
     std::vector<std::uint8_t> codes;
@@ -30,11 +26,7 @@ std::vector<std::uint8_t> CodesOf(const TOutList& out) {
 
 TEST(DiceMessagesNewer, SixValuesAndColumnsAreReadInRange) {
     const dm::TLimits& limits = TTripleYatzyTable::Limits(2);
-    const struct {
-        const char* name;
-        std::string payload;
-        bool reads;
-    } kCases[] = {
+    const dice_test::TReadCase kCases[] = {
         {"six values", "\xB7\x01\x02\x03\x04\x05\x06"s, true},
         {"held dice as 0", "\xB7\x00\x02\x00\x00\x00\x06"s, true},
         {"a value of 7", "\xB7\x00\x07\x00\x00\x00\x06"s, false},
@@ -48,10 +40,7 @@ TEST(DiceMessagesNewer, SixValuesAndColumnsAreReadInRange) {
         {"no value", "\xB9\x01\x11"s, false},
         {"bonus row", "\xB9\x02\x08" "100\x01"s, true},
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.reads, dm::Read(c.payload, limits).has_value());
-    }
+    dice_test::ExpectReads(kCases, limits);
     const auto values = dm::Read(dm::BuildValues(std::vector<std::int32_t>{0, 2, 0, 0, 0, 6}), limits);
     ASSERT_TRUE(values);
     EXPECT_EQ((std::array<std::int32_t, 6>{0, 2, 0, 0, 0, 6}), values->Values);

@@ -1,8 +1,9 @@
 #include "games/dice/PaintedModel.h"
 
+#include "tests/games/dice/DiceCases.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace painted_model_test {
 
@@ -10,11 +11,7 @@ using namespace PaintedModel;
 
 namespace {
 
-std::string Name(const TDiceValues& v) {
-    std::ostringstream out;
-    for (std::size_t i = 0; i < v.size(); ++i) out << (i ? "," : "") << v[i];
-    return out.str();
-}
+using dice_test::DiceName;
 
 TEST(PaintedColours, EachDieHasItsOwnColourTable) {
     EXPECT_EQ(4, ColourOf(1, 1));
@@ -65,7 +62,7 @@ TEST(PaintedScore, RowsScoreFacesAndColours) {
         {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 22, 0}, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 21, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << Name(c.faces) << " in " << Name(c.colours) << " row " << c.row);
+        SCOPED_TRACE(testing::Message() << DiceName(c.faces) << " in " << DiceName(c.colours) << " row " << c.row);
         EXPECT_EQ(c.score, ScoreOf(c.row, c.faces, c.colours));
     }
     // With the dice's own colours: die 1 showing 1 is colour 4, die 4 showing 2 colour 1.

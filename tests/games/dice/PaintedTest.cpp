@@ -3,8 +3,7 @@
 #include "core/MyTimer.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/PaintedTable.h"
-#include "lobby/hall/GamePreview.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/dice/DiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +14,9 @@ using namespace std::string_literals;
 
 namespace {
 
-class PaintedWindow : public test::DiceWindow<TPainted> {
+class PaintedWindow : public dice_test::SheetWindow<TPainted> {
 protected:
-    std::string Cell(std::int32_t seat, std::int32_t row) const { return game->Seat(seat)->Cells[row]->Text(); }
-    void ClickCell(std::int32_t row) {
-        const auto [x, y] = game->CellCentre(game->PlayerNo, row);
-        ClickAt(x, y);
-    }
-    // The dice as if rolled: relayed values, no message of mine.
-    void SetDice(const std::vector<std::int32_t>& values) {
-        for (std::size_t i = 0; i < values.size(); ++i) Feed(dm::BuildValue(static_cast<std::int32_t>(i + 1), values[i]));
-        Tick(800);
-    }
-    // My turn with one roll made, the dice then set to Values.
-    void RolledMyTurn(const std::vector<std::int32_t>& values) {
-        Feed(dm::BuildTurn(game->PlayerNo));
-        Click(game->RollButton);
-        Tick(800);
-        SetDice(values);
-        TakeSent();
-    }
+    void SetDice(const std::vector<std::int32_t>& values) override { SetEachDie(values); }
 };
 
 std::string Score(std::int32_t row, std::int32_t value) { return dm::BuildScore(row, value); }
@@ -192,8 +174,7 @@ TEST_F(PaintedWindow, MessagesOutOfRangeAreDroppedAndTheAutomaticCodesAreWrongCo
 TEST_F(PaintedWindow, TheOnlyScoreOfATurnIsMyClickAndItEndsTheTurn) {
     ASSERT_NE(nullptr, Open(2, 1, 2));
     Feed(dm::BuildTurn(1));
-    Click(game->RollButton);
-    Tick(800);
+    Roll();
     TakeSent();
     Feed(dm::BuildPlayAuto());
     Tick(5000);
@@ -214,38 +195,16 @@ TEST_F(PaintedWindow, TheOnlyScoreOfATurnIsMyClickAndItEndsTheTurn) {
 // the round is decided the window's sheets are the table's.
 TEST_F(PaintedWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"\x02", "\x03"}));
-    game->StartTestGame();
-    ASSERT_NE(nullptr, game->TestTable);
-    const auto& table = dynamic_cast<const TPaintedTable&>(*game->TestTable);
-    bool compared = false;
-    OnBox = [&] {
-        const auto& sheets = table.LastRoundSheets();
-        ASSERT_EQ(2u, sheets.size());
-        for (std::int32_t seat = 1; seat <= 2; ++seat) {
-            SCOPED_TRACE(seat);
-            const PaintedModel::TSheet& mine = game->Seat(seat)->Sheet;
-            EXPECT_TRUE(mine.Full());
-            EXPECT_EQ(sheets[seat - 1], mine);
+    ExpectTheOfflineGameAgreesWithTheTable<TPaintedTable>(
+        [this](std::int32_t seat, const PaintedModel::TSheet& mine) {
             for (std::int32_t row = 1; row <= PaintedModel::RowCount; ++row)
                 EXPECT_EQ(mine.CellText(row), Cell(seat, row)) << "row " << row;
-        }
-        EXPECT_TRUE(table.Over());
-        compared = true;
-    };
-    Tick(10 * 60 * 1000);
-    EXPECT_TRUE(compared);
-    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
+        },
+        [this] { Tick(10 * 60 * 1000); });
 }
 
 TEST_F(PaintedWindow, AWatchedTableFollowsTheGameAndNeverSends) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TPainted*>(hall->CreateGame(*hall->FindGame(TPainted::Number), 2, 1, 1, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-    game->Start();
+    ASSERT_NE(nullptr, Watch(1, 3));
     EXPECT_EQ(nullptr, game->Chat);
     EXPECT_TRUE(game->BannerViews.empty());
     Feed(dm::BuildTurn(1));
@@ -253,11 +212,7 @@ TEST_F(PaintedWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     Feed(Score(6, 6));
     EXPECT_EQ(6, game->DiceValues()[3]);
     EXPECT_EQ("6", Cell(1, 6));
-    EXPECT_TRUE(sent.empty());
-    game->LeaveGame();
-    game = nullptr;
-    EXPECT_TRUE(sent.empty());
-    hall->Previews.clear();
+    LeaveWatched();
 }
 
 }  // namespace

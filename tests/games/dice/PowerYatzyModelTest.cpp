@@ -1,5 +1,7 @@
 #include "games/dice/PowerYatzyModel.h"
 
+#include "tests/games/dice/DiceCases.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -159,16 +161,11 @@ TEST(PowerYatzyAuto, FinalRowOrderDependsOnThePowerFace) {
 
 TEST(PowerYatzyAuto, WholeGamesFillTheSheet) {
     for (const std::uint32_t seed : {3u, 99u, 424242u}) {
-        TGameRandom random(seed);
         TSheet sheet;
-        TDiceValues dice{};
-        std::int32_t turns = 0;
-        while (!sheet.Full() && turns < 100) {
-            const TTurn turn = PlayAutomaticTurn(sheet, dice, random);
+        const std::int32_t turns = dice_test::PlayUntilFull<TDiceValues>(sheet, seed, [](const TTurn& turn, auto&, auto) {
             ASSERT_NE(0, turn.Row);
             ASSERT_LE(turn.Rolls, 4);
-            ++turns;
-        }
+        });
         EXPECT_EQ(21, turns);
         EXPECT_TRUE(sheet.BonusDecided());
     }

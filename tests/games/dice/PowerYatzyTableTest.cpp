@@ -1,6 +1,7 @@
 #include "games/dice/PowerYatzyTable.h"
 
 #include "games/dice/DiceMessages.h"
+#include "tests/games/dice/DiceCases.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@ using TOutList = TGameTable::TOutList;
 
 namespace {
 
-std::vector<std::string> PayloadsFor(const TOutList& out, std::int32_t seat) {
-    std::vector<std::string> p;
-    for (const auto& o : out)
-        if (o.Seat == 0 || o.Seat == seat) p.push_back(o.Payload);
-    return p;
-}
+using dice_test::PayloadsFor;
 
 std::string Values(std::vector<std::int32_t> v) { return dm::BuildValues(v); }
 
@@ -33,11 +29,7 @@ void RollTo(TPowerYatzyTable& table, std::int32_t seat, const std::vector<std::i
 
 TEST(PowerYatzyMessages, ValuesAndScoresAreReadInRange) {
     const dm::TLimits& limits = TPowerYatzyTable::Limits(2);
-    const struct {
-        const char* name;
-        std::string payload;
-        bool reads;
-    } kCases[] = {
+    const dice_test::TReadCase kCases[] = {
         {"six values", "\xB7\x01\x02\x03\x04\x06\x05"s, true},
         {"held dice as 0", "\xB7\x00\x02\x00\x00\x00\x00"s, true},
         {"power die 6", "\xB7\x01\x02\x03\x04\x06\x06"s, false},
@@ -55,10 +47,7 @@ TEST(PowerYatzyMessages, ValuesAndScoresAreReadInRange) {
         {"a score that is no number", "\xB9\x04\x02" "1x\x01"s, false},
         {"seat 3", dm::BuildTurn(3), false},
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.reads, dm::Read(c.payload, limits).has_value());
-    }
+    dice_test::ExpectReads(kCases, limits);
     const auto score = dm::Read(dm::BuildPowerScore(4, 2, 12), limits);
     ASSERT_TRUE(score);
     EXPECT_EQ(4, score->Index);

@@ -5,8 +5,7 @@
 #include "games/dice/PowerYatzyTable.h"
 #include "gfx/Components.h"
 #include "lobby/web/Browser.h"
-#include "lobby/hall/GamePreview.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/dice/DiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,31 +16,12 @@ using namespace std::string_literals;
 
 namespace {
 
-class PowerYatzyWindow : public test::DiceWindow<TPowerYatzy> {
+class PowerYatzyWindow : public dice_test::SheetWindow<TPowerYatzy> {
 protected:
     // A seat's cells of a row: score, multiplier, product.
     std::vector<std::string> Row(std::int32_t seat, std::int32_t row) const {
         const TPowerYatzyPlayer& p = *game->Seat(seat);
         return {p.ScoreCells[row]->Text(), p.MultiplierCells[row]->Text(), p.ProductCells[row]->Text()};
-    }
-    void ClickRow(std::int32_t row) {
-        const auto [x, y] = game->CellCentre(game->PlayerNo, row);
-        ClickAt(x, y);
-    }
-    void SetDice(const std::vector<std::int32_t>& values) {
-        Feed(dm::BuildValues(values));
-        Tick(800);
-    }
-    void RolledMyTurn(const std::vector<std::int32_t>& values) {
-        Feed(dm::BuildTurn(game->PlayerNo));
-        Click(game->RollButton);
-        Tick(800);
-        SetDice(values);
-        TakeSent();
-    }
-    void Roll() {
-        Click(game->RollButton);
-        Tick(800);
     }
     // The score messages sent since the last look, bonus included.
     std::vector<std::string> Scores() { return TakeSent(dm::Score); }
@@ -79,13 +59,7 @@ TEST_F(PowerYatzyWindow, BuildsTheTableWithFiveDiceAndThePowerDie) {
     EXPECT_EQ(5, game->RollIndicator->CurrentFrame());
     EXPECT_FALSE(game->PowerIndicator->IsShowing());
     ASSERT_EQ(1u, game->BannerViews.size());
-    // The symbol button waits for the game to start.
-    TRollover* symbol = game->Chat->SymbolButton();
-    Click(symbol);
-    EXPECT_FALSE(game->Chat->Picker()->IsShown());
-    Feed(dm::BuildStarted());
-    Click(symbol);
-    EXPECT_TRUE(game->Chat->Picker()->IsShown());
+    ExpectTheSymbolButtonWaitsForTheStart();
 }
 
 TEST_F(PowerYatzyWindow, ARowIsWrittenWithThePowerDiesMultiplier) {
@@ -98,7 +72,7 @@ TEST_F(PowerYatzyWindow, ARowIsWrittenWithThePowerDiesMultiplier) {
     MoveTo(zx, zy);
     EXPECT_EQ((std::vector<std::string>{"X", "", "0"}), Row(1, 15)) << "a zero's preview";
     EXPECT_EQ((std::vector<std::string>{"", "", ""}), Row(1, 4)) << "the last preview went";
-    ClickRow(4);
+    ClickCell(4);
     EXPECT_EQ((std::vector<std::string>{"\xB9\x04\x02" "12\x01"s}), TakeSent());
     EXPECT_EQ((std::vector<std::string>{"12", "2", "24"}), Row(1, 4));
     EXPECT_EQ((std::vector<std::string>{"", "", "24"}), Row(1, 8));
@@ -136,7 +110,7 @@ TEST_F(PowerYatzyWindow, TheLastUpperRowDecidesTheBonusWhichGoesOutFirst) {
         for (std::int32_t row = 1; row <= 6; ++row) Feed(Score(row, c.upper[row - 1][1], c.upper[row - 1][0]));
         EXPECT_EQ((std::vector<std::string>{"", "", ""}), Row(1, 9)) << "row 7 still free";
         RolledMyTurn(c.dice);
-        ClickRow(7);
+        ClickCell(7);
         EXPECT_EQ(c.sent, Scores());
         EXPECT_EQ((std::vector<std::string>{"", "", c.bonus}), Row(1, 9));
         game->LeaveGame();
@@ -237,7 +211,7 @@ TEST_F(PowerYatzyWindow, AFourEndsTheRollingAndThePowerDieBlinksUntilTheScore) {
     Click(game->RollButton);
     Tick(1100);
     ASSERT_FALSE(image->IsShowing());
-    ClickRow(20);
+    ClickCell(20);
     EXPECT_EQ(1u, Scores().size());
     EXPECT_TRUE(image->IsShowing());
     EXPECT_FALSE(game->BlinkTimer->GetEnabled());
@@ -305,27 +279,11 @@ TEST_F(PowerYatzyWindow, TheAutomaticPlayerHoldsFiveSixesAndWritesThemMultiplied
 // automatic player waits for its dice leaves it nothing to write.
 TEST_F(PowerYatzyWindow, EveryScoreEndsTheTurnAndItsTimers) {
     ASSERT_NE(nullptr, Open(2, 1, 3, {}, 1));
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    Tick(10000);
-    ASSERT_EQ(1u, Scores().size());
-    EXPECT_FALSE(game->MyTurn);
-    EXPECT_FALSE(game->Countdown->Visible());
-    EXPECT_FALSE(game->RollButton->IsShowing());
-    for (std::int32_t row = 10; row <= 20; ++row) ClickRow(row);
-    EXPECT_TRUE(Scores().empty()) << "no second score of the turn";
-    Tick(200 * 1000);
-    EXPECT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
-
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
-    ClickRow(20);
-    EXPECT_EQ(1u, Scores().size());
-    Tick(5000);
-    EXPECT_TRUE(Scores().empty()) << "the automatic player writes nothing after my score";
+    ExpectEveryScoreEndsTheTurn(
+        [this] {
+            for (std::int32_t row = 10; row <= 20; ++row) ClickCell(row);
+        },
+        [this] { ClickCell(20); });
 }
 
 // Bytes used as indexes or values are checked: a die, a face, a seat, a row, a multiplier
@@ -424,11 +382,11 @@ TEST_F(PowerYatzyWindow, AZeroAsksFirstAndCloseAsksBeforeLeaving) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
     RolledMyTurn({1, 2, 3, 4, 6, 1});
     answers = {mbNo};
-    ClickRow(21);
+    ClickCell(21);
     EXPECT_EQ((std::vector<std::string>{"This row gives no points. Write a zero here?"}), boxes);
     EXPECT_TRUE(TakeSent().empty());
     answers = {mbYes};
-    ClickRow(21);
+    ClickCell(21);
     EXPECT_EQ((std::vector<std::string>{Score(21, 1, 0)}), TakeSent());
     EXPECT_EQ((std::vector<std::string>{"X", "", "0"}), Row(1, 21));
     boxes.clear();
@@ -459,59 +417,29 @@ TEST_F(PowerYatzyWindow, ARoundWonCountsOnTheWinnersLabelAndClearsTheSheets) {
 // be the table's.
 TEST_F(PowerYatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"Me", "\x02"}, 7));
-    game->StartTestGame();
-    ASSERT_NE(nullptr, game->TestTable);
-    const auto& table = dynamic_cast<const TPowerYatzyTable&>(*game->TestTable);
-    bool compared = false;
-    OnBox = [&] {
-        const auto& sheets = table.LastRoundSheets();
-        ASSERT_EQ(2u, sheets.size());
-        for (std::int32_t seat = 1; seat <= 2; ++seat) {
-            SCOPED_TRACE(seat);
-            const PowerYatzyModel::TSheet& mine = game->Seat(seat)->Sheet;
-            EXPECT_TRUE(mine.Full());
-            EXPECT_TRUE(mine.BonusDecided());
-            EXPECT_EQ(sheets[seat - 1], mine);
-            for (std::int32_t row = 1; row <= PowerYatzyModel::RowCount; ++row)
-                EXPECT_EQ((std::vector<std::string>{mine.ScoreText(row), mine.MultiplierText(row), mine.ProductText(row)}),
-                          Row(seat, row))
-                    << row;
-            EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
-        }
-        EXPECT_TRUE(table.Over());
-        compared = true;
-    };
     // The rows this window wrote for the computer seat, asked by the table.
     std::int32_t myTurns = 0, computerRows = 0;
-    game->OnSent = [&](const std::string& payload) {
-        const auto code = static_cast<std::uint8_t>(payload[0]);
-        if (code == dm::Score && payload[1] != BonusRowByte && game->CurrentSeat == 2) ++computerRows;
-    };
-    for (std::int64_t t = 0; t < 30 * 60 * 1000 && hall->ActiveGame; t += 10) {
-        if (game->MyTurn && game->RollCount == 0 && !game->AutoPlayTimer->GetEnabled()) {
-            ++myTurns;
-            game->ReceiveGameMessage(dm::BuildPlayAuto());
-        }
-        Armed();
-        Advance(10);
-    }
-    EXPECT_TRUE(compared);
+    ExpectTheOfflineGameAgreesWithTheTable<TPowerYatzyTable>(
+        [this](std::int32_t seat, const PowerYatzyModel::TSheet& mine) {
+            EXPECT_TRUE(mine.BonusDecided());
+            for (std::int32_t row = 1; row <= PowerYatzyModel::RowCount; ++row) {
+                const std::vector<std::string> texts{mine.ScoreText(row), mine.MultiplierText(row), mine.ProductText(row)};
+                EXPECT_EQ(texts, Row(seat, row)) << row;
+            }
+            EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
+        },
+        [&] {
+            CountComputerScores(computerRows, 1, BonusRowByte);
+            myTurns = PlayMyTurnsAutomatically(30 * 60 * 1000);
+        });
     EXPECT_EQ(21, myTurns);
     EXPECT_EQ(21, computerRows);
-    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
 }
 
 // A watched table: no chat box, banner or countdown; the dice, the indicators and the
 // sheets follow the table's messages, and nothing is sent.
 TEST_F(PowerYatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TPowerYatzy*>(hall->CreateGame(*hall->FindGame(TPowerYatzy::Number), 2, 1, 1000, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-    game->Start();
+    ASSERT_NE(nullptr, Watch(1000, 3));
     EXPECT_EQ(nullptr, game->Chat);
     EXPECT_EQ(nullptr, game->Countdown);
     EXPECT_TRUE(game->BannerViews.empty());
@@ -526,12 +454,8 @@ TEST_F(PowerYatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_EQ((std::vector<std::string>{"100", "3", "300"}), Row(2, 22));
     Tick(2000);
     EXPECT_FALSE(game->AutoPlayTimer->GetEnabled()) << "a watcher plays no turn";
-    EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.empty());
-    game->LeaveGame();
-    game = nullptr;
-    EXPECT_TRUE(sent.empty());
-    hall->Previews.clear();
+    LeaveWatched();
 }
 
 }  // namespace

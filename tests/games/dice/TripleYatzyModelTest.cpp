@@ -1,8 +1,9 @@
 #include "games/dice/TripleYatzyModel.h"
 
+#include "tests/games/dice/DiceCases.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace triple_yatzy_model_test {
 
@@ -10,24 +11,14 @@ using namespace TripleYatzyModel;
 
 namespace {
 
-std::string Name(std::span<const std::int32_t> dice) {
-    std::ostringstream out;
-    for (std::size_t i = 0; i < dice.size(); ++i) out << (i ? "," : "") << dice[i];
-    return out.str();
-}
+using dice_test::DiceName;
 
 using THolds = std::array<bool, DiceCount>;
 
 // A sheet with every cell written (with 0) except the cells given.
 TSheet SheetWithFree(std::initializer_list<TCell> free) {
-    TSheet sheet;
-    for (std::int32_t k = 1; k <= Columns; ++k)
-        for (std::int32_t row = 1; row <= RowCount; ++row) {
-            bool keep = false;
-            for (const TCell& f : free) keep |= f == TCell{k, row};
-            if (!keep && sheet.CellFree(k, row)) sheet.SetValue(k, row, 0);
-        }
-    return sheet;
+    static_assert(Columns == 3);
+    return dice_test::ColumnSheetWithFree<TSheet, RowCount>(free, {1, 2, 3});
 }
 
 TEST(TripleYatzyScore, AColumnCountsYatzysScoreItsNumberOfTimes) {
@@ -129,7 +120,7 @@ TEST(TripleYatzyAuto, AimsAndHoldsFollowTheDice) {
         {20, {2, 2, 5, 5, 1, 3}, 80, {0, 0, 1, 1, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << Name(c.dice) << " row " << c.row);
+        SCOPED_TRACE(testing::Message() << DiceName(c.dice) << " row " << c.row);
         const TAim aim = AimOf(c.row, c.dice);
         EXPECT_EQ(c.aim, aim.Aim);
         EXPECT_EQ(c.hold, aim.Hold);
@@ -216,18 +207,14 @@ TEST(TripleYatzyAuto, TheFinalCellFollowsTheStepsAndTheColumnRules) {
 TEST(TripleYatzyAuto, WholeTurnsFillTheSheetOneCellEach) {
     for (const std::uint32_t seed : {1u, 1000u, 20240601u}) {
         SCOPED_TRACE(seed);
-        TGameRandom random(seed);
         TSheet sheet;
-        TDiceValues dice{};
-        std::int32_t turns = 0;
-        while (!sheet.Full() && turns < 100) {
-            const TTurn turn = PlayAutomaticTurn(sheet, dice, random);
-            ASSERT_NE(0, turn.Cell.Row);
-            EXPECT_LE(turn.Rolls, 3);
-            EXPECT_EQ(turn.Result.Score, sheet.Value(turn.Cell.Column, turn.Cell.Row));
-            EXPECT_EQ(ScoreOf(turn.Cell.Column, turn.Cell.Row, dice), turn.Result.Score);
-            ++turns;
-        }
+        const std::int32_t turns =
+            dice_test::PlayUntilFull<TDiceValues>(sheet, seed, [&sheet](const TTurn& turn, const TDiceValues& dice, auto) {
+                ASSERT_NE(0, turn.Cell.Row);
+                EXPECT_LE(turn.Rolls, 3);
+                EXPECT_EQ(turn.Result.Score, sheet.Value(turn.Cell.Column, turn.Cell.Row));
+                EXPECT_EQ(ScoreOf(turn.Cell.Column, turn.Cell.Row, dice), turn.Result.Score);
+            });
         EXPECT_EQ(3 * 18, turns);
         for (std::int32_t k = 1; k <= Columns; ++k) EXPECT_TRUE(sheet.BonusDecided(k));
         EXPECT_GT(sheet.Total(), 0);

@@ -4,8 +4,7 @@
 #include "games/dice/DiceMessages.h"
 #include "games/dice/TripleYatzyTable.h"
 #include "lobby/web/Browser.h"
-#include "lobby/hall/GamePreview.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/dice/DiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +15,7 @@ using namespace std::string_literals;
 
 namespace {
 
-class TripleYatzyWindow : public test::DiceWindow<TTripleYatzy> {
-protected:
-    std::string Cell(std::int32_t seat, std::int32_t column, std::int32_t row) const {
-        return game->Seat(seat)->Cells[column][row]->Text();
-    }
-    void ClickCell(std::int32_t column, std::int32_t row) {
-        const auto [x, y] = game->CellCentre(game->PlayerNo, column, row);
-        ClickAt(x, y);
-    }
-    void SetDice(const std::vector<std::int32_t>& values) {
-        Feed(dm::BuildValues(values));
-        Tick(800);
-    }
-    void RolledMyTurn(const std::vector<std::int32_t>& values) {
-        Feed(dm::BuildTurn(game->PlayerNo));
-        Click(game->RollButton);
-        Tick(800);
-        SetDice(values);
-        TakeSent();
-    }
-};
+class TripleYatzyWindow : public dice_test::SheetWindow<TTripleYatzy> {};
 
 constexpr char BonusRowByte = 8;
 
@@ -56,14 +35,9 @@ TEST_F(TripleYatzyWindow, BuildsTheNewerFormOfTheTable) {
     for (std::int32_t k = 1; k <= 3; ++k) EXPECT_EQ("+ 0", Cell(2, k, 7));
     ASSERT_EQ(1u, game->BannerViews.size());
     EXPECT_EQ(game->MarkerX(1), game->SeatMarker->Left());
-    // The symbol button waits for the game to start.
+    // A chat line is no start.
     Feed(dm::BuildChatLine("Ann: hi"));
-    TRollover* symbol = game->Chat->SymbolButton();
-    Click(symbol);
-    EXPECT_FALSE(game->Chat->Picker()->IsShown());
-    Feed(dm::BuildStarted());
-    Click(symbol);
-    EXPECT_TRUE(game->Chat->Picker()->IsShown());
+    ExpectTheSymbolButtonWaitsForTheStart();
 }
 
 // The sheet's header band above the row names carries a title, in the colours of neither
@@ -167,13 +141,7 @@ TEST_F(TripleYatzyWindow, CellsScoreTheirColumnTimesAndTheBonusGoesOutFirst) {
 TEST_F(TripleYatzyWindow, AZeroAsksItsOwnQuestionFirst) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
     RolledMyTurn({1, 2, 3, 4, 5, 5});
-    answers = {mbNo};
-    ClickCell(1, 20);
-    EXPECT_EQ((std::vector<std::string>{"This cell gives no points. Write a zero here?"}), boxes);
-    EXPECT_TRUE(TakeSent().empty());
-    answers = {mbYes};
-    ClickCell(1, 20);
-    EXPECT_EQ((std::vector<std::string>{Score(1, 20, 0)}), TakeSent());
+    ExpectAZeroAsksFirst(Score(1, 20, 0), 1, 20);
     EXPECT_EQ("X", Cell(1, 1, 20));
 }
 
@@ -236,29 +204,7 @@ TEST_F(TripleYatzyWindow, EveryScoreEndsTheTurnAndItsTimers) {
         for (std::int32_t k = 1; k <= TripleYatzyModel::Columns; ++k)
             for (std::int32_t row = 1; row < TripleYatzyModel::RowCount; ++row) ClickCell(k, row);
     };
-    Feed(dm::BuildTurn(1));
-    Click(game->RollButton);
-    Tick(800);
-    Feed(dm::BuildPlayAuto());
-    Tick(10 * 1000);
-    ASSERT_EQ(1u, TakeSent(dm::Score).size());
-    EXPECT_FALSE(game->MyTurn);
-    EXPECT_FALSE(game->Countdown->Visible());
-    EXPECT_FALSE(game->RollButton->IsShowing());
-    clickEveryCell();
-    EXPECT_TRUE(TakeSent(dm::Score).empty()) << "no second score of the turn";
-    Tick(200 * 1000);
-    ASSERT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
-
-    Feed(dm::BuildTurn(1));
-    Click(game->RollButton);
-    Tick(800);
-    Feed(dm::BuildPlayAuto());
-    EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
-    clickEveryCell();
-    EXPECT_EQ(1u, TakeSent(dm::Score).size());
-    Tick(5000);
-    EXPECT_TRUE(TakeSent(dm::Score).empty()) << "the automatic player writes nothing after my score";
+    ExpectEveryScoreEndsTheTurn(clickEveryCell, clickEveryCell);
 }
 
 TEST_F(TripleYatzyWindow, CodesItDoesNotTakeShowWrongControlInItsSpelling) {
@@ -301,57 +247,24 @@ TEST_F(TripleYatzyWindow, CloseAsksFirst) {
 // be the table's.
 TEST_F(TripleYatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"Me", "\x02"}, 7));
-    game->StartTestGame();
-    ASSERT_NE(nullptr, game->TestTable);
-    const auto& table = dynamic_cast<const TTripleYatzyTable&>(*game->TestTable);
-    bool compared = false;
-    OnBox = [&] {
-        const auto& sheets = table.LastRoundSheets();
-        ASSERT_EQ(2u, sheets.size());
-        for (std::int32_t seat = 1; seat <= 2; ++seat) {
-            SCOPED_TRACE(seat);
-            const TripleYatzyModel::TSheet& mine = game->Seat(seat)->Sheet;
-            EXPECT_TRUE(mine.Full());
-            EXPECT_EQ(sheets[seat - 1], mine);
-            for (std::int32_t k = 1; k <= 3; ++k)
-                for (std::int32_t row = 1; row <= TripleYatzyModel::RowCount; ++row)
-                    EXPECT_EQ(mine.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
-            EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
-        }
-        EXPECT_TRUE(table.Over());
-        compared = true;
-    };
     // The cells this window wrote for the computer seat, asked by the table.
     std::int32_t myTurns = 0, computerCells = 0;
-    game->OnSent = [&](const std::string& payload) {
-        if (static_cast<std::uint8_t>(payload[0]) == dm::Score && payload[2] != BonusRowByte && game->CurrentSeat == 2)
-            ++computerCells;
-    };
-    for (std::int64_t t = 0; t < 30 * 60 * 1000 && hall->ActiveGame; t += 10) {
-        if (game->MyTurn && game->RollCount == 0 && !game->AutoPlayTimer->GetEnabled()) {
-            ++myTurns;
-            game->ReceiveGameMessage(dm::BuildPlayAuto());
-        }
-        Armed();
-        Advance(10);
-    }
-    EXPECT_TRUE(compared);
+    ExpectTheOfflineGameAgreesWithTheTable<TTripleYatzyTable>(
+        [this](std::int32_t seat, const TripleYatzyModel::TSheet& mine) {
+            ExpectColumnsShow(seat, mine, 3, TripleYatzyModel::RowCount);
+        },
+        [&] {
+            CountComputerScores(computerCells, 2, BonusRowByte);
+            myTurns = PlayMyTurnsAutomatically(30 * 60 * 1000);
+        });
     EXPECT_EQ(3 * 18, myTurns);
     EXPECT_EQ(3 * 18, computerCells);
-    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
 }
 
 // A watched table: no chat box, banner or countdown; the dice and columns follow the
 // table's messages, the dice still drawing their start delays, and nothing is sent.
 TEST_F(TripleYatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TTripleYatzy*>(hall->CreateGame(*hall->FindGame(TTripleYatzy::Number), 2, 1, 1000, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-    game->Start();
+    ASSERT_NE(nullptr, Watch(1000, 3));
     EXPECT_EQ(nullptr, game->Chat);
     EXPECT_EQ(nullptr, game->Countdown);
     EXPECT_TRUE(game->BannerViews.empty());
@@ -369,12 +282,8 @@ TEST_F(TripleYatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_EQ("258", game->Seat(2)->TotalLabel->Text());
     Tick(2000);
     EXPECT_FALSE(game->AutoPlayTimer->GetEnabled()) << "a watcher plays no turn";
-    EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.empty());
-    game->LeaveGame();
-    game = nullptr;
-    EXPECT_TRUE(sent.empty());
-    hall->Previews.clear();
+    LeaveWatched();
 }
 
 }  // namespace

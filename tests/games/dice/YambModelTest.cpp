@@ -1,5 +1,7 @@
 #include "games/dice/YambModel.h"
 
+#include "tests/games/dice/DiceCases.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -12,14 +14,7 @@ namespace {
 
 // A sheet with every cell of the columns given written (with 0) except the cells kept.
 TSheet SheetWithFree(std::initializer_list<TCell> free, std::initializer_list<std::int32_t> columns = {1, 2, 3, 4}) {
-    TSheet sheet;
-    for (const std::int32_t k : columns)
-        for (std::int32_t row = 1; row <= RowCount; ++row) {
-            bool keep = false;
-            for (const TCell& f : free) keep |= f == TCell{k, row};
-            if (!keep && sheet.CellFree(k, row)) sheet.SetValue(k, row, 0);
-        }
-    return sheet;
+    return dice_test::ColumnSheetWithFree<TSheet, RowCount>(free, columns);
 }
 
 TEST(YambScore, RowsScoreTheirPatterns) {
@@ -221,19 +216,15 @@ TEST(YambAuto, FinalCellFallsBackThroughTheLists) {
 
 TEST(YambAuto, WholeGamesFillEverySheet) {
     for (const std::uint32_t seed : {1u, 77u, 20260u}) {
-        TGameRandom random(seed);
         TSheet sheet;
-        TDiceValues dice{};
-        std::int32_t turns = 0;
-        while (!sheet.Full() && turns < 100) {
-            const TTurn turn = PlayAutomaticTurn(sheet, dice, random);
-            ASSERT_NE(0, turn.Cell.Row) << "seed " << seed << " turn " << turns;
-            ASSERT_FALSE(turn.Result.Messages.empty());
-            if (turn.Call) {
-                EXPECT_EQ((TCell{4, turn.Call}), turn.Cell);
-            }
-            ++turns;
-        }
+        const std::int32_t turns =
+            dice_test::PlayUntilFull<TDiceValues>(sheet, seed, [seed](const TTurn& turn, auto&, std::int32_t before) {
+                ASSERT_NE(0, turn.Cell.Row) << "seed " << seed << " turn " << before;
+                ASSERT_FALSE(turn.Result.Messages.empty());
+                if (turn.Call) {
+                    EXPECT_EQ((TCell{4, turn.Call}), turn.Cell);
+                }
+            });
         EXPECT_EQ(4 * 14, turns) << "one cell a turn";
         EXPECT_TRUE(sheet.Full());
         for (std::int32_t k = 1; k <= Columns; ++k) {

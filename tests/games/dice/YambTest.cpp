@@ -7,8 +7,7 @@
 #include "games/dice/YambTable.h"
 #include "gfx/MyGfx.h"
 #include "lobby/web/Browser.h"
-#include "lobby/hall/GamePreview.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/dice/DiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,34 +42,8 @@ std::uint32_t StateRolling(const std::array<std::int32_t, 6>& faces) {
     }
 }
 
-class YambWindow : public test::DiceWindow<TYamb> {
+class YambWindow : public dice_test::SheetWindow<TYamb> {
 protected:
-    std::string Cell(std::int32_t seat, std::int32_t column, std::int32_t row) const {
-        return game->Seat(seat)->Cells[column][row]->Text();
-    }
-    void ClickCell(std::int32_t column, std::int32_t row) {
-        const auto [x, y] = game->CellCentre(game->PlayerNo, column, row);
-        ClickAt(x, y);
-    }
-    void HoverCell(std::int32_t column, std::int32_t row) {
-        const auto [x, y] = game->CellCentre(game->PlayerNo, column, row);
-        MoveTo(x, y);
-    }
-    void SetDice(const std::vector<std::int32_t>& values) {
-        Feed(dm::BuildValues(values));
-        Tick(800);
-    }
-    void Roll() {
-        Click(game->RollButton);
-        Tick(800);
-    }
-    // My turn with Rolls rolls made, the dice then showing Values.
-    void RolledMyTurn(const std::vector<std::int32_t>& values, std::int32_t rolls = 1) {
-        Feed(dm::BuildTurn(game->PlayerNo));
-        for (std::int32_t i = 0; i < rolls; ++i) Roll();
-        SetDice(values);
-        TakeSent();
-    }
     // The table tells of cells the seat wrote (with 0) in its turns.
     void Written(std::int32_t seat, const std::vector<TCell>& cells) {
         Feed(dm::BuildTurn(seat));
@@ -125,13 +98,7 @@ TEST_F(YambWindow, BuildsFourColumnsOf19RowsForTwoSeats) {
     EXPECT_FALSE(game->CalledMarker->Visible());
     EXPECT_TRUE(LockedCells().empty());
     EXPECT_EQ(YambModel::NoCall, game->CalledRow);
-    // The symbol button waits for the game to start.
-    TRollover* symbol = game->Chat->SymbolButton();
-    Click(symbol);
-    EXPECT_FALSE(game->Chat->Picker()->IsShown());
-    Feed(dm::BuildStarted());
-    Click(symbol);
-    EXPECT_TRUE(game->Chat->Picker()->IsShown());
+    ExpectTheSymbolButtonWaitsForTheStart();
 
     // The seat marker slides to the seat on turn, a pixel every 5 ms.
     const std::int32_t from = game->MarkerX(1), to = game->MarkerX(2);
@@ -218,13 +185,7 @@ TEST_F(YambWindow, ScoresGoOutWithTheDifferenceAndTheBonusBeforeTheCell) {
 TEST_F(YambWindow, AZeroAsksFirstExceptInTheCalledCell) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
     RolledMyTurn({1, 2, 3, 4, 5, 5}, 2);
-    answers = {mbNo};
-    ClickCell(2, 17);
-    EXPECT_EQ((std::vector<std::string>{"This cell gives no points. Write a zero here?"}), boxes);
-    EXPECT_TRUE(TakeSent().empty());
-    answers = {mbYes};
-    ClickCell(2, 17);
-    EXPECT_EQ((std::vector<std::string>{Score(2, 17, 0)}), TakeSent());
+    ExpectAZeroAsksFirst(Score(2, 17, 0), 2, 17);
     EXPECT_EQ("X", Cell(1, 2, 17));
 
     // A called Yamb missed is written at once.
@@ -395,30 +356,14 @@ TEST_F(YambWindow, EveryScoreEndsTheTurnAndItsTimers) {
         for (std::int32_t k = 1; k < YambModel::Columns; ++k)
             for (std::int32_t row = 1; row <= YambModel::RowCount; ++row) ClickCell(k, row);
     };
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    Tick(10 * 1000);
-    ASSERT_EQ(1u, TakeSent(dm::Score).size());
-    EXPECT_FALSE(game->MyTurn);
-    EXPECT_FALSE(game->Countdown->Visible());
-    EXPECT_FALSE(game->RollButton->IsShowing());
-    EXPECT_FALSE(game->CallTimer->GetEnabled());
-    clickEveryCell();
-    ClickCell(YambModel::CallColumn, 14);
-    EXPECT_TRUE(TakeSent(dm::Score).empty()) << "no second score of the turn";
-    EXPECT_TRUE(boxes.empty()) << "no call asked after the turn";
-    Tick(200 * 1000);
-    ASSERT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
-
-    Feed(dm::BuildTurn(1));
-    Roll();
-    Feed(dm::BuildPlayAuto());
-    EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
-    clickEveryCell();
-    EXPECT_EQ(1u, TakeSent(dm::Score).size());
-    Tick(5000);
-    EXPECT_TRUE(TakeSent(dm::Score).empty()) << "the automatic player writes nothing after my score";
+    ExpectEveryScoreEndsTheTurn(
+        [&] {
+            EXPECT_FALSE(game->CallTimer->GetEnabled());
+            clickEveryCell();
+            ClickCell(YambModel::CallColumn, 14);
+            EXPECT_TRUE(boxes.empty()) << "no call asked after the turn";
+        },
+        clickEveryCell);
 }
 
 // Another client's call marks its row; bytes the sheet has no row for are dropped, as are
@@ -508,59 +453,29 @@ TEST_F(YambWindow, RoundsWonShowBesideTheNames) {
 // be the table's.
 TEST_F(YambWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"Me", "\x02"}, 7));
-    game->StartTestGame();
-    ASSERT_NE(nullptr, game->TestTable);
-    const auto& table = dynamic_cast<const TYambTable&>(*game->TestTable);
-    bool compared = false;
-    OnBox = [&] {
-        const auto& sheets = table.LastRoundSheets();
-        ASSERT_EQ(2u, sheets.size());
-        for (std::int32_t seat = 1; seat <= 2; ++seat) {
-            SCOPED_TRACE(seat);
-            const YambModel::TSheet& mine = game->Seat(seat)->Sheet;
-            EXPECT_TRUE(mine.Full());
-            EXPECT_EQ(sheets[seat - 1], mine);
-            for (std::int32_t k = 1; k <= 4; ++k)
-                for (std::int32_t row = 1; row <= YambModel::RowCount; ++row)
-                    EXPECT_EQ(mine.CellText(k, row), Cell(seat, k, row)) << k << "/" << row;
-            EXPECT_EQ(std::to_string(mine.Total()), game->Seat(seat)->TotalLabel->Text());
-        }
-        EXPECT_TRUE(table.Over());
-        compared = true;
-    };
     // Every cell written, and the calls made on the way.
     std::int32_t myTurns = 0, cells = 0, calls = 0;
-    game->OnSent = [&](const std::string& payload) {
-        const auto code = static_cast<std::uint8_t>(payload[0]);
-        if (code == dm::Score && payload[2] != 8 && payload[2] != 11) ++cells;
-        if (code == dm::Call) ++calls;
-    };
-    for (std::int64_t t = 0; t < 40 * 60 * 1000 && hall->ActiveGame; t += 10) {
-        if (game->MyTurn && game->RollCount == 0 && !game->AutoPlayTimer->GetEnabled()) {
-            ++myTurns;
-            game->ReceiveGameMessage(dm::BuildPlayAuto());
-        }
-        Armed();
-        Advance(10);
-    }
-    EXPECT_TRUE(compared);
+    ExpectTheOfflineGameAgreesWithTheTable<TYambTable>(
+        [this](std::int32_t seat, const YambModel::TSheet& mine) {
+            ExpectColumnsShow(seat, mine, 4, YambModel::RowCount);
+        },
+        [&] {
+            game->OnSent = [&](const std::string& payload) {
+                const auto code = static_cast<std::uint8_t>(payload[0]);
+                if (code == dm::Score && payload[2] != 8 && payload[2] != 11) ++cells;
+                if (code == dm::Call) ++calls;
+            };
+            myTurns = PlayMyTurnsAutomatically(40 * 60 * 1000);
+        });
     EXPECT_EQ(4 * 14, myTurns);
     EXPECT_EQ(2 * 4 * 14, cells);
     EXPECT_EQ(2 * 14, calls) << "column 4 is written only on a call";
-    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
 }
 
 // A watched table: no chat box, banner or countdown; the columns, the call and the header
 // follow the table's messages, and nothing is sent or played.
 TEST_F(YambWindow, AWatchedTableFollowsTheGameAndNeverSends) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TYamb*>(hall->CreateGame(*hall->FindGame(TYamb::Number), 2, 1, 1000, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-    game->Start();
+    ASSERT_NE(nullptr, Watch(1000, 3));
     EXPECT_EQ(nullptr, game->Chat);
     EXPECT_EQ(nullptr, game->Countdown);
     EXPECT_TRUE(game->BannerViews.empty());
@@ -580,12 +495,8 @@ TEST_F(YambWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_EQ("45", Cell(1, 4, 14));
     EXPECT_EQ("45", game->Seat(1)->TotalLabel->Text());
     EXPECT_TRUE(LockedCells().empty());
-    EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.empty());
-    game->LeaveGame();
-    game = nullptr;
-    EXPECT_TRUE(sent.empty());
-    hall->Previews.clear();
+    LeaveWatched();
 }
 
 // The table takes only what a turn may do: a call right after the first roll for a free

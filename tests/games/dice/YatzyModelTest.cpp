@@ -1,9 +1,10 @@
 #include "games/dice/YatzyModel.h"
 
+#include "tests/games/dice/DiceCases.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <sstream>
 
 namespace yatzy_model_test {
 
@@ -11,11 +12,7 @@ using namespace YatzyModel;
 
 namespace {
 
-std::string DiceName(const TDiceValues& dice) {
-    std::ostringstream out;
-    for (std::size_t i = 0; i < dice.size(); ++i) out << (i ? "," : "") << dice[i];
-    return out.str();
-}
+using dice_test::DiceName;
 
 // A sheet with every row written (with 0) except the rows given.
 TSheet SheetWithFree(std::initializer_list<std::int32_t> free) {

@@ -2,6 +2,7 @@
 
 #include "games/dice/DiceMessages.h"
 #include "games/dice/YatzyModel.h"
+#include "tests/games/dice/DiceCases.h"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +63,7 @@ struct Listener {
     bool closed = false;
 };
 
-std::vector<std::string> PayloadsFor(const std::vector<TOut>& out, std::int32_t seat) {
-    std::vector<std::string> p;
-    for (const TOut& o : out)
-        if (o.Seat == 0 || o.Seat == seat) p.push_back(o.Payload);
-    return p;
-}
+using dice_test::PayloadsFor;
 
 // A table of three computer seats plays its whole match on its own; what it sends lets a
 // listener rebuild every sheet, with each score the rules' score of the dice it rolled.

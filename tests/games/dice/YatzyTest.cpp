@@ -8,11 +8,10 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/hall/GamePreview.h"
 #include "lobby/hall/Games.h"
 #include "platform/EventLoop.h"
 #include "lobby/windows/LobbyDispatcher.h"
-#include "tests/games/GameWindowFixture.h"
+#include "tests/games/dice/DiceTestSupport.h"
 #include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>
@@ -31,129 +30,18 @@ using namespace std::string_literals;
 namespace {
 
 // Yatzy's window on the demo data (layout, texts and Data4.pac as the build makes them),
-// every box it opens answered from the main loop: by the next answer queued, else with
-// its first button.
-class YatzyWindow : public test::DemoDataGfx {
+// the game's generator then set to a known state.
+class YatzyWindow : public dice_test::SheetWindow<TYatzy> {
 protected:
-    YatzyWindow() {
-        SetExeFolder(TAV_BINARY_DIR "/data/");
-        lobby = NewForm(0, 0, 200, 100);
-        RegisterGames(*hall);
-        hall->ReadSettings();
-    }
-    ~YatzyWindow() override {
-        // An answerer still waiting in the loop must not reach the next test.
-        *self_ = nullptr;
-        hall.reset();
-        SetExeFolder("");
-    }
-
     // My game at a table of Players seats, mine PlayerNo; the other seats are people
     // unless named by a byte below 10.
     TYatzy* Open(std::int32_t players, std::int32_t playerNo, std::int32_t matchlength,
                  std::vector<std::string> names = {}) {
-        TGame& type = *hall->FindGame(TYatzy::Number);
-        game = dynamic_cast<TYatzy*>(hall->CreateGame(type, players, playerNo, 1, matchlength, "", 0));
-        if (!game) return nullptr;
-        for (std::int32_t seat = 1; seat <= players; ++seat) {
-            const std::string name = seat <= static_cast<std::int32_t>(names.size()) ? names[seat - 1]
-                                                                                       : "Player" + std::to_string(seat);
-            game->GetPlayer(seat)->SetName(name);
-        }
-        game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-        Armed();
-        game->Start();
+        if (!SheetWindow::Open(players, playerNo, matchlength, std::move(names))) return nullptr;
         game->Random.SetState(20240601);
         return game;
     }
-
-    // One answerer waits in the main loop at all times, for the next box's nested loop.
-    void Armed() {
-        if (armed_) return;
-        armed_ = true;
-        platform::MainLoop().Post([self = self_] {
-            if (*self) (*self)->Answer();
-        });
-    }
-    void Answer() {
-        {
-            armed_ = false;
-            TMsgform* box = game && (hall->ActiveGame == game || watching) ? game->Screen->CurrentMsgform : nullptr;
-            if (!box) return;
-            boxes.push_back(box->Text()->Text());
-            // What OnBox does may end the box (and the game with it), or set OnBox anew: it
-            // runs as a copy.
-            const TMsgformRef alive(box);
-            if (const std::function<void()> onBox = OnBox) onBox();
-            if (!alive) return;
-            std::uint8_t answer = box->Buttons().empty() ? 0 : static_cast<std::uint8_t>(box->Buttons().front()->Tag);
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            // A result ends the box's wait with it; closing the box would answer 0.
-            if (answer)
-                box->SetResult(answer);
-            else
-                CloseMsgform(box);
-        }
-    }
-    void Feed(const std::string& payload) {
-        Armed();
-        game->ReceiveGameMessage(payload);
-    }
-    void Tick(std::int64_t ms) {
-        for (std::int64_t t = 0; t < ms && hall->ActiveGame; t += 10) {
-            Armed();
-            Advance(10);
-        }
-    }
-    // Clicks at a point of the game's window.
-    void ClickAt(std::int32_t x, std::int32_t y) {
-        Armed();
-        windows.click(game->Form->Window(), {x, y});
-    }
-    void Click(TMygfx* element) {
-        const TRect& r = element->AbsRect();
-        ClickAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
-    void ClickCell(std::int32_t row) {
-        const auto [x, y] = game->CellCentre(game->PlayerNo, row);
-        ClickAt(x, y);
-    }
-    std::vector<std::int32_t> DiceOnTable() const { return game->DiceValues(); }
-    // The dice as if rolled: relayed values, no message of mine.
-    void SetDice(const std::vector<std::int32_t>& values) {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            Feed(dm::BuildValue(static_cast<std::int32_t>(i + 1), values[i]));
-        Tick(800);
-    }
-    std::vector<std::string> TakeSent() {
-        std::vector<std::string> out;
-        out.swap(sent);
-        return out;
-    }
-    std::vector<std::string> ChatRows() const {
-        std::vector<std::string> rows;
-        TMultilist* view = game->Chat->View()->CurrentRoom()->View;
-        for (std::int32_t r = 0; r < view->RowCount(); ++r) rows.push_back(view->GetCellText(0, r));
-        return rows;
-    }
-    std::string Cell(std::int32_t seat, std::int32_t row) const { return game->Seat(seat)->Cells[row]->Text(); }
-
-    std::unique_ptr<TGames> hall = std::make_unique<TGames>();
-    TForm* lobby = nullptr;
-    TYatzy* game = nullptr;
-    std::vector<std::string> sent;
-    std::vector<std::string> boxes;
-    std::deque<std::uint8_t> answers;
-    std::function<void()> OnBox;
-    // The game is a watched one, never the hall's active game.
-    bool watching = false;
-
-private:
-    bool armed_ = false;
-    std::shared_ptr<YatzyWindow*> self_ = std::make_shared<YatzyWindow*>(this);
+    void SetDice(const std::vector<std::int32_t>& values) override { SetEachDie(values); }
 };
 
 std::string Score(std::int32_t row, std::int32_t value) { return dm::BuildScore(row, value); }
@@ -249,8 +137,7 @@ TEST_F(YatzyWindow, TheBonusGoesOutBeforeTheRowThatReachedIt) {
     Feed(dm::BuildTurn(1));
     for (std::int32_t row = 1; row <= 5; ++row) Feed(Score(row, 4 * row));
     EXPECT_EQ("+ 0", Cell(1, 7));
-    Click(game->RollButton);
-    Tick(800);
+    Roll();
     SetDice({6, 6, 6, 6, 6, 1});
     TakeSent();
     ClickCell(6);
@@ -329,11 +216,7 @@ TEST_F(YatzyWindow, ACodeNoCaseKnowsShowsWrongControl) {
 
 TEST_F(YatzyWindow, AZeroScoreAsksAndTheAnswerIsCheckedAgainstTheTurn) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
-    Feed(dm::BuildTurn(1));
-    Click(game->RollButton);
-    Tick(800);
-    SetDice({1, 1, 2, 2, 3, 4});
-    TakeSent();
+    RolledMyTurn({1, 1, 2, 2, 3, 4});
 
     answers = {mbNo};
     ClickCell(20);
@@ -349,11 +232,7 @@ TEST_F(YatzyWindow, AZeroScoreAsksAndTheAnswerIsCheckedAgainstTheTurn) {
     EXPECT_TRUE(game->Seat(1)->Sheet.RowFree(20));
 
     // Someone gave up while it was open: the score waits no more.
-    Feed(dm::BuildTurn(1));
-    Click(game->RollButton);
-    Tick(800);
-    SetDice({1, 1, 2, 2, 3, 4});
-    TakeSent();
+    RolledMyTurn({1, 1, 2, 2, 3, 4});
     // The question's Yes is given after the notice's Ok.
     answers = {mbOk, mbYes};
     OnBox = [this] {
@@ -377,11 +256,7 @@ TEST_F(YatzyWindow, AZeroScoreAsksAndTheAnswerIsCheckedAgainstTheTurn) {
 // view. In the middle of the window it hid the rows it asks about.
 TEST_F(YatzyWindow, TheZeroScoreQuestionLeavesTheSheetAndTheClockInView) {
     ASSERT_NE(nullptr, Open(4, 1, 3));
-    Feed(dm::BuildTurn(1));
-    Click(game->RollButton);
-    Tick(800);
-    SetDice({1, 1, 2, 2, 3, 4});
-    TakeSent();
+    RolledMyTurn({1, 1, 2, 2, 3, 4});
     std::vector<std::pair<std::string, TRect>> inView;
     for (std::int32_t row = 1; row <= YatzyModel::RowCount; ++row) {
         inView.push_back({"row name " + std::to_string(row), game->RowNames[row]->AbsRect()});
@@ -437,11 +312,7 @@ TEST_F(YatzyWindow, TheEndOfTheTurnClosesTheZeroScoreQuestion) {
         std::vector<std::string> afterGame;
         DispatcherLinks.ShowAfterGame = [&](const std::string& text) { afterGame.push_back(text); };
         ASSERT_NE(nullptr, Open(2, 1, 3));
-        Feed(dm::BuildTurn(1));
-        Click(game->RollButton);
-        Tick(800);
-        SetDice({1, 1, 2, 2, 3, 4});
-        TakeSent();
+        RolledMyTurn({1, 1, 2, 2, 3, 4});
         boxes.clear();
         bool closedInItsWait = false;
         OnBox = [&] {
@@ -509,35 +380,10 @@ TEST_F(YatzyWindow, TheAutomaticPlayerPlaysTheTurnOnItsTimerAndWritesOneRow) {
 // automatic player waits for its dice leaves it nothing to write.
 TEST_F(YatzyWindow, EveryScoreEndsTheTurnAndItsTimers) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
-    const auto scores = [this] {
-        std::vector<std::string> out;
-        for (const std::string& p : TakeSent())
-            if (static_cast<std::uint8_t>(p[0]) == dm::Score) out.push_back(p);
-        return out;
+    const auto clickEveryRow = [this] {
+        for (std::int32_t row = 1; row < YatzyModel::RowCount; ++row) ClickCell(row);
     };
-    Feed(dm::BuildTurn(1));
-    Click(game->RollButton);
-    Tick(800);
-    Feed(dm::BuildPlayAuto());
-    Tick(10 * 1000);
-    ASSERT_EQ(1u, scores().size());
-    EXPECT_FALSE(game->MyTurn);
-    EXPECT_FALSE(game->Countdown->Visible());
-    EXPECT_FALSE(game->RollButton->IsShowing());
-    for (std::int32_t row = 1; row < YatzyModel::RowCount; ++row) ClickCell(row);
-    EXPECT_TRUE(scores().empty()) << "no second score of the turn";
-    Tick(200 * 1000);
-    ASSERT_EQ(game, hall->ActiveGame) << "the countdown was stopped with the score";
-
-    Feed(dm::BuildTurn(1));
-    Click(game->RollButton);
-    Tick(800);
-    Feed(dm::BuildPlayAuto());
-    EXPECT_TRUE(game->AutoPlayTimer->GetEnabled());
-    for (std::int32_t row = 1; row < YatzyModel::RowCount; ++row) ClickCell(row);
-    EXPECT_EQ(1u, scores().size());
-    Tick(5000);
-    EXPECT_TRUE(scores().empty()) << "the automatic player writes nothing after my score";
+    ExpectEveryScoreEndsTheTurn(clickEveryRow, clickEveryRow);
 }
 
 // My zero-score question still open while the automatic player, asked to play my turn,
@@ -545,8 +391,7 @@ TEST_F(YatzyWindow, EveryScoreEndsTheTurnAndItsTimers) {
 TEST_F(YatzyWindow, AQuestionAnsweredAfterTheAutomaticPlayersScoreWritesNothing) {
     ASSERT_NE(nullptr, Open(2, 1, 3));
     Feed(dm::BuildTurn(1));
-    Click(game->RollButton);
-    Tick(800);
+    Roll();
     Feed(dm::BuildPlayAuto());
     ASSERT_EQ(0, YatzyModel::ScoreOf(20, DiceOnTable())) << "the question comes";
     TakeSent();
@@ -588,27 +433,12 @@ TEST_F(YatzyWindow, ARoundEndsWithItsBoxAndFreshSheets) {
 // when the round is won. The window's sheets must be the table's when the round is decided.
 TEST_F(YatzyWindow, AnOfflineGamePlaysToItsEndAndTheSheetsAgreeWithTheTable) {
     ASSERT_NE(nullptr, Open(2, 1, 1, {"\x02", "\x03"}));
-    game->StartTestGame();
-    ASSERT_NE(nullptr, game->TestTable);
-    const auto& table = dynamic_cast<const TYatzyTable&>(*game->TestTable);
-    bool compared = false;
-    OnBox = [&] {
-        const auto& sheets = table.LastRoundSheets();
-        ASSERT_EQ(2u, sheets.size());
-        for (std::int32_t seat = 1; seat <= 2; ++seat) {
-            SCOPED_TRACE(seat);
-            const YatzyModel::TSheet& mine = game->Seat(seat)->Sheet;
-            EXPECT_TRUE(mine.Full());
-            EXPECT_EQ(sheets[seat - 1], mine);
+    ExpectTheOfflineGameAgreesWithTheTable<TYatzyTable>(
+        [this](std::int32_t seat, const YatzyModel::TSheet& mine) {
             for (std::int32_t row = 1; row <= YatzyModel::RowCount; ++row)
                 EXPECT_EQ(mine.CellText(row), Cell(seat, row)) << "row " << row;
-        }
-        EXPECT_TRUE(table.Over());
-        compared = true;
-    };
-    Tick(20 * 60 * 1000);
-    EXPECT_TRUE(compared);
-    EXPECT_EQ(nullptr, hall->ActiveGame) << "the table closed after the round";
+        },
+        [this] { Tick(20 * 60 * 1000); });
     EXPECT_EQ(1u, boxes.size());
 }
 
@@ -651,14 +481,7 @@ TEST_F(YatzyWindow, GivingUpStopsTheAutomaticPlayer) {
 // A watched table: the game follows the table's messages on its dice and sheets but has
 // no chat box, plays no turn of its own and never sends.
 TEST_F(YatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
-    TGamePreview preview;
-    preview.Table = 1;
-    hall->Previews.push_back(&preview);
-    watching = true;
-    game = dynamic_cast<TYatzy*>(hall->CreateGame(*hall->FindGame(TYatzy::Number), 2, 1, 1, 3, "", 1));
-    ASSERT_NE(nullptr, game);
-    game->OnSent = [this](const std::string& payload) { sent.push_back(payload); };
-    game->Start();
+    ASSERT_NE(nullptr, Watch(1, 3));
     EXPECT_EQ(nullptr, game->Chat);
     EXPECT_EQ(nullptr, game->Countdown);
     EXPECT_FALSE(game->GiveUpButton->IsShowing());
@@ -673,13 +496,9 @@ TEST_F(YatzyWindow, AWatchedTableFollowsTheGameAndNeverSends) {
     EXPECT_EQ("6", Cell(1, 6));
     Feed(dm::BuildRoundWon(1));
     EXPECT_TRUE(game->Seat(1)->Sheet.RowFree(6));
-    EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.empty());
-    game->LeaveGame();
-    game = nullptr;
-    EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(nullptr, preview.Game);
-    hall->Previews.clear();
+    LeaveWatched();
+    EXPECT_EQ(nullptr, watched.Game);
 }
 
 }  // namespace

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,23 +20,13 @@ namespace {
 // Listens on 127.0.0.1; the kernel completes connects without an accept.
 class Listener {
 public:
-    Listener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 4);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
+    Listener() { fd_ = test::ListenOnLoopback(port_, "the socket test's listener"); }
     ~Listener() { ::close(fd_); }
     std::uint16_t port() const { return port_; }
 
 private:
-    int fd_;
-    std::uint16_t port_;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
 };
 
 // A client socket that says when it is gone.

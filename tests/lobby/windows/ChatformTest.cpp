@@ -43,14 +43,6 @@ struct HallAndCalendar {
     TCalendar calendar;
 };
 
-// A game of my own that draws and hears nothing.
-class TQuietGame : public TBaseGame {
-public:
-    using TBaseGame::TBaseGame;
-    void BuildGameScreen() override {}
-    void HandleNetMessage(std::string&) override {}
-};
-
 std::string Room(std::uint16_t id) { return std::string{char(id & 0xFF), char(id >> 8)}; }
 
 // Everything the window is made of comes from the demo layout, in the order the other
@@ -611,7 +603,7 @@ TEST_F(ChatformFixture, ErrorRecordsCarryTheClientsFactsInOrder) {
     HallAndCalendar started;
     TGame& yatzy = *started.hall.FindGame(4);
     yatzy.Name = "Yatzy";
-    yatzy.GameClass = MakeGame<TQuietGame>;
+    yatzy.GameClass = MakeGame<TBareGame>;
     yatzy.PlayerClass = MakePlayer<TBasePlayer>;
     yatzy.MaxPlayers = 2;
     TBaseGame* game = started.hall.CreateGame(yatzy, 2, 2, 7, 3, "Pro", 0);

@@ -17,17 +17,7 @@
 
 namespace scenegltest {
 
-// Builds the maker of offscreen views, remembering the last view made.
-struct OffscreenMaker {
-    platform::OffscreenGlView* last = nullptr;
-    platform::GlViewMaker Maker() {
-        return [this](platform::Window& w, platform::GlViewEvents& e, const platform::GlViewOptions& o) {
-            auto view = platform::MakeOffscreenGlView(w, e, o);
-            last = view.get();
-            return std::unique_ptr<platform::GlView>(std::move(view));
-        };
-    }
-};
+using OffscreenMaker = platform::OffscreenGlViewMaker;
 
 struct NoEvents final : platform::WindowEvents {};
 
