@@ -1,5 +1,5 @@
-#include "platform/GtkWindowBackend.h"
 #include "platform/GtkSetup.h"
+#include "platform/GtkWindowBackend.h"
 
 // After our own headers: the X headers define macros (None, Status) that our names use.
 #include <gdk/gdk.h>

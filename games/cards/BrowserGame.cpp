@@ -5,10 +5,10 @@
 #include "core/MyStrings.h"
 #include "gfx/Components.h"
 #include "gfx/Form.h"
-#include "lobby/web/Browser.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyLookup.h"
 #include "lobby/net/MessageFields.h"
+#include "lobby/web/Browser.h"
 #include "platform/Text.h"
 
 #include <algorithm>

@@ -7,11 +7,11 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/web/Browser.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
 #include "lobby/net/MessageFields.h"
 #include "lobby/net/User.h"
+#include "lobby/web/Browser.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
-#include "games/cards/SpinHallGame.h"
 #include "games/cards/RovantBingoModel.h"
+#include "games/cards/SpinHallGame.h"
 #include "games/cards/Spinner.h"
 
 #include <array>

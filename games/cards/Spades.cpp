@@ -8,9 +8,9 @@
 #include "gfx/MyApplication.h"
 #include "gfx/MyGfx.h"
 #include "gfx/MyGfxFont.h"
+#include "lobby/net/LobbyGlobals.h"
 #include "lobby/web/Browser.h"
 #include "lobby/windows/LobbyDispatcher.h"
-#include "lobby/net/LobbyGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "core/MyMem.h"
 #include "gfx/Form.h"
-#include "lobby/windows/Chatform.h"
 #include "lobby/users/UserLists.h"
+#include "lobby/windows/Chatform.h"
 #include "platform/VirtualKeys.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/web/Browser.h"
 #include "lobby/net/MessageFields.h"
+#include "lobby/web/Browser.h"
 #include "lobby/windows/LobbyDispatcher.h"
 
 #include <algorithm>

@@ -5,14 +5,14 @@
 #include "core/MyStrings.h"
 #include "core/MyTimer.h"
 #include "games/racing/UnitEngineTrack.h"
-#include "scene/Cadencer.h"
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/windows/Chatform.h"
 #include "lobby/net/LobbyGlobals.h"
+#include "lobby/windows/Chatform.h"
 #include "lobby/windows/Optionsform.h"
+#include "scene/Cadencer.h"
 
 #include <algorithm>
 #include <charconv>

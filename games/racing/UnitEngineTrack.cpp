@@ -1,9 +1,9 @@
 #include "games/racing/UnitEngineTrack.h"
 
 #include "core/MyError.h"
-#include "gfx/MyGfxHost.h"
 #include "games/racing/UnitEngineCore.h"
 #include "games/racing/UnitEngineEffects.h"
+#include "gfx/MyGfxHost.h"
 #include "platform/SystemMessage.h"
 #include "scene/Cadencer.h"
 #include "scene/Model3ds.h"

@@ -8,11 +8,11 @@
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
 #include "lobby/calendar/Calendar.h"
-#include "lobby/net/Client.h"
 #include "lobby/hall/GamePreview.h"
+#include "lobby/hall/Tour.h"
+#include "lobby/net/Client.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
-#include "lobby/hall/Tour.h"
 #include "platform/SystemMessage.h"
 
 #include <cstdio>

@@ -4,11 +4,11 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "lobby/hall/BaseGame.h"
-#include "lobby/net/Client.h"
 #include "lobby/hall/GamePreview.h"
+#include "lobby/hall/Tour.h"
+#include "lobby/net/Client.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
-#include "lobby/hall/Tour.h"
 
 #include <algorithm>
 #include <limits>

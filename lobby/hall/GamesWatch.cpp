@@ -8,8 +8,8 @@
 #include "gfx/Components.h"
 #include "gfx/Form.h"
 #include "lobby/hall/BaseGame.h"
-#include "lobby/net/Client.h"
 #include "lobby/hall/GamePreview.h"
+#include "lobby/net/Client.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
 

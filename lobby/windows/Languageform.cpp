@@ -5,9 +5,9 @@
 #include "gfx/Components.h"
 #include "gfx/MessageUnit.h"
 #include "gfx/MyGfx.h"
-#include "lobby/windows/ClientRestart.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyLookup.h"
+#include "lobby/windows/ClientRestart.h"
 #include "platform/SystemMessage.h"
 
 #include <algorithm>

@@ -5,12 +5,12 @@
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "lobby/hall/Games.h"
-#include "lobby/windows/LobbyDispatcher.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
+#include "lobby/web/Webform.h"
+#include "lobby/windows/LobbyDispatcher.h"
 #include "lobby/windows/Serverform.h"
 #include "lobby/windows/Update.h"
-#include "lobby/web/Webform.h"
 
 #include <charconv>
 

@@ -2,8 +2,8 @@
 
 #include "core/Exception.h"
 #include "platform/StackCapture.h"
-#include "tests/support/TestPaths.h"
 #include "platform/SystemInfo.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

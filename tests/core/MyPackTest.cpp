@@ -1,9 +1,9 @@
 #include "core/MyPack.h"
 
+#include "core/MyError.h"
 #include "core/MyMem.h"
 #include "core/MyStrings.h"
 #include "core/MyZip.h"
-#include "core/MyError.h"
 #include "platform/EventLoop.h"
 #include "tests/support/PackBuilder.h"
 #include "tests/support/VirtualTimers.h"

@@ -5,13 +5,13 @@
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"
 #include "lobby/hall/Games.h"
+#include "lobby/net/LobbyGlobals.h"
+#include "lobby/net/User.h"
 #include "lobby/windows/Infoform.h"
 #include "lobby/windows/Languageform.h"
-#include "lobby/net/LobbyGlobals.h"
 #include "lobby/windows/Optionsform.h"
 #include "lobby/windows/Questionform.h"
 #include "lobby/windows/Splashform.h"
-#include "lobby/net/User.h"
 #include "tools/gallery/Gallery.h"
 
 #include <functional>

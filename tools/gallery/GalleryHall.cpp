@@ -10,9 +10,9 @@
 #include "lobby/hall/GamePreview.h"
 #include "lobby/hall/GameSelect.h"
 #include "lobby/hall/Games.h"
+#include "lobby/hall/Tour.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
-#include "lobby/hall/Tour.h"
 #include "tools/gallery/Gallery.h"
 
 #include <cstdint>

@@ -1,17 +1,17 @@
 // Shots of the lobby window: the whole window with demo rooms, users, lines, banners and
 // web pages (on the scripted web engine, each page a drawn stand-in), once as it opens and
 // once with each of the five menu pages open.
+#include "games/GameRegistry.h"
 #include "gfx/Components.h"
 #include "gfx/Form.h"
-#include "games/GameRegistry.h"
-#include "lobby/web/Browser.h"
-#include "lobby/windows/Chatform.h"
 #include "lobby/hall/Games.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
 #include "lobby/net/User.h"
 #include "lobby/users/UserLists.h"
+#include "lobby/web/Browser.h"
 #include "lobby/web/WebViewBars.h"
+#include "lobby/windows/Chatform.h"
 #include "platform/FakeWebEngine.h"
 #include "platform/HeadlessWindowBackend.h"
 #include "tools/gallery/Gallery.h"

@@ -6,8 +6,8 @@
 #include "gfx/MyGfx.h"
 #include "lobby/hall/Games.h"
 #include "platform/GtkWindowBackend.h"
-#include "tests/games/board/GammonWindowFixture.h"
 #include "tests/games/RealWindowGameFixture.h"
+#include "tests/games/board/GammonWindowFixture.h"
 #include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "core/MyStrings.h"
 #include "games/cards/BrowserGame.h"
 #include "gfx/Components.h"
-#include "lobby/web/Browser.h"
 #include "lobby/net/LobbyGlobals.h"
+#include "lobby/web/Browser.h"
 #include "platform/FakeWebEngine.h"
 #include "tests/games/GameWindowFixture.h"
 

@@ -4,8 +4,8 @@
 // sanitizers, the final score goes at most once a round, and a card still plays afterwards.
 #include "games/cards/Pyramids.h"
 #include "games/cards/PyramidsPlus.h"
-#include "tests/games/cards/PyramidsFixture.h"
 #include "tests/games/cards/HallOddMessages.h"
+#include "tests/games/cards/PyramidsFixture.h"
 
 #include <gtest/gtest.h>
 

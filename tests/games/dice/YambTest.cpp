@@ -1,8 +1,8 @@
 #include "games/dice/Yamb.h"
 
 #include "core/MyIni.h"
-#include "core/MyTimer.h"
 #include "core/MyPack.h"
+#include "core/MyTimer.h"
 #include "games/dice/DiceMessages.h"
 #include "games/dice/YambTable.h"
 #include "gfx/MyGfx.h"

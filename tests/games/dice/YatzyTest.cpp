@@ -9,8 +9,8 @@
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
 #include "lobby/hall/Games.h"
-#include "platform/EventLoop.h"
 #include "lobby/windows/LobbyDispatcher.h"
+#include "platform/EventLoop.h"
 #include "tests/games/dice/DiceTestSupport.h"
 #include "tests/support/PumpUntil.h"
 

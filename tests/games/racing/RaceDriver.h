@@ -3,8 +3,8 @@
 // left or right held while the next checkpoint lies to that side. It presses the keys the
 // engine reads from the game's form. And what a player sees of the race's end, looked at
 // after every step.
-#include "games/racing/Racing.h"
 #include "core/MyStrings.h"
+#include "games/racing/Racing.h"
 #include "games/racing/UnitEngine.h"
 #include "gfx/Components.h"
 #include "gfx/MyGfx.h"

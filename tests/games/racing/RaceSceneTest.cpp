@@ -1,7 +1,7 @@
 #include "core/Exception.h"
 #include "core/MyError.h"
-#include "gfx/MyGfx.h"
 #include "games/racing/UnitEngine.h"
+#include "gfx/MyGfx.h"
 #include "scene/Cadencer.h"
 #include "scene/SceneWriters.h"
 #include "scene/gl/SceneViewer.h"

@@ -3,8 +3,8 @@
 // check writes them.
 #include "games/racing/UnitEngine.h"
 #include "games/racing/UnitEngineEffects.h"
-#include "scene/ShadowPlane.h"
 #include "scene/Cadencer.h"
+#include "scene/ShadowPlane.h"
 #include "tests/games/racing/RaceFixture.h"
 
 #include <gtest/gtest.h>

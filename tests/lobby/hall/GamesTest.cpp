@@ -4,9 +4,9 @@
 #include "core/MyTimer.h"
 #include "gfx/Components.h"
 #include "lobby/hall/BaseGame.h"
+#include "lobby/hall/Tour.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
-#include "lobby/hall/Tour.h"
 #include "tests/lobby/hall/GameFixture.h"
 
 #include <gtest/gtest.h>

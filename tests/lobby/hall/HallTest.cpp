@@ -5,13 +5,13 @@
 #include "gfx/ComponentsTabs.h"
 #include "gfx/Form.h"
 #include "gfx/MessageUnit.h"
-#include "lobby/windows/BarWindow.h"
 #include "lobby/hall/BaseGame.h"
 #include "lobby/hall/GameHint.h"
 #include "lobby/hall/GameSelect.h"
-#include "lobby/windows/LobbyDispatcher.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
+#include "lobby/windows/BarWindow.h"
+#include "lobby/windows/LobbyDispatcher.h"
 #include "tests/lobby/hall/HallFixture.h"
 
 #include <gtest/gtest.h>

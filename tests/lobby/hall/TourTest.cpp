@@ -3,9 +3,9 @@
 #include "core/Exception.h"
 #include "gfx/Components.h"
 #include "lobby/hall/Games.h"
-#include "lobby/windows/LobbyDispatcher.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/LobbyMessages.h"
+#include "lobby/windows/LobbyDispatcher.h"
 #include "tests/lobby/hall/HallFixture.h"
 
 #include <gtest/gtest.h>

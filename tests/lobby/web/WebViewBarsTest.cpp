@@ -1,9 +1,9 @@
 #include "lobby/web/WebViewBars.h"
 
-#include "lobby/web/Browser.h"
-#include "lobby/web/Camera.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/User.h"
+#include "lobby/web/Browser.h"
+#include "lobby/web/Camera.h"
 #include "platform/Text.h"
 #include "tests/lobby/web/WebViewFixture.h"
 

@@ -2,16 +2,16 @@
 
 #include "core/MyError.h"
 #include "core/MyTimer.h"
-#include "lobby/hall/BaseGame.h"
 #include "lobby/calendar/Calendar.h"
+#include "lobby/hall/BaseGame.h"
 #include "lobby/hall/Games.h"
 #include "lobby/net/LobbyMessages.h"
-#include "lobby/web/Camera.h"
-#include "lobby/windows/Logon.h"
-#include "platform/HttpRecording.h"
 #include "lobby/net/User.h"
 #include "lobby/users/UserLists.h"
+#include "lobby/web/Camera.h"
 #include "lobby/web/WebViewBars.h"
+#include "lobby/windows/Logon.h"
+#include "platform/HttpRecording.h"
 #include "tests/lobby/windows/ChatformFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "core/MyStrings.h"
 #include "lobby/net/Client.h"
 #include "lobby/net/LobbyMessages.h"
-#include "tests/lobby/windows/LogonFixture.h"
-#include "tests/support/LoopbackLobbyServer.h"
-#include "tests/support/LoopbackListen.h"
 #include "platform/VirtualKeys.h"
+#include "tests/lobby/windows/LogonFixture.h"
+#include "tests/support/LoopbackListen.h"
+#include "tests/support/LoopbackLobbyServer.h"
 
 #include <gtest/gtest.h>
 
