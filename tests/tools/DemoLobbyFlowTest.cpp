@@ -36,9 +36,11 @@
 #include "lobby/net/Client.h"
 #include "lobby/net/LobbyGlobals.h"
 #include "lobby/net/User.h"
+#include "lobby/users/UserLists.h"
 #include "lobby/web/Browser.h"
 #include "lobby/web/Webform.h"
 #include "lobby/windows/Chatform.h"
+#include "lobby/windows/Infoform.h"
 #include "lobby/windows/Logon.h"
 #include "lobby/windows/Optionsform.h"
 #include "lobby/windows/TavalineMain.h"
@@ -267,6 +269,13 @@ protected:
             std::uint8_t answer = box->Default();
             if (!answer || !box->Button(answer)) answer = static_cast<std::uint8_t>(box->Buttons().front()->Tag);
             box->SetResult(answer);
+        }
+        // The player information is read and closed: the player, the game type it shows and
+        // that type's games.
+        if (Infoform && Infoform->Visible() && !Infoform->ReleaseRequested()) {
+            infoWindows.push_back(Infoform->Name->Text() + ": " + Infoform->GameName->Text() + " " +
+                                  Infoform->Gamesvalue->Text() + " games, place " + Infoform->Placevalue->Text());
+            Infoform->CloseClick(nullptr);
         }
         // A web window is read and closed: what its view was asked to load.
         for (TWebform* window : std::vector<TWebform*>(OpenWebforms())) {
@@ -621,6 +630,8 @@ protected:
     TClientStart start;
     test::DemoLobbyLoopback demoLobby;
     std::vector<std::string> boxes;
+    // What each player information window showed, in order.
+    std::vector<std::string> infoWindows;
     // The addresses of the web windows that opened, in order.
     std::vector<std::string> webWindows;
     std::unique_ptr<demolobby::DemoWebHost> webHost;
@@ -1088,6 +1099,66 @@ TEST_F(DemoLobbyFlow, TheHelpButtonShowsHowToPlayEveryGame) {
         EXPECT_EQ(row.find("Join Maja's") != std::string::npos, type.Number == 4) << row;
         EXPECT_EQ(row.find("class=\"chosen\"") != std::string::npos, type.Number == 4) << row;
     }
+    Idle(500);
+    NothingWentWrong();
+}
+
+// Each action of the menu a click on a user opens reaches its end with the demo lobby's
+// users: the player information shows the player and a game type's statistics, a friend
+// says yes at once and is listed until the user drops him, an ignored user is listed until
+// forgiven, a private room and a forum open with the other user, who comes when invited, and
+// the room is left again.
+TEST_F(DemoLobbyFlow, EachActionOfAUsersMenuReachesItsEnd) {
+    LoggedOn();
+    const auto room = [](std::int32_t kind, const std::string& caption) -> TChatroom* {
+        for (std::int32_t i = 0; i < Chat->RoomCount(); ++i) {
+            TChatroom* r = Chat->GetRoom(i);
+            if (r->Kind == kind && r->Caption == caption) return r;
+        }
+        return nullptr;
+    };
+    const auto inRoom = [&](std::int32_t kind, const std::string& caption, const std::string& user) {
+        const TChatroom* r = room(kind, caption);
+        return r && r->FindUserAnyCase(user) >= 0;
+    };
+    struct Case {
+        const char* user;
+        const char* what;
+        TUserAction action;
+        bool contact;  // offered only to a user with contact
+        std::function<bool()> done;
+    };
+    const Case kCases[] = {
+        {"Maja", "Info", TUserAction::Info, false, [&] { return !infoWindows.empty() && infoWindows.back().rfind("Maja: ", 0) == 0; }},
+        {"Rita", "Info", TUserAction::Info, false, [&] { return infoWindows.size() == 2 && infoWindows.back().rfind("Rita: ", 0) == 0; }},
+        {"Olek", "Friend", TUserAction::Friend, true, [] { return FindFriendRow("Olek") >= 0; }},
+        {"Olek", "NotFriend", TUserAction::NotFriend, false, [] { return FindFriendRow("Olek") < 0; }},
+        {"Ines", "Ignore", TUserAction::Ignore, false, [] { return IsOnIgnoreList("Ines"); }},
+        {"Ines", "Unignore", TUserAction::Unignore, false, [] { return !IsOnIgnoreList("Ines"); }},
+        {"Tarmo", "Private", TUserAction::Private, true, [&] { return inRoom(0, "Tarmo", "Tarmo") && Chat->CurrentRoom() == room(0, "Tarmo"); }},
+        {"Maja", "Forum", TUserAction::Forum, true, [&] { return inRoom(1, "Rita", "Maja") && Chat->CurrentRoom() == room(1, "Rita"); }},
+        {"Olek", "Forum", TUserAction::Forum, true, [&] { return inRoom(1, "Rita", "Olek"); }},
+        {"Olek", "LeaveRoom", TUserAction::LeaveRoom, false, [&] { return !room(1, "Rita"); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.user);
+        if (c.contact) {
+            EXPECT_TRUE(CanContact(c.user)) << "the menu offers it only to a user with contact";
+        }
+        TargetUser = c.user;
+        RunUserAction(c.action);
+        EXPECT_TRUE(Run(c.done, 4000));
+    }
+    ASSERT_EQ(infoWindows.size(), 2u);
+    for (const std::string& shown : infoWindows) {
+        SCOPED_TRACE(shown);
+        EXPECT_NE(shown.find(GameHall->GetGame(0)->Name + " "), std::string::npos);
+        EXPECT_EQ(shown.find(" 0 games"), std::string::npos);
+        EXPECT_EQ(shown.find("place 0"), std::string::npos);
+    }
+    const std::string accepted = ": " + FillPlaceholderValues(GetLangText("Message", "Friendaccept"), {"Olek"});
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) { return box.ends_with(accepted); }))
+        << testing::PrintToString(boxes);
     Idle(500);
     NothingWentWrong();
 }

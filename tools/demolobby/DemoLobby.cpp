@@ -80,9 +80,17 @@ std::string lower(std::string text) {
 
 bool sameName(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
 
-bool isDemoUser(const std::string& name) {
-    return std::any_of(std::begin(kUsers), std::end(kUsers), [&](const DemoUser& u) { return sameName(name, u.name); });
+const DemoUser* findDemoUser(const std::string& name) {
+    const auto it = std::find_if(std::begin(kUsers), std::end(kUsers), [&](const DemoUser& u) { return sameName(name, u.name); });
+    return it == std::end(kUsers) ? nullptr : it;
 }
+
+bool isDemoUser(const std::string& name) { return findDemoUser(name) != nullptr; }
+
+// The demo users' rows: with contact, so the menus offer friendship, a private room and a forum.
+constexpr std::uint8_t kContact = 1;
+// The first number of the rooms the user opens; the public rooms lie below it.
+constexpr std::uint16_t kFirstUserRoom = 100;
 
 // Names travel as text fields and show in lists and chat lines: no control bytes.
 bool printableName(const std::string& name) {
@@ -476,6 +484,8 @@ void DemoLobby::Reset() {
     game_.reset();
     hallOffered_ = 0;
     tour_ = {};
+    userRooms_.clear();
+    nextRoom_ = kFirstUserRoom;
 }
 
 void DemoLobby::Attach(lobbyserver::LobbyServer& server) {
@@ -547,6 +557,20 @@ void DemoLobby::Received(lobbyserver::LobbyServer& server, const std::string& me
             return TourReady(body, true);
         case Code::TourNotReady:
             return TourReady(body, false);
+        case Code::Info:
+            return UserInfo(body);
+        case Code::FriendReply:
+            return AddFriend(body);
+        case Code::RemoveFriend:
+            return RemoveFriend(body);
+        case Code::AddIgnore:
+            return AddIgnore(body);
+        case Code::RemoveIgnore:
+            return RemoveIgnore(body);
+        case Code::Addchatroom:
+            return OpenChatroom(body);
+        case Code::InviteChat:
+            return InviteToRoom(body);
         default:
             return;
     }
@@ -613,12 +637,12 @@ void DemoLobby::Welcome() {
         Send(Build(In::GetChatrooms{.Kind = kPublicRoom, .Room = room.id, .Extra = 0, .Caption = room.caption, .Image = "Forum"}));
     Send(Build(In::Adduser{.Face = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = user_}));
     for (const DemoUser& u : kUsers)
-        Send(Build(In::Adduser{.Face = u.face, .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0, .Name = u.name}));
+        Send(Build(In::Adduser{.Face = u.face, .Kind = 0, .Contact = kContact, .Member = 1, .Flags = 0, .Name = u.name}));
     for (const std::uint16_t room : {kLobbyRoom, std::uint16_t(2), std::uint16_t(3)})
         for (const DemoUser& u : kUsers)
             if (room == kLobbyRoom || u.otherRoom == room)
-                Send(Build(In::AddChatroomUser{.Room = room, .Icon = u.face, .Kind = 0, .Contact = 0, .Member = 1,
-                                               .Flags = 0, .Name = u.name}));
+                Send(Build(In::AddChatroomUser{.Room = room, .Icon = u.face, .Kind = 0, .Contact = kContact,
+                                               .Member = 1, .Flags = 0, .Name = u.name}));
     Send(Build(In::AddChatroomUser{.Room = kLobbyRoom, .Icon = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1,
                                    .Flags = 0, .Name = user_}));
     Send(Build(In::Gotochatroom{.Room = kLobbyRoom}));
@@ -1143,6 +1167,112 @@ void DemoLobby::EndTour(bool won) {
     // A finished tournament leaves the list; the next one is open at once.
     Send(Build(In::CMessageTourDelFinished{.TourId = id}));
     AnnounceTour();
+}
+
+// ---- The menu of a user ----------------------------------------------------------------
+
+namespace {
+// A demo user's statistics: made up from the name and the game type's place in the list, the
+// same at every ask; won, lost and dropped games, the place and the score.
+In::GameStats DemoStats(const std::string& name, std::size_t index) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : lower(name)) h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    h ^= static_cast<std::uint32_t>(index) * 2654435761u;
+    const std::int64_t won = 2 + h % 37, lost = 1 + (h >> 8) % 29, dropped = (h >> 16) % 3;
+    return {won, lost, dropped, 1 + static_cast<std::int64_t>((h >> 4) % 400), kRating + (won - lost) * kPointsPerGame};
+}
+}  // namespace
+
+void DemoLobby::UserInfo(const std::string& body) {
+    const std::string name = Read<Out::Info>(body).Name;
+    const DemoUser* demo = findDemoUser(name);
+    if (!demo && !sameName(name, user_)) return;
+    // The demo's users came before the user did; he is here since today.
+    std::string date = "14.03.2024", time = "19:42:07";
+    if (!demo) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%d.%m.%Y", &local);
+        date = text;
+        std::strftime(text, sizeof text, "%H:%M:%S", &local);
+        time = text;
+    }
+    In::Info info{.Name = demo ? demo->name : user_, .Date = date, .Time = time,
+                  .LoginCount = demo ? std::to_string(40 + 17 * demo->face) : "1", .Ping = demo ? "38" : "12"};
+    for (std::size_t i = 0; i < std::size(kDemoGames); ++i) info.Games.push_back(DemoStats(info.Name, i));
+    Note("info " + info.Name);
+    Send(Build(info));
+}
+
+void DemoLobby::AddFriend(const std::string& body) {
+    const std::string name = Read<Out::FriendReply>(body).Name;
+    const DemoUser* demo = findDemoUser(name);
+    if (!demo) return;
+    // The demo user says yes at once.
+    const auto number = 1001 + (demo - std::begin(kUsers));
+    Note("friend " + std::string(demo->name));
+    Send(Build(In::Friend{.FriendId = std::to_string(number), .Name = demo->name, .Icon = demo->face, .Online = 1}));
+    Send(Build(In::FriendReply{.Result = 3, .Name = demo->name}));
+}
+
+void DemoLobby::RemoveFriend(const std::string& body) {
+    const std::string name = Read<Out::RemoveFriend>(body).Name;
+    const DemoUser* demo = findDemoUser(name);
+    if (!demo) return;
+    Note("not friend " + std::string(demo->name));
+    Send(Build(In::RemoveFriend{.Name = demo->name}));
+}
+
+void DemoLobby::AddIgnore(const std::string& body) {
+    const std::string name = Read<Out::AddIgnore>(body).Name;
+    const DemoUser* demo = findDemoUser(name);
+    if (!demo) return;
+    Note("ignore " + std::string(demo->name));
+    Send(Build(In::Ignore{.Id = "0", .Name = demo->name, .Icon = demo->face, .Notify = 1}));
+}
+
+void DemoLobby::RemoveIgnore(const std::string& body) {
+    const std::string name = Read<Out::RemoveIgnore>(body).Name;
+    const DemoUser* demo = findDemoUser(name);
+    if (!demo) return;
+    Note("unignore " + std::string(demo->name));
+    Send(Build(In::RemoveIgnore{.Name = demo->name}));
+}
+
+void DemoLobby::OpenChatroom(const std::string& body) {
+    const auto ask = Read<Out::Addchatroom>(body);
+    const DemoUser* demo = findDemoUser(ask.UserName);
+    if (!demo || ask.Kind > 1 || nextRoom_ == 0) return;
+    // A private room bears the other's name, a forum the name of the user who opened it.
+    const bool forum = ask.Kind == 1;
+    const std::uint16_t room = nextRoom_++;
+    userRooms_[room] = {user_, demo->name};
+    Note((forum ? "forum " : "private room ") + std::to_string(room) + " with " + demo->name);
+    Send(Build(In::GetChatrooms{.Kind = ask.Kind, .Room = room, .Extra = 0, .Caption = forum ? user_ : demo->name,
+                                .Image = forum ? "Forum" : "Person"}));
+    Send(Build(In::AddChatroomUser{.Room = room, .Icon = UserIcon(), .Kind = 0, .Contact = 0, .Member = 1, .Flags = 0,
+                                   .Name = user_}));
+    Send(Build(In::AddChatroomUser{.Room = room, .Icon = demo->face, .Kind = 0, .Contact = kContact, .Member = 1,
+                                   .Flags = 0, .Name = demo->name}));
+    Send(Build(In::Gotochatroom{.Room = room}));
+    userRoom_ = room;
+    Send(Build(In::ReceiveText{.Room = room, .NameFont = kNameFont, .TextFont = kTextFont,
+                               .Line = std::string(demo->name) + ": Hello, " + user_ + "!"}));
+}
+
+void DemoLobby::InviteToRoom(const std::string& body) {
+    const auto invite = Read<Out::InviteChat>(body);
+    const DemoUser* demo = findDemoUser(invite.UserName);
+    const auto room = userRooms_.find(invite.Room);
+    if (!demo || room == userRooms_.end()) return;
+    if (std::any_of(room->second.begin(), room->second.end(), [&](const std::string& n) { return sameName(n, demo->name); }))
+        return;
+    room->second.push_back(demo->name);
+    Note("forum " + std::to_string(invite.Room) + " joined by " + demo->name);
+    Send(Build(In::AddChatroomUser{.Room = invite.Room, .Icon = demo->face, .Kind = 0, .Contact = kContact, .Member = 1,
+                                   .Flags = 0, .Name = demo->name}));
 }
 
 }  // namespace demolobby

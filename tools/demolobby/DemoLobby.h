@@ -213,6 +213,15 @@ private:
     void LeaveTour(const std::string& body);
     void TourReady(const std::string& body, bool ready);
     void EndTour(bool won);
+    // What the menu of a user in the lobby's lists asks: the user's statistics, a friend
+    // (a demo user says yes at once), an ignored user, a private room or a forum.
+    void UserInfo(const std::string& body);
+    void AddFriend(const std::string& body);
+    void RemoveFriend(const std::string& body);
+    void AddIgnore(const std::string& body);
+    void RemoveIgnore(const std::string& body);
+    void OpenChatroom(const std::string& body);
+    void InviteToRoom(const std::string& body);
 
     const Settings settings_;
     const Record record_;
@@ -231,6 +240,10 @@ private:
     // The hall game the user's start button asked for, until the client accepts it.
     std::uint8_t hallOffered_ = 0;
     Tour tour_;
+    // The private rooms and forums the user opened this session, by room number, and the
+    // next room number to give.
+    std::map<std::uint16_t, std::vector<std::string>> userRooms_;
+    std::uint16_t nextRoom_ = 0;
     std::uint32_t seedState_ = 0;
 
     // The paced sending.
