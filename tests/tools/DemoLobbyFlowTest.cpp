@@ -274,7 +274,8 @@ protected:
         // that type's games.
         if (Infoform && Infoform->Visible() && !Infoform->ReleaseRequested()) {
             infoWindows.push_back(Infoform->Name->Text() + ": " + Infoform->GameName->Text() + " " +
-                                  Infoform->Gamesvalue->Text() + " games, place " + Infoform->Placevalue->Text());
+                                  Infoform->Gamesvalue->Text() + " games, place " + Infoform->Placevalue->Text() +
+                                  ", score " + Infoform->Scorevalue->Text());
             Infoform->CloseClick(nullptr);
         }
         // A web window is read and closed: what its view was asked to load.
@@ -1153,8 +1154,8 @@ TEST_F(DemoLobbyFlow, EachActionOfAUsersMenuReachesItsEnd) {
     for (const std::string& shown : infoWindows) {
         SCOPED_TRACE(shown);
         EXPECT_NE(shown.find(GameHall->GetGame(0)->Name + " "), std::string::npos);
-        EXPECT_EQ(shown.find(" 0 games"), std::string::npos);
-        EXPECT_EQ(shown.find("place 0"), std::string::npos);
+        // As the demo's Top 100 page says: nobody has played here yet.
+        EXPECT_NE(shown.find(" 0 games, place 0, score 1500"), std::string::npos);
     }
     const std::string accepted = ": " + FillPlaceholderValues(GetLangText("Message", "Friendaccept"), {"Olek"});
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) { return box.ends_with(accepted); }))

@@ -1172,15 +1172,9 @@ void DemoLobby::EndTour(bool won) {
 // ---- The menu of a user ----------------------------------------------------------------
 
 namespace {
-// A demo user's statistics: made up from the name and the game type's place in the list, the
-// same at every ask; won, lost and dropped games, the place and the score.
-In::GameStats DemoStats(const std::string& name, std::size_t index) {
-    std::uint32_t h = 2166136261u;
-    for (const char c : lower(name)) h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
-    h ^= static_cast<std::uint32_t>(index) * 2654435761u;
-    const std::int64_t won = 2 + h % 37, lost = 1 + (h >> 8) % 29, dropped = (h >> 16) % 3;
-    return {won, lost, dropped, 1 + static_cast<std::int64_t>((h >> 4) % 400), kRating + (won - lost) * kPointsPerGame};
-}
+// Like its Top 100 and Rating pages, the demo keeps no scores: nobody has a game, a place or
+// more than the rating a newcomer starts with.
+In::GameStats DemoStats() { return {0, 0, 0, 0, kRating}; }
 }  // namespace
 
 void DemoLobby::UserInfo(const std::string& body) {
@@ -1201,7 +1195,7 @@ void DemoLobby::UserInfo(const std::string& body) {
     }
     In::Info info{.Name = demo ? demo->name : user_, .Date = date, .Time = time,
                   .LoginCount = demo ? std::to_string(40 + 17 * demo->face) : "1", .Ping = demo ? "38" : "12"};
-    for (std::size_t i = 0; i < std::size(kDemoGames); ++i) info.Games.push_back(DemoStats(info.Name, i));
+    for (std::size_t i = 0; i < std::size(kDemoGames); ++i) info.Games.push_back(DemoStats());
     Note("info " + info.Name);
     Send(Build(info));
 }
