@@ -1111,6 +1111,7 @@ TEST_F(DemoLobbyFlow, TheHelpButtonShowsHowToPlayEveryGame) {
 // the room is left again.
 TEST_F(DemoLobbyFlow, EachActionOfAUsersMenuReachesItsEnd) {
     LoggedOn();
+    webWindows.clear();
     const auto room = [](std::int32_t kind, const std::string& caption) -> TChatroom* {
         for (std::int32_t i = 0; i < Chat->RoomCount(); ++i) {
             TChatroom* r = Chat->GetRoom(i);
@@ -1131,8 +1132,10 @@ TEST_F(DemoLobbyFlow, EachActionOfAUsersMenuReachesItsEnd) {
     };
     const Case kCases[] = {
         {"Maja", "Info", TUserAction::Info, false, [&] { return !infoWindows.empty() && infoWindows.back().rfind("Maja: ", 0) == 0; }},
+        {"Maja", "Profile", TUserAction::Profile, false, [&] { return webWindows.size() == 1; }},
         {"Rita", "Info", TUserAction::Info, false, [&] { return infoWindows.size() == 2 && infoWindows.back().rfind("Rita: ", 0) == 0; }},
         {"Olek", "Friend", TUserAction::Friend, true, [] { return FindFriendRow("Olek") >= 0; }},
+        {"Olek", "Mail", TUserAction::Mail, false, [&] { return webWindows.size() == 2; }},
         {"Olek", "NotFriend", TUserAction::NotFriend, false, [] { return FindFriendRow("Olek") < 0; }},
         {"Ines", "Ignore", TUserAction::Ignore, false, [] { return IsOnIgnoreList("Ines"); }},
         {"Ines", "Unignore", TUserAction::Unignore, false, [] { return !IsOnIgnoreList("Ines"); }},
@@ -1149,6 +1152,19 @@ TEST_F(DemoLobbyFlow, EachActionOfAUsersMenuReachesItsEnd) {
         TargetUser = c.user;
         RunUserAction(c.action);
         EXPECT_TRUE(Run(c.done, 4000));
+    }
+    // The profile and the mail open pages of the demo's web host that say what the game hall's
+    // server would show.
+    ASSERT_EQ(webWindows.size(), 2u);
+    const char* pages[][2] = {{"/user/profile.php", "<h1>Maja</h1>"}, {"/user/mail.php", "<h1>Mail</h1>"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(webWindows[i]);
+        EXPECT_EQ(webWindows[i].rfind(webHost->Address() + pages[i][0] + "?", 0), 0u);
+        const platform::HttpReply page = platform::MakeCurlHttpClient()->Get(webWindows[i]);
+        ASSERT_TRUE(page.ok) << page.error;
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find(pages[i][1]), std::string::npos) << page.body;
+        EXPECT_NE(page.body.find("game hall's server"), std::string::npos) << page.body;
     }
     ASSERT_EQ(infoWindows.size(), 2u);
     for (const std::string& shown : infoWindows) {

@@ -122,6 +122,24 @@ WebReply RatingPage(std::string_view query) {
     return {200, Page(title, body)};
 }
 
+// A player's page: the maker's site shows the profile; the demo's says so, among its players.
+WebReply ProfilePage(std::string_view query) {
+    const std::string alias = QueryValue(query, "Alias").value_or("");
+    const std::string title = alias.empty() ? std::string("Profile") : alias;
+    const std::string body =
+        "<h1>" + Escaped(title) + "</h1><p>The game hall's server shows a player's profile here: the face, the "
+        "games played and what the player tells about himself. The demo lobby keeps no profiles.</p>" +
+        PlayersTable(query);
+    return {200, Page(title, body)};
+}
+
+WebReply MailPage() {
+    const std::string body =
+        "<h1>Mail</h1><p>The game hall's server carries mail between friends; the demo lobby sends none. "
+        "Its players read the lobby's chat and private rooms.</p>";
+    return {200, Page("Mail", body)};
+}
+
 }  // namespace
 
 const std::vector<HelpRow>& HelpRows() {
@@ -184,6 +202,8 @@ WebReply DemoWebPage(const std::string& path, const std::string& query) {
     if (path == "/help/index.php") return HelpPage(query);
     if (path == "/hiscore/top.php") return Top100Page(query);
     if (path == "/hiscore/rating.php") return RatingPage(query);
+    if (path == "/user/profile.php") return ProfilePage(query);
+    if (path == "/user/mail.php") return MailPage();
     return {404, {}};
 }
 

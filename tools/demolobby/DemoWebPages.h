@@ -21,8 +21,9 @@ const std::vector<HelpRow>& HelpRows();
 
 // The pages the demo lobby's web host has: the hall's Help ("/help/index.php": how to play
 // each game, the chosen one marked), Top 100 ("/hiscore/top.php") and Rating
-// ("/hiscore/rating.php") of the chosen game, which say what needs the game hall's server.
-// Other paths have no page (404).
+// ("/hiscore/rating.php") of the chosen game, a player's profile ("/user/profile.php") and
+// mail to a friend ("/user/mail.php"), which say what needs the game hall's server. Other
+// paths have no page (404).
 WebReply DemoWebPage(const std::string& path, const std::string& query);
 
 }  // namespace demolobby
