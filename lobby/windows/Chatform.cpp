@@ -816,11 +816,5 @@ void InstallHallLinks() {
         if (!GameHall) return std::nullopt;
         return GameHall->NextTableNumber();
     };
-    // The player information offers every registered type through the hall's menu.
-    InfoformLinks.BuildInfoMenu = [](TPaint* painter, std::function<void(std::int32_t)> handler) {
-        if (GameHall) GameHall->BuildInfoMenu(painter, std::move(handler));
-    };
-    InfoformLinks.SelectInfoType = [](std::int32_t n) {
-        if (GameHall) GameHall->SelectInfoType(n);
-    };
+    InstallInfoformLinks();
 }

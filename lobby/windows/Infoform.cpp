@@ -5,6 +5,7 @@
 #include "lobby/hall/Games.h"
 
 #include <string>
+#include <utility>
 
 TInfoform* Infoform = nullptr;
 TInfoformLinks InfoformLinks;
@@ -76,6 +77,15 @@ void TInfoform::Showgame(std::int32_t gameNumber) {
 }
 
 void TInfoform::CloseClick(TMyObject*) { Close(); }
+
+void InstallInfoformLinks() {
+    InfoformLinks.BuildInfoMenu = [](TPaint* painter, std::function<void(std::int32_t)> handler) {
+        if (GameHall) GameHall->BuildInfoMenu(painter, std::move(handler));
+    };
+    InfoformLinks.SelectInfoType = [](std::int32_t n) {
+        if (GameHall) GameHall->SelectInfoType(n);
+    };
+}
 
 TInfoform* CreateInfoform() {
     Infoform = new TInfoform();

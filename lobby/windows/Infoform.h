@@ -56,6 +56,9 @@ struct TInfoformLinks {
     std::function<void(std::int32_t gameNumber)> SelectInfoType;
 };
 extern TInfoformLinks InfoformLinks;
+// The client's links: the menu of the registered types of GameHall, whichever hall it is
+// when the window is made.
+void InstallInfoformLinks();
 
 // The one information window, or none before the start-up made it and after it went.
 extern TInfoform* Infoform;

@@ -1171,12 +1171,6 @@ void DemoLobby::EndTour(bool won) {
 
 // ---- The menu of a user ----------------------------------------------------------------
 
-namespace {
-// Like its Top 100 and Rating pages, the demo keeps no scores: nobody has a game, a place or
-// more than the rating a newcomer starts with.
-In::GameStats DemoStats() { return {0, 0, 0, 0, kRating}; }
-}  // namespace
-
 void DemoLobby::UserInfo(const std::string& body) {
     const std::string name = Read<Out::Info>(body).Name;
     const DemoUser* demo = findDemoUser(name);
@@ -1195,7 +1189,9 @@ void DemoLobby::UserInfo(const std::string& body) {
     }
     In::Info info{.Name = demo ? demo->name : user_, .Date = date, .Time = time,
                   .LoginCount = demo ? std::to_string(40 + 17 * demo->face) : "1", .Ping = demo ? "38" : "12"};
-    for (std::size_t i = 0; i < std::size(kDemoGames); ++i) info.Games.push_back(DemoStats());
+    // Like its Top 100 and Rating pages, the demo keeps no scores: nobody has a game, a place or
+    // more than the rating a newcomer starts with.
+    info.Games.assign(std::size(kDemoGames), In::GameStats{.Stat5 = kRating});
     Note("info " + info.Name);
     Send(Build(info));
 }

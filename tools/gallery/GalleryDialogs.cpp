@@ -78,10 +78,7 @@ void ShotsDialogs(Gallery& g) {
     yatzy.StatTotal = 82;
     TGames* savedHall = std::exchange(GameHall, &hall);
     // As the client links them: the hall's button of the shown type, which opens its menu.
-    InfoformLinks.BuildInfoMenu = [&hall](TPaint* painter, std::function<void(std::int32_t)> handler) {
-        hall.BuildInfoMenu(painter, std::move(handler));
-    };
-    InfoformLinks.SelectInfoType = [&hall](std::int32_t n) { hall.SelectInfoType(n); };
+    InstallInfoformLinks();
     dialogShot<TInfoform>(g, "player_info", 440, 300, [] {
         TInfoform* info = CreateInfoform();
         info->Name->SetText("Anna");
